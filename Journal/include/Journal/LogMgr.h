@@ -1,0 +1,63 @@
+#pragma once
+// The process-wide log manager and the named module loggers.
+//
+// Every component looks its logger up by name: LogMgr::Instance().ModLog("Para").
+// A logger puts "[name]" and four blanks before each message and writes through
+// the root logger of the logging facility (LogFacility.h). An unregistered name
+// yields the shared dummy logger, whose lines carry no prefix.
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace Journal {
+
+enum class Level { Debug = 10, Info = 20, Warning = 30, Error = 40, Critical = 50 };
+
+class CModLog {
+public:
+    explicit CModLog(std::optional<std::string> name = std::nullopt);
+
+    void setOff() { logOff = 1; }
+    void setOn() { logOff = 0; }
+    int getOff() const { return logOff; }
+
+    // log and logDebug are muted while the logger is off; the rest never are.
+    void log(const std::string& message, Level level = Level::Info) const;
+    void logDebug(const std::string& message) const;
+    void logWarn(const std::string& message) const;
+    void logError(const std::string& message) const;
+    void logCritical(const std::string& message) const;
+
+    const std::optional<std::string>& ModName() const { return modName; }
+    const std::string& MsgPrefix() const { return msgPrefix; }
+
+private:
+    std::optional<std::string> modName;
+    std::string msgPrefix;
+    std::atomic<int> logOff{0};
+};
+
+class LogMgr {
+public:
+    // The one instance; the first call makes it and its dummy logger.
+    static LogMgr& Instance();
+
+    // Registers a logger under name; a second registration changes nothing.
+    void AddMod(const std::string& name);
+    // The logger of name, or the dummy logger when nobody registered it.
+    CModLog& ModLog(const std::string& name);
+    // No name: prints "DummyModLog" on standard output, returns the dummy logger.
+    CModLog& ModLog();
+
+    // Gives the root logger its outputs once per process: from "logging.conf"
+    // in the script folder, or the console plus "logging_output.log".
+    static void loadconfig();
+    // Command-line runs: console outputs get the embedded-exe formatter, file
+    // outputs a format with the process id; verbose 0 drops both to info.
+    static void SetEmbedExeFormat(std::optional<long long> verbose);
+
+private:
+    LogMgr();
+};
+
+} // namespace Journal

@@ -1,0 +1,27 @@
+# burn_component(NAME <name> [DEPS <targets...>])
+#
+# Declares one deliverable: a shared library built from src/*.cpp with its
+# public headers under include/<name>/, and, when tests/ holds sources, a test
+# program <name>_tests built from tests/*.cpp and registered with CTest.
+# Test sources see BURN_TEST_DATA, the absolute path of tests/data.
+function(burn_component)
+  cmake_parse_arguments(C "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${C_NAME} SHARED ${srcs})
+  target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${C_NAME} PUBLIC ${C_DEPS} Threads::Threads)
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(BURN_TESTS AND tests)
+    add_executable(${C_NAME}_tests ${tests})
+    target_link_libraries(${C_NAME}_tests PRIVATE ${C_NAME} ${C_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${C_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                       ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_compile_definitions(${C_NAME}_tests PRIVATE
+                               BURN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${C_NAME}_tests DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ${C_NAME})
+  endif()
+endfunction()
