@@ -1,0 +1,197 @@
+#pragma once
+// The parameter record `args` that every layer reads, and the host's per-call
+// record `cmdargs`. Both are plain data at the bottom of the link graph; the
+// objects they carry belong to higher components and are held by shared
+// pointer to forward-declared types, so a per-command copy shares them.
+//
+// Integers are 64-bit signed so that both 32-bit masked configuration values
+// and -1 ("not set") fit. A field that may be absent, as distinct from 0 or "",
+// is std::optional.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SetupArgs {
+class TransParaClass;
+class LineConfig;
+class TFleximg;
+class TPkgFlximg;
+class ConfDiff;
+class ParsedConf;
+} // namespace SetupArgs
+namespace ProductDeck {
+class ProductFrame;
+class ProductDeckState;
+} // namespace ProductDeck
+namespace RebuildShared {
+class PkgRgMdSynCtl;
+} // namespace RebuildShared
+
+namespace SharedDefs {
+
+class SerialPort;
+class LdCallParaClass;
+class WrapCallCtxClass;
+class DldInfoClass;
+class QueryAgDldClass;
+class Rst2DldInfoClass;
+
+using FlexList = std::vector<std::shared_ptr<SetupArgs::TFleximg>>;
+using PkgFlxList = std::vector<std::shared_ptr<SetupArgs::TPkgFlximg>>;
+
+struct ParaArgs {
+    // Command-line options and subcommand arguments.
+    std::string port = "COM1";
+    std::optional<std::string> cli_port;
+    int64_t cli_flag = 0;
+    int64_t baud = 115200;
+    std::optional<int64_t> verbose;
+    std::string cfgfile;
+    int64_t skipconnect = 0;
+    int64_t lineid = 0;
+    int64_t LineId = 0;
+    std::string imgtype;
+    std::optional<int64_t> memaddr;
+    std::optional<int64_t> memlen;
+    std::string gprivkeyfile, gpubkeyfile, gkeyfile;
+    std::string xsdfile = "efuse_config.xsd";
+    std::string xmlfile = "efuse_config.xml";
+    std::string outfile = "efuse_config.bin";
+    std::string xmlroot;
+    std::string efusebin;
+    std::string efuserbf = "efuse_rbf.bin";
+    std::string input;
+    std::string output = "VerifyKeyFile.c";
+
+    // Per-call fields copied from the host's record.
+    std::string memrbf, memwrf, uuidrbf, wrdata;
+    std::string headpath, bodypath, sign_rawhd, imginfo;
+    std::optional<int64_t> burnaddr;
+    std::optional<int64_t> imgid;
+    std::string erasetype;
+    int64_t flhstep64k = 0;
+    int64_t termode_v = 0;
+    std::optional<int64_t> timeout;
+    int64_t mului_async_load_en = 0;
+    std::string ext_stor_name;
+    std::string filter_para;
+    int64_t rom_vcom_flag = 0;
+    int64_t reset_detect_mod_stay_opened = 0;
+    int64_t turn_blsecdld_cfg_or_test = 0;
+    int64_t turn_blsecdld_limit_incult = 0;
+    int64_t test_bl_secdld_type = 0;
+    int64_t test_bl_secdld_delay = 0;
+
+    // Lines, ports and baud rates.
+    std::shared_ptr<SetupArgs::LineConfig> lineconfig;
+    int64_t agbaud = 1500000;
+    int64_t snd_ass_port_baud = 115200;
+    int64_t filter_embedusb = 0;
+    int64_t filter_externcom = 0;
+    std::shared_ptr<std::vector<std::string>> filter_explicitcom_list;
+
+    // Package information.
+    int64_t pkgflag = 0;
+    int64_t pkg_inicfg_regened_intv = 0;
+    int64_t backward_cfg_restore_en = 0;
+    int64_t pkg_drmd_pkgflx_support = 0;
+    int64_t pkg_drmd_burnaddr_nocompare = 0;
+    int64_t pkg_drmd_burnsize_nocheck = 0;
+    std::string arg_pkg_path_val;
+    std::string arg_chk_info_path;
+    std::string pkg_extract_exe;
+    std::shared_ptr<std::vector<std::string>> pkg_extract_para_list;
+    std::string pkg_extract_dir;
+    std::string pkg_cfg_file_absdir;
+    std::string prmgrcfg_path, prmgrcfg_path_para, mvr_prmgrcfg_path;
+    std::string curdigest;
+
+    // Security.
+    int64_t ghash = 0;
+    int64_t gpppkg = 0;
+    int64_t use_key_union = 0;
+    std::string keyfile, keyfilebl, privkeyfile, pubkeyfile, privkeyfilebl, pubkeyfilebl;
+    std::string curve_type = "curve_256";
+    int64_t extern_sec_head_used = 0;
+
+    // Image names, skip flags and burn addresses.
+    std::string aghead_biname, ag_biname;
+    int64_t agskip = 0;
+    std::string bl_sign_rawhd_biname, blhead_biname, bl_biname;
+    int64_t blskip = 0;
+    std::string bl2head_biname, bl2_biname;
+    int64_t bl2_headaddr_check_flag = 0;
+    int64_t bl2skip = 0;
+    std::string sys_sign_rawhd_biname, syshead_biname, sys_biname;
+    int64_t sysskip = 0;
+    std::string cp_sys_biname, cp_syshead_biname;
+    int64_t cp_sysskip = 0;
+    std::optional<int64_t> blburnaddr, bl2burnaddr, sysburnaddr, cp_sysburnaddr;
+
+    // Storage layout.
+    std::optional<std::string> opt_storage_list;
+    std::string ap_flash_spec_images, cp_flash_spec_images;
+    int64_t ap_flash_size = 0x400000;
+    int64_t cp_flash_base_addr = 0x8800000;
+    int64_t cp_flash_size = 0x100000;
+    std::string format_path;
+
+    // Detection, reset, trace, loader and secure-download settings.
+    int64_t reset = 0, dtr_logic = 0, rts_logic = 0, detect = 0, detect_support_tips = 0;
+    int64_t premptest = 0, prmptime = -1;
+    std::string externreset;
+    int64_t atreset = 0, atbaud = 115200, detcnt = 1, trace = 0, trc_ser_int = 0;
+    std::optional<int64_t> genhead;
+    int64_t max_preamble_cnt = 0, msg_waittime = 0, lpc_recover_en = 0, prempt_detect_time = 0;
+    int64_t pullup_qspi = 0;
+    std::string test_protocol;
+    int64_t remap_dld_addr = 0, dribble_dld_en = 0, bl1_sec_dld_support = 0, forbid_burn_imgbl1 = 0;
+    int64_t sec_dld_blimg_develop_upg_en = 0, sec_nego_force_creat_test = 0, bootloader2_support = 0;
+    std::vector<int64_t> rom_version_int, bl1ro_version_int;
+    int64_t dld_upg_ctrl_valid = 0, dld_upg_connwait_100ms_cnt = 0, dld_upg_ctrlwait_100ms_cnt = 0;
+
+    // Single-image burn defaults and the flex lists (shared with the loaders).
+    std::string burnonetype = "bootloader";
+    int64_t burnoneddr = 0x4000;
+    std::shared_ptr<FlexList> flexlist;
+    std::shared_ptr<PkgFlxList> pkgflx_list;
+
+    // Change detection between loads.
+    std::shared_ptr<SetupArgs::ConfDiff> t_conf_diff;
+    std::shared_ptr<SetupArgs::ParsedConf> prev_conf_parsed, cur_conf_parsed;
+
+    // Objects. The run-parameter tree is rebuilt by every load; the host's
+    // objects are shared, not copied, by the per-command copy.
+    std::shared_ptr<SetupArgs::TransParaClass> tTransPara;
+    std::shared_ptr<SerialPort> ser, snd_ass_ser;
+    std::shared_ptr<LdCallParaClass> tLdCallPara;
+    std::shared_ptr<RebuildShared::PkgRgMdSynCtl> tRgMdSynCtl;
+    std::shared_ptr<WrapCallCtxClass> tWrapCallCtx;
+    std::shared_ptr<DldInfoClass> tdldinfo;
+    std::shared_ptr<QueryAgDldClass> tQueryAgDld;
+    std::shared_ptr<Rst2DldInfoClass> tRst2DldInfo;
+    std::shared_ptr<ProductDeck::ProductFrame> tMVRPRFrm;
+    std::shared_ptr<ProductDeck::ProductDeckState> tProductDeck;
+};
+
+// The host's per-call record: every field may be missing.
+struct CmdArgs {
+    std::optional<int64_t> lineid;
+    std::optional<std::string> cfgfile;
+    std::optional<int64_t> detect;
+    std::optional<std::string> efusebin, efuserbf, filter_para, imginfo, imgtype, input;
+    std::optional<int64_t> flhstep64k, memaddr, memlen, mului_async_load_en, pkg_inicfg_regened_intv;
+    std::optional<std::string> memrbf, outfile, output, privkeyfile, pubkeyfile, xmlfile, xsdfile;
+    std::shared_ptr<SetupArgs::LineConfig> lineconfig;
+    std::shared_ptr<SetupArgs::TransParaClass> tTransPara;
+    std::shared_ptr<LdCallParaClass> tLdCallPara;
+    std::shared_ptr<QueryAgDldClass> tQueryAgDld;
+    std::shared_ptr<RebuildShared::PkgRgMdSynCtl> tRgMdSynCtl;
+    std::shared_ptr<Rst2DldInfoClass> tRst2DldInfo;
+    std::shared_ptr<WrapCallCtxClass> tWrapCallCtx;
+    std::shared_ptr<DldInfoClass> tdldinfo;
+};
+
+} // namespace SharedDefs
