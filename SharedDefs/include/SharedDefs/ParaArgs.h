@@ -18,8 +18,8 @@ class TransParaClass;
 class LineConfig;
 class TFleximg;
 class TPkgFlximg;
-class ConfDiff;
-class ParsedConf;
+class CfgDiffCls;
+class IniFile;
 } // namespace SetupArgs
 namespace ProductDeck {
 class ProductFrame;
@@ -108,7 +108,7 @@ struct ParaArgs {
     std::string prmgrcfg_path, prmgrcfg_path_para, mvr_prmgrcfg_path;
     std::string curdigest;
 
-    // Security.
+    // Security. ghash is 0 or 2 on a loaded record.
     int64_t ghash = 0;
     int64_t gpppkg = 0;
     int64_t use_key_union = 0;
@@ -132,25 +132,38 @@ struct ParaArgs {
 
     // Storage layout.
     std::optional<std::string> opt_storage_list;
-    std::string ap_flash_spec_images, cp_flash_spec_images;
+    std::vector<std::string> ap_flash_spec_images, cp_flash_spec_images;
     int64_t ap_flash_size = 0x400000;
     int64_t cp_flash_base_addr = 0x8800000;
     int64_t cp_flash_size = 0x100000;
     std::string format_path;
 
     // Detection, reset, trace, loader and secure-download settings.
-    int64_t reset = 0, dtr_logic = 0, rts_logic = 0, detect = 0, detect_support_tips = 0;
-    int64_t premptest = 0, prmptime = -1;
+    // Defaults are the values a load gives when the key is absent; -1 in
+    // premptest and prmptime means "not configured". dtr_logic and rts_logic
+    // are texts ("const0", "const1", "noreverse" or anything else); trace is
+    // the protocol trace mask as hexadecimal text; atreset is the prepared
+    // AT reset text (command, CR LF, command, CR LF) or empty.
+    int64_t reset = 0;
+    std::string dtr_logic, rts_logic;
+    int64_t detect = 0;
+    std::string detect_support_tips;
+    int64_t premptest = -1, prmptime = -1;
     std::string externreset;
-    int64_t atreset = 0, atbaud = 115200, detcnt = 1, trace = 0, trc_ser_int = 0;
+    std::string atreset;
+    int64_t atbaud = 9600, detcnt = 3;
+    std::string trace = "0";
+    int64_t trc_ser_int = 0;
     std::optional<int64_t> genhead;
-    int64_t max_preamble_cnt = 0, msg_waittime = 0, lpc_recover_en = 0, prempt_detect_time = 0;
+    int64_t max_preamble_cnt = 16, msg_waittime = 5, lpc_recover_en = 0, prempt_detect_time = 6;
     int64_t pullup_qspi = 0;
     std::string test_protocol;
     int64_t remap_dld_addr = 0, dribble_dld_en = 0, bl1_sec_dld_support = 0, forbid_burn_imgbl1 = 0;
     int64_t sec_dld_blimg_develop_upg_en = 0, sec_nego_force_creat_test = 0, bootloader2_support = 0;
-    std::vector<int64_t> rom_version_int, bl1ro_version_int;
-    int64_t dld_upg_ctrl_valid = 0, dld_upg_connwait_100ms_cnt = 0, dld_upg_ctrlwait_100ms_cnt = 0;
+    // Expected boot ROM and BL1 ROM versions, 0 when not configured; the
+    // further accepted versions are in the run-parameter tree.
+    int64_t rom_version_int = 0, bl1ro_version_int = 0;
+    int64_t dld_upg_ctrl_valid = 0, dld_upg_connwait_100ms_cnt = 5, dld_upg_ctrlwait_100ms_cnt = 10;
 
     // Single-image burn defaults and the flex lists (shared with the loaders).
     std::string burnonetype = "bootloader";
@@ -159,8 +172,10 @@ struct ParaArgs {
     std::shared_ptr<PkgFlxList> pkgflx_list;
 
     // Change detection between loads.
-    std::shared_ptr<SetupArgs::ConfDiff> t_conf_diff;
-    std::shared_ptr<SetupArgs::ParsedConf> prev_conf_parsed, cur_conf_parsed;
+    // curdigest holds raw digest bytes (32 of SHA-256, or "12345678" when the
+    // file could not be read). The parses are immutable once made.
+    std::shared_ptr<SetupArgs::CfgDiffCls> t_conf_diff;
+    std::shared_ptr<const SetupArgs::IniFile> prev_conf_parsed, cur_conf_parsed;
 
     // Objects. The run-parameter tree is rebuilt by every load; the host's
     // objects are shared, not copied, by the per-command copy.
