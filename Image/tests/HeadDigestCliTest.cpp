@@ -1,0 +1,69 @@
+// Checks the header digest against the openssl command-line tool, a digest
+// implementation outside this program.
+#include "Image/ImageHead.h"
+
+#include "TestBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Image;
+using namespace ImageTest;
+
+namespace {
+
+bool OpensslOnPath() { return std::system("command -v openssl >/dev/null 2>&1") == 0; }
+
+// Writes data to a fresh temporary file and returns the tool's binary digest.
+Bytes CliDigest(const Bytes& data, const char* algo) {
+    std::string path = (std::filesystem::temp_directory_path() / "imghd-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return {};
+    close(fd);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    const std::string cmd = std::string("openssl dgst -") + algo + " -binary '" + path + "'";
+    Bytes digest;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        int ch;
+        while ((ch = std::fgetc(p)) != EOF)
+            digest.push_back(static_cast<std::uint8_t>(ch));
+        pclose(p);
+    }
+    std::filesystem::remove(path);
+    return digest;
+}
+
+} // namespace
+
+TEST(HeadDigestCli, MatchesOpensslTool) {
+    if (!OpensslOnPath())
+        GTEST_SKIP() << "openssl not on PATH";
+    for (bool is224 : {false, true}) {
+        SCOPED_TRACE(is224);
+        ImageHead h;
+        h.imgbody.SetBurnAddr(0x00812300);
+        h.imgbody.SetHashValue(Bytes(32, 0x42));
+        h.reserved0.set_is_sha224(is224 ? 1 : 0);
+        testing::internal::CaptureStdout();
+        h.UpdateGpp();
+        testing::internal::GetCapturedStdout();
+        h.UpdateHashIH(is224 ? 2 : 1, is224);
+
+        Bytes bytes = h.to_bytes();
+        std::fill(bytes.begin() + 32, bytes.begin() + 64, 0);
+        Bytes expect = CliDigest(bytes, is224 ? "sha224" : "sha256");
+        ASSERT_EQ(expect.size(), is224 ? 28u : 32u);
+        expect.resize(32, 0);
+        EXPECT_EQ(Slice(h.to_bytes(), 32, 32), expect);
+    }
+}
