@@ -1,52 +1,113 @@
-// Provisional implementation: writes to standard error until the logging
-// facility lands.
+// The log manager's registry and the module loggers.
 #include "Journal/LogMgr.h"
 
-#include <cstdio>
+#include "ConsoleText.h"
+#include "LogMgrInternal.h"
+#include "Journal/Paths.h"
+
 #include <map>
 #include <memory>
-#include <mutex>
+#include <shared_mutex>
 
 namespace Journal {
 
 namespace {
-std::mutex gMu;
-std::map<std::string, std::unique_ptr<CModLog>>& Mods() {
-    static std::map<std::string, std::unique_ptr<CModLog>> m;
-    return m;
+
+// Registered loggers live for the whole process, so references handed out stay
+// good; entries are only ever added.
+struct Registry {
+    std::shared_mutex mu;
+    std::map<std::string, std::unique_ptr<CModLog>> mods;
+};
+
+Registry& Mods() {
+    static Registry* r = new Registry;
+    return *r;
 }
-void Emit(const std::string& prefix, const std::string& msg) {
-    std::lock_guard<std::mutex> lk(gMu);
-    std::fprintf(stderr, "%s%s\n", prefix.c_str(), msg.c_str());
+
+// Makes the root logger's relative file names absolute against the script
+// folder; covers outputs attached before this logger was made.
+void AnchorRelativeFileNames() {
+    for (const auto& h : RootLogger().handlers()) {
+        auto* file = dynamic_cast<FileHandler*>(h.get());
+        if (!file) continue;
+        const std::string name = file->baseFilename();
+        if (!name.empty() && name.front() != '/') file->setBaseFilename(GetAbsFile(name));
+    }
 }
+
 } // namespace
 
 CModLog::CModLog(std::optional<std::string> name) {
     if (name && !name->empty()) {
-        modName = name;
-        msgPrefix = "[" + *name + "]    ";
+        modName = std::move(name);
+        msgPrefix = "[" + *modName + "]    ";
+    }
+    AnchorRelativeFileNames();
+}
+
+void CModLog::log(const std::string& message, Level level) const {
+    if (logOff) return;
+    switch (level) {
+    case Level::Info:
+    case Level::Warning:
+    case Level::Debug:
+    case Level::Critical:
+    case Level::Error: RootLogger().log(level, msgPrefix + message); return;
+    default: return;
     }
 }
-void CModLog::log(const std::string& m, Level) const { if (!logOff) Emit(msgPrefix, m); }
-void CModLog::logDebug(const std::string& m) const { if (!logOff) Emit(msgPrefix, m); }
-void CModLog::logWarn(const std::string& m) const { Emit(msgPrefix, m); }
-void CModLog::logError(const std::string& m) const { Emit(msgPrefix, m); }
-void CModLog::logCritical(const std::string& m) const { Emit(msgPrefix, m); }
 
-LogMgr::LogMgr() = default;
-LogMgr& LogMgr::Instance() { static LogMgr mgr; return mgr; }
+void CModLog::logDebug(const std::string& message) const {
+    if (!logOff) RootLogger().debug(msgPrefix + message);
+}
+
+void CModLog::logWarn(const std::string& message) const { RootLogger().warning(msgPrefix + message); }
+
+void CModLog::logError(const std::string& message) const { RootLogger().error(msgPrefix + message); }
+
+void CModLog::logCritical(const std::string& message) const { RootLogger().critical(msgPrefix + message); }
+
+LogMgr::LogMgr() : dummy(new CModLog()) {}
+
+LogMgr& LogMgr::Instance() {
+    // Never destroyed: components may log while the process exits.
+    static LogMgr* mgr = new LogMgr();
+    return *mgr;
+}
+
 void LogMgr::AddMod(const std::string& name) {
-    std::lock_guard<std::mutex> lk(gMu);
-    if (!Mods().count(name)) Mods()[name] = std::make_unique<CModLog>(name);
+    Registry& r = Mods();
+    {
+        std::shared_lock<std::shared_mutex> lk(r.mu);
+        if (r.mods.count(name)) return;
+    }
+    auto made = std::make_unique<CModLog>(name); // made outside the lock: it visits the root logger
+    std::unique_lock<std::shared_mutex> lk(r.mu);
+    r.mods.emplace(name, std::move(made)); // a racing first registration stays in force
 }
+
 CModLog& LogMgr::ModLog(const std::string& name) {
-    static CModLog dummy;
-    std::lock_guard<std::mutex> lk(gMu);
-    auto it = Mods().find(name);
-    return it == Mods().end() ? dummy : *it->second;
+    Registry& r = Mods();
+    std::shared_lock<std::shared_mutex> lk(r.mu);
+    const auto it = r.mods.find(name);
+    return it == r.mods.end() ? *dummy : *it->second;
 }
-CModLog& LogMgr::ModLog() { return ModLog(std::string()); }
-void LogMgr::loadconfig() {}
-void LogMgr::SetEmbedExeFormat(std::optional<long long>) {}
+
+CModLog& LogMgr::ModLog() {
+    PrintLine("DummyModLog");
+    return *dummy;
+}
 
 } // namespace Journal
+
+namespace Journal::internal {
+
+void SwitchAllLoggersOn() {
+    LogMgr::Instance().DummyModLog().setOn();
+    Registry& r = Mods();
+    std::shared_lock<std::shared_mutex> lk(r.mu);
+    for (auto& [name, mod] : r.mods) mod->setOn();
+}
+
+} // namespace Journal::internal

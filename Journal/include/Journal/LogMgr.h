@@ -5,16 +5,18 @@
 // A logger puts "[name]" and four blanks before each message and writes through
 // the root logger of the logging facility (LogFacility.h). An unregistered name
 // yields the shared dummy logger, whose lines carry no prefix.
+#include "Journal/LogFacility.h"
+
 #include <atomic>
 #include <optional>
 #include <string>
 
 namespace Journal {
 
-enum class Level { Debug = 10, Info = 20, Warning = 30, Error = 40, Critical = 50 };
-
 class CModLog {
 public:
+    // Relative file names of the root logger's file outputs are made absolute
+    // against the script folder whenever a logger is made.
     explicit CModLog(std::optional<std::string> name = std::nullopt);
 
     void setOff() { logOff = 1; }
@@ -22,6 +24,7 @@ public:
     int getOff() const { return logOff; }
 
     // log and logDebug are muted while the logger is off; the rest never are.
+    // log with a level other than the five write levels writes nothing.
     void log(const std::string& message, Level level = Level::Info) const;
     void logDebug(const std::string& message) const;
     void logWarn(const std::string& message) const;
@@ -37,6 +40,12 @@ private:
     std::atomic<int> logOff{0};
 };
 
+// Hands out the facility's root logger.
+class NormalLog {
+public:
+    static Logger& getLogger() { return RootLogger(); }
+};
+
 class LogMgr {
 public:
     // The one instance; the first call makes it and its dummy logger.
@@ -48,9 +57,12 @@ public:
     CModLog& ModLog(const std::string& name);
     // No name: prints "DummyModLog" on standard output, returns the dummy logger.
     CModLog& ModLog();
+    // The dummy logger itself, without the console line.
+    CModLog& DummyModLog() { return *dummy; }
 
     // Gives the root logger its outputs once per process: from "logging.conf"
-    // in the script folder, or the console plus "logging_output.log".
+    // in the script folder, or the console plus "logging_output.log". Only the
+    // first call that finds the root logger without outputs does anything.
     static void loadconfig();
     // Command-line runs: console outputs get the embedded-exe formatter, file
     // outputs a format with the process id; verbose 0 drops both to info.
@@ -58,6 +70,7 @@ public:
 
 private:
     LogMgr();
+    CModLog* dummy;
 };
 
 } // namespace Journal

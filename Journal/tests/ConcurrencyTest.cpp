@@ -1,0 +1,66 @@
+// Many threads logging, registering and looking up at once: every line whole.
+#include "Journal/LogMgr.h"
+
+#include "JournalTestSupport.h"
+
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using namespace Journal;
+using JournalTest::ReadFile;
+
+class LogConcurrency : public JournalTest::JournalFixture {};
+
+TEST_F(LogConcurrency, EveryLineComesOutWhole) {
+    constexpr int kThreads = 12;
+    constexpr int kLines = 400;
+    auto out = std::make_shared<FileHandler>(dir / "many.log", "w");
+    out->setFormatter(std::make_shared<Formatter>("%(asctime)s %(levelname)-8s %(message)s"));
+    RootLogger().addHandler(out);
+    RootLogger().setLevel(Level::Debug);
+    LogMgr::Instance().AddMod("Shared");
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            LogMgr& mgr = LogMgr::Instance();
+            mgr.AddMod("Line" + std::to_string(t % 4)); // registrations race with look-ups
+            for (int n = 0; n < kLines; ++n) {
+                const std::string body(50 + (n * 37 + t) % 400, static_cast<char>('a' + t));
+                const std::string msg = "t" + std::to_string(t) + " n" + std::to_string(n) + " " + body + " end";
+                if (n % 2) mgr.ModLog("Shared").log(msg);
+                else mgr.ModLog("Line" + std::to_string(t % 4)).logWarn(msg);
+            }
+        });
+    }
+    // Meanwhile the formats change under the writers.
+    std::thread flipper([&] {
+        for (int i = 0; i < 50; ++i) LogMgr::SetEmbedExeFormat(1);
+    });
+    for (auto& th : threads) th.join();
+    flipper.join();
+
+    const std::string text = ReadFile(dir / "many.log");
+    const std::regex line(R"((\S+ \S+ (INFO|WARNING) +|\S+ \S+ \[Process-\d+\] (INFO|WARNING) +)\[(Shared|Line\d)\]    t(\d+) n(\d+) ([a-z]+) end)");
+    std::set<std::pair<int, int>> seen;
+    std::size_t start = 0, count = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "last line not ended";
+        const std::string l = text.substr(start, end - start);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+        const int t = std::stoi(m[5]), n = std::stoi(m[6]);
+        EXPECT_EQ(m[7].str(), std::string(50 + (n * 37 + t) % 400, static_cast<char>('a' + t)));
+        seen.emplace(t, n);
+        ++count;
+        start = end + 1;
+    }
+    EXPECT_EQ(count, static_cast<std::size_t>(kThreads * kLines));
+    EXPECT_EQ(seen.size(), count);
+}
+
+} // namespace

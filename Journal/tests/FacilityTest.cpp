@@ -1,0 +1,175 @@
+// The facility under the module loggers: formatters, outputs, levels, kinds.
+#include "Journal/ExceptionHook.h"
+#include "Journal/Formatters.h"
+#include "Journal/LogFacility.h"
+
+#include "JournalTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace Journal;
+using JournalTest::JournalFixture;
+using JournalTest::ReadFile;
+using ::testing::MatchesRegex;
+
+LogRecord Record(const std::string& message, Level level = Level::Info, long pid = 1234) {
+    LogRecord r;
+    r.level = level;
+    r.message = message;
+    r.process = pid;
+    r.created = std::chrono::system_clock::now();
+    return r;
+}
+
+struct FormatCase {
+    const char* fmt;
+    Level level;
+    const char* expected;
+};
+
+TEST(Formatter, RendersPlaceholders) {
+    const FormatCase cases[] = {
+        {"%(levelname)-8s|%(message)s", Level::Info, "INFO    |msg"},
+        {"%(levelname)-8s|", Level::Critical, "CRITICAL|"},
+        {"%(levelname)8s|", Level::Warning, " WARNING|"},
+        {"[Process-%(process)s] %(message)s", Level::Info, "[Process-1234] msg"},
+        {"%(process)08d", Level::Info, "00001234"},
+        {"%(levelno)d %(name)s", Level::Error, "40 root"},
+        {"%(levelname).3s", Level::Debug, "DEB"},
+        {"100%% %(message)s", Level::Info, "100% msg"},
+        {"plain", Level::Info, "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Formatter(c.fmt).format(Record("msg", c.level)), c.expected) << c.fmt;
+}
+
+TEST(Formatter, AscTimeAndFailureText) {
+    EXPECT_THAT(Formatter("%(asctime)s %(message)s").format(Record("x")),
+                MatchesRegex(R"([0-9]{4}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9],[0-9][0-9][0-9] x)"));
+    LogRecord r = Record("Uncaught exception");
+    r.excText = "std::runtime_error: boom";
+    EXPECT_EQ(Formatter("%(message)s").format(r), "Uncaught exception\nstd::runtime_error: boom");
+}
+
+TEST(Formatter, RefusesBadFormatText) {
+    for (const char* bad : {"%(bogus)s", "%(message)", "%(message)d", "100% done", "%(message", "%"})
+        EXPECT_THROW(Formatter{bad}, std::invalid_argument) << bad;
+}
+
+TEST(Formatter, WithoutTextRendersMessageAndReportsNone) {
+    Formatter f;
+    EXPECT_FALSE(f.formatText().has_value());
+    EXPECT_EQ(f.format(Record("m")), "m");
+    EXPECT_EQ(Formatter("%(message)s").formatText(), "%(message)s");
+}
+
+TEST(Formatter, EmbedFormattersPutProcessIdFirst) {
+    EmbedExeFormatter exe;
+    EmbedFileFormatter file;
+    EXPECT_EQ(exe.fmt_default, "[Process-%(process)s] %(message)s");
+    EXPECT_EQ(file.fmt_default, exe.fmt_default);
+    EXPECT_EQ(exe.format(Record("Burn OK!")), "[Process-1234] Burn OK!");
+    EXPECT_EQ(file.format(Record("Burn OK!", Level::Error)), "[Process-1234] Burn OK!");
+}
+
+TEST(ExceptionHook, DescribesTypeAndWhat) {
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(std::runtime_error("boom"))), "std::runtime_error: boom");
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(42)), "unknown exception");
+    EXPECT_EQ(DescribeException(std::exception_ptr{}), "");
+}
+
+TEST_F(JournalFixture, HandleExceptionWritesOneErrorRecord) {
+    LogCapture cap;
+    auto out = std::make_shared<FileHandler>(dir / "hook.log", "w");
+    RootLogger().addHandler(out);
+    handleException(std::make_exception_ptr(std::out_of_range("index 7")), RootLogger());
+    ASSERT_EQ(cap.lines().size(), 1u);
+    EXPECT_EQ(cap.lines()[0].level, Level::Error);
+    EXPECT_EQ(cap.lines()[0].text, "Uncaught exception");
+    EXPECT_EQ(ReadFile(dir / "hook.log"), "Uncaught exception\nstd::out_of_range: index 7\n");
+}
+
+class DerivedFileHandler : public FileHandler {
+public:
+    using FileHandler::FileHandler;
+};
+
+TEST_F(JournalFixture, KindsCompareExactly) {
+    StreamHandler console;
+    FileHandler file(dir / "a.log", "a", true);
+    DerivedFileHandler derived(dir / "b.log", "a", true);
+    EXPECT_TRUE(IsConsoleKind(console));
+    EXPECT_FALSE(IsPlainFileKind(console));
+    EXPECT_FALSE(IsConsoleKind(file));
+    EXPECT_TRUE(IsPlainFileKind(file));
+    EXPECT_FALSE(IsConsoleKind(derived));
+    EXPECT_FALSE(IsPlainFileKind(derived));
+}
+
+TEST_F(JournalFixture, DelayedFileOpensUnderTheNameHeldAtFirstRecord) {
+    auto out = std::make_shared<FileHandler>(dir / "first.log", "w+", true);
+    EXPECT_EQ(out->mode(), "w+");
+    EXPECT_TRUE(out->delay());
+    RootLogger().addHandler(out);
+    RootLogger().setLevel(Level::Debug);
+    EXPECT_FALSE(std::filesystem::exists(dir / "first.log"));
+    out->setBaseFilename(dir / "second.log");
+    RootLogger().info("one");
+    out->setBaseFilename(dir / "third.log"); // already open: keeps writing where it is
+    RootLogger().info("two");
+    EXPECT_FALSE(std::filesystem::exists(dir / "first.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "third.log"));
+    EXPECT_EQ(ReadFile(dir / "second.log"), "one\ntwo\n");
+}
+
+TEST_F(JournalFixture, OpenModes) {
+    JournalTest::WriteFile(dir / "w.log", "old\n");
+    JournalTest::WriteFile(dir / "a.log", "old\n");
+    FileHandler w(dir / "w.log", "w");
+    FileHandler a(dir / "a.log", "a");
+    EXPECT_EQ(ReadFile(dir / "w.log"), "");
+    a.handle(Record("new"));
+    EXPECT_EQ(ReadFile(dir / "a.log"), "old\nnew\n");
+    EXPECT_THROW(FileHandler(dir / "x.log", "r"), std::invalid_argument);
+    EXPECT_THROW(FileHandler(dir / "missing/x.log", "w"), std::system_error);
+}
+
+TEST_F(JournalFixture, DelayedFileThatCannotOpenDropsRecords) {
+    auto out = std::make_shared<FileHandler>(dir / "missing/x.log", "w", true);
+    RootLogger().addHandler(out);
+    testing::internal::CaptureStderr();
+    RootLogger().error("lost");
+    RootLogger().error("lost again");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "--- Logging error --- cannot open log file " + (dir / "missing/x.log") + "\n");
+}
+
+TEST_F(JournalFixture, LoggerAndOutputLevelsDropLowerRecords) {
+    auto all = std::make_shared<FileHandler>(dir / "all.log", "w");
+    auto infoUp = std::make_shared<FileHandler>(dir / "info.log", "w");
+    infoUp->setLevel(Level::Info);
+    RootLogger().addHandler(all);
+    RootLogger().addHandler(infoUp);
+    RootLogger().addHandler(all); // attaching twice keeps one
+    EXPECT_EQ(RootLogger().handlerCount(), 2u);
+
+    RootLogger().setLevel(Level::Debug);
+    RootLogger().debug("d");
+    RootLogger().info("i");
+    RootLogger().setLevel(Level::Error);
+    RootLogger().warning("w");
+    RootLogger().critical("c");
+    EXPECT_EQ(ReadFile(dir / "all.log"), "d\ni\nc\n");
+    EXPECT_EQ(ReadFile(dir / "info.log"), "i\nc\n");
+}
+
+TEST_F(JournalFixture, WithoutOutputsWarningsStillReachStderr) {
+    RootLogger().setLevel(Level::Debug);
+    testing::internal::CaptureStderr();
+    RootLogger().info("quiet");
+    RootLogger().warning("loud");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "loud\n");
+}
+
+} // namespace

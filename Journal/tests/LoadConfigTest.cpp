@@ -1,0 +1,258 @@
+// loadconfig: default outputs, stamped file names, first load wins, and the
+// command-line formats of SetEmbedExeFormat.
+#include "Journal/Formatters.h"
+#include "Journal/LogMgr.h"
+
+#include "JournalTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace Journal;
+using JournalTest::JournalFixture;
+using JournalTest::ReadFile;
+using JournalTest::WriteFile;
+using ::testing::MatchesRegex;
+namespace fs = std::filesystem;
+
+constexpr const char* kStamp = R"([0-9]{4}-[0-9][0-9]-[0-9][0-9]-[0-9][0-9]_[0-9][0-9]_[0-9][0-9])";
+
+std::string LoadAndCaptureStdout() {
+    testing::internal::CaptureStdout();
+    LogMgr::loadconfig();
+    return testing::internal::GetCapturedStdout();
+}
+
+FileHandler& OnlyFileOutput() {
+    const auto hs = RootLogger().handlers();
+    EXPECT_EQ(hs.size(), 1u);
+    return dynamic_cast<FileHandler&>(*hs.at(0));
+}
+
+std::string FileConf(const std::string& filename, const std::string& mode, int delay) {
+    return "[root]\nlevel = DEBUG\nhandlers = file\n\n[handler_file]\nkind = file\nfilename = " + filename +
+           "\nmode = " + mode + "\ndelay = " + std::to_string(delay) + "\nformat = %(levelname)s %(message)s\n";
+}
+
+TEST_F(JournalFixture, WithoutConfigFileTheDefaultPairIsAttached) {
+    WriteFile(dir / "logging_output.log", "stale\n");
+    EXPECT_EQ(LoadAndCaptureStdout(),
+              "logging config fail, " + (dir / "logging.conf") + " does not exist, set default log\n");
+
+    const auto hs = RootLogger().handlers();
+    ASSERT_EQ(hs.size(), 2u);
+    EXPECT_TRUE(IsConsoleKind(*hs[0]));
+    EXPECT_TRUE(IsPlainFileKind(*hs[1]));
+    EXPECT_EQ(hs[0]->level(), Level::Debug);
+    EXPECT_EQ(hs[1]->level(), Level::Debug);
+    EXPECT_EQ(RootLogger().level(), Level::Debug);
+    EXPECT_EQ(hs[0]->formatter()->formatText(), "%(asctime)s %(levelname)-8s %(message)s");
+    EXPECT_NE(hs[0]->formatter(), hs[1]->formatter());
+    EXPECT_EQ(dynamic_cast<FileHandler&>(*hs[1]).baseFilename(), dir / "logging_output.log");
+    EXPECT_EQ(ReadFile(dir / "logging_output.log"), ""); // emptied at once
+
+    // First load wins: a second call prints nothing, attaches nothing, keeps the file.
+    testing::internal::CaptureStderr();
+    CModLog(std::string("Board0")).logDebug("hello");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LoadAndCaptureStdout(), "");
+    EXPECT_EQ(RootLogger().handlerCount(), 2u);
+    EXPECT_THAT(ReadFile(dir / "logging_output.log"),
+                MatchesRegex(R"([0-9]{4}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9],[0-9][0-9][0-9] DEBUG    \[Board0\]    hello
+)"));
+}
+
+TEST_F(JournalFixture, RootWithAnOutputIsLeftAlone) {
+    WriteFile(dir / "logging.conf", "this is not read");
+    RootLogger().addHandler(std::make_shared<StreamHandler>());
+    EXPECT_EQ(LoadAndCaptureStdout(), "");
+    EXPECT_EQ(RootLogger().handlerCount(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "logging_output.log"));
+}
+
+TEST_F(JournalFixture, StampedNameGetsStartTimeAndItsFolder) {
+    WriteFile(dir / "logging.conf", FileConf("logs/burn.strftime.log", "w+", 1));
+    EXPECT_EQ(LoadAndCaptureStdout(), "logger.handlers[Idx].baseFilename " + (dir / "logs/burn.strftime.log") + "\n");
+
+    FileHandler& out = OnlyFileOutput();
+    EXPECT_TRUE(fs::is_directory(dir / "logs"));
+    EXPECT_THAT(out.baseFilename(), MatchesRegex(dir.path() + "/logs/burn" + kStamp + R"(\.log)"));
+    EXPECT_TRUE(fs::is_empty(dir / "logs")); // created by the first record, not before
+    EXPECT_EQ(RootLogger().level(), Level::Debug);
+
+    RootLogger().info("first");
+    EXPECT_EQ(ReadFile(out.baseFilename()), "INFO first\n");
+    EXPECT_FALSE(fs::exists(dir / "logs/burn.strftime.log"));
+}
+
+TEST_F(JournalFixture, BareStampEndingBecomesStampAlone) {
+    WriteFile(dir / "logging.conf", FileConf(".strftime.log", "w+", 1));
+    LoadAndCaptureStdout();
+    EXPECT_THAT(OnlyFileOutput().baseFilename(), MatchesRegex(dir.path() + "/" + kStamp + R"(\.log)"));
+}
+
+struct UnstampedCase {
+    const char* what;
+    const char* filename; // as configured, relative to the configuration's folder
+    const char* mode;
+    int delay;
+    bool fileInScriptFolder; // a file of the configured base name lies in the script folder
+};
+
+// Not marked for the stamp: the base name is looked for in the script folder;
+// found, the output takes that path silently; missing, a line says so and the
+// configured name stays.
+TEST_F(JournalFixture, UnstampedNamesAreLookedForInTheScriptFolder) {
+    const UnstampedCase cases[] = {
+        {"mode a", "sub/burn.strftime.log", "a", 1, false},
+        {"mode a, file present", "sub/burn.strftime.log", "a", 1, true},
+        {"no delay", "sub/burn.strftime.log", "w+", 0, false},
+        {"capitals", "sub/burn.STRFTIME.LOG", "w+", 1, false},
+        {"capitals, file present", "sub/burn.STRFTIME.LOG", "w+", 1, true},
+        {"short name", "sub/x.log", "w+", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalTest::TempDir d;
+        ResetForTests();
+        SetArgv0((d / "prog").c_str());
+        fs::create_directory(d / "sub");
+        const std::string base = fs::path(c.filename).filename().string();
+        if (c.fileInScriptFolder) WriteFile(d / base, "");
+        WriteFile(d / "logging.conf", FileConf(c.filename, c.mode, c.delay));
+
+        const std::string printed = LoadAndCaptureStdout();
+        const std::string configured = d / c.filename;
+        std::string expected = "logger.handlers[Idx].baseFilename " + configured + "\n";
+        if (!c.fileInScriptFolder) expected += "set logout file  fail, " + (d / base) + " \n";
+        EXPECT_EQ(printed, expected);
+        EXPECT_EQ(OnlyFileOutput().baseFilename(), c.fileInScriptFolder ? d / base : configured);
+        ResetForTests();
+    }
+}
+
+TEST_F(JournalFixture, RefusedFolderLeavesTheConfiguredName) {
+    WriteFile(dir / "blocker", "a file where a folder should be");
+    WriteFile(dir / "logging.conf", FileConf("blocker/logs/burn.strftime.log", "w+", 1));
+    const std::string printed = LoadAndCaptureStdout();
+    const std::string configured = dir / "blocker/logs/burn.strftime.log";
+    EXPECT_THAT(printed, MatchesRegex("logger\\.handlers\\[Idx\\]\\.baseFilename " + configured + "\n" +
+                                      "rename logout file  fail, burn" + kStamp + "\\.log \n" +
+                                      "set logout file  fail, " + dir.path() + "/burn" + kStamp + "\\.log \n"));
+    EXPECT_EQ(OnlyFileOutput().baseFilename(), configured);
+}
+
+TEST_F(JournalFixture, BrokenConfigFileFallsBackToTheDefaultPair) {
+    WriteFile(dir / "logging.conf", "[root]\nlevel = LOUD\nhandlers = console\n");
+    EXPECT_EQ(LoadAndCaptureStdout(), "logging config fail, " + (dir / "logging.conf") +
+                                          ": line 2: unknown level \"LOUD\", set default log\n");
+    EXPECT_EQ(RootLogger().handlerCount(), 2u);
+    EXPECT_TRUE(fs::exists(dir / "logging_output.log"));
+}
+
+TEST_F(JournalFixture, ConfigFileOutputsInOrderWithTheirLevels) {
+    WriteFile(dir / "logging.conf", "# outputs\n[root]\nlevel = INFO\nhandlers = console, file\n"
+                                    "[handler_console]\nkind = console\nlevel = WARNING\n"
+                                    "[handler_file]\nkind = file\nfilename = run.log\nmode = w\n");
+    EXPECT_EQ(LoadAndCaptureStdout(), "logger.handlers[Idx].baseFilename " + (dir / "run.log") + "\n");
+    const auto hs = RootLogger().handlers();
+    ASSERT_EQ(hs.size(), 2u);
+    EXPECT_TRUE(IsConsoleKind(*hs[0]));
+    EXPECT_EQ(hs[0]->level(), Level::Warning);
+    EXPECT_EQ(RootLogger().level(), Level::Info);
+    RootLogger().debug("dropped");
+    RootLogger().info("kept");
+    EXPECT_EQ(ReadFile(dir / "run.log"), "kept\n");
+}
+
+// A formatter that cannot tell its format text.
+class MuteFormatter : public Formatter {
+public:
+    std::optional<std::string> formatText() const override { throw std::runtime_error("no text"); }
+};
+
+class DerivedFileHandler : public FileHandler {
+public:
+    using FileHandler::FileHandler;
+};
+
+struct EmbedSetup {
+    std::shared_ptr<StreamHandler> console = std::make_shared<StreamHandler>();
+    std::shared_ptr<FileHandler> plain;      // "%(levelname)s %(message)s": replaced
+    std::shared_ptr<FileHandler> withProc;   // mentions "process": kept
+    std::shared_ptr<FileHandler> noFmt;      // no formatter: stays without
+    std::shared_ptr<FileHandler> noText;     // formatter without text: kept
+    std::shared_ptr<FileHandler> broken;     // formatter that throws: reported
+    std::shared_ptr<DerivedFileHandler> derived;
+
+    explicit EmbedSetup(const JournalTest::TempDir& d) {
+        plain = std::make_shared<FileHandler>(d / "p.log", "w", true);
+        withProc = std::make_shared<FileHandler>(d / "q.log", "w", true);
+        noFmt = std::make_shared<FileHandler>(d / "r.log", "w", true);
+        noText = std::make_shared<FileHandler>(d / "s.log", "w", true);
+        broken = std::make_shared<FileHandler>(d / "t.log", "w", true);
+        derived = std::make_shared<DerivedFileHandler>(d / "u.log", "w", true);
+        plain->setFormatter(std::make_shared<Formatter>("%(levelname)s %(message)s"));
+        withProc->setFormatter(std::make_shared<Formatter>("[processed] %(message)s"));
+        noText->setFormatter(std::make_shared<Formatter>());
+        broken->setFormatter(std::make_shared<MuteFormatter>());
+        derived->setFormatter(std::make_shared<Formatter>("%(message)s"));
+        for (std::shared_ptr<Handler> h : std::initializer_list<std::shared_ptr<Handler>>{
+                 console, plain, withProc, noFmt, noText, broken, derived}) {
+            h->setLevel(Level::Debug);
+            RootLogger().addHandler(h);
+        }
+        RootLogger().setLevel(Level::Debug);
+    }
+};
+
+TEST_F(JournalFixture, EmbedExeFormatQuietRun) {
+    EmbedSetup s(dir);
+    const auto withProcFmt = s.withProc->formatter();
+    const auto noTextFmt = s.noText->formatter();
+    const auto derivedFmt = s.derived->formatter();
+
+    testing::internal::CaptureStdout();
+    LogMgr::SetEmbedExeFormat(0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "update file formmater error\n");
+
+    EXPECT_NE(dynamic_cast<EmbedExeFormatter*>(s.console->formatter().get()), nullptr);
+    EXPECT_EQ(s.plain->formatter()->formatText(),
+              "%(asctime)s [Process-%(process)s] %(levelname)-8s %(message)s");
+    EXPECT_EQ(s.withProc->formatter(), withProcFmt);
+    EXPECT_EQ(s.noFmt->formatter(), nullptr);
+    EXPECT_EQ(s.noText->formatter(), noTextFmt);
+    EXPECT_EQ(s.derived->formatter(), derivedFmt);
+    for (const auto& h : {std::shared_ptr<Handler>(s.console), std::shared_ptr<Handler>(s.plain),
+                          std::shared_ptr<Handler>(s.withProc), std::shared_ptr<Handler>(s.noFmt),
+                          std::shared_ptr<Handler>(s.noText), std::shared_ptr<Handler>(s.broken)})
+        EXPECT_EQ(h->level(), Level::Info);
+    EXPECT_EQ(s.derived->level(), Level::Debug);
+    EXPECT_EQ(RootLogger().level(), Level::Debug);
+}
+
+TEST_F(JournalFixture, EmbedExeFormatKeepsLevelsUnlessVerboseIsZero) {
+    for (std::optional<long long> verbose : {std::optional<long long>(1), std::optional<long long>()}) {
+        ResetForTests();
+        SetArgv0((dir / "prog").c_str());
+        EmbedSetup s(dir);
+        testing::internal::CaptureStdout();
+        LogMgr::SetEmbedExeFormat(verbose);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s.console->level(), Level::Debug);
+        EXPECT_EQ(s.plain->level(), Level::Debug);
+        EXPECT_NE(dynamic_cast<EmbedExeFormatter*>(s.console->formatter().get()), nullptr);
+
+        // Run twice: the console gets a fresh formatter, the file keeps its process format.
+        const auto fileFmt = s.plain->formatter();
+        const auto consoleFmt = s.console->formatter();
+        testing::internal::CaptureStdout();
+        LogMgr::SetEmbedExeFormat(verbose);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s.plain->formatter(), fileFmt);
+        EXPECT_NE(s.console->formatter(), consoleFmt);
+    }
+}
+
+} // namespace
