@@ -22,8 +22,7 @@ class CfgDiffCls;
 class IniFile;
 } // namespace SetupArgs
 namespace ProductDeck {
-class ProductFrame;
-class ProductDeckState;
+class ProductDeckClass;
 } // namespace ProductDeck
 namespace RebuildShared {
 class PkgRgMdSynCtl;
@@ -187,8 +186,9 @@ struct ParaArgs {
     std::shared_ptr<DldInfoClass> tdldinfo;
     std::shared_ptr<QueryAgDldClass> tQueryAgDld;
     std::shared_ptr<Rst2DldInfoClass> tRst2DldInfo;
-    std::shared_ptr<ProductDeck::ProductFrame> tMVRPRFrm;
-    std::shared_ptr<ProductDeck::ProductDeckState> tProductDeck;
+    // Copies of the local and the package product frame made by the load.
+    std::shared_ptr<const ProductDeck::ProductDeckClass> tMVRPRFrm;
+    std::shared_ptr<const ProductDeck::ProductDeckClass> tProductDeck;
 };
 
 // The host's per-call record: every field may be missing.
