@@ -1,0 +1,151 @@
+#pragma once
+// The ini document of the configuration files: the top configuration file,
+// product base ini files and overwrite ini files are all read and written
+// through this one class.
+//
+// Reading
+// - Text is UTF-8. A UTF-8 byte-order mark at the very start of the file is
+//   skipped (editors on Windows add one; it would otherwise hide the first
+//   section header). Any byte sequence that is not valid UTF-8 fails the read.
+//   Lines end in "\n", "\r\n" or a lone "\r".
+// - "[name]" starts a section. The name is everything between the first "["
+//   and the last "]" of the line, kept as written: section names are matched
+//   with their case. Text after the last "]" is ignored.
+// - The section DEFAULT is not a section of its own: its keys are seen in
+//   every section (unless the section has the key itself) and it is not among
+//   Sections(). It may appear more than once; its keys may not repeat.
+// - An option line is key, "=" or ":" (the first of either), value. Blanks
+//   around key and value are dropped; key names are folded to lower case
+//   (ASCII letters), on reading and on every lookup and store.
+// - A line whose first non-blank character is "#" or ";" is a comment; a "#"
+//   or ";" later in a line belongs to the value. Comments are not kept.
+// - A line indented deeper than the key line above it continues that value
+//   on a new line. Empty lines inside such a value are kept; comment lines
+//   are skipped; blanks and empty lines at the end of a value are dropped.
+// - A value is read with its references expanded: "%(name)s" stands for the
+//   value of key name of the same section (or of DEFAULT) and "%%" for one
+//   "%". Any other "%", a reference to a missing key, or references nested
+//   deeper than 10 levels (a reference loop) make the value unreadable.
+// - A section given twice, a key given twice in one section, a key before
+//   the first section header, an empty key, a line without separator, or
+//   invalid UTF-8 fail the read (IniError with the line number). A failed
+//   read leaves the document as it was.
+//
+// Writing
+// - Sections and keys in the order held, new ones at the end; DEFAULT first
+//   when it has keys. Each section is "[name]", one "key = value" line per
+//   key, then one empty line. Further lines of a multi-line value begin with
+//   a TAB. Values are written as stored: Set() stores "%" as "%%", so that a
+//   written file reads back to the same values. Comments are not written.
+// - WriteFile writes a temporary file in the target's folder and renames it
+//   over the target, so the target is never left half written; an existing
+//   target's permission bits are kept.
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace SetupArgs {
+
+enum class IniErrorKind {
+    OpenFailed,          // the file could not be opened or read
+    BadEncoding,         // bytes that are not valid UTF-8
+    MissingSectionHeader,// a key (or any line) before the first section
+    DuplicateSection,
+    DuplicateOption,
+    Syntax,              // no separator, or an empty key
+    NoSection,           // lookup or store in a section that does not exist
+    NoOption,            // lookup of a key that does not exist
+    Interpolation,       // a bad "%", a reference to a missing key, or a loop
+    BadName,             // AddSection/Set with a name that cannot be written
+    BadValue,            // Set/SetRaw with a value that cannot be written
+    WriteFailed,
+};
+
+class IniError : public std::runtime_error {
+public:
+    IniError(IniErrorKind kind, const std::string& what, std::size_t line = 0)
+        : std::runtime_error(what), kind_(kind), line_(line) {}
+    IniErrorKind kind() const { return kind_; }
+    // 1-based line number of a read error; 0 when not from a read.
+    std::size_t line() const { return line_; }
+
+private:
+    IniErrorKind kind_;
+    std::size_t line_;
+};
+
+class IniFile {
+public:
+    static constexpr std::string_view DefaultSection = "DEFAULT";
+    static constexpr int MaxInterpolationDepth = 10;
+
+    IniFile() = default;
+
+    // Reads a whole file (OpenFailed when it cannot be opened) or a text;
+    // adds its sections to this document. Throws IniError.
+    void ReadFile(const std::string& path);
+    void ReadString(std::string_view text, const std::string& source = "<string>");
+
+    // Section names in order, DEFAULT excluded.
+    std::vector<std::string> Sections() const;
+    bool HasSection(const std::string& section) const;
+    // Adds an empty section at the end; throws for DEFAULT, a duplicate or a
+    // name that cannot be written.
+    void AddSection(const std::string& section);
+    bool RemoveSection(const std::string& section);
+
+    // Keys of a section followed by the DEFAULT keys it does not have itself.
+    std::vector<std::string> Options(const std::string& section) const;
+    // The section's own keys only.
+    std::vector<std::string> OwnOptions(const std::string& section) const;
+    // True when the section (or DEFAULT) has the key; false for a missing section.
+    bool HasOption(const std::string& section, const std::string& key) const;
+
+    // The value with its references expanded. Throws IniError (NoSection,
+    // NoOption, Interpolation).
+    std::string Get(const std::string& section, const std::string& key) const;
+    // The value as stored, without expansion. Throws NoSection or NoOption.
+    std::string GetRaw(const std::string& section, const std::string& key) const;
+
+    // Stores a plain value: "%" is kept as "%%" so that Get gives it back.
+    // Blanks at the ends of the value and of its lines and empty lines at its
+    // end are dropped, as a read of the written file would drop them. The
+    // section must exist (or be DEFAULT). Throws BadName for a key that cannot
+    // be written and BadValue for a value with "\r" or with a further line
+    // that would read back as a comment.
+    void Set(const std::string& section, const std::string& key, const std::string& value);
+    // Stores a value in stored form (references and "%%" kept as written).
+    // Throws Interpolation for a "%" that is neither "%%" nor "%(name)s".
+    void SetRaw(const std::string& section, const std::string& key, const std::string& raw);
+    bool RemoveOption(const std::string& section, const std::string& key);
+
+    std::string WriteString() const;
+    void WriteFile(const std::string& path) const;
+
+    // Key names as they are matched: ASCII letters in lower case.
+    static std::string FoldKey(std::string_view key);
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> items; // folded key, stored value
+    };
+
+    const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
+    const Section& SectionOrThrow(const std::string& section) const;
+    Section& SectionOrThrow(const std::string& section);
+    static const std::string* FindItem(const Section& s, std::string_view key);
+    void StoreChecked(const std::string& section, const std::string& key, std::string stored);
+    void Interpolate(const Section& sect, const std::string& key, std::string_view raw, int depth,
+                     std::string& out) const;
+
+    Section defaults_{std::string(DefaultSection), {}};
+    std::vector<Section> sections_;
+};
+
+} // namespace SetupArgs

@@ -1,0 +1,328 @@
+#include "SetupArgs/IniFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TestFiles.h"
+
+namespace SetupArgs {
+namespace {
+
+using testutil::ReadBytes;
+using testutil::TempDir;
+
+IniFile Parse(std::string_view text) {
+    IniFile ini;
+    ini.ReadString(text);
+    return ini;
+}
+
+struct ReadCase {
+    const char* name;
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+TEST(IniFileRead, RulesTable) {
+    const ReadCase cases[] = {
+        {"equals", "[s]\nk = v\n", "s", "k", "v"},
+        {"colon", "[s]\nk: v\n", "s", "k", "v"},
+        {"first separator wins", "[s]\nk: a=b:c\n", "s", "k", "a=b:c"},
+        {"blanks stripped", "[s]\n  k   =   v  x   \n", "s", "k", "v  x"},
+        {"key folded on read", "[s]\nMyKey = 1\n", "s", "mykey", "1"},
+        {"key folded on lookup", "[s]\nmykey = 1\n", "s", "MYKEY", "1"},
+        {"empty value", "[s]\nk =\n", "s", "k", ""},
+        {"hash inside value", "[s]\nk = a # b ; c\n", "s", "k", "a # b ; c"},
+        {"comments skipped", "# c\n; c\n[s]\n  # indented comment\nk = v\n", "s", "k", "v"},
+        {"continuation", "[s]\nk = a\n  b\n\tc\n", "s", "k", "a\nb\nc"},
+        {"empty line inside value", "[s]\nk = a\n\n  b\n", "s", "k", "a\n\nb"},
+        {"comment inside value skipped", "[s]\nk = a\n# x\n  b\n", "s", "k", "a\nb"},
+        {"trailing empty lines dropped", "[s]\nk = a\n  b\n\n\n", "s", "k", "a\nb"},
+        {"empty first line of value", "[s]\nk =\n  b\n", "s", "k", "\nb"},
+        {"indented key is continuation", "[s]\na = 1\n  b = 2\n", "s", "a", "1\nb = 2"},
+        {"same indent is a new key", "[s]\n  a = 1\n  b = 2\n", "s", "b", "2"},
+        {"default seen in section", "[DEFAULT]\nd = 9\n[s]\nk = 1\n", "s", "d", "9"},
+        {"section overrides default", "[DEFAULT]\nd = 9\n[s]\nd = 1\n", "s", "d", "1"},
+        {"default read directly", "[DEFAULT]\nd = 9\n[s]\n", "DEFAULT", "d", "9"},
+        {"double percent", "[s]\nk = 50%% off\n", "s", "k", "50% off"},
+        {"reference", "[s]\nb = /x\nk = %(b)s/y\n", "s", "k", "/x/y"},
+        {"reference name folded", "[s]\nb = /x\nk = %(B)s\n", "s", "k", "/x"},
+        {"reference to default", "[DEFAULT]\nb = /d\n[s]\nk = %(b)s\n", "s", "k", "/d"},
+        {"default refers to section key", "[DEFAULT]\nk = %(b)s!\n[s]\nb = x\n", "s", "k", "x!"},
+        {"nested references", "[s]\na = 1\nb = %(a)s2\nc = %(b)s3\n", "s", "c", "123"},
+        {"percent in referenced value", "[s]\na = 5%%\nk = %(a)s\n", "s", "k", "5%"},
+        {"section name kept with case", "[Sec]\nk = 1\n[sec]\nk = 2\n", "Sec", "k", "1"},
+        {"text after header ignored", "[s] ; note\nk = 1\n", "s", "k", "1"},
+        {"crlf line ends", "[s]\r\nk = v\r\n", "s", "k", "v"},
+        {"lone cr line ends", "[s]\rk = v\r  w\r", "s", "k", "v\nw"},
+        {"utf8 value", "[s]\nk = \xe8\xb7\xaf\xe5\xbe\x84\n", "s", "k", "\xe8\xb7\xaf\xe5\xbe\x84"},
+        {"bom skipped", "\xEF\xBB\xBF[s]\nk = v\n", "s", "k", "v"},
+        {"duplicate DEFAULT header", "[DEFAULT]\na = 1\n[DEFAULT]\nb = 2\n[s]\n", "s", "b", "2"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        ASSERT_NO_THROW(ini.ReadString(c.text));
+        EXPECT_EQ(ini.Get(c.section, c.key), c.expected);
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string text;
+    IniErrorKind kind;
+    std::size_t line;
+};
+
+TEST(IniFileRead, ErrorsTable) {
+    const ErrorCase cases[] = {
+        {"duplicate section", "[a]\nk = 1\n[b]\n[a]\n", IniErrorKind::DuplicateSection, 4},
+        {"duplicate key", "[a]\nk = 1\nK = 2\n", IniErrorKind::DuplicateOption, 3},
+        {"duplicate key in DEFAULT", "[DEFAULT]\nk = 1\n[DEFAULT]\nk = 2\n", IniErrorKind::DuplicateOption, 4},
+        {"key before section", "# c\nk = 1\n[a]\n", IniErrorKind::MissingSectionHeader, 2},
+        {"no separator", "[a]\njustaword\n", IniErrorKind::Syntax, 2},
+        {"empty key", "[a]\n= v\n", IniErrorKind::Syntax, 2},
+        {"empty brackets", "[a]\n[]\n", IniErrorKind::Syntax, 2},
+        {"invalid utf8", "[a]\nk = ok\nv = \xff\xfe\n", IniErrorKind::BadEncoding, 3},
+        {"truncated utf8", "[a]\nk = \xe8\xb7\n", IniErrorKind::BadEncoding, 2},
+        {"overlong utf8", "[a]\nk = \xc0\xaf\n", IniErrorKind::BadEncoding, 2},
+        {"surrogate utf8", "[a]\nk = \xed\xa0\x80\n", IniErrorKind::BadEncoding, 2},
+        {"bom not at start", "[a]\n\xEF\xBB\xBF[b]\n", IniErrorKind::Syntax, 2},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        try {
+            ini.ReadString(c.text);
+            ADD_FAILURE() << "read did not fail";
+        } catch (const IniError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            if (c.line) {
+                EXPECT_EQ(e.line(), c.line) << e.what();
+            }
+        }
+    }
+}
+
+TEST(IniFileRead, ValueErrorsTable) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* key;
+        IniErrorKind kind;
+    };
+    const Case cases[] = {
+        {"lone percent", "[s]\nk = 50% off\n", "k", IniErrorKind::Interpolation},
+        {"percent at end", "[s]\nk = 50%\n", "k", IniErrorKind::Interpolation},
+        {"reference without s", "[s]\nb = 1\nk = %(b)d\n", "k", IniErrorKind::Interpolation},
+        {"empty reference", "[s]\nk = %()s\n", "k", IniErrorKind::Interpolation},
+        {"unclosed reference", "[s]\nk = %(b\n", "k", IniErrorKind::Interpolation},
+        {"missing referenced key", "[s]\nk = %(nope)s\n", "k", IniErrorKind::Interpolation},
+        {"reference loop", "[s]\na = %(b)s\nb = %(a)s\n", "a", IniErrorKind::Interpolation},
+        {"self reference", "[s]\na = x%(a)s\n", "a", IniErrorKind::Interpolation},
+        {"missing key", "[s]\na = 1\n", "b", IniErrorKind::NoOption},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IniFile ini = Parse(c.text);
+        try {
+            (void)ini.Get("s", c.key);
+            ADD_FAILURE() << "Get did not fail";
+        } catch (const IniError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+    }
+    // A value that cannot be expanded can still be read as stored.
+    EXPECT_EQ(Parse("[s]\nk = 50% off\n").GetRaw("s", "k"), "50% off");
+    EXPECT_THROW((void)Parse("[s]\n").Get("t", "k"), IniError);
+}
+
+TEST(IniFileRead, ReferenceChainUpToTenLevels) {
+    // A chain of ten values that hold references expands; eleven is refused
+    // as a probable loop.
+    std::string text = "[s]\nv0 = end\n";
+    for (int i = 1; i <= 11; ++i)
+        text += "v" + std::to_string(i) + " = %(v" + std::to_string(i - 1) + ")s\n";
+    const IniFile ini = Parse(text);
+    EXPECT_EQ(ini.Get("s", "v10"), "end");
+    EXPECT_THROW((void)ini.Get("s", "v11"), IniError);
+}
+
+TEST(IniFileRead, DefaultSectionIsNotASection) {
+    const IniFile ini = Parse("[DEFAULT]\nd = 1\n[a]\nk = 2\nd = 3\n[b]\n");
+    EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(ini.HasSection("DEFAULT"));
+    EXPECT_TRUE(ini.HasOption("b", "D"));
+    EXPECT_FALSE(ini.HasOption("c", "d"));
+    EXPECT_EQ(ini.Options("a"), (std::vector<std::string>{"k", "d"}));
+    EXPECT_EQ(ini.Options("b"), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(ini.OwnOptions("b"), std::vector<std::string>{});
+}
+
+TEST(IniFileRead, FailedReadLeavesDocumentUnchanged) {
+    IniFile ini = Parse("[a]\nk = 1\n");
+    EXPECT_THROW(ini.ReadString("[b]\nx = 1\n[b]\n"), IniError);
+    EXPECT_EQ(ini.Sections(), std::vector<std::string>{"a"});
+    EXPECT_EQ(ini.WriteString(), "[a]\nk = 1\n\n");
+}
+
+TEST(IniFileRead, MissingFileFailsToOpen) {
+    TempDir dir;
+    IniFile ini;
+    try {
+        ini.ReadFile(dir.path() + "/absent.ini");
+        ADD_FAILURE();
+    } catch (const IniError& e) {
+        EXPECT_EQ(e.kind(), IniErrorKind::OpenFailed);
+    }
+    try {
+        ini.ReadFile(dir.path());
+        ADD_FAILURE();
+    } catch (const IniError& e) {
+        EXPECT_EQ(e.kind(), IniErrorKind::OpenFailed);
+    }
+}
+
+TEST(IniFileWrite, ReadThenWriteMatchesGoldenFiles) {
+    const std::string data = std::string(BURN_TEST_DATA) + "/ini/";
+    for (const char* name : {"full", "bom"}) {
+        SCOPED_TRACE(name);
+        IniFile ini;
+        ini.ReadFile(data + name + ".ini");
+        const std::string golden = ReadBytes(data + name + ".golden.ini");
+        EXPECT_EQ(ini.WriteString(), golden);
+
+        TempDir dir;
+        const std::string out = dir.path() + "/out.ini";
+        ini.WriteFile(out);
+        EXPECT_EQ(ReadBytes(out), golden);
+
+        // The written form is a fixed point: reading it gives it back.
+        IniFile again;
+        again.ReadFile(out);
+        EXPECT_EQ(again.WriteString(), golden);
+    }
+}
+
+TEST(IniFileWrite, GoldenValuesReadBack) {
+    IniFile ini;
+    ini.ReadFile(std::string(BURN_TEST_DATA) + "/ini/full.ini");
+    EXPECT_EQ(ini.Get("config", "ref"), "/opt/tool/images");
+    EXPECT_EQ(ini.Get("config", "percent"), "50% done");
+    EXPECT_EQ(ini.Get("Config", "multi"), "first\nsecond\n\nthird after empty\nfourth");
+    EXPECT_EQ(ini.Get("Config", "after"), "1");
+}
+
+TEST(IniFileWrite, SetKeepsOrderAndAddsAtTheEnd) {
+    IniFile ini = Parse("[b]\nz = 1\na = 2\n[a]\nk = 1\n");
+    ini.Set("b", "Z", "9");
+    ini.Set("b", "new", "x");
+    ini.AddSection("c");
+    ini.Set("c", "k", "v");
+    ini.Set("DEFAULT", "d", "0");
+    EXPECT_EQ(ini.WriteString(),
+              "[DEFAULT]\nd = 0\n\n[b]\nz = 9\na = 2\nnew = x\n\n[a]\nk = 1\n\n[c]\nk = v\n\n");
+    EXPECT_TRUE(ini.RemoveOption("b", "A"));
+    EXPECT_FALSE(ini.RemoveOption("b", "a"));
+    EXPECT_TRUE(ini.RemoveSection("a"));
+    EXPECT_FALSE(ini.RemoveSection("a"));
+    EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"b", "c"}));
+}
+
+TEST(IniFileWrite, SetValuesReadBackTheSame) {
+    const char* values[] = {
+        "plain", "", "100%", "%%", "%(notaref)s", "a\nb", "a\n\nb", "\nstarts empty",
+        "C:\\dir\\file.bin", "# not a comment on the first line", "a = b : c", "\xe8\xb7\xaf",
+    };
+    const auto key = [](std::size_t i) { return "k" + std::to_string(i); };
+    IniFile ini;
+    ini.AddSection("s");
+    for (std::size_t i = 0; i < std::size(values); ++i) ini.Set("s", key(i), values[i]);
+    const IniFile back = Parse(ini.WriteString());
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(values[i]);
+        EXPECT_EQ(ini.Get("s", key(i)), values[i]);
+        EXPECT_EQ(back.Get("s", key(i)), values[i]);
+    }
+    EXPECT_EQ(ini.GetRaw("s", "k2"), "100%%");
+}
+
+TEST(IniFileWrite, SetDropsWhatAReadWouldDrop) {
+    IniFile ini = Parse("[s]\n");
+    ini.Set("s", "k", "  padded  \n  line two  \n\n");
+    EXPECT_EQ(ini.Get("s", "k"), "padded\nline two");
+    EXPECT_EQ(Parse(ini.WriteString()).Get("s", "k"), "padded\nline two");
+}
+
+TEST(IniFileWrite, RefusesWhatCannotBeWritten) {
+    IniFile ini = Parse("[s]\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        IniErrorKind kind;
+    };
+    const Case cases[] = {
+        {"t", "k", "v", IniErrorKind::NoSection},
+        {"s", "", "v", IniErrorKind::BadName},
+        {"s", "a=b", "v", IniErrorKind::BadName},
+        {"s", "a:b", "v", IniErrorKind::BadName},
+        {"s", " k", "v", IniErrorKind::BadName},
+        {"s", "#k", "v", IniErrorKind::BadName},
+        {"s", "[k", "v", IniErrorKind::BadName},
+        {"s", "k", "a\r\nb", IniErrorKind::BadValue},
+        {"s", "k", "a\n# b", IniErrorKind::BadValue},
+        {"s", "k", "a\n  ; b", IniErrorKind::BadValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        try {
+            ini.Set(c.section, c.key, c.value);
+            ADD_FAILURE();
+        } catch (const IniError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+    }
+    EXPECT_THROW(ini.SetRaw("s", "k", "50% off"), IniError);
+    ini.SetRaw("s", "k", "%(x)s and 50%%");
+    EXPECT_EQ(ini.GetRaw("s", "k"), "%(x)s and 50%%");
+    EXPECT_THROW(ini.AddSection("s"), IniError);
+    EXPECT_THROW(ini.AddSection("DEFAULT"), IniError);
+    EXPECT_THROW(ini.AddSection("a\nb"), IniError);
+}
+
+TEST(IniFileWrite, WriteFileReplacesTargetAndKeepsMode) {
+    TempDir dir;
+    const std::string target = dir.path() + "/config.ini";
+    {
+        std::ofstream(target) << "old content\n";
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    IniFile ini = Parse("[s]\nk = v\n");
+    ini.WriteFile(target);
+    EXPECT_EQ(ReadBytes(target), "[s]\nk = v\n\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Nothing but the target is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(IniFileWrite, WriteFileIntoMissingFolderFails) {
+    TempDir dir;
+    try {
+        Parse("[s]\n").WriteFile(dir.path() + "/no/such/config.ini");
+        ADD_FAILURE();
+    } catch (const IniError& e) {
+        EXPECT_EQ(e.kind(), IniErrorKind::WriteFailed);
+    }
+}
+
+} // namespace
+} // namespace SetupArgs
