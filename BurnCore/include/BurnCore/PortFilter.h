@@ -1,0 +1,70 @@
+#pragma once
+// Classifying serial ports by their hardware id text, and the port filter: a
+// bit set of port kinds (FilterTypeEmbedUsb, FilterTypeExternCom,
+// FilterTypeExplicitCom) with the explicit hardware id texts that go with it.
+//
+// Matching is plain, case-sensitive substring search in the hardware id text.
+// An empty explicit text is ignored: it would otherwise match every port.
+// Yes/no answers are the integers 1 and 0.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace BurnCore {
+
+// The chip's ROM USB serial port, as its hardware id text carries it.
+inline constexpr std::string_view RomUsbPortId = "VID:PID=6E2F:0001";
+
+using ExplicitComList = std::vector<std::string>;
+
+// A USB id that counts as a ROM USB port (same fields as the configuration's
+// USB id records): vendor and product id texts, e.g. "6E2F" and "0001".
+struct UsbHwid {
+    std::string usb_vid;
+    std::string usb_pid;
+};
+
+// The port-filter fields of the parameter record; an absent field is not set.
+struct PortFilterArgs {
+    std::optional<std::int64_t> filter_embedusb;
+    std::optional<std::int64_t> filter_externcom;
+    std::shared_ptr<ExplicitComList> filter_explicitcom_list; // null: absent
+};
+
+int IsEmbedCom(std::string_view hwid);
+int IsExternCom(std::string_view hwid);
+int IsExplicitCom(std::string_view hwid, const ExplicitComList& filter_explicitcom_list);
+
+int GetComFilterFlags(const PortFilterArgs& args);
+// The record's list itself, or a new empty list when it has none.
+std::shared_ptr<ExplicitComList> GetComFilterExpltList(const PortFilterArgs& args);
+
+// Whether the filter matches the port, with the one fixed ROM USB port id.
+int CheckComFiltered(std::string_view hwid, int filter_flags,
+                     const ExplicitComList& filter_explicitcom_list);
+// Whether the port carries "VID:PID=<usb_vid>:<usb_pid>" of any listed id.
+int CheckEmbHwidListFiltered(std::string_view hwid, const std::vector<UsbHwid>& HwidList);
+
+// Filter settings made by the host.
+class ComFilterInfoClass {
+public:
+    ComFilterInfoClass() { reset(); }
+    void reset();
+    std::vector<UsbHwid>& GetEmbUsbHwidList() { return embedusb_hwid_list; }
+    ExplicitComList& GetFilterExplictComList() { return filter_explicitcom_list; }
+    int GetComFilterFlags() const;
+
+    int filter_embedusb = 0;
+    int filter_externcom = 0;
+    std::vector<UsbHwid> embedusb_hwid_list;
+    ExplicitComList filter_explicitcom_list;
+};
+
+// Whether the filter matches the port, with the record's own ROM USB ids.
+int ChkComCustFiltered(std::string_view hwid, int filter_flags,
+                       ComFilterInfoClass& tFilterInfoClass);
+
+} // namespace BurnCore

@@ -1,0 +1,98 @@
+#pragma once
+// Internals of the POSIX serial port shared by its source files and tests.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "SharedDefs/SerialPort.h"
+
+namespace SharedDefs::detail {
+
+// Hands a warning to the installed handler.
+void Warn(const std::string& text);
+
+// Puts the terminal into raw 8N1 mode without flow control at any baud rate
+// (termios2 with BOTHER). Returns 0 or an errno value.
+int ApplyRawTermios(int fd, int baud);
+// The output baud rate the driver holds for fd, or -1 when it cannot be read.
+int ReadTermiosBaud(int fd);
+
+// The devices (by device number) that port objects of this process hold
+// open. Opens and probes run under its lock, so a probe never overlaps an
+// open of the same process and never makes it fail.
+class HeldPorts {
+public:
+    static HeldPorts& Instance();
+    std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mu); }
+    // The callers hold Lock().
+    bool Contains(dev_t device) const { return devices.count(device) != 0; }
+    void Add(dev_t device) { devices.insert(device); }
+    void Remove(dev_t device) { devices.erase(device); }
+
+private:
+    std::mutex mu;
+    std::set<dev_t> devices;
+};
+
+// True when the device node st describes is held by a port object of this
+// process or carries a lock of another process (/proc/locks). Call under
+// HeldPorts::Lock().
+bool LockedByAnyProcess(const struct stat& st);
+bool HeldAnywhere(const struct stat& st);
+
+// The POSIX implementation of SerialPort on a terminal device.
+class PosixSerialPort final : public SerialPort {
+public:
+    PosixSerialPort(std::string name, int baud, Seconds timeout);
+    ~PosixSerialPort() override;
+    PosixSerialPort(const PosixSerialPort&) = delete;
+    PosixSerialPort& operator=(const PosixSerialPort&) = delete;
+
+    void SetPortName(const std::string& name) override;
+    std::string GetPortName() const override { return portName; }
+    void SetBaudRate(int baud) override;
+    int GetBaudRate() const override { return baudRate; }
+    void SetTimeout(Seconds timeout) override;
+    Seconds GetTimeout() const override { return readTimeout; }
+    void SetDTR(bool asserted) override;
+    void SetRTS(bool asserted) override;
+    bool GetDTR() const override { return dtrState; }
+    bool GetRTS() const override { return rtsState; }
+
+    void Open() override;
+    void Close() override;
+    bool IsOpen() const override { return fd >= 0; }
+
+    std::vector<std::uint8_t> Read(std::size_t n) override;
+    std::size_t Write(std::span<const std::uint8_t> data) override;
+    std::size_t InWaiting() override;
+    std::size_t OutWaiting() override;
+    void FlushInput() override;
+    void FlushOutput() override;
+    void Drain() override;
+
+    // The open descriptor, -1 when closed; for tests of the driver settings.
+    int Fd() const { return fd; }
+
+private:
+    void RequireOpen() const;
+    void SetModemLine(int line, bool asserted);
+    std::optional<std::string> OpenLocked();
+    std::optional<std::string> ApplyModemLinesAtOpen(int openFd);
+    [[noreturn]] void Fail(const char* what, int err) const;
+
+    std::string portName;
+    int baudRate;
+    Seconds readTimeout;
+    bool dtrState = true;
+    bool rtsState = true;
+    int fd = -1;
+    dev_t heldDevice = 0;
+    bool modemLinesWarned = false;
+};
+
+} // namespace SharedDefs::detail

@@ -1,0 +1,135 @@
+// ProbePortFree: free ports answer free, held ports busy, and a probe never
+// gets in the way of a port object opening.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "SerialPortPty.h"
+#include "SharedDefs/SerialPort.h"
+
+using SharedDefs::MakeSerialPort;
+using SharedDefs::ProbePortFree;
+
+namespace {
+
+TEST(SerialPortProbe, FreePortIsFreeAndStaysUsable) {
+    SerialTest::PtyPair pty;
+    EXPECT_TRUE(ProbePortFree(pty.SlavePath()));
+    auto port = MakeSerialPort(pty.SlavePath());
+    EXPECT_NO_THROW(port->Open());
+}
+
+TEST(SerialPortProbe, PortHeldByAPortObjectIsBusyUntilClosed) {
+    SerialTest::PtyPair pty;
+    auto port = MakeSerialPort(pty.SlavePath());
+    port->Open();
+    EXPECT_FALSE(ProbePortFree(pty.SlavePath()));
+    EXPECT_TRUE(port->IsOpen());
+    port->Close();
+    EXPECT_TRUE(ProbePortFree(pty.SlavePath()));
+}
+
+// Counts the opens of a device node, through inotify.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) {
+        fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0 || inotify_add_watch(fd, path.c_str(), IN_OPEN) < 0)
+            throw std::runtime_error("inotify unavailable");
+    }
+    ~OpenWatch() { ::close(fd); }
+    // Opens seen since the last call.
+    int Opens() {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t r; (r = ::read(fd, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + r; p += sizeof(inotify_event) +
+                                                   reinterpret_cast<inotify_event*>(p)->len)
+                ++n;
+        return n;
+    }
+
+private:
+    int fd;
+};
+
+// Opening a held port would raise its modem lines under the holder's feet:
+// neither a probe nor a second port object may open it.
+TEST(SerialPortProbe, HeldPortIsNeverOpenedAgain) {
+    SerialTest::PtyPair pty;
+    OpenWatch watch(pty.SlavePath());
+    EXPECT_TRUE(ProbePortFree(pty.SlavePath()));
+    EXPECT_EQ(watch.Opens(), 1); // a free port is tried
+
+    auto line = MakeSerialPort(pty.SlavePath());
+    line->Open();
+    EXPECT_EQ(watch.Opens(), 1);
+    EXPECT_FALSE(ProbePortFree(pty.SlavePath()));
+    EXPECT_EQ(watch.Opens(), 0);
+    EXPECT_THROW(MakeSerialPort(pty.SlavePath())->Open(), SharedDefs::SerialPortError);
+    EXPECT_EQ(watch.Opens(), 0);
+    line->Close();
+
+    // Locked by another process of this tool.
+    int other = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    watch.Opens();
+    EXPECT_FALSE(ProbePortFree(pty.SlavePath()));
+    EXPECT_THROW(MakeSerialPort(pty.SlavePath())->Open(), SharedDefs::SerialPortError);
+    EXPECT_EQ(watch.Opens(), 0);
+    ::close(other);
+}
+
+TEST(SerialPortProbe, PortLockedByAnotherOpenerIsBusy) {
+    SerialTest::PtyPair pty;
+    int other = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(ProbePortFree(pty.SlavePath()));
+    ::close(other);
+    EXPECT_TRUE(ProbePortFree(pty.SlavePath()));
+}
+
+TEST(SerialPortProbe, WhatIsNoPortIsBusy) {
+    auto regular = std::filesystem::temp_directory_path() / "serial_probe_regular_file";
+    std::FILE* f = std::fopen(regular.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    for (const std::string& name : {std::string(), std::string("/dev/no-such-tty"), regular.string()})
+        EXPECT_FALSE(ProbePortFree(name)) << name;
+    std::filesystem::remove(regular);
+}
+
+// A listing that runs while a line opens and closes its port must never make
+// that open fail.
+TEST(SerialPortProbeConcurrency, ProbingNeverMakesAnOpenFail) {
+    SerialTest::PtyPair pty;
+    std::atomic<bool> done{false};
+    std::thread lister([&] {
+        while (!done) ProbePortFree(pty.SlavePath());
+    });
+    int failures = 0;
+    auto port = MakeSerialPort(pty.SlavePath());
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            port->Open();
+        } catch (const SharedDefs::SerialPortError&) {
+            ++failures;
+        }
+        port->Close();
+    }
+    done = true;
+    lister.join();
+    EXPECT_EQ(failures, 0);
+}
+
+} // namespace
