@@ -1,0 +1,27 @@
+#pragma once
+// File access of the key component. Files are written to a temporary file in
+// the target's folder (created O_EXCL, mode 0600) and then moved into place,
+// so no reader ever sees half a key and a private key is never readable by
+// others, not even for a moment. Failures throw KeyFileError.
+#include <string>
+#include <sys/types.h>
+
+#include "CurveKeys/BigNum.h"
+
+namespace CurveKeys::detail {
+
+enum class Existing { Refuse, Replace };
+
+// Refuse: an existing path makes it fail with FileCheckErr and stay untouched.
+void WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode, Existing existing);
+
+// A file or folder of that name exists (the test the key operations make
+// before they touch a file).
+bool PathExists(const std::string& path);
+
+// The whole file; FileNotExistErr when it cannot be opened.
+std::string ReadWholeFile(const std::string& path);
+// The file, which must hold exactly size bytes (else FileCheckErr).
+Bytes ReadFileExact(const std::string& path, size_t size);
+
+} // namespace CurveKeys::detail
