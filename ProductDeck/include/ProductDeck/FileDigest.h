@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace ProductDeck {
+
+using Digest = std::vector<unsigned char>;
+
+// Raw 32-byte SHA-256 of the whole file, or empty when the path does not
+// exist or cannot be read (a folder included). Never fails.
+Digest GetCmnFileCfgDigest(const std::string& cfgfile);
+
+} // namespace ProductDeck

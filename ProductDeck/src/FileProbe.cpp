@@ -1,0 +1,43 @@
+#include "FileProbe.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace ProductDeck {
+
+namespace {
+bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+} // namespace
+
+std::optional<std::int64_t> PathSize(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || HasNul(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || HasNul(path) || ::stat(path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode);
+}
+
+std::string NormPath(const std::string& path) {
+    if (path.empty()) return ".";
+    std::string out = fs::path(path).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out.empty() ? "." : out;
+}
+
+std::string AbsNormPath(const std::string& path) {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (path.empty()) return NormPath(cwd.string());
+    fs::path p(path);
+    return NormPath(p.is_absolute() ? path : (cwd / p).string());
+}
+
+} // namespace ProductDeck

@@ -1,0 +1,285 @@
+// Reading a product manager file into a frame.
+//
+// The file is UTF-8 JSON whose "product_sets" lists the products. Keys match
+// exactly; a key given twice in one object keeps its last value. Thrown
+// errors (unreadable file, bad syntax, wrong JSON types) end the whole load
+// with FileCheckErr; refusals of content are ParameterError.
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "FileProbe.h"
+#include "HexText.h"
+#include "ModLog.h"
+#include "ProductDeck/PathRules.h"
+#include "ProductDeck/ProductDeckClass.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+
+using nlohmann::json;
+using SharedDefs::StrFormat;
+
+namespace ProductDeck {
+
+namespace {
+
+constexpr std::size_t kMaxEfNameLen = 15;
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    return data;
+}
+
+// The JSON parser would skip a byte-order mark silently; the file format
+// does not allow one, so it is refused before parsing.
+json ParseDocument(const std::string& data) {
+    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        throw std::runtime_error("unexpected UTF-8 byte-order mark at the start of the file");
+    json doc = json::parse(data);
+    if (!doc.is_object()) throw std::runtime_error("top level of the file is not an object");
+    return doc;
+}
+
+const json& RequireObject(const json& value, const char* what) {
+    if (!value.is_object()) throw std::runtime_error(std::string(what) + " is not an object");
+    return value;
+}
+
+const json& RequireArray(const json& value, const char* what) {
+    if (!value.is_array()) throw std::runtime_error(std::string(what) + " is not an array");
+    return value;
+}
+
+std::string Text(const json& obj, const char* key) { return obj.at(key).get<std::string>(); }
+
+// Length in characters, as the name's UTF-8 encoding has been checked by the parser.
+std::size_t CharCount(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string RenderList(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", '" : "'") + items[i] + "'";
+    return out + "]";
+}
+
+// Trimmed as a whole, then cut at every ";"; the pieces keep their blanks.
+std::vector<std::string> SplitBasedirKeys(const std::string& text) {
+    const char* ws = " \t\n\r\v\f";
+    std::size_t b = text.find_first_not_of(ws);
+    std::string trimmed = b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(ws) - b + 1);
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = trimmed.find(';', start)) != std::string::npos; start = pos + 1)
+        pieces.push_back(trimmed.substr(start, pos - start));
+    pieces.push_back(trimmed.substr(start));
+    return pieces;
+}
+
+bool NamedInBasedir(const ProductClass& product, const std::string& key) {
+    for (const auto& k : product.file_basedir_keys_list)
+        if (k == key) return true;
+    return false;
+}
+
+// A path item of a product: against the product manager file's folder when
+// the product names the key in "file_basedir_keys", else the tool folder.
+std::string ResolveProductPath(const ProductClass& product, const std::string& key, const std::string& value,
+                               const char* debugFmt) {
+    if (!NamedInBasedir(product, key)) return GetDefaultAbsFile(value);
+    std::string resolved = GetPrMgrBsAbsFile(product.GetPrMgrCfgFile(), value);
+    ModLog().logDebug(StrFormat(debugFmt, resolved.c_str()));
+    return resolved;
+}
+
+} // namespace
+
+int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
+    auto& log = ModLog(ModName);
+    const std::string& path = args.prmgrcfg_path_para;
+    int ret = 0;
+    if (!IsRegularFile(path)) {
+        log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s not exist", path.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+    try {
+        const json doc = ParseDocument(ReadWholeFile(path));
+        if (!doc.contains("product_sets")) {
+            log.logError("LoadPrMgrCfg product_sets not exist");
+            return SharedDefs::ParameterError;
+        }
+        for (const json& prod_item : RequireArray(doc.at("product_sets"), "product_sets")) {
+            auto product = std::make_shared<ProductClass>();
+            product->SetPrMgrCfgFile(path);
+            ret = LoadProdItem(prod_item, *product);
+            if (ret != 0) {
+                log.logError(StrFormat("LoadPrMgrCfg LoadProdItem fail %d", ret));
+                break;
+            }
+            if (product_dict.count(product->name)) {
+                log.logError(StrFormat("LoadPrMgrCfg LoadProdItem duplicated product %s", product->name.c_str()));
+                ret = SharedDefs::ParameterError;
+                break;
+            }
+            product_dict[product->name] = product;
+        }
+        return ret;
+    } catch (const std::exception& e) {
+        log.logError(StrFormat("LoadPrMgrCfg except, path %s ", path.c_str()));
+        log.logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+    } catch (...) {
+        log.logError(StrFormat("LoadPrMgrCfg unknown except, path %s ", path.c_str()));
+    }
+    return SharedDefs::FileCheckErr;
+}
+
+int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct) const {
+    auto& log = ModLog(ModName);
+    RequireObject(prod_item, "product item");
+    if (!prod_item.contains("prod_name")) {
+        log.logWarn("LoadProdItem prod_name key not exist ");
+        return SharedDefs::ParameterError;
+    }
+    tProduct.name = Text(prod_item, "prod_name");
+    log.logDebug(StrFormat("LoadProdItem product name %s", tProduct.name.c_str()));
+
+    if (prod_item.contains("file_basedir_keys")) {
+        auto keys = SplitBasedirKeys(Text(prod_item, "file_basedir_keys"));
+        log.logDebug(StrFormat("LoadProdItem file_basedir_val_list %s", RenderList(keys).c_str()));
+        tProduct.file_basedir_keys_list = std::move(keys);
+    }
+
+    if (prod_item.contains("storage_info")) {
+        for (const json& storage_item : RequireArray(prod_item.at("storage_info"), "storage_info")) {
+            auto storage = std::make_shared<StoreKinds::StorResClass>();
+            int r = LoadStorageItem(storage_item, *storage);
+            if (r != 0) {
+                log.logError(StrFormat("LoadProdItem storageItem fail %d", r));
+                return r;
+            }
+            if (tProduct.storage_dict.contains(storage->name)) {
+                log.logError(StrFormat("LoadProdItem duplicated storage %s in product %s", storage->name.c_str(),
+                                       tProduct.name.c_str()));
+                return SharedDefs::ParameterError;
+            }
+            log.logDebug(StrFormat("LoadProdItem storage_item %s", storage->name.c_str()));
+            tProduct.storage_dict.insert_or_assign(storage->name, storage);
+        }
+    }
+
+    if (!prod_item.contains("specific_info")) {
+        log.logError("LoadProdItem specific_info not exist");
+        return SharedDefs::ParameterError;
+    }
+    SpecificClass specific;
+    if (int r = LoadSpecificItem(prod_item.at("specific_info"), specific, tProduct); r != 0) {
+        log.logError(StrFormat("LoadProdItem LoadSpecificItem fail %d", r));
+        return r;
+    }
+    tProduct.specific_info = specific;
+
+    struct BaseIniKey {
+        const char* key;
+        const char* basedirDebug;
+        BaseIniCfgClass ProductClass::*field;
+    };
+    static const BaseIniKey kBaseIniKeys[] = {
+        {"base_uart_config_file", "LoadProdItem file_basedir base_uart_config_file_val %s",
+         &ProductClass::tBaseUartIniCfg},
+        {"base_usb_config_file", "LoadProdItem file_basedir base_usb_config_file_val %s",
+         &ProductClass::tBaseUsbIniCfg},
+    };
+    for (const auto& item : kBaseIniKeys) {
+        if (!prod_item.contains(item.key)) {
+            log.logError(StrFormat("LoadProdItem key %s not exist", item.key));
+            return SharedDefs::ParameterError;
+        }
+        BaseIniCfgClass baseIni;
+        baseIni.base_config_file_path =
+            ResolveProductPath(tProduct, item.key, Text(prod_item, item.key), item.basedirDebug);
+        if (int r = LoadBaseIniCfg(baseIni); r != 0) {
+            log.logError(StrFormat("LoadProdItem LoadBaseIniCfg fail %d", r));
+            return r;
+        }
+        tProduct.*item.field = baseIni;
+    }
+    return 0;
+}
+
+int ProductDeckClass::LoadStorageItem(const json& storage_item, StoreKinds::StorResClass& tStorage) const {
+    auto& log = ModLog(ModName);
+    RequireObject(storage_item, "storage item");
+    if (!storage_item.contains("NAME")) {
+        std::vector<std::string> keys;
+        for (const auto& kv : storage_item.items()) keys.push_back(kv.key());
+        log.logError(StrFormat("LoadStorageItem NAME not exist, keys %s", RenderList(keys).c_str()));
+        return SharedDefs::ParameterError;
+    }
+    if (!storage_item.contains("BASE_LNA")) {
+        log.logError("LoadStorageItem BASE_LNA not exist");
+        return SharedDefs::ParameterError;
+    }
+    if (!storage_item.contains("BASE_SIZE")) {
+        log.logError("LoadStorageItem BASE_SIZE not exist");
+        return SharedDefs::ParameterError;
+    }
+    tStorage.name = Text(storage_item, "NAME");
+    if (tStorage.name.compare(0, 2, "EF") == 0 && CharCount(tStorage.name) > kMaxEfNameLen) {
+        log.logError(StrFormat("LoadStorageItem EF stor name len large then 15, name%s", tStorage.name.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    try {
+        tStorage.base_lna = ParseHexText(Text(storage_item, "BASE_LNA"));
+        tStorage.base_size = ParseHexText(Text(storage_item, "BASE_SIZE"));
+    } catch (const std::exception& e) {
+        log.logError(StrFormat("LoadStorageItem except, storage  %s ", tStorage.name.c_str()));
+        log.logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+        return SharedDefs::ParameterError;
+    } catch (...) {
+        log.logError(StrFormat("LoadStorageItem unknown except, storage %s ", tStorage.name.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    return 0;
+}
+
+int ProductDeckClass::LoadSpecificItem(const json& specific_item, SpecificClass& tSpecific,
+                                       const ProductClass& tProduct) const {
+    auto& log = ModLog(ModName);
+    RequireObject(specific_item, "specific_info");
+    if (specific_item.contains("ap_flash_spec_images")) {
+        tSpecific.ap_flash_spec_images = Text(specific_item, "ap_flash_spec_images");
+        log.logDebug(StrFormat("LoadSpecificItem ap_flash_spec_images %s", tSpecific.ap_flash_spec_images.c_str()));
+    }
+    if (specific_item.contains("cp_flash_spec_images")) {
+        tSpecific.cp_flash_spec_images = Text(specific_item, "cp_flash_spec_images");
+        log.logDebug(StrFormat("LoadSpecificItem cp_flash_spec_images %s", tSpecific.cp_flash_spec_images.c_str()));
+    }
+    if (!specific_item.contains("format_path")) return 0;
+    std::string value = Text(specific_item, "format_path");
+    log.logDebug(StrFormat("LoadSpecificItem format_path_val %s", value.c_str()));
+    tSpecific.format_path_val =
+        ResolveProductPath(tProduct, "format_path", value, "LoadProdItem file_basedir format_path_val %s");
+    return 0;
+}
+
+int ProductDeckClass::LoadBaseIniCfg(const BaseIniCfgClass& tBaseIniCfg) const {
+    std::string base_cfg_file_path = GetDefaultAbsFile(tBaseIniCfg.base_config_file_path);
+    if (!PathExists(base_cfg_file_path)) {
+        ModLog(ModName).logError(
+            StrFormat("LoadBaseIniCfg failed, base_cfg_file_path(%s) not exist", base_cfg_file_path.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    return 0;
+}
+
+} // namespace ProductDeck

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HexText.h"
+#include "ProductDeck/ProductDeckClass.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport.h"
+
+using namespace ProductDeck;
+using namespace ProductDeckTest;
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+protected:
+    ToolDirScope tool{BURN_TEST_DATA};
+
+    int Load(const std::string& path) {
+        SharedDefs::ParaArgs args;
+        args.prmgrcfg_path_para = path;
+        return frame.LoadPrMgrCfg(args);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const auto& kv : frame.product_dict) out.push_back(kv.first);
+        return out;
+    }
+
+    ProductDeckClass frame;
+};
+
+struct FileCase {
+    const char* file;
+    int ret;
+    std::vector<std::string> products; // what stays in the frame
+    const char* log;                   // a line the refusal must write
+};
+
+TEST_F(LoaderTest, FileLevelResults) {
+    using namespace SharedDefs;
+    const FileCase cases[] = {
+        {"empty_sets.json", 0, {}, nullptr},
+        {"no_sets.json", ParameterError, {}, "LoadPrMgrCfg product_sets not exist"},
+        {"syntax_error.json", FileCheckErr, {}, "LoadPrMgrCfg except, path "},
+        {"bom.json", FileCheckErr, {}, "byte-order mark"},
+        {"top_array.json", FileCheckErr, {}, "LoadPrMgrCfg except, path "},
+        {"bad_utf8.json", FileCheckErr, {}, "UTF-8"},
+        {"dup_product.json", ParameterError, {"A", "B"}, "LoadPrMgrCfg LoadProdItem duplicated product A"},
+        {"no_specific.json", ParameterError, {"A"}, "LoadProdItem specific_info not exist"},
+        {"no_uart.json", ParameterError, {}, "LoadProdItem key base_uart_config_file not exist"},
+        {"no_usb.json", ParameterError, {}, "LoadProdItem key base_usb_config_file not exist"},
+        {"key_case.json", ParameterError, {}, "LoadProdItem prod_name key not exist "},
+        {"empty_base_ini.json", ParameterError, {}, "LoadBaseIniCfg failed, base_cfg_file_path() not exist"},
+        {"basedir_off.json", ParameterError, {}, "/data/local.ini) not exist"},
+        {"ef_names.json", 0, {"A"}, nullptr},
+        {"ef_name_16.json", ParameterError, {}, "LoadStorageItem EF stor name len large then 15, nameEF0123456789abcd"},
+        {"hex_number.json", ParameterError, {}, "LoadStorageItem except, storage  AP "},
+        {"hex_bad.json", ParameterError, {}, "\n A fatal error occurred: "},
+        {"stor_no_name.json", ParameterError, {}, "LoadStorageItem NAME not exist, keys "},
+        {"stor_no_size.json", ParameterError, {}, "LoadStorageItem BASE_SIZE not exist"},
+        {"dup_storage.json", ParameterError, {}, "LoadProdItem duplicated storage EF"},
+        {"storage_not_array.json", FileCheckErr, {}, "LoadPrMgrCfg except"},
+        {"name_not_text.json", FileCheckErr, {}, "LoadPrMgrCfg except"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        frame.reset();
+        LogCapture cap;
+        EXPECT_EQ(Load(FixturePath(c.file)), c.ret);
+        EXPECT_EQ(Names(), c.products);
+        if (c.log) {
+            EXPECT_TRUE(cap.Has(c.log)) << cap.Text();
+        }
+        // A caught thrown error adds a critical line with its own text.
+        const bool thrown = c.ret == FileCheckErr || std::string(c.file).rfind("hex_", 0) == 0;
+        EXPECT_EQ(cap.Has(Journal::Level::Critical, "\n A fatal error occurred: "), thrown) << cap.Text();
+    }
+}
+
+TEST_F(LoaderTest, MissingOrFolderPathIsNotOpened) {
+    LogCapture cap;
+    EXPECT_EQ(Load(FixturePath("absent.json")), SharedDefs::FileNotExistErr);
+    EXPECT_EQ(Load(DataPath("prmgr")), SharedDefs::FileNotExistErr);
+    EXPECT_TRUE(cap.Has(Journal::Level::Warning, "LoadPrMgrCfg fail,  " + DataPath("prmgr") + " not exist"));
+    EXPECT_EQ(frame.LoadPrMgrCfg(SharedDefs::ParaArgs{}), SharedDefs::FileNotExistErr) << "no path given";
+}
+
+TEST_F(LoaderTest, WithoutByteOrderMarkTheSameBytesLoad) {
+    TempDir tmp;
+    std::ifstream in(FixturePath("bom.json"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(Load(tmp.Write("plain.json", bytes.substr(3))), 0);
+}
+
+TEST_F(LoaderTest, FullProductRecords) {
+    ASSERT_EQ(Load(FixturePath("full.json")), 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"P1", "P2", "P3", "P4"}));
+    const std::string prmgrDir = DataPath("prmgr");
+    const std::string tool = BURN_TEST_DATA;
+
+    auto p1 = frame.GetSelProd("P1");
+    EXPECT_EQ(p1->GetPrMgrCfgFile(), FixturePath("full.json"));
+    EXPECT_EQ(p1->file_basedir_keys_list, (std::vector<std::string>{"base_uart_config_file", "format_path"}));
+    EXPECT_EQ(p1->storage_dict.keys(), (std::vector<std::string>{"AP", "EF", "CP", "EFID01"}));
+    EXPECT_EQ(p1->GetOptStor("ap_flash")->GetBaseLNA(), 0x800000);
+    EXPECT_EQ(p1->GetOptStor("ap_flash")->GetSize(), 0x400000);
+    EXPECT_EQ(p1->GetOptStor("EF")->GetSize(), 0x1000);
+    EXPECT_EQ(p1->GetOptStor("cp_flash")->GetBaseLNA(), 0x8800000);
+    EXPECT_EQ(p1->GetOptStor("cp_flash")->GetSize(), 0x100000);
+    EXPECT_EQ(p1->GetOptStor("EFID01")->GetBaseLNA(), 0x20000000);
+    EXPECT_EQ(p1->GetApSpecImg(), "bootloader  system") << "kept uncut";
+    EXPECT_EQ(p1->GetCpSpecImg(), "cp_system");
+    EXPECT_EQ(p1->GetFmtPath(), prmgrDir + "/fmt/dir");
+    EXPECT_EQ(p1->GetBaseUartCfgPath(), prmgrDir + "/local.ini");
+    EXPECT_EQ(p1->GetBaseUsbCfgPath(), tool + "/ini/usb.ini");
+
+    auto p2 = frame.GetSelProd("P2");
+    EXPECT_TRUE(p2->storage_dict.empty());
+    EXPECT_EQ(p2->GetFmtPath(), "/opt/fmt/../fmt") << "an absolute path is used as written";
+    EXPECT_EQ(p2->GetBaseUsbCfgPath(), tool + "/ini") << "a folder passes";
+
+    auto p3 = frame.GetSelProd("P3");
+    EXPECT_EQ(p3->file_basedir_keys_list, (std::vector<std::string>{"base_uart_config_file", " format_path"}));
+    EXPECT_EQ(p3->GetBaseUartCfgPath(), prmgrDir + "/local.ini");
+    EXPECT_EQ(p3->GetFmtPath(), tool + "/fmt") << "\" format_path\" names no key";
+
+    auto p4 = frame.GetSelProd("P4");
+    EXPECT_EQ(p4->GetFmtPath(), "");
+    EXPECT_EQ(p4->GetApSpecImg(), "");
+    EXPECT_TRUE(p4->file_basedir_keys_list.empty());
+
+    EXPECT_EQ(frame.GetSelProd("p1"), nullptr);
+    EXPECT_EQ(frame.GetLoadStat(), 0) << "the loader leaves the bookkeeping alone";
+    EXPECT_EQ(frame.GetPrMgrCfgFile(), "");
+}
+
+TEST_F(LoaderTest, LastDuplicateKeyWinsAndNamesKeepTheirLimits) {
+    ASSERT_EQ(Load(FixturePath("dup_keys.json")), 0);
+    ASSERT_EQ(Names(), std::vector<std::string>{"last"});
+    EXPECT_EQ(frame.GetSelProd("last")->GetOptStor("EF")->GetBaseLNA(), 0x30);
+
+    frame.reset();
+    ASSERT_EQ(Load(FixturePath("ef_names.json")), 0);
+    EXPECT_EQ(frame.GetSelProd("A")->storage_dict.keys(),
+              (std::vector<std::string>{"EF0123456789abc", "NOT_EF_0123456789ab", "ef0123456789abcdefgh"}));
+}
+
+TEST_F(LoaderTest, LoadAddsToWhatTheFrameHolds) {
+    ASSERT_EQ(Load(FixturePath("dup_keys.json")), 0);
+    EXPECT_EQ(Load(FixturePath("dup_keys.json")), SharedDefs::ParameterError) << "a name already loaded repeats";
+    EXPECT_EQ(Names(), std::vector<std::string>{"last"});
+}
+
+TEST(HexText, AcceptedAndRefusedTexts) {
+    const std::pair<const char*, std::int64_t> good[] = {
+        {"0x800000", 0x800000}, {"800000", 0x800000}, {" 0X800000 ", 0x800000}, {"\t0xaBcD\n", 0xABCD},
+        {"-0x10", -16},         {"+10", 16},          {"0", 0},                  {"0x7fffffffffffffff", INT64_MAX},
+    };
+    for (const auto& [text, value] : good) EXPECT_EQ(ParseHexText(text), value) << text;
+    for (const char* bad : {"", "  ", "0x", "x10", "0x 10", "1 0", "12g", "0x40_0000", "--1", "0x-1", "8000000000000000"})
+        EXPECT_ANY_THROW(ParseHexText(bad)) << '"' << bad << '"';
+}
+
+} // namespace
