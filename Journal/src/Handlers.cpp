@@ -27,8 +27,8 @@ std::shared_ptr<Formatter> Handler::formatter() const {
 void Handler::handle(const LogRecord& record) {
     if (static_cast<int>(record.level) < level_.load()) return;
     std::lock_guard<std::mutex> lk(mu_);
-    static const Formatter plain;
-    const Formatter& f = formatter_ ? *formatter_ : plain;
+    static const Formatter* plain = new Formatter(); // outlives exit-time logging
+    const Formatter& f = formatter_ ? *formatter_ : *plain;
     std::string text;
     try {
         text = f.format(record);

@@ -48,8 +48,8 @@ void Logger::log(Level level, const std::string& message, std::exception_ptr fai
     const auto outputs = handlers();
     if (outputs.empty()) {
         // Nothing configured yet: warnings and worse still reach the console.
-        static StreamHandler lastResort;
-        if (level >= Level::Warning) lastResort.handle(record);
+        static StreamHandler* lastResort = new StreamHandler(stderr); // outlives exit-time logging
+        if (level >= Level::Warning) lastResort->handle(record);
         return;
     }
     for (const auto& h : outputs) h->handle(record);
