@@ -1,0 +1,150 @@
+// Header files: loading a configured head file or generating the header for
+// the burn flows, the genimghd tool's forced generation, and writing header
+// files beside the body file.
+#include <filesystem>
+#include <stdexcept>
+
+#include "HeadBytes.h"
+#include "Image/ImageInfo.h"
+#include "ImageLog.h"
+#include "ImgFiles.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace Image {
+
+using SharedDefs::StrFormat;
+
+std::string HeadBinPathFor(const std::string& bodypath) {
+#ifdef _WIN32
+    const char* seps = "/\\";
+#else
+    const char* seps = "/";
+#endif
+    std::size_t sep = bodypath.find_last_of(seps);
+    std::size_t name = sep == std::string::npos ? 0 : sep + 1;
+    std::size_t dot = bodypath.rfind('.');
+    std::string stem = bodypath;
+    // The extension starts at the last dot of the file name, unless only dots
+    // stand before it (".hidden" has none).
+    if (dot != std::string::npos && dot >= name &&
+        bodypath.find_first_not_of('.', name) < dot)
+        stem = bodypath.substr(0, dot);
+    return stem + "_head.bin";
+}
+
+int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
+    if (args.imgid.value_or(0) == FLEXIDENTIFIER) {
+        // Flex and package flex images: always generated, never from or to a file.
+        int ret = GenImgHdBuf(args);
+        if (ret == 0) SetGenImgHdFlag(1);
+        return ret;
+    }
+
+    std::string headpath = GetHeadPath();
+    if (GetHeadCfgSrc() == 1 && !headpath.empty()) {
+        ImgLog().logDebug("GenImghd Branch1");
+        if (!files::Exists(headpath)) {
+            ImgLog().logError(StrFormat("genimghd failed, head path: %s does not exist", headpath.c_str()));
+            return SharedDefs::FileNotExistErr;
+        }
+        auto bytes = files::ReadAll(headpath);
+        if (!bytes) return SharedDefs::FileNotExistErr;
+        auto head = ParseHeadBytes(*bytes, headpath);
+        if (!head) return SharedDefs::FileCheckErr;
+
+        if (head->imgbody.imageid == OBSIDENTIFIER) {
+            std::uint32_t addr = head->GetSecBl2BnHdAdFrRsv1();
+            if (GetBl2HdAddrChkFlag() == 0 && addr == 0) {
+                ImgLog().logDebug(StrFormat("genimghd bl2_headaddr_check_flag0, bl2_sec_burn_headaddr %x, no check", addr));
+            } else if (ImageHead::ChkSecBl2BnHdAdValidFrRsv1(addr) == 0) {
+                ImgLog().logError(StrFormat("genimghd ChkSecBl2BnHdAdValidFrRsv1 bl2 burn_headaddr:0x%x invalid ", addr));
+                return SharedDefs::FileCheckErr;
+            } else {
+                ImgLog().log(StrFormat("genimghd GetSecBl2BnHdAdFrRsv1 burn_headaddr:0x%x", addr));
+            }
+        }
+        PublishHead(std::move(head));
+        ImgLog().log(StrFormat("genimghd load buf from head path: %s exist", headpath.c_str()));
+        SetGenImgHdFlag(1);
+        return 0;
+    }
+
+    ImgLog().logDebug("GenImghd Branch2");
+    int ret = GenImgHdBuf(args);
+    if (ret != 0) return ret;
+    if (!args.genhead) {
+        GenHeadBinSkip(*GetImghd());
+    } else if (*args.genhead != 0) {
+        ret = GenHeadBin(*GetImghd());
+        if (ret != 0) return ret;
+    }
+    // Once generated, the header serves every later burn of this record; with
+    // genhead 0 it is simply not written to a file.
+    SetGenImgHdFlag(1);
+    return 0;
+}
+
+int ImageInfo::GenHeadBin(const ImageHead& imghd) {
+    if (!GuardBound("GenHeadBin")) return SharedDefs::ParameterError;
+    std::string bodypath = GetBodyPath();
+    std::string path = HeadBinPathFor(bodypath);
+    ImgLog().log(StrFormat("GenHeadBin bodypath %s", bodypath.c_str()));
+    if (!files::WriteAtomic(path, imghd.to_bytes())) return SharedDefs::FileNotExistErr;
+    {
+        std::lock_guard lk(mtx_);
+        headpath_ = path;
+    }
+    ImgLog().log(StrFormat("GenHeadBin %s success", path.c_str()));
+    return 0;
+}
+
+int ImageInfo::GenHeadBinSkip(const ImageHead&) {
+    ImgLog().log("GenHeadBin skip");
+    return 0;
+}
+
+int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
+    if (args.imgid.value_or(0) == FLEXIDENTIFIER) {
+        ImgLog().log("genimghd skip,  file with imgid FLEXIDENTIFIER does not need genimghd file");
+        return 0;
+    }
+    std::string sign_rawhd = GetSignRawHd();
+    int ret;
+    if (!sign_rawhd.empty()) {
+        ImgLog().log(StrFormat("GenImgHdBufFRSign %s", sign_rawhd.c_str()));
+        ret = GenImgHdBufFRSign(args);
+    } else {
+        ret = GenImgHdBuf(args);
+    }
+    if (ret != 0) return ret;
+
+    HeadPtr head = GetImghd();
+    std::string headpath = GetHeadPath();
+    if (!headpath.empty()) {
+        if (files::IsDir(headpath)) {
+            ImgLog().logWarn(StrFormat("path %s is dir, will be ignored!!!", headpath.c_str()));
+        } else {
+            std::string folder = std::filesystem::absolute(headpath).parent_path().string();
+            if (!files::IsDir(folder)) {
+                ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
+            } else {
+                if (!files::WriteAtomic(headpath, head->to_bytes())) return SharedDefs::FileNotExistErr;
+                ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
+                return 0;
+            }
+        }
+    }
+    return GenHeadBin(*head);
+}
+
+void ImageInfo::LoadImghd() {
+    ChkRaiseFlxChocOnNoBind();
+    DataPtr data = GetData();
+    if (!data) throw std::runtime_error("LoadImghd: no image bytes loaded");
+    auto head = ParseHeadBytes(*data, GetHeadPath());
+    if (!head) throw std::runtime_error("LoadImghd: loaded bytes too short for the header");
+    PublishHead(std::move(head));
+}
+
+} // namespace Image

@@ -1,0 +1,122 @@
+// Header generation and signing: hashes the body, signs the body digest with
+// the bootloader or application key, and fills the header's burn address,
+// dribble bits, boot ROM control, identifier, public key, patch package and,
+// last, the header digest.
+#include "CurveKeys/Ecdsa.h"
+#include "CurveKeys/KeyExport.h"
+#include "CurveKeys/KeyLoad.h"
+#include "Image/ImageInfo.h"
+#include "ImageLog.h"
+#include "ImgFiles.h"
+#include "PrepArgs.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+#include "ShaDigest.h"
+
+namespace Image {
+
+using SharedDefs::StrFormat;
+
+namespace {
+
+// Key presence in pair mode: warns about each configured file that is missing.
+void WarnMissingPair(const char* kind, const std::string& pub, const std::string& priv) {
+    if (!pub.empty() && !files::Exists(pub))
+        ImgLog().logWarn(StrFormat(" !!!!!warning %s public key file %s does not exist!!!!!", kind, pub.c_str()));
+    if (!priv.empty() && !files::Exists(priv))
+        ImgLog().logWarn(StrFormat(" !!!!!warning %s private key file %s does not exist!!!!!", kind, priv.c_str()));
+}
+
+int UnionKeyExists(const char* kind, const std::string& keyfile) {
+    if (files::IsFile(keyfile)) return 1;
+    ImgLog().logWarn(StrFormat(" !!!!!warning %s key file %s does not exist!!!!!", kind, keyfile.c_str()));
+    return 0;
+}
+
+} // namespace
+
+int ImageInfo::IsSysKeyExist(const SharedDefs::ParaArgs& args) const {
+    if (args.use_key_union == 1) return UnionKeyExists("sys", args.keyfile);
+    if (files::IsFile(args.pubkeyfile) && files::IsFile(args.privkeyfile)) return 1;
+    WarnMissingPair("sys", args.pubkeyfile, args.privkeyfile);
+    return 0;
+}
+
+int ImageInfo::IsBlKeyExist(const SharedDefs::ParaArgs& args) const {
+    if (args.use_key_union == 1) return UnionKeyExists("bl", args.keyfilebl);
+    if (files::IsFile(args.pubkeyfilebl)) return files::IsFile(args.privkeyfilebl) ? 1 : 0;
+    WarnMissingPair("bl", args.pubkeyfilebl, args.privkeyfilebl);
+    return 0;
+}
+
+int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
+    if (!GuardBound("GenImgHdBuf")) return SharedDefs::ParameterError;
+    std::string bodypath = GetBodyPath();
+    if (!files::Exists(bodypath)) {
+        ImgLog().logError(StrFormat("genimghd failed, src bin body path: %s does not exist", bodypath.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+    auto body = files::ReadAll(bodypath);
+    if (!body) return SharedDefs::FileNotExistErr;
+
+    // Built off to the side; published only when complete.
+    auto head = std::make_shared<ImageHead>();
+    const bool is224 = prep::IsCurve224(args);
+    head->reserved0.set_is_sha224(is224 ? 1 : 0);
+    const Bytes fbinhash = ShaBytesOverWrite(ShaDigest(*body, is224), is224 ? 1 : 0);
+
+    const std::uint32_t imgid = prep::ImgIdOf(args);
+    std::shared_ptr<const CurveKeys::KeyPair> key;
+    if (imgid == DKBIDENTIFIER && IsSysKeyExist(args))
+        key = CurveKeys::ECCInit(prep::KeyArgsOf(args), "appkey");
+    else if (imgid == OBMIDENTIFIER && IsBlKeyExist(args))
+        key = CurveKeys::ECCInit(prep::KeyArgsOf(args), "blkey");
+
+    if (auto addr = prep::HeadBurnAddr(args)) head->imgbody.SetBurnAddr(*addr);
+    head->UpdateRsv0DribbleCfg(static_cast<int>(args.dribble_dld_en));
+
+    if (imgid == OBMIDENTIFIER) {
+        head->imgbody.SetBRDldUpgCtrl(std::nullopt, 0);
+        if (args.dld_upg_ctrl_valid == 1) {
+            BRDldUpgCtrl ctrl;
+            ctrl.SetWait100msCnt(args.dld_upg_connwait_100ms_cnt, args.dld_upg_ctrlwait_100ms_cnt);
+            ImgLog().log("BRDldUpgCtrl valid");
+            int ret = head->imgbody.SetBRDldUpgCtrl(ctrl, 1);
+            if (ret != 0) {
+                ImgLog().logError("genimghd SetBRDldUpgCtrl failed");
+                return ret;
+            }
+        }
+    }
+    head->imgbody.SetIdentifier(imgid);
+    if (GetImgId() == OBSIDENTIFIER) {
+        head->SetNornamlBl2RamHdFlgToRsv1();
+        ImgLog().log("genimghd SetNornamlBl2RamHdFlgToRsv1");
+    }
+    head->imgbody.SetHashValue(fbinhash);
+    ImgLog().log(StrFormat("Update Image Body Hash  %s", trans(fbinhash).c_str()));
+
+    if (key) {
+        // e is the 32-byte digest field read little-endian; r and s go out
+        // little-endian, w bytes each, padded to the 64-byte field.
+        Bytes sign = CurveKeys::SignDigest(*key, fbinhash);
+        sign.resize(ImagebodyInfo::SignSize, 0);
+        head->imgbody.SetSign(sign);
+        ImgLog().log(StrFormat("GenImgHdBuf ECC %s Sign:%s", key->curve().num_bytes == 28 ? "224" : "256",
+                               trans(sign).c_str()));
+        if (imgid == OBMIDENTIFIER) {
+            // A bootloader carries the application public key, which verifies
+            // the images it loads next.
+            const std::string& appkey = args.use_key_union == 1 ? args.keyfile : args.pubkeyfile;
+            if (auto pub = CurveKeys::GetPubkeyGeneral(prep::KeyArgsOf(args), appkey))
+                head->imgbody.SetPubkey(head->imgbody.PubKeyBytesOverWrite(*pub, is224));
+        }
+    }
+    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size());
+    if (args.gpppkg == 1 && imgid == OBMIDENTIFIER) head->UpdateGpp();
+    head->UpdateHashIH(static_cast<int>(args.ghash), is224);
+    PublishHead(std::move(head));
+    return 0;
+}
+
+} // namespace Image

@@ -1,0 +1,44 @@
+#pragma once
+// Readings of the parameter record shared by the header builders.
+#include <cstdint>
+#include <optional>
+
+#include "CurveKeys/KeyArgs.h"
+#include "Image/ImageConsts.h"
+#include "SharedDefs/ParaArgs.h"
+
+namespace Image::prep {
+
+// The identifier the caller set for the image being prepared (0 when unset).
+inline std::uint32_t ImgIdOf(const SharedDefs::ParaArgs& args) {
+    return static_cast<std::uint32_t>(args.imgid.value_or(0));
+}
+
+inline bool IsCurve224(const SharedDefs::ParaArgs& args) { return args.curve_type == "curve_224"; }
+
+// Burn address for the header: the caller's burnaddr, else the configured
+// address of a system or bootloader image; none for other images.
+inline std::optional<std::uint32_t> HeadBurnAddr(const SharedDefs::ParaArgs& args) {
+    if (args.burnaddr) return static_cast<std::uint32_t>(*args.burnaddr);
+    switch (ImgIdOf(args)) {
+    case DKBIDENTIFIER: return static_cast<std::uint32_t>(args.sysburnaddr.value_or(0));
+    case OBMIDENTIFIER: return static_cast<std::uint32_t>(args.blburnaddr.value_or(0));
+    default: return std::nullopt;
+    }
+}
+
+// The key settings of the parameter record, as the key component reads them.
+inline CurveKeys::KeyArgs KeyArgsOf(const SharedDefs::ParaArgs& args) {
+    CurveKeys::KeyArgs k;
+    k.curve_type = args.curve_type;
+    k.use_key_union = static_cast<int>(args.use_key_union);
+    k.keyfile = args.keyfile;
+    k.privkeyfile = args.privkeyfile;
+    k.pubkeyfile = args.pubkeyfile;
+    k.keyfilebl = args.keyfilebl;
+    k.privkeyfilebl = args.privkeyfilebl;
+    k.pubkeyfilebl = args.pubkeyfilebl;
+    return k;
+}
+
+} // namespace Image::prep

@@ -1,0 +1,274 @@
+// Header generation and signing, and headers from a signed raw header.
+#include "ImageInfoTestUtil.h"
+
+#include "CurveKeys/Ecdsa.h"
+#include "CurveKeys/KeyExport.h"
+#include "CurveKeys/KeyGen.h"
+#include "CurveKeys/KeyPair.h"
+#include "SharedDefs/ErrorCodes.h"
+
+using namespace Image;
+using namespace ImgPrepTest;
+
+namespace {
+
+class ImageInfoHeadGen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(body, Body(3000));
+        args = BaseArgs();
+        args.sysburnaddr = 0x00840000;
+        args.blburnaddr = 0x00800000;
+    }
+
+    // A key pair in PEM files (pair mode) on the configured curve.
+    void MakePair(const std::string& priv, const std::string& pub) {
+        CurveKeys::KeyArgs k;
+        k.curve_type = args.curve_type;
+        ASSERT_EQ(CurveKeys::GenKeyPairGeneral(k, priv, pub), 0);
+    }
+
+    ImageInfo::HeadPtr Generate(const char* type, std::uint32_t id, int expect = 0) {
+        rec = MakeRecord(type, body);
+        args.imgid = id;
+        EXPECT_EQ(rec.GenImgHdBuf(args), expect);
+        return rec.GetImghd();
+    }
+
+    TempDir dir;
+    std::string body = dir / "img.bin";
+    SharedDefs::ParaArgs args;
+    ImageInfo rec;
+};
+
+} // namespace
+
+TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderWhenTheUnionKeyIsMissing) {
+    args.use_key_union = 1;
+    args.keyfile = dir / "missing.key";
+    auto h = Generate("system", DKBIDENTIFIER);
+    Bytes bytes = h->to_bytes();
+    EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadFile(body), false));
+    EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
+    EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));
+    EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(bytes, false));
+    EXPECT_EQ(h->imgbody.imageid, DKBIDENTIFIER);
+    EXPECT_EQ(h->imgbody.burnaddr, 0x00840000u);
+    EXPECT_EQ(h->imgbody.imagesize, 3000u);
+}
+
+TEST_F(ImageInfoHeadGen, BootloaderPairWithoutPrivateKeyStaysUnsigned) {
+    MakePair(dir / "blpriv.pem", dir / "blpub.pem");
+    std::filesystem::remove(dir / "blpriv.pem");
+    args.privkeyfilebl = dir / "blpriv.pem";
+    args.pubkeyfilebl = dir / "blpub.pem";
+    auto h = Generate("bootloader", OBMIDENTIFIER);
+    EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
+}
+
+TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
+    for (const char* curve : {"curve_256", "curve_224"}) {
+        SCOPED_TRACE(curve);
+        args.curve_type = curve;
+        const bool is224 = std::string(curve) == "curve_224";
+        TempDir keys;
+        MakePair(keys / "blpriv.pem", keys / "blpub.pem");
+        MakePair(keys / "apppriv.pem", keys / "apppub.pem");
+        args.privkeyfilebl = keys / "blpriv.pem";
+        args.pubkeyfilebl = keys / "blpub.pem";
+        args.pubkeyfile = keys / "apppub.pem";
+
+        auto h = Generate("bootloader", OBMIDENTIFIER);
+        EXPECT_EQ(h->reserved0.byte0_bit7_is_sha224, is224 ? 1 : 0);
+        Bytes field = ToBytes(h->imgbody.hashv);
+        EXPECT_EQ(field, DigestField(ReadFile(body), is224));
+        EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(h->to_bytes(), is224));
+
+        const auto& c = CurveKeys::CurveByType(curve);
+        const std::size_t w = static_cast<std::size_t>(c.num_bytes);
+        Bytes sign = ToBytes(h->imgbody.ecdsasign);
+        EXPECT_EQ(Slice(sign, 2 * w, 64 - 2 * w), Bytes(64 - 2 * w, 0));
+        CurveKeys::KeyArgs k;
+        k.curve_type = curve;
+        auto blpub = CurveKeys::GetPubkeyGeneral(k, keys / "blpub.pem");
+        auto apppub = CurveKeys::GetPubkeyGeneral(k, keys / "apppub.pem");
+        ASSERT_TRUE(blpub && apppub);
+        CurveKeys::PublicKey verifier(c, *blpub);
+        EXPECT_TRUE(CurveKeys::VerifyDigest(verifier, field, Slice(sign, 0, 2 * w)));
+        Bytes pubfield = *apppub;
+        pubfield.resize(64, 0);
+        EXPECT_EQ(ToBytes(h->imgbody.pubkey), pubfield);
+
+        // Without the application key file the bootloader is still signed.
+        std::filesystem::remove(keys / "apppub.pem");
+        h = Generate("bootloader", OBMIDENTIFIER);
+        EXPECT_NE(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
+        EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));
+    }
+}
+
+TEST_F(ImageInfoHeadGen, UnionKeySignsTheSystemImage) {
+    args.use_key_union = 1;
+    args.keyfile = dir / "app.key";
+    CurveKeys::KeyArgs k;
+    ASSERT_EQ(CurveKeys::GenKeyUnionGeneral(k, args.keyfile), 0);
+    auto h = Generate("system", DKBIDENTIFIER);
+    Bytes key = ReadFile(args.keyfile);
+    CurveKeys::PublicKey pub(CurveKeys::CurveByType("curve_256"), Slice(key, 0, 64));
+    EXPECT_TRUE(CurveKeys::VerifyDigest(pub, ToBytes(h->imgbody.hashv), ToBytes(h->imgbody.ecdsasign)));
+    EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));
+}
+
+TEST_F(ImageInfoHeadGen, BurnAddressControlsAndMarks) {
+    // CP system without a caller's burn address: address 0.
+    auto h = Generate("cp_system", CPBIDENTIFIER);
+    EXPECT_EQ(h->imgbody.burnaddr, 0u);
+
+    // The caller's address wins, and sets the dribble bits.
+    args.burnaddr = 0x00812000;
+    args.dribble_dld_en = 1;
+    h = Generate("system", DKBIDENTIFIER);
+    EXPECT_EQ(h->imgbody.burnaddr, 0x00812000u);
+    EXPECT_EQ(h->reserved0.byte0_bit1_dribble_dld_en, 1);
+    EXPECT_EQ(h->reserved0.byte0_bit1_dribble_cur_valid, 1);
+    args.burnaddr.reset();
+
+    // Bootloader: boot ROM download-upgrade control with waits 3 and 7.
+    args.dld_upg_ctrl_valid = 1;
+    args.dld_upg_connwait_100ms_cnt = 3;
+    args.dld_upg_ctrlwait_100ms_cnt = 7;
+    h = Generate("bootloader", OBMIDENTIFIER);
+    EXPECT_EQ(Slice(h->to_bytes(), 80, 4), (Bytes{0xF5, 3, 7, 5 + 15 + 3 + 7}));
+    args.dld_upg_ctrl_valid = 0;
+    h = Generate("bootloader", OBMIDENTIFIER);
+    EXPECT_EQ(Slice(h->to_bytes(), 80, 4), Bytes(4, 0));
+
+    // Second bootloader record: RAM header mark whatever the caller's id.
+    h = Generate("bootld2", OBSIDENTIFIER);
+    EXPECT_EQ(h->reserved1 & 0xFFFFFF, 0x800000u);
+    EXPECT_EQ(h->imgbody.imageid, OBSIDENTIFIER);
+    EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
+
+    // Patch package only for bootloaders; no baud word in generated headers.
+    args.gpppkg = 1;
+    args.agbaud = 921600;
+    EXPECT_EQ(Generate("system", DKBIDENTIFIER)->lenth(), 272u);
+    h = Generate("bootloader", OBMIDENTIFIER);
+    EXPECT_EQ(h->lenth(), 320u);
+    EXPECT_EQ(h->ctlinfo.baudratectrl, 0);
+    EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(h->to_bytes(), false));
+}
+
+TEST_F(ImageInfoHeadGen, UnknownCurveTypeFailsOnlyWhenSigning) {
+    args.curve_type = "curve_384";
+    auto h = Generate("system", DKBIDENTIFIER);
+    EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadFile(body), false));
+
+    args.curve_type = "curve_256";
+    MakePair(dir / "priv.pem", dir / "pub.pem");
+    args.privkeyfile = dir / "priv.pem";
+    args.pubkeyfile = dir / "pub.pem";
+    args.curve_type = "curve_384";
+    rec = MakeRecord("system", body);
+    auto before = rec.GetImghd();
+    args.imgid = DKBIDENTIFIER;
+    EXPECT_THROW(rec.GenImgHdBuf(args), std::invalid_argument);
+    EXPECT_EQ(rec.GetImghd(), before); // nothing half-built was published
+}
+
+TEST_F(ImageInfoHeadGen, MissingBodyAndPublishedSnapshots) {
+    auto old = Generate("system", DKBIDENTIFIER);
+    Bytes oldBytes = old->to_bytes();
+    WriteFile(body, Body(10, 9));
+    auto fresh = Generate("system", DKBIDENTIFIER);
+    EXPECT_NE(old, fresh);
+    EXPECT_EQ(old->to_bytes(), oldBytes); // a reader's snapshot never changes
+
+    std::filesystem::remove(body);
+    Generate("system", DKBIDENTIFIER, SharedDefs::FileNotExistErr);
+}
+
+// ---- Signed raw header ----------------------------------------------------
+
+namespace {
+
+Bytes RawHeader(std::uint32_t burnaddr, bool withPackage, std::size_t extra = 0) {
+    ImageHead h;
+    h.imgbody.SetBurnAddr(burnaddr);
+    h.imgbody.SetHashValue(Bytes(32, 0x5A));
+    h.imgbody.SetSign(Bytes(64, 0x33));
+    h.imgbody.SetPubkey(Bytes(64, 0x44));
+    h.imgbody.imagesize = 1234;
+    BRDldUpgCtrl ctrl;
+    h.imgbody.SetBRDldUpgCtrl(ctrl, 1);
+    h.ctlinfo.baudratectrl = 0x8480;
+    if (withPackage) h.UpdateGpp();
+    Bytes b = h.to_bytes();
+    if (withPackage) std::fill(b.end() - 8, b.end(), 0x77); // not the package this system builds
+    b.insert(b.end(), extra, 0xEE);
+    return b;
+}
+
+} // namespace
+
+TEST_F(ImageInfoHeadGen, RawHeaderKeepsSignedContentAndRefreshesTheRest) {
+    std::string raw = dir / "raw.bin";
+    Bytes rawBytes = RawHeader(0x00123400, false, 5);
+    WriteFile(raw, rawBytes);
+    args.curve_type = "curve_224";
+
+    struct Case {
+        const char* type;
+        std::uint32_t id;
+        std::uint32_t burnaddr;
+    } cases[] = {{"system", DKBIDENTIFIER, 0x00840000}, {"cp_system", CPBIDENTIFIER, 0x00123400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        rec = MakeRecord(c.type, body, "", raw);
+        args.imgid = c.id;
+        ASSERT_EQ(rec.GenImgHdBufFRSign(args), 0);
+        auto h = rec.GetImghd();
+        Bytes out = h->to_bytes();
+        EXPECT_EQ(out.size(), 272u); // trailing bytes dropped
+        EXPECT_EQ(h->imgbody.burnaddr, c.burnaddr);
+        EXPECT_EQ(h->imgbody.imageid, c.id);
+        EXPECT_EQ(h->reserved0.byte0_bit7_is_sha224, 1);
+        // Digest, signature, key, size, control word and baud word as signed.
+        EXPECT_EQ(Slice(out, 76, 8), Slice(rawBytes, 76, 8));
+        EXPECT_EQ(Slice(out, 96, 160), Slice(rawBytes, 96, 160));
+        EXPECT_EQ(Slice(out, 22, 2), Slice(rawBytes, 22, 2));
+        EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(out, true));
+    }
+}
+
+TEST_F(ImageInfoHeadGen, RawHeaderPatchPackageFollowsGpppkg) {
+    std::string raw = dir / "raw.bin";
+    Bytes rawBytes = RawHeader(0x00800000, true);
+    WriteFile(raw, rawBytes);
+    args.imgid = OBMIDENTIFIER;
+    for (int gpppkg : {0, 1}) {
+        SCOPED_TRACE(gpppkg);
+        args.gpppkg = gpppkg;
+        rec = MakeRecord("bootloader", body, "", raw);
+        ASSERT_EQ(rec.GenImgHdBufFRSign(args), 0);
+        Bytes out = rec.GetImghd()->to_bytes();
+        ASSERT_EQ(out.size(), 320u);
+        EXPECT_EQ(Slice(out, 312, 8) == Bytes(8, 0x77), gpppkg == 0);
+    }
+}
+
+TEST_F(ImageInfoHeadGen, RawHeaderFailures) {
+    std::string raw = dir / "raw.bin";
+    rec = MakeRecord("system", body, "", raw);
+    args.imgid = DKBIDENTIFIER;
+    EXPECT_EQ(rec.GenImgHdBufFRSign(args), SharedDefs::FileNotExistErr); // raw header missing
+    WriteFile(raw, Bytes(271, 0));
+    EXPECT_EQ(rec.GenImgHdBufFRSign(args), SharedDefs::FileCheckErr); // shorter than a header
+    Bytes cut = RawHeader(0x00800000, true);
+    cut.resize(300);
+    WriteFile(raw, cut);
+    EXPECT_EQ(rec.GenImgHdBufFRSign(args), SharedDefs::FileCheckErr); // package cut short
+    std::filesystem::remove(body);
+    EXPECT_EQ(rec.GenImgHdBufFRSign(args), SharedDefs::FileNotExistErr);
+    EXPECT_EQ(rec.GetImghd()->imgbody.hashv, ImageHead().imgbody.hashv); // still the default header
+}
