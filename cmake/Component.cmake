@@ -21,7 +21,10 @@ function(burn_component)
                                                        ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_definitions(${C_NAME}_tests PRIVATE
                                BURN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${C_NAME}_tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS ${C_NAME})
+    # One CTest entry per program: starting a sanitized process per test case
+    # costs more than the cases themselves.
+    add_test(NAME ${C_NAME}_tests COMMAND ${C_NAME}_tests --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${C_NAME}_tests PROPERTIES LABELS ${C_NAME})
   endif()
 endfunction()
