@@ -1,0 +1,174 @@
+#include "SetupArgs/CfgDigest.h"
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CfgLoadLog.h"
+#include "SetupArgs/PathRules.h"
+
+namespace SetupArgs {
+
+namespace fs = std::filesystem;
+using SharedDefs::StrFormat;
+
+namespace {
+
+constexpr const char* hisdigestname = "cfg.digest";
+const std::string unreadableDigest = "12345678";
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(size, '\0');
+    if (size && !in.read(out.data(), static_cast<std::streamsize>(size))) return false;
+    return true;
+}
+
+std::string LocalTimeText(double secs) {
+    std::time_t t = static_cast<std::time_t>(std::floor(secs));
+    std::tm tmv{};
+    localtime_r(&t, &tmv);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tmv);
+    return buf;
+}
+
+// Modification time in whole seconds since the epoch.
+bool FileMtime(const std::string& path, double& mtime) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    mtime = static_cast<double>(st.st_mtime);
+    return true;
+}
+
+bool SetFileTimes(const std::string& path, double now) {
+    struct timespec ts[2];
+    ts[0].tv_sec = static_cast<time_t>(std::floor(now));
+    ts[0].tv_nsec = static_cast<long>((now - std::floor(now)) * 1e9);
+    ts[1] = ts[0];
+    return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
+}
+
+} // namespace
+
+std::string trans(const std::string& data) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "b'";
+    for (unsigned char c : data) {
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+    out += "'";
+    return out;
+}
+
+double SystemNowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+CfgDigestGate::CfgDigestGate(PathFn digestFile_, Clock clock_)
+    : digestFile(std::move(digestFile_)), clock(std::move(clock_)) {}
+
+std::optional<std::string> CfgDigestGate::GetHisDigest() const {
+    const std::string path = digestFile();
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        ParaLog().log(StrFormat("GetHisDigest failed, file :%s", path.c_str()));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string CfgDigestGate::GetCurDigest(const std::string& cfgfile) {
+    std::string bytes;
+    if (!ReadWholeFile(cfgfile, bytes)) return unreadableDigest;
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr) != 1)
+        return unreadableDigest;
+    return std::string(reinterpret_cast<const char*>(md), len);
+}
+
+void CfgDigestGate::UpdateNewDigest(const std::string& digest) const {
+    const std::string path = digestFile();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out.write(digest.data(), static_cast<std::streamsize>(digest.size()));
+    if (out) out.close();
+    if (!out) {
+        ParaLog().log(StrFormat("UpdateNewDigest fail,  file :%s", path.c_str()));
+        return;
+    }
+    ParaLog().logDebug(
+        StrFormat("update digest file :%s, digest:%s ", path.c_str(), trans(digest).c_str()));
+}
+
+int CfgDigestGate::ChkDgstTmLogNeed() const {
+    const std::string path = digestFile();
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return 1;
+    double mtime = 0;
+    if (!FileMtime(path, mtime)) {
+        ParaLog().logError("ChkDgstUpdateNeed except");
+        return 1;
+    }
+    const double now = clock();
+    if (now > mtime + longInterval) {
+        ParaLog().logDebug(StrFormat("Chk digest file mtime %s, ctime %s ", LocalTimeText(mtime).c_str(),
+                                     LocalTimeText(now).c_str()));
+        if (!SetFileTimes(path, now)) {
+            ParaLog().logError("ChkDgstUpdateNeed except");
+        }
+        return 1;
+    }
+    if (now > mtime + interval) {
+        if (!SetFileTimes(path, now)) {
+            ParaLog().logError("ChkDgstUpdateNeed except");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string CfgDigestGate::Run(const std::string& cfgpath) {
+    const std::optional<std::string> his = GetHisDigest();
+    const std::string cur = GetCurDigest(cfgpath);
+    if (!his || *his != cur) {
+        UpdateNewDigest(cur);
+        ParaLog().setOn();
+    } else if (!hisdigesetval) {
+        hisdigesetval = cur;
+        if (ChkDgstTmLogNeed() == 1) {
+            ParaLog().setOn();
+            ParaLog().log("Log para need");
+        } else {
+            ParaLog().log("Log para no need");
+            ParaLog().setOff();
+        }
+    } else {
+        ParaLog().setOff();
+    }
+    return cur;
+}
+
+CfgDigestGate& ProcessDigestGate() {
+    static CfgDigestGate gate([] { return GetDefaultAbsFile(hisdigestname); }, SystemNowSeconds);
+    return gate;
+}
+
+} // namespace SetupArgs

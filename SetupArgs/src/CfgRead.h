@@ -1,0 +1,36 @@
+#pragma once
+// The typed reads of the configuration load, in the forms the section readers
+// need. Each goes through CfgGetOpt, which logs "CfgGetOpt except:..." and
+// yields the default for an absent or unreadable key.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "SetupArgs/IniFile.h"
+
+namespace SetupArgs::cfgread {
+
+inline bool HasSec(const IniFile& c, const std::string& sec) { return c.HasSection(sec); }
+inline bool HasKey(const IniFile& c, const std::string& sec, const std::string& key) {
+    return c.HasOption(sec, key);
+}
+
+// "int": decimal, masked to 32 bits.
+int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
+// "hex": base 16 with or without 0x, masked to 32 bits.
+int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
+// "bool": 1 for the integer 1, 0 for any other integer.
+int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
+// "bool" read with no number as its default: none when unreadable.
+std::optional<int64_t> BoolOrNone(const IniFile& c, const std::string& sec, const std::string& key);
+// "str": the value as the reader gives it.
+std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def);
+
+// Occurrences of pat in text, counted without overlap.
+int CountOf(const std::string& text, const std::string& pat);
+
+// One hexadecimal number: blanks around it, optional 0x or 0X, then one or
+// more hex digits; no sign. None for anything else or a value above int64.
+std::optional<int64_t> ParseHexNumber(const std::string& text);
+
+} // namespace SetupArgs::cfgread

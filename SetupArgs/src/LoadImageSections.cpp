@@ -1,0 +1,143 @@
+// [agentboot], [bootloader], [bootld2], [system], [cp_system]: image files,
+// head files, skip flags and burn addresses.
+#include "CfgLoadLog.h"
+#include "CfgRead.h"
+#include "LoadSteps.h"
+#include "SetupArgs/CjkGuard.h"
+#include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/ErrorCodes.h"
+
+namespace SetupArgs {
+
+using namespace cfgread;
+using SharedDefs::StrFormat;
+
+namespace {
+
+bool EndsWithBin(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".bin") == 0;
+}
+
+// While CJK paths are allowed, a configured main image must end in ".bin".
+bool BinRuleBroken(const std::string& path, const char* key) {
+    if (chk_chinese_forbid() != 0 || path.empty() || EndsWithBin(path)) return false;
+    ParaLog().logWarn(StrFormat("chk_chinese_forbid 0, %s not ended by .bin", key));
+    return true;
+}
+
+// Head and raw signed-head files of [bootloader] or [system]: taken only with
+// a [security] section. Returns {head, raw head}.
+std::pair<std::string, std::string> ReadHeadFiles(const IniFile& conf, const std::string& sec,
+                                                  const char* warnFmt) {
+    if (HasSec(conf, "security")) {
+        std::string head = GetImageAbsFile(Str(conf, sec, "headpath", ""));
+        std::string raw = HasKey(conf, sec, "sign_raw_hdpath")
+                              ? GetImageAbsFile(Str(conf, sec, "sign_raw_hdpath", ""))
+                              : std::string();
+        return {head, raw};
+    }
+    if (HasKey(conf, sec, "headpath"))
+        ParaLog().logWarn(StrFormat(warnFmt, Str(conf, sec, "headpath", "").c_str()));
+    return {"", ""};
+}
+
+int64_t BurnAddr(const IniFile& conf, const std::string& sec) {
+    return HasKey(conf, sec, "burnaddr") ? Hex(conf, sec, "burnaddr", 0) : 0;
+}
+
+void LoadAgent(const IniFile& conf, CfgRecords& r) {
+    const std::string sec = "agentboot";
+    r.agimg.ag = "";
+    if (HasSec(conf, "security")) {
+        if (HasKey(conf, sec, "headpath")) {
+            r.agimg.aghead = GetImageAbsFile(Str(conf, sec, "headpath", ""));
+            ParaLog().log(StrFormat("agentboot headpath %s", r.agimg.aghead->c_str()));
+        } else {
+            r.agimg.aghead = "";
+        }
+    } else {
+        if (HasKey(conf, sec, "headpath")) {
+            ParaLog().logWarn(StrFormat("secure is not configured, agentboot headpath %s will be ignored ",
+                                        GetImageAbsFile(Str(conf, sec, "headpath", "")).c_str()));
+        }
+        r.agimg.aghead = "";
+    }
+    if (HasSec(conf, sec) && HasKey(conf, sec, "agpath")) {
+        const std::string agpath = TransPlatPath(Str(conf, sec, "agpath", ""));
+        const bool toolBase = HasKey(conf, sec, "tool_basedir") && Bool(conf, sec, "tool_basedir", 0) == 1;
+        r.agimg.ag = toolBase ? GetDefaultAbsFile(agpath) : GetImageAbsFile(agpath);
+    }
+    if (r.agimg.ag->empty()) r.agimg.ag = GetDefaultAbsFile("agentboot.bin");
+    r.agimg.agskip = HasKey(conf, sec, "agloadskip") ? Bool(conf, sec, "agloadskip", 0) : 0;
+}
+
+int LoadBootloader(const IniFile& conf, CfgRecords& r) {
+    const std::string sec = "bootloader";
+    auto [head, raw] = ReadHeadFiles(conf, sec, "secure is not configured, bootloader headpath %s will be ignored ");
+    r.blimg.blhead = head;
+    r.blimg.bl_sign_rawhd = raw;
+    r.blimg.bl = Str(conf, sec, "blpath", "");
+    if (BinRuleBroken(*r.blimg.bl, "blpath")) return SharedDefs::ParameterError;
+    r.blimg.bl = GetImageAbsFile(*r.blimg.bl);
+    r.blimg.blskip = Bool(conf, sec, "blloadskip", 0);
+    r.blimg.burnaddr = BurnAddr(conf, sec);
+    return 0;
+}
+
+void LoadBootloader2(const IniFile& conf, CfgRecords& r) {
+    const std::string sec = "bootld2";
+    if (!HasSec(conf, sec)) return;  // the second-bootloader rule decides later
+    r.bl2img.bl = GetImageAbsFile(Str(conf, sec, "blpath", ""));
+    r.bl2img.blskip = Bool(conf, sec, "blloadskip", 0);
+    r.bl2img.burnaddr = BurnAddr(conf, sec);
+    if (HasKey(conf, sec, "headpath")) {
+        r.bl2img.blhead = GetImageAbsFile(Str(conf, sec, "headpath", ""));
+        r.bl2img.headaddr_check_flag =
+            HasKey(conf, sec, "headaddr_check_flag") ? Bool(conf, sec, "headaddr_check_flag", 0) : 0;
+    } else {
+        r.bl2img.blhead = "";
+        r.bl2img.headaddr_check_flag = 0;
+    }
+}
+
+int LoadSystem(const IniFile& conf, CfgRecords& r) {
+    const std::string sec = "system";
+    auto [head, raw] = ReadHeadFiles(conf, sec, "secure is not configured, system  headpath %s will be ignored ");
+    r.sysimg.syshead = head;
+    r.sysimg.sys_sign_rawhd = raw;
+    r.sysimg.sys = Str(conf, sec, "syspath", "");
+    if (BinRuleBroken(*r.sysimg.sys, "syspath")) return SharedDefs::ParameterError;
+    r.sysimg.sys = GetImageAbsFile(*r.sysimg.sys);
+    r.sysimg.sysskip = Bool(conf, sec, "sysloadskip", 0);
+    r.sysimg.burnaddr = BurnAddr(conf, sec);
+    return 0;
+}
+
+int LoadCpSystem(const IniFile& conf, CfgRecords& r) {
+    const std::string sec = "cp_system";
+    if (!HasSec(conf, sec)) {
+        r.cp_sysimg.cp_sys = "";
+        r.cp_sysimg.cp_sysskip = 1;
+        r.cp_sysimg.burnaddr = 0;
+        return 0;
+    }
+    r.cp_sysimg.cp_sys = Str(conf, sec, "cp_syspath", "");
+    if (BinRuleBroken(*r.cp_sysimg.cp_sys, "cp_syspath")) return SharedDefs::ParameterError;
+    r.cp_sysimg.cp_sys = GetImageAbsFile(*r.cp_sysimg.cp_sys);
+    r.cp_sysimg.cp_sysskip = Bool(conf, sec, "cp_sysloadskip", 0);
+    r.cp_sysimg.burnaddr = BurnAddr(conf, sec);
+    return 0;
+}
+
+} // namespace
+
+int LoadImageSections(const IniFile& conf, CfgRecords& r) {
+    LoadAgent(conf, r);
+    if (int ret = LoadBootloader(conf, r)) return ret;
+    LoadBootloader2(conf, r);
+    if (int ret = LoadSystem(conf, r)) return ret;
+    return LoadCpSystem(conf, r);
+}
+
+} // namespace SetupArgs

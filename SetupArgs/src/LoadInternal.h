@@ -1,0 +1,14 @@
+#pragma once
+// Steps of the load shared between the driver and the transfer.
+#include "SetupArgs/ConfigRecords.h"
+#include "SharedDefs/ParaArgs.h"
+
+namespace SetupArgs::detail {
+
+// LoadPara without taking the load lock and without adopting the records:
+// on 0, rec holds the records this load filled.
+int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& rec);
+// Hangs a new run-parameter tree on args, filled from the load's records.
+void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r);
+
+} // namespace SetupArgs::detail

@@ -1,0 +1,226 @@
+// The configuration load driver: load-step checks, the product manager file,
+// the choice and parse of the top configuration file, the digest gate and the
+// section readers in their fixed order.
+#include "SetupArgs/LoadPara.h"
+
+#include <filesystem>
+
+#include "CfgLoadLog.h"
+#include "LoadInternal.h"
+#include "LoadSteps.h"
+#include "ProductDeck/FrameStore.h"
+#include "SetupArgs/CfgDigest.h"
+#include "SetupArgs/CjkGuard.h"
+#include "SetupArgs/ConfChange.h"
+#include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/LdCallPara.h"
+
+namespace SetupArgs {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+namespace {
+
+const char* const prmgrcfg_name = "PRMgrCfg.json";
+
+// Until the section loaders are installed: the sections they read count as
+// absent.
+class AbsentSectionLoaders : public SectionLoaders {
+public:
+    int LoadPkgInfo(ParaArgs&, const IniFile&, CfgRecords& r) override {
+        r.package_info.reset();
+        return 0;
+    }
+    int ChkAndLdDefaultMVR(ParaArgs&, const IniFile&, CfgRecords&) override { return 0; }
+    int LoadStorCfg(ParaArgs&, const IniFile&, CfgRecords& r) override {
+        r.storage_cfg.reset();
+        return 0;
+    }
+    int LoadFlex(ParaArgs&, const IniFile&, CfgRecords& r) override {
+        r.flexflist = std::make_shared<SharedDefs::FlexList>();
+        r.t_flxfile_not_exit_errinfo.reset();
+        return 0;
+    }
+    void LoadPkgFlx(ParaArgs&, const IniFile&, CfgRecords& r) override {
+        ParaLog().setOn();
+        r.pkgflxf_list = std::make_shared<SharedDefs::PkgFlxList>();
+    }
+};
+
+std::mutex gLoadersMu;
+std::shared_ptr<SectionLoaders>& Loaders() {
+    static std::shared_ptr<SectionLoaders> loaders = std::make_shared<AbsentSectionLoaders>();
+    return loaders;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+int CheckLoadStep(ParaArgs& args) {
+    if (!args.tLdCallPara) {
+        ParaLog().logError("LoadPara tLdCallPara not exist");
+        return SharedDefs::ParameterError;
+    }
+    if (args.tLdCallPara->ChkParaAssValid() != 1) {
+        ParaLog().logError("LoadPara tLdCallPara.ChkParaAssValid False");
+        return SharedDefs::ParameterError;
+    }
+    if (args.tLdCallPara->TestAndSetP2ILdStat() != 1) {
+        ParaLog().logError("LoadPara tLdCallPara.TestAndSetP2ILdStat False");
+        return SharedDefs::ParameterError;
+    }
+    return 0;
+}
+
+int LoadProductManager(ParaArgs& args, const std::string& toolDir) {
+    args.prmgrcfg_path = toolDir + "/" + prmgrcfg_name;
+    const int r = ProductDeck::LoadPrMgrProc(args);
+    if (r != 0) {
+        ParaLog().logError(StrFormat("LoadPara LoadPrMgrCfg %s failed %d", prmgrcfg_name, r));
+        return r;
+    }
+    ParaLog().log(StrFormat("LoadPara LoadPrMgrCfg %s success", prmgrcfg_name));
+    return 0;
+}
+
+// The file this load reads, or a result code.
+int ChooseCfgFile(const ParaArgs& args, std::string& path) {
+    if (args.cfgfile.empty()) {
+        path = GetDefaultCfgFile();
+        if (int r = SetTopCfgFile(path)) return r;
+    } else {
+        if (!Exists(args.cfgfile)) {
+            ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", args.cfgfile.c_str()));
+            return SharedDefs::FileNotExistErr;
+        }
+        path = args.cfgfile;
+    }
+    if (!Exists(path)) {
+        ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", path.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+    if (chk_chinese_forbid() != 0 && find_chinese_bytes(path)) {
+        ParaLog().setOn();
+        ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) contain chinese", path.c_str()));
+        return SharedDefs::ChineseCharsErr;
+    }
+    return 0;
+}
+
+int ParseCfgFile(const std::string& path, std::shared_ptr<IniFile>& conf) {
+    conf = std::make_shared<IniFile>();
+    try {
+        conf->ReadFile(path);
+    } catch (const IniError& e) {
+        const std::string line = StrFormat("IniParser read error from cfgfile(%s), please check it", path.c_str());
+        // A file that exists but cannot be read must not pass for an empty one.
+        if (e.kind() == IniErrorKind::OpenFailed)
+            ParaLog().logError(line);
+        else
+            ParaLog().log(line);
+        return SharedDefs::FileNotExistErr;
+    }
+    return 0;
+}
+
+int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r, SectionLoaders& loaders) {
+    if (int ret = LoadLineSettings(conf, r)) return ret;
+    if (int ret = loaders.LoadPkgInfo(args, conf, r)) {
+        ParaLog().logError(StrFormat("invalid config, LoadPkgInfo fail %d", ret));
+        return ret;
+    }
+    if (int ret = loaders.ChkAndLdDefaultMVR(args, conf, r)) {
+        ParaLog().logError(StrFormat("invalid config, ChkAndLdDefaultMVR fail %d", ret));
+        return ret;
+    }
+    if (int ret = loaders.LoadStorCfg(args, conf, r)) {
+        ParaLog().logError(StrFormat("invalid config, LoadStorCfg fail %d", ret));
+        return ret;
+    }
+    LoadSecurity(conf, r);
+    if (int ret = LoadImageSections(conf, r)) return ret;
+    LoadDetectResetTrace(conf, r);
+    WarnRiskySettings(r);
+    if (int ret = LoadLoaderTiming(conf, r)) return ret;
+    if (int ret = LoadVersionsAndBoard(conf, r)) return ret;
+    if (int ret = LoadPortFilters(conf, r)) return ret;
+    if (int ret = loaders.LoadFlex(args, conf, r)) {
+        ParaLog().logError(StrFormat("LoadPara fail, LoadFlex error %x", static_cast<unsigned>(ret)));
+        return ret;
+    }
+    loaders.LoadPkgFlx(args, conf, r);
+    return 0;
+}
+
+} // namespace
+
+std::mutex& ConfigLoadLock() {
+    static std::mutex mu;
+    return mu;
+}
+
+void SetSectionLoaders(std::shared_ptr<SectionLoaders> loaders) {
+    std::lock_guard<std::mutex> lk(gLoadersMu);
+    Loaders() = loaders ? std::move(loaders) : std::make_shared<AbsentSectionLoaders>();
+}
+
+std::shared_ptr<SectionLoaders> GetSectionLoaders() {
+    std::lock_guard<std::mutex> lk(gLoadersMu);
+    return Loaders();
+}
+
+void DumpPara() {}
+
+namespace detail {
+
+int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec) {
+    const std::string toolDir = GetPyExeScriptDir();
+    ParaLog().logDebug(StrFormat("exe path: %s", toolDir.c_str()));
+    if (int r = CheckLoadStep(args)) return r;
+    if (int r = LoadProductManager(args, toolDir)) return r;
+
+    std::string path;
+    if (int r = ChooseCfgFile(args, path)) return r;
+    std::shared_ptr<IniFile> conf;
+    if (int r = ParseCfgFile(path, conf)) return r;
+
+    const std::string curdigest = ProcessDigestGate().Run(path);
+    ParaLog().log(StrFormat("LoadPara from cfgfile(%s) ", path.c_str()));
+
+    // The load fills records of its own, starting from the last adopted ones;
+    // a load that fails here leaves no trace in them.
+    std::shared_ptr<CfgRecords> records = NewLoadRecords();
+    const std::shared_ptr<SectionLoaders> loaders = GetSectionLoaders();
+    if (int r = ReadSections(args, *conf, *records, *loaders)) return r;
+
+    args.curdigest = curdigest;
+    args.prev_conf_parsed = args.cur_conf_parsed ? args.cur_conf_parsed : conf;
+    args.cur_conf_parsed = conf;
+    args.t_conf_diff = std::make_shared<CfgDiffCls>(args.prev_conf_parsed, args.cur_conf_parsed);
+    ParaLog().logDebug(StrFormat("Load para curdigest %s", trans(args.curdigest).c_str()));
+    DumpPara();
+    rec = std::move(records);
+    return 0;
+}
+
+} // namespace detail
+
+int LoadPara(ParaArgs& args) {
+    std::lock_guard<std::mutex> lk(ConfigLoadLock());
+    try {
+        std::shared_ptr<CfgRecords> rec;
+        const int ret = detail::LoadParaUnlocked(args, rec);
+        if (ret == 0) AdoptCfgRecords(rec);
+        return ret;
+    } catch (const std::exception& e) {
+        ParaLog().logError(StrFormat("LoadPara except %s", e.what()));
+        return SharedDefs::UnknownExceptError;
+    }
+}
+
+} // namespace SetupArgs

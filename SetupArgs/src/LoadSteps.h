@@ -1,0 +1,29 @@
+#pragma once
+// The section readers of the configuration load, in the order LoadPara runs
+// them. Each reads the parsed top configuration file into the component's
+// section records and returns 0 to let the load go on, or the result code
+// that ends it.
+#include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/IniFile.h"
+
+namespace SetupArgs {
+
+// [config]: linenum, line ports and assist ports, then the three baud rates.
+int LoadLineSettings(const IniFile& conf, CfgRecords& r);
+// [config]: USB hardware ids and the port filters (read late in the load).
+int LoadPortFilters(const IniFile& conf, CfgRecords& r);
+// [security]; never ends the load.
+void LoadSecurity(const IniFile& conf, CfgRecords& r);
+// [agentboot], [bootloader], [bootld2], [system], [cp_system].
+int LoadImageSections(const IniFile& conf, CfgRecords& r);
+// [control] detection, reset and trace keys, and [test].
+void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r);
+// [control] loader timing and secure-download switches with their rules.
+int LoadLoaderTiming(const IniFile& conf, CfgRecords& r);
+// [control] versions, terminal modes, assist command, upgrade control word,
+// run-time control; then the second-bootloader coherence rule.
+int LoadVersionsAndBoard(const IniFile& conf, CfgRecords& r);
+// Warnings about settings that run commands or inject faults.
+void WarnRiskySettings(const CfgRecords& r);
+
+} // namespace SetupArgs

@@ -1,0 +1,125 @@
+// The digest gate: cfg.digest, the time rule and the logger mute, with file
+// times set by the test and an injected clock.
+#include <gtest/gtest.h>
+
+#include "LoadTestSupport.h"
+#include "SetupArgs/CfgDigest.h"
+
+using namespace SetupArgs;
+using namespace cfgload_test;
+
+namespace {
+
+constexpr double kNow = 1700000000.25;
+// File times are set and compared in whole seconds.
+constexpr double kNowSec = 1700000000;
+
+class LoadDigestGate : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string cfg = dir.write("config.ini", "[config]\nbaud = 115200\n");
+    std::string digestFile = dir.file("cfg.digest");
+    double now = kNow;
+    CfgDigestGate gate{[this] { return digestFile; }, [this] { return now; }};
+    void TearDown() override { Para().setOn(); }
+};
+
+TEST_F(LoadDigestGate, FirstLoadCreatesDigestFileAndLogsInFull) {
+    ParaCapture cap;
+    Para().setOff();
+    const std::string cur = gate.Run(cfg);
+    EXPECT_EQ(cur.size(), 32u);
+    EXPECT_EQ(ReadAll(digestFile), cur);
+    EXPECT_EQ(Para().getOff(), 0);
+    EXPECT_EQ(cur, CfgDigestGate::GetCurDigest(cfg));
+}
+
+TEST_F(LoadDigestGate, TransRendersEveryByte) {
+    EXPECT_EQ(trans(std::string("\x00\x1f\xa0", 3)), "b'\\x00\\x1f\\xa0'");
+    EXPECT_EQ(trans(""), "b''");
+    EXPECT_EQ(trans(CfgDigestGate::GetCurDigest(cfg)).size(), 131u);
+}
+
+struct AgeCase {
+    double age;
+    int logOff;
+    const char* line;
+    bool timesRefreshed;
+};
+
+class LoadDigestGateAge : public LoadDigestGate, public ::testing::WithParamInterface<AgeCase> {};
+
+TEST_P(LoadDigestGateAge, FirstUnchangedLoadAsksTheTimeRule) {
+    const AgeCase& c = GetParam();
+    std::ofstream(digestFile, std::ios::binary) << CfgDigestGate::GetCurDigest(cfg);
+    SetMtime(digestFile, kNowSec - c.age);
+    ParaCapture cap;
+    gate.Run(cfg);
+    EXPECT_EQ(Para().getOff(), c.logOff);
+    EXPECT_TRUE(cap.Has(Journal::Level::Info, c.line) || c.logOff == 1);
+    if (c.timesRefreshed)
+        EXPECT_DOUBLE_EQ(Mtime(digestFile), kNow);
+    else
+        EXPECT_DOUBLE_EQ(Mtime(digestFile), kNowSec - c.age);
+    EXPECT_TRUE(gate.HisDigestSet());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, LoadDigestGateAge,
+                         ::testing::Values(AgeCase{5, 1, "Log para no need", false},
+                                           AgeCase{50, 1, "Log para no need", true},
+                                           AgeCase{150, 0, "Log para need", true}));
+
+TEST_F(LoadDigestGate, NoNeedLineIsWrittenBeforeTheMute) {
+    std::ofstream(digestFile, std::ios::binary) << CfgDigestGate::GetCurDigest(cfg);
+    SetMtime(digestFile, kNow - 5);
+    ParaCapture cap;
+    gate.Run(cfg);
+    EXPECT_TRUE(cap.Has(Journal::Level::Info, "Log para no need"));
+}
+
+TEST_F(LoadDigestGate, LaterUnchangedLoadsAreQuietWithoutTheTimeRule) {
+    gate.Run(cfg);  // changed: writes the digest file
+    SetMtime(digestFile, kNowSec - 500);
+    gate.Run(cfg);  // first unchanged: asks the rule, full log
+    EXPECT_EQ(Para().getOff(), 0);
+    SetMtime(digestFile, kNowSec - 500);
+    gate.Run(cfg);  // later unchanged: quiet, times untouched
+    EXPECT_EQ(Para().getOff(), 1);
+    EXPECT_DOUBLE_EQ(Mtime(digestFile), kNowSec - 500);
+}
+
+TEST_F(LoadDigestGate, ForeignDigestFileCountsAsChangedAndIsRewritten) {
+    for (const std::string& junk : {std::string(), std::string("abc\n"),
+                                   CfgDigestGate::GetCurDigest(cfg) + "\n"}) {
+        std::ofstream(digestFile, std::ios::binary) << junk;
+        Para().setOff();
+        const std::string cur = gate.Run(cfg);
+        EXPECT_EQ(ReadAll(digestFile), cur);
+        EXPECT_EQ(Para().getOff(), 0);
+    }
+}
+
+TEST_F(LoadDigestGate, ChangedFilesAreAlwaysLoggedInFull) {
+    gate.Run(cfg);
+    gate.Run(cfg);  // sets the remembered digest
+    const std::string other = dir.write("other.ini", "[config]\nbaud = 9600\n");
+    Para().setOff();
+    EXPECT_EQ(gate.Run(other), CfgDigestGate::GetCurDigest(other));
+    EXPECT_EQ(Para().getOff(), 0);
+    EXPECT_EQ(ReadAll(digestFile), CfgDigestGate::GetCurDigest(other));
+}
+
+TEST_F(LoadDigestGate, UnreadableConfigurationGivesFixedDigest) {
+    EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.file("missing.ini")), "12345678");
+    EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.path()), "12345678");
+}
+
+TEST_F(LoadDigestGate, FailedDigestWriteIsLoggedAndTheLoadLogsInFull) {
+    digestFile = dir.file("no-such-folder/cfg.digest");
+    ParaCapture cap;
+    gate.Run(cfg);
+    EXPECT_TRUE(cap.Has(Journal::Level::Info, "UpdateNewDigest fail,  file :" + digestFile));
+    EXPECT_EQ(Para().getOff(), 0);
+}
+
+} // namespace
