@@ -80,6 +80,20 @@ TEST_F(LoadPara, GoldenRecordsOfFixtureFiles) {
     for (const char* name : {"absent", "full", "security_empty"}) CheckGolden(name);
 }
 
+// The documented sample loads and gives the same record as a file without
+// any of its keys set, apart from the line it configures.
+TEST_F(LoadPara, SampleConfigurationLoads) {
+    ParaCapture cap;
+    ParaArgs a = FreshArgs(fs::weakly_canonical(std::string(BURN_TEST_DATA) + "/../../../config/config.ini").string());
+    ASSERT_EQ(Load(a), 0);
+    EXPECT_TRUE(cap.Error().empty());
+    EXPECT_TRUE(cap.Warn().empty());
+    ASSERT_EQ(a.lineconfig->tLineList.size(), 1u);
+    EXPECT_EQ(a.agbaud, 1500000);
+    EXPECT_EQ(a.ghash, 2);
+    EXPECT_EQ(a.max_preamble_cnt, 16);
+}
+
 TEST_F(LoadPara, ClampLinesAreErrors) {
     ParaCapture cap;
     ParaArgs a = FreshArgs(kData + "/full.ini");
