@@ -55,6 +55,7 @@ int AgDldUpgCtrl::SetAPFlhSize(std::int64_t APFlashSizeBytes) {
     const std::int64_t mb = APFlashSizeBytes >> 20;
     if (mb == 0) {
         APFlashSizeMB = 0;
+        ChkSum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
         ImgLog().logError("AgDldUpgCtrl SetAPFlhSize 0 MBtyes");
         return SharedDefs::ParameterError;
     }
@@ -65,6 +66,7 @@ int AgDldUpgCtrl::SetAPFlhSize(std::int64_t APFlashSizeBytes) {
         return SharedDefs::ParameterError;
     }
     APFlashSizeMB = mb;
+    ChkSum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
     ImgLog().logDebug(StrFormat("AgDldUpgCtrl SetAPFlhSize 0x%llx MBtyes", static_cast<long long>(mb)));
     return 0;
 }
@@ -80,6 +82,7 @@ int AgDldUpgCtrl::SetCPFlhSize(std::int64_t CPFlashSizeBytes) {
         ImgLog().logDebug(StrFormat("AgDldUpgCtrl CPFlashSizeBytes %llx",
                                     static_cast<long long>(CPFlashSizeBytes)));
         CPFlashSizeMB = CPFlashNoSpaceVal;
+        ChkSum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
         ImgLog().logDebug("AgDldUpgCtrl SetCPFlhSize no space");
         return 0;
     }
@@ -90,14 +93,15 @@ int AgDldUpgCtrl::SetCPFlhSize(std::int64_t CPFlashSizeBytes) {
         return SharedDefs::ParameterError;
     }
     CPFlashSizeMB = mb;
+    ChkSum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
     ImgLog().logDebug(StrFormat("AgDldUpgCtrl SetCPFlhSize 0x%llx MB", static_cast<long long>(mb)));
     return 0;
 }
 
 Bytes AgDldUpgCtrl::to_bytes() const {
-    ChkSum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
+    const std::int64_t sum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
     return {NibbleByte("CPFlashSizeMB", CtrlMagic, CPFlashSizeMB), ToByte("APFlashSizeMB", APFlashSizeMB),
-            ToByte("RsvByte", RsvByte), ToByte("ChkSum", ChkSum)};
+            ToByte("RsvByte", RsvByte), ToByte("ChkSum", sum)};
 }
 
 void AgDldUpgCtrl::clear() {

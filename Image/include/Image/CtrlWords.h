@@ -34,7 +34,9 @@ public:
     std::int64_t CPFlashSizeMB = 1; // byte 0, bits 4-7
     std::int64_t APFlashSizeMB = 4; // byte 1
     std::int64_t RsvByte = 0;       // byte 2
-    mutable std::int64_t ChkSum = 0x0B; // byte 3, recomputed by every to_bytes()
+    // byte 3; kept current by the setters. to_bytes() computes its own copy
+    // and writes nothing, so a shared header can be serialised from any thread.
+    std::int64_t ChkSum = 0x0B;
 
     // Size in bytes, a whole number of MiB from 1 to 255 MiB; otherwise
     // ParameterError and APFlashSizeMB is left as it was, except that a size

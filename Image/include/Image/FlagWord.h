@@ -16,12 +16,13 @@ struct ImageHeadReserve0 {
     std::uint8_t byte0_bit7_is_sha224 = 0;
     std::uint8_t byte0_bit1_dribble_dld_en = 0;
     std::uint8_t byte0_bit1_dribble_cur_valid = 0; // bit 2, despite the name
-    // Derived from the fields above at every to_bytes().
-    mutable std::uint8_t byte0 = 0;
+    // Derived from the fields above; kept current by from_bytes() and the
+    // setters. to_bytes() writes nothing, so shared headers serialise safely.
+    std::uint8_t byte0 = 0;
     std::uint8_t byte1 = 0;
     std::uint8_t byte2 = 0;
     std::uint8_t byte3 = 0;
-    mutable std::uint32_t reserved0 = 0;
+    std::uint32_t reserved0 = 0;
 
     // Assembles byte0 and reserved0 and returns reserved0 little-endian.
     // Throws std::out_of_range when byte0_bit6_3 is above 15 or
@@ -36,6 +37,11 @@ struct ImageHeadReserve0 {
     void update_dribble_cfg(int dribble_dld_en, int dribble_dld_valid);
     void set_is_sha224(int is224);
     int get_is_sha224() const { return byte0_bit7_is_sha224; }
+
+private:
+    std::uint8_t Byte0() const;
+    std::uint32_t Word() const;
+    void Refresh();
 };
 
 } // namespace Image
