@@ -1,0 +1,206 @@
+// Chip-id choice lists of a flex section: the candidate files of a section
+// with choose_path_by_chipid = 1, each tied to a chip id, either by ordered
+// index (filepath/filepath1..5 beside index0..5_chipid) or by compare
+// sequence (one file, the chip id of the first index<n>_compseq it satisfies).
+#include <optional>
+
+#include "CfgLoadLog.h"
+#include "LoaderUtil.h"
+#include "SetupArgs/CfgGetOpt.h"
+#include "SetupArgs/FlexLoaders.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/ErrorCodes.h"
+
+namespace SetupArgs {
+
+using SharedDefs::StrFormat;
+
+namespace {
+
+std::string ChipIdKey(int i) { return StrFormat("index%d_chipid", i); }
+std::string CompSeqKey(int i) { return StrFormat("index%d_compseq", i); }
+std::string FileKey(int i) { return i == 0 ? std::string("filepath") : StrFormat("filepath%d", i); }
+
+// The key's text when the section has it.
+std::optional<std::string> ReadIfPresent(const IniFile& conf, const std::string& sect, const std::string& key) {
+    if (!conf.HasOption(sect, key)) return std::nullopt;
+    return CfgGetStr(conf, sect, key, "");
+}
+
+std::string ChoiceAbsPath(const std::string& configured) { return GetImageAbsFile(TransPlatPath(configured)); }
+
+void ReadGetattrDbg(const IniFile& conf, TFleximg& fleximg) {
+    if (conf.HasOption(fleximg.flexname, "flxchoc_allow_getattr_dbg"))
+        fleximg.flxchoc_allow_getattr_dbg = CfgGetBool(conf, fleximg.flexname, "flxchoc_allow_getattr_dbg", 0);
+}
+
+} // namespace
+
+int LoadFlxChoiceInfo(const SharedDefs::ParaArgs& args, const IniFile& conf, TFleximg& fleximg) {
+    const std::string& sect = fleximg.flexname;
+    if (!conf.HasOption(sect, "select_chipid_mode")) {
+        ParaLog().logError(StrFormat("LoadFlxChoiceInfo flexname %s,select_chipid_mode not exist", sect.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    const std::string mode = CfgGetStr(conf, sect, "select_chipid_mode", "");
+    if (mode == FlxChocModeOrderedIndex) {
+        fleximg.select_chipid_mode = mode;
+        return LoadFlxChocByOrderedIndex(args, conf, fleximg);
+    }
+    if (mode == FlxChocModeCompareSeq) {
+        fleximg.select_chipid_mode = mode;
+        return LoadFlxChocByCompareSeq(args, conf, fleximg);
+    }
+    ParaLog().logError(StrFormat("LoadFlxChoiceInfo flexname %s,select_chipid_mode %s Error, not match", sect.c_str(),
+                                 mode.c_str()));
+    ParaLog().logError("Set select_chipid_mode to file_chipid_by_ordered_index or file_chipid_by_compare_seq");
+    return SharedDefs::ParameterError;
+}
+
+int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& conf, TFleximg& fleximg) {
+    const std::string& sect = fleximg.flexname;
+    const char* name = sect.c_str();
+    ParaLog().log(StrFormat("LoadFlxChocByOrderedIndex entry, flexname %s", name));
+    if (fleximg.select_chipid_mode != FlxChocModeOrderedIndex) {
+        ParaLog().logError(StrFormat("LoadFlxChocByOrderedIndex flexname %s,select_chipid_mode not valid", name));
+        return SharedDefs::ParameterError;
+    }
+    fleximg.filepath = std::string();
+    fleximg.choice_universal_data_size = 0;
+    ReadGetattrDbg(conf, fleximg);
+
+    bool firstPresent = false;
+    std::string firstPath;
+    for (int i = 0; i < max_choice_cnt; ++i) {
+        const std::string fileKey = FileKey(i);
+        const std::string cidKey = ChipIdKey(i);
+        const std::optional<std::string> fileVal = ReadIfPresent(conf, sect, fileKey);
+        const std::optional<std::string> chipid = ReadIfPresent(conf, sect, cidKey);
+        const int fileFlag = fileVal ? 1 : 0;
+        const int cidFlag = chipid ? 1 : 0;
+        if (i == 0) {
+            if (!fileVal || !chipid) {
+                ParaLog().logError(StrFormat("flexname [%s],1st choice key, filepath: exist(%d), chipid_for_filepath "
+                                             "exist(%d), config not valid",
+                                             name, fileFlag, cidFlag));
+                return SharedDefs::ParameterError;
+            }
+        } else if (!fileVal && !chipid) {
+            return 0; // the list ends at the first index without both keys
+        } else if (!fileVal || !chipid) {
+            ParaLog().logError(StrFormat("[%s]%s, valid(%d) ", name, fileKey.c_str(), fileFlag));
+            ParaLog().logError(StrFormat("[%s]%s, valid(%d) ", name, cidKey.c_str(), cidFlag));
+            ParaLog().logError(
+                StrFormat("[%s]%s, [%s]%s config not paired ", name, fileKey.c_str(), name, cidKey.c_str()));
+            return SharedDefs::ParameterError;
+        }
+
+        const std::string absPath = ChoiceAbsPath(*fileVal);
+        const bool present = loaders::PathExists(absPath);
+        int64_t size = 0;
+        if (!present) {
+            ParaLog().logError(StrFormat("flexname %s,file:%s not exist", name, absPath.c_str()));
+        } else {
+            size = loaders::FileSize(absPath).value_or(0);
+            const std::string seqKey = CompSeqKey(i);
+            if (conf.HasOption(sect, seqKey)) {
+                const std::string seq = CfgGetStr(conf, sect, seqKey, "");
+                if (int r = CompSeqFlxChocFile(args, absPath, seq)) {
+                    ParaLog().logError(StrFormat("[%s]%s=%s, CompSeqFlxChocFile failed(0x%x) ", name, seqKey.c_str(),
+                                                 seq.c_str(), static_cast<unsigned>(r)));
+                    return r;
+                }
+            }
+        }
+
+        if (i == 0) {
+            firstPresent = present;
+            firstPath = absPath;
+            fleximg.choice_universal_data_size = size;
+            ParaLog().log(StrFormat("flexname %s, set choice universal size %lld ", name, static_cast<long long>(size)));
+        } else {
+            if (present != firstPresent) {
+                ParaLog().logError(
+                    StrFormat("flexname %s,file:%s exist(%d) ", name, firstPath.c_str(), firstPresent ? 1 : 0));
+                ParaLog().logError(StrFormat("flexname %s,file:%s exist(%d) ", name, absPath.c_str(), present ? 1 : 0));
+                ParaLog().logError(StrFormat("flexname %s, one file not exist, but the other exist.", name));
+                return SharedDefs::ParameterError;
+            }
+            if (size != fleximg.choice_universal_data_size) {
+                ParaLog().logError(StrFormat("flexname %s, previous choice universal size %lld ", name,
+                                             static_cast<long long>(fleximg.choice_universal_data_size)));
+                ParaLog().logError(StrFormat("flexname %s, file:%s, cur_size_value %lld ", name, absPath.c_str(),
+                                             static_cast<long long>(size)));
+                ParaLog().logError(StrFormat("[%s]%s=%s,file size not equal to choice universal size", name,
+                                             fileKey.c_str(), fileVal->c_str()));
+                return SharedDefs::ParameterError;
+            }
+        }
+        if (chipid->empty()) {
+            ParaLog().logError(StrFormat("[%s]%s empty, not valid", name, cidKey.c_str()));
+            return SharedDefs::ParameterError;
+        }
+        fleximg.flx_choice_item_list.emplace_back(*chipid, absPath);
+    }
+    return 0;
+}
+
+int LoadFlxChocByCompareSeq(const SharedDefs::ParaArgs& args, const IniFile& conf, TFleximg& fleximg) {
+    const std::string& sect = fleximg.flexname;
+    const char* name = sect.c_str();
+    ParaLog().log(StrFormat("LoadFlxChocByCompareSeq entry, flexname %s", name));
+    if (fleximg.select_chipid_mode != FlxChocModeCompareSeq) {
+        ParaLog().logError(StrFormat("LoadFlxChocByCompareSeq flexname %s,select_chipid_mode not valid", name));
+        return SharedDefs::ParameterError;
+    }
+
+    std::vector<std::pair<std::string, std::string>> chipid_compseq_pair_list;
+    for (int i = 0; i < max_choice_cnt; ++i) {
+        const std::optional<std::string> chipid = ReadIfPresent(conf, sect, ChipIdKey(i));
+        const std::optional<std::string> seq = ReadIfPresent(conf, sect, CompSeqKey(i));
+        const int cidFlag = chipid ? 1 : 0;
+        const int seqFlag = seq ? 1 : 0;
+        if (!chipid || !seq) {
+            if (i == 0) {
+                ParaLog().logError(StrFormat(
+                    "flexname [%s],1st index_chipid_x_valid(%d), index_compseq_x_valid(%d), config not valid", name,
+                    cidFlag, seqFlag));
+                return SharedDefs::ParameterError;
+            }
+            ParaLog().log(StrFormat("flexname [%s], idx %d index_chipid_x_valid(%d), index_compseq_x_valid(%d), break",
+                                    name, i, cidFlag, seqFlag));
+            break;
+        }
+        chipid_compseq_pair_list.emplace_back(*chipid, *seq);
+    }
+
+    fleximg.filepath = std::string();
+    fleximg.choice_universal_data_size = 0;
+    ReadGetattrDbg(conf, fleximg);
+
+    const std::string absPath = ChoiceAbsPath(CfgGetStr(conf, sect, "filepath", ""));
+    std::string entryChipId = FlxChocNoChipId;
+    int64_t size = 0;
+    if (!loaders::PathExists(absPath)) {
+        ParaLog().logError(StrFormat("flexname %s,file:%s not exist", name, absPath.c_str()));
+    } else {
+        size = loaders::FileSize(absPath).value_or(0);
+        bool matched = false;
+        for (const auto& [chipid, seq] : chipid_compseq_pair_list) {
+            if (CompSeqFlxChocFile(args, absPath, seq) == 0) {
+                entryChipId = chipid;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) {
+            ParaLog().logError(StrFormat("flexname %s,file:%s exist, compseq not found", name, absPath.c_str()));
+            return SharedDefs::ParameterError;
+        }
+    }
+    fleximg.choice_universal_data_size = size;
+    fleximg.flx_choice_item_list.emplace_back(entryChipId, absPath);
+    return 0;
+}
+
+} // namespace SetupArgs

@@ -1,0 +1,122 @@
+// Compare sequences: which bytes a chip-id choice file must hold where.
+// "pos:hexbytes" parts separated by ";", all of which must hold.
+#include <fstream>
+#include <optional>
+
+#include "CfgLoadLog.h"
+#include "LoaderUtil.h"
+#include "NumberText.h"
+#include "SetupArgs/FlexLoaders.h"
+#include "SharedDefs/ErrorCodes.h"
+
+namespace SetupArgs {
+
+using SharedDefs::StrFormat;
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Two hexadecimal digits per byte and nothing else; "" is zero bytes.
+std::optional<std::string> Unhexlify(const std::string& text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int hi = HexDigit(text[i]);
+        const int lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return out;
+}
+
+// A byte offset: hexadecimal with optional sign and 0x prefix, blanks
+// around. A negative offset names no byte of the file and is malformed.
+std::optional<int64_t> ParsePosition(const std::string& text) {
+    const auto n = detail::ParseHexText(text);
+    if (!n || n->overflow || n->magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+    if (n->negative && n->magnitude != 0) return std::nullopt;
+    return static_cast<int64_t>(n->magnitude);
+}
+
+} // namespace
+
+int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& chocfilepath,
+                       const std::string& compseq_full_content) {
+    const std::vector<std::string> parts = loaders::SplitEvery(compseq_full_content, ';');
+
+    std::ifstream file(chocfilepath, std::ios::binary);
+    const std::optional<int64_t> size = file ? loaders::FileSize(chocfilepath) : std::nullopt;
+    if (!file || !size) {
+        ParaLog().log(StrFormat("CompSeqFlxChocFile open %s fail, file", chocfilepath.c_str()));
+        return SharedDefs::FileCheckErr;
+    }
+
+    int ret = 0;
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const std::string& part = parts[n];
+        const std::vector<std::string> pieces = loaders::SplitEvery(part, ':');
+        if (pieces.size() != 2) {
+            ParaLog().logError(StrFormat("CompSeqFlxChocFile[%d] compseq list_pair[%s] failed,  charater : not found",
+                                         static_cast<int>(n), part.c_str()));
+            ret = SharedDefs::ParameterError;
+            break;
+        }
+        const std::optional<int64_t> pos = ParsePosition(pieces[0]);
+        if (!pos) {
+            ParaLog().logError(
+                StrFormat("CompSeqFlxChocFile compseq  %s,  part1 start_pos hex string, except", part.c_str()));
+            ret = SharedDefs::ParameterError;
+            break;
+        }
+        if (*pos >= *size) {
+            ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq  %s,  part1 start_pos %lld too large",
+                                         part.c_str(), static_cast<long long>(*pos)));
+            ret = SharedDefs::ParameterError;
+            break;
+        }
+        const std::optional<std::string> expected = Unhexlify(pieces[1]);
+        if (!expected) {
+            ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, unhexlify content except", part.c_str()));
+            ret = SharedDefs::ParameterError;
+            break;
+        }
+        // The data may end exactly at the end of the file.
+        const int64_t end = *pos + static_cast<int64_t>(expected->size());
+        if (end > *size) {
+            ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, compare end pos %lld too large",
+                                         part.c_str(), static_cast<long long>(end)));
+            ret = SharedDefs::ParameterError;
+            break;
+        }
+        std::string real(expected->size(), '\0');
+        file.clear();
+        file.seekg(*pos);
+        if (file) file.read(real.data(), static_cast<std::streamsize>(real.size()));
+        if (!file && !(file.eof() && !file.bad())) {
+            ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, file data except", part.c_str()));
+            ret = SharedDefs::ParameterError;
+            break;
+        }
+        real.resize(static_cast<std::size_t>(file.gcount()));
+        if (real != *expected) {
+            ParaLog().logError(StrFormat("CompSeqFlxChocFile pos %lld, %s, real data %s, not match",
+                                         static_cast<long long>(*pos), loaders::BytesLiteral(*expected).c_str(),
+                                         loaders::BytesLiteral(real).c_str()));
+            ret = SharedDefs::FileCheckErr;
+            break;
+        }
+        ParaLog().log(StrFormat("CompSeqFlxChocFile part[%d] %s compare success", static_cast<int>(n), part.c_str()));
+    }
+    file.close();
+    if (ret == 0) ParaLog().log("CompSeqFlxChocFile success");
+    return ret;
+}
+
+} // namespace SetupArgs
