@@ -68,9 +68,9 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
     const std::uint32_t imgid = prep::ImgIdOf(args);
     std::shared_ptr<const CurveKeys::KeyPair> key;
     if (imgid == DKBIDENTIFIER && IsSysKeyExist(args))
-        key = CurveKeys::ECCInit(prep::KeyArgsOf(args), "appkey");
+        key = CurveKeys::ECCInit(CurveKeys::KeyArgsFrom(args), "appkey");
     else if (imgid == OBMIDENTIFIER && IsBlKeyExist(args))
-        key = CurveKeys::ECCInit(prep::KeyArgsOf(args), "blkey");
+        key = CurveKeys::ECCInit(CurveKeys::KeyArgsFrom(args), "blkey");
 
     if (auto addr = prep::HeadBurnAddr(args)) head->imgbody.SetBurnAddr(*addr);
     head->UpdateRsv0DribbleCfg(static_cast<int>(args.dribble_dld_en));
@@ -108,7 +108,7 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
             // A bootloader carries the application public key, which verifies
             // the images it loads next.
             const std::string& appkey = args.use_key_union == 1 ? args.keyfile : args.pubkeyfile;
-            if (auto pub = CurveKeys::GetPubkeyGeneral(prep::KeyArgsOf(args), appkey))
+            if (auto pub = CurveKeys::GetPubkeyGeneral(CurveKeys::KeyArgsFrom(args), appkey))
                 head->imgbody.SetPubkey(head->imgbody.PubKeyBytesOverWrite(*pub, is224));
         }
     }

@@ -27,18 +27,4 @@ inline std::optional<std::uint32_t> HeadBurnAddr(const SharedDefs::ParaArgs& arg
     }
 }
 
-// The key settings of the parameter record, as the key component reads them.
-inline CurveKeys::KeyArgs KeyArgsOf(const SharedDefs::ParaArgs& args) {
-    CurveKeys::KeyArgs k;
-    k.curve_type = args.curve_type;
-    k.use_key_union = static_cast<int>(args.use_key_union);
-    k.keyfile = args.keyfile;
-    k.privkeyfile = args.privkeyfile;
-    k.pubkeyfile = args.pubkeyfile;
-    k.keyfilebl = args.keyfilebl;
-    k.privkeyfilebl = args.privkeyfilebl;
-    k.pubkeyfilebl = args.pubkeyfilebl;
-    return k;
-}
-
 } // namespace Image::prep
