@@ -1,0 +1,28 @@
+#include "SetupArgs/AssoPara.h"
+
+namespace SetupArgs {
+
+void TrAssoParaClass::reset() {
+    const int64_t keep = sec_dld_blimg_develop_upg_en;
+    *this = TrAssoParaClass();
+    sec_dld_blimg_develop_upg_en = keep;
+}
+
+int TrAssoParaClass::GetPrSelStorOvwrSup() const {
+    return select_product_support != 0 && select_ovwr_storcfg == 1 ? 1 : 0;
+}
+
+int TrAssoParaClass::ChkStorFrIniCfgSuc() const {
+    return stor_cfg_src == SharedDefs::StorFrIniCfgSrc && stor_cfg_result == 1 ? 1 : 0;
+}
+
+int TrAssoParaClass::ChkStorFrPrCfgSuc() const {
+    return stor_cfg_src == SharedDefs::StorFrPrCfgSrc && stor_cfg_result == 1 ? 1 : 0;
+}
+
+const StoreKinds::StorResClass* TrAssoParaClass::GetExtStorByType(const std::string& stor_type_str) const {
+    if (stor_type_str.empty()) return nullptr;
+    return FindExtStor(ext_stor_dict, stor_type_str);
+}
+
+} // namespace SetupArgs

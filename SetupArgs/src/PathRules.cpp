@@ -1,0 +1,189 @@
+#include "SetupArgs/PathRules.h"
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+#include "CfgLoadLog.h"
+#include "SharedDefs/ErrorCodes.h"
+
+namespace SetupArgs {
+
+namespace {
+
+bool IsSep(char c, Platform plat) { return c == '/' || (plat == Platform::Windows && c == '\\'); }
+
+char SepOf(Platform plat) { return plat == Platform::Windows ? '\\' : '/'; }
+
+bool HasDriveLetter(std::string_view p) {
+    return p.size() >= 2 && p[1] == ':' &&
+           ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+}
+
+// The drive part of a Windows path: "C:" or the "\\server\share" of a UNC
+// path; "" on Linux and for paths without one.
+std::string_view DrivePart(std::string_view p, Platform plat) {
+    if (plat != Platform::Windows) return {};
+    if (HasDriveLetter(p)) return p.substr(0, 2);
+    if (p.size() > 2 && IsSep(p[0], plat) && IsSep(p[1], plat) && !IsSep(p[2], plat)) {
+        std::size_t server_end = 2;
+        while (server_end < p.size() && !IsSep(p[server_end], plat)) ++server_end;
+        std::size_t share_end = server_end + 1;
+        while (share_end < p.size() && !IsSep(p[share_end], plat)) ++share_end;
+        if (server_end < p.size() && share_end > server_end + 1) return p.substr(0, share_end);
+    }
+    return {};
+}
+
+std::mutex gTopMu;
+std::optional<std::string> gTopCfgFile;
+
+// Any address inside this library, for dladdr.
+void Anchor() {}
+
+} // namespace
+
+Platform HostPlatform() {
+#ifdef _WIN32
+    return Platform::Windows;
+#else
+    return Platform::Linux;
+#endif
+}
+
+bool IsAbsPath(std::string_view path, Platform plat) {
+    if (plat == Platform::Windows && HasDriveLetter(path)) path.remove_prefix(2);
+    return !path.empty() && IsSep(path.front(), plat);
+}
+
+std::string NormPath(std::string_view path, Platform plat) {
+    const char sep = SepOf(plat);
+    std::string drive(DrivePart(path, plat));
+    for (char& c : drive)
+        if (c == '/') c = sep;
+    std::string_view rest = path.substr(drive.size());
+    const bool rooted = !rest.empty() && IsSep(rest.front(), plat);
+
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = start;
+        while (end < rest.size() && !IsSep(rest[end], plat)) ++end;
+        const std::string_view part = rest.substr(start, end - start);
+        if (part.empty() || part == ".") {
+            // dropped
+        } else if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!rooted) parts.push_back(part);
+        } else {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+
+    std::string out = drive;
+    if (rooted) out += sep;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out.empty() ? "." : out;
+}
+
+std::string DirPart(std::string_view path, Platform plat) {
+    const std::string_view drive = DrivePart(path, plat);
+    std::string_view rest = path.substr(drive.size());
+    std::size_t cut = rest.size();
+    while (cut > 0 && !IsSep(rest[cut - 1], plat)) --cut;
+    std::string_view head = rest.substr(0, cut);
+    std::size_t keep = head.size();
+    while (keep > 0 && IsSep(head[keep - 1], plat)) --keep;
+    if (keep > 0) head = head.substr(0, keep); // a root keeps its separators
+    return std::string(drive) + std::string(head);
+}
+
+std::string ResolveAgainst(const std::string& base, const std::string& fname, Platform plat) {
+    if (IsAbsPath(fname, plat)) return fname;
+    if (fname.empty()) return fname;
+    std::string_view tail = fname;
+    if (plat == Platform::Windows && HasDriveLetter(fname)) {
+        // A drive-relative name ("D:x") on another drive than the base stands alone.
+        const std::string_view baseDrive = DrivePart(base, plat);
+        const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+        if (baseDrive.size() != 2 || lower(baseDrive[0]) != lower(fname[0])) return NormPath(fname, plat);
+        tail.remove_prefix(2);
+    }
+    std::string joined = base;
+    if (!joined.empty() && !IsSep(joined.back(), plat)) joined += SepOf(plat);
+    joined += tail;
+    return NormPath(joined, plat);
+}
+
+std::string GetPyExeScriptDir() {
+    std::string self;
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&Anchor), &info) != 0 && info.dli_fname && *info.dli_fname)
+        self = info.dli_fname;
+    if (self.empty()) {
+        std::error_code ec;
+        self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    }
+    if (self.empty()) throw std::runtime_error("GetPyExeScriptDir: the program's path is unknown");
+    if (!IsAbsPath(self, Platform::Linux)) self = std::filesystem::current_path().string() + "/" + self;
+    return DirPart(NormPath(self, Platform::Linux), Platform::Linux);
+}
+
+std::string GetDefaultAbsFile(const std::string& fname) {
+    if (IsAbsPath(fname, HostPlatform()) || fname.empty()) return fname;
+    return ResolveAgainst(GetPyExeScriptDir(), fname, HostPlatform());
+}
+
+std::string GetDefaultCfgFile() { return GetDefaultAbsFile("config.ini"); }
+
+int SetTopCfgFile(const std::optional<std::string>& cfgfile) {
+    using SharedDefs::StrFormat;
+    if (!cfgfile || cfgfile->empty()) {
+        ParaLog().logError("SetTopCfgFile failed, cfgfile is empty' or None");
+        return SharedDefs::FileNotExistErr;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(*cfgfile, ec)) {
+        ParaLog().logError(StrFormat("SetTopCfgFile failed, cfgfile(%s) not exist", cfgfile->c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+    std::string abs = *cfgfile;
+    if (!IsAbsPath(abs, HostPlatform())) abs = std::filesystem::current_path().string() + SepOf(HostPlatform()) + abs;
+    abs = NormPath(abs, HostPlatform());
+    std::lock_guard<std::mutex> lk(gTopMu);
+    gTopCfgFile = std::move(abs);
+    return 0;
+}
+
+std::optional<std::string> GetTopCfgFile() {
+    std::lock_guard<std::mutex> lk(gTopMu);
+    return gTopCfgFile;
+}
+
+std::string GetPkgCfgFileAbsDir() {
+    const auto top = GetTopCfgFile();
+    if (!top) throw std::logic_error("GetPkgCfgFileAbsDir: no top configuration file is set");
+    return DirPart(*top, HostPlatform());
+}
+
+std::string GetImageAbsFile(const std::string& fname) {
+    if (IsAbsPath(fname, HostPlatform()) || fname.empty()) return fname;
+    return ResolveAgainst(GetPkgCfgFileAbsDir(), fname, HostPlatform());
+}
+
+std::string TransPlatPath(const std::string& path_cur, Platform plat) {
+    if (plat != Platform::Linux) return path_cur;
+    std::string out = path_cur;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+} // namespace SetupArgs

@@ -1,0 +1,72 @@
+#include "SetupArgs/PreLoadPara.h"
+
+#include <filesystem>
+
+#include "CfgLoadLog.h"
+#include "SetupArgs/CfgGetOpt.h"
+#include "SetupArgs/IniFile.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FlashLayout.h"
+
+namespace SetupArgs {
+
+using SharedDefs::StrFormat;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+} // namespace
+
+int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
+    std::string path;
+    if (cfgfile && !cfgfile->empty()) {
+        if (!Exists(*cfgfile)) {
+            ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", cfgfile->c_str()));
+            return SharedDefs::FileNotExistErr;
+        }
+        path = *cfgfile;
+    } else {
+        path = GetDefaultCfgFile();
+        if (const int ret = SetTopCfgFile(path)) return ret;
+    }
+    if (!Exists(path)) {
+        ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", path.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+
+    IniFile conf;
+    try {
+        conf.ReadFile(path);
+    } catch (const IniError&) {
+        ParaLog().log(StrFormat("IniParser read error from cfgfile(%s), please check it", path.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+
+    TPreLoadPara values;
+    const std::string sec = "storage_cfg";
+    if (conf.HasSection(sec)) {
+        if (conf.HasOption(sec, "ap_flash_size"))
+            values.ap_flash_size = CfgGetHex(conf, sec, "ap_flash_size", 0x400000);
+        if (conf.HasOption(sec, "cp_flash_size"))
+            values.cp_flash_size = CfgGetHex(conf, sec, "cp_flash_size", 0x100000);
+        if (conf.HasOption(sec, "cp_flash_base_addr"))
+            values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000);
+    }
+
+    const int flags = SharedDefs::ConstUpdateFromCfg(values);
+    if (flags & SharedDefs::FlashChgApSize)
+        ParaLog().logDebug(StrFormat("ap_flash_size:0x%x", SharedDefs::APFlashMaxSize.load()));
+    if (flags & SharedDefs::FlashChgCpSize)
+        ParaLog().logDebug(StrFormat("cp_flash_size:0x%x", SharedDefs::CPFlashMaxSize.load()));
+    if (flags & SharedDefs::FlashChgCpBase)
+        ParaLog().logDebug(StrFormat("cp_flash_base_addr:0x%x", SharedDefs::CPFlashBaseAddr.load()));
+    out = values;
+    return 0;
+}
+
+} // namespace SetupArgs

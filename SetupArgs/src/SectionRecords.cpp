@@ -1,0 +1,12 @@
+#include "SetupArgs/SectionRecords.h"
+
+namespace SetupArgs {
+
+void TBl2img::reset() {
+    blhead = "";
+    bl = "";
+    blskip.reset();
+    headaddr_check_flag = 0;
+}
+
+} // namespace SetupArgs

@@ -1,0 +1,121 @@
+#include "SetupArgs/CfgGetOpt.h"
+
+#include <gtest/gtest.h>
+
+#include "Journal/TestHooks.h"
+
+namespace SetupArgs {
+namespace {
+
+constexpr int64_t kDefault = 777;
+
+bool Logged(const Journal::LogCapture& cap, const std::string& text) {
+    for (const auto& line : cap.lines())
+        if (line.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+IniFile OneValue(const std::string& stored) {
+    IniFile ini;
+    ini.ReadString("[s]\nk = " + stored + "\n");
+    return ini;
+}
+
+struct Case {
+    const char* stored;
+    const char* datatype;
+    CfgValue expected; // the default (kDefault or "dflt") when the read fails
+};
+
+TEST(CfgGetOpt, ConversionTable) {
+    const CfgValue fails = kDefault;
+    const Case cases[] = {
+        {"0x400000", "hex", int64_t{0x400000}},
+        {"400000", "hex", int64_t{0x400000}},
+        {"0X400000", "hex", int64_t{0x400000}},
+        {"-0x1", "hex", int64_t{0xFFFFFFFF}},
+        {"+0xff", "hex", int64_t{0xFF}},
+        {"0x123456789", "hex", int64_t{0x23456789}},
+        {"0x", "hex", fails},
+        {"0xg1", "hex", fails},
+        {"0x10", "int", fails},
+        {"-1", "int", int64_t{0xFFFFFFFF}},
+        {"0012", "int", int64_t{12}},
+        {"4294967297", "int", int64_t{1}},
+        {"99999999999999999999999", "int", int64_t{0xF67FFFFF}},
+        {"-99999999999999999999999", "int", int64_t{159383553}},
+        {"1.0", "int", fails},
+        {"1 2", "int", fails},
+        {"1", "bool", int64_t{1}},
+        {"+1", "bool", int64_t{1}},
+        {"01", "bool", int64_t{1}},
+        {"0", "bool", int64_t{0}},
+        {"2", "bool", int64_t{0}},
+        {"-1", "bool", int64_t{0}},
+        {"4294967297", "bool", int64_t{0}},
+        {"18446744073709551617", "bool", int64_t{0}},
+        {"true", "bool", fails},
+        {"yes", "bool", fails},
+        {"1.0", "bool", fails},
+        {"1.5", "float", 1.5},
+        {"-2e3", "float", -2000.0},
+        {"abc", "float", fails},
+        {"0x10", "float", fails},
+        {"", "int", fails},
+        {"", "hex", fails},
+        {"", "bool", fails},
+        {"", "float", fails},
+        {"50% off", "int", fails},
+        {"50% off", "str", std::string("dflt")},
+        {"50%% off", "str", std::string("50% off")},
+        {"", "str", std::string("")},
+        {"0x10", "INT", std::string("0x10")},
+        {"0x10", "Hex", std::string("0x10")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " as " + c.datatype);
+        const IniFile ini = OneValue(c.stored);
+        const bool textKind = std::holds_alternative<std::string>(c.expected);
+        const CfgValue dflt = textKind ? CfgValue(std::string("dflt")) : CfgValue(kDefault);
+        Journal::LogCapture cap;
+        const CfgValue got = CfgGetOpt(ini, "s", "k", dflt, c.datatype);
+        EXPECT_EQ(got, c.expected);
+        const bool failed = got == dflt;
+        EXPECT_EQ(Logged(cap, "CfgGetOpt except:section[s] and option[k]"), failed);
+    }
+}
+
+TEST(CfgGetOpt, LookupRules) {
+    IniFile ini;
+    ini.ReadString("[Storage]\nAP_FLASH_SIZE = 0x200000\n");
+    EXPECT_EQ(CfgGetHex(ini, "Storage", "ap_flash_size", 0), 0x200000);
+
+    // Section names are exact; an absent section and an absent key both give
+    // the default and one line naming both.
+    for (const auto& [section, option] : {std::pair{"storage", "ap_flash_size"}, std::pair{"Storage", "nope"}}) {
+        Journal::LogCapture cap;
+        EXPECT_EQ(CfgGetHex(ini, section, option, 5), 5);
+        EXPECT_TRUE(Logged(cap, std::string("CfgGetOpt except:section[") + section + "] and option[" + option + "]"));
+    }
+}
+
+TEST(CfgGetOpt, DefaultComesBackAsPassed) {
+    const IniFile ini = OneValue("oops");
+    EXPECT_EQ(CfgGetInt(ini, "s", "k", -1), -1);
+    EXPECT_EQ(CfgGetHex(ini, "s", "k", -1), -1);
+    EXPECT_EQ(CfgGetNumOr(ini, "s", "k", std::nullopt, "hex"), std::nullopt);
+    EXPECT_EQ(CfgGetNumOr(ini, "s", "absent", std::nullopt, "bool"), std::nullopt);
+    EXPECT_EQ(CfgGetOpt(ini, "s", "k", CfgValue(), "int"), CfgValue());
+    EXPECT_EQ(CfgGetStr(ini, "t", "k", "x"), "x");
+    EXPECT_DOUBLE_EQ(CfgGetFloat(ini, "s", "k", 2.5), 2.5);
+    EXPECT_EQ(CfgGetStr(ini, "s", "k", "x"), "oops");
+}
+
+TEST(CfgGetOpt, ReferencesAreExpandedBeforeConversion) {
+    IniFile ini;
+    ini.ReadString("[DEFAULT]\nbase = 0x10\n[s]\nk = %(base)s0\n");
+    EXPECT_EQ(CfgGetHex(ini, "s", "k", 0), 0x100);
+}
+
+} // namespace
+} // namespace SetupArgs

@@ -1,0 +1,132 @@
+#include "SetupArgs/PreLoadPara.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "Journal/TestHooks.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/ParaArgs.h"
+#include "TestFiles.h"
+
+namespace SetupArgs {
+namespace {
+
+using testutil::TempDir;
+using testutil::WriteBytes;
+
+int Count(const Journal::LogCapture& cap, const std::string& text) {
+    int n = 0;
+    for (const auto& line : cap.lines())
+        if (line.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+// A host call record with the fields the pre-load reads and writes.
+struct PreLoadRecord {
+    std::optional<std::string> cfgfile;
+    int64_t ap_flash_size = -1, cp_flash_size = -1, cp_flash_base_addr = -1;
+};
+
+class PreLoadPara : public ::testing::Test {
+protected:
+    void SetUp() override { SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{}); }
+    void TearDown() override { SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{}); }
+    std::string Write(const std::string& name, const std::string& text) {
+        WriteBytes(dir_.file(name), text);
+        return dir_.file(name);
+    }
+    TempDir dir_;
+};
+
+TEST_F(PreLoadPara, ReadsTheThreeValuesAndPushesThem) {
+    PreLoadRecord rec;
+    rec.cfgfile = Write("a.ini", "[storage_cfg]\nap_flash_size = 0x800000\ncp_flash_size = 0\n"
+                                 "cp_flash_base_addr = 9000000\nopt_storage_list = \n");
+    Journal::LogCapture cap;
+    ASSERT_EQ(PreLoadConstPara(rec), 0);
+    EXPECT_EQ(rec.ap_flash_size, 0x800000);
+    EXPECT_EQ(rec.cp_flash_size, 0);
+    EXPECT_EQ(rec.cp_flash_base_addr, 0x9000000);
+    const auto now = SharedDefs::CurrentFlashLayout();
+    EXPECT_EQ(now.ap_flash_size, 0x800000u);
+    EXPECT_EQ(now.cp_flash_size, 0u);
+    EXPECT_EQ(now.cp_flash_base_addr, 0x9000000u);
+    EXPECT_EQ(Count(cap, "ap_flash_size:0x800000"), 1);
+    EXPECT_EQ(Count(cap, "cp_flash_size:0x0"), 1);
+    EXPECT_EQ(Count(cap, "cp_flash_base_addr:0x9000000"), 1);
+
+    // The same values again change nothing and log nothing at debug level.
+    cap.clear();
+    ASSERT_EQ(PreLoadConstPara(rec), 0);
+    EXPECT_EQ(Count(cap, "_size:0x"), 0);
+    EXPECT_EQ(Count(cap, "cp_flash_base_addr:0x"), 0);
+}
+
+TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
+    SharedDefs::ConstUpdateFromValues({0x200000, 0, 0x9000000});
+    PreLoadRecord rec;
+    rec.cfgfile = Write("b.ini", "[config]\nlinenum = 1\n");
+    Journal::LogCapture cap;
+    ASSERT_EQ(PreLoadConstPara(rec), 0);
+    EXPECT_EQ(rec.ap_flash_size, 0x400000);
+    EXPECT_EQ(rec.cp_flash_size, 0x100000);
+    EXPECT_EQ(rec.cp_flash_base_addr, 0x8800000);
+    EXPECT_EQ(Count(cap, "ap_flash_size:0x400000"), 1);
+    EXPECT_EQ(Count(cap, "cp_flash_size:0x100000"), 1);
+    EXPECT_EQ(Count(cap, "cp_flash_base_addr:0x8800000"), 1);
+
+    // A storage section without CP flash still gives the default CP size;
+    // a value that is no hexadecimal number falls back with the reader's line.
+    rec.cfgfile = Write("c.ini", "[storage_cfg]\nopt_storage_list = \nap_flash_size = big\n");
+    cap.clear();
+    ASSERT_EQ(PreLoadConstPara(rec), 0);
+    EXPECT_EQ(rec.cp_flash_size, 0x100000);
+    EXPECT_EQ(rec.ap_flash_size, 0x400000);
+    EXPECT_EQ(Count(cap, "CfgGetOpt except:section[storage_cfg] and option[ap_flash_size]"), 1);
+}
+
+TEST_F(PreLoadPara, FailuresChangeNothing) {
+    SharedDefs::ConstUpdateFromValues({0x200000, 0x100000, 0x8800000});
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"missing file", dir_.file("none.ini")},
+        {"duplicate section", Write("dup.ini", "[storage_cfg]\nap_flash_size = 0x1\n[storage_cfg]\n")},
+        {"not utf-8", Write("bin.ini", "[storage_cfg]\nap_flash_size = \xff\n")},
+        {"a folder", dir_.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreLoadRecord rec;
+        rec.cfgfile = c.file;
+        EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::FileNotExistErr);
+        EXPECT_EQ(rec.ap_flash_size, -1);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, 0x200000u);
+    }
+}
+
+TEST_F(PreLoadPara, WithoutFileNameTheDefaultFileIsUsed) {
+    // Without config.ini in the tool folder the default file cannot become
+    // the top configuration file, and the previous one stays.
+    if (std::filesystem::exists(GetDefaultCfgFile())) GTEST_SKIP() << "the tool folder holds a config.ini";
+    const std::string top = Write("top.ini", "[storage_cfg]\n");
+    ASSERT_EQ(SetTopCfgFile(top), 0);
+    for (const std::optional<std::string>& none : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        PreLoadRecord rec;
+        rec.cfgfile = none;
+        EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::FileNotExistErr);
+        EXPECT_EQ(GetTopCfgFile(), top);
+    }
+    // The parameter record's text field is read the same way.
+    SharedDefs::ParaArgs args;
+    args.cfgfile = Write("d.ini", "[storage_cfg]\ncp_flash_size = 0x200000\n");
+    ASSERT_EQ(PreLoadConstPara(args), 0);
+    EXPECT_EQ(args.cp_flash_size, 0x200000);
+}
+
+} // namespace
+} // namespace SetupArgs

@@ -1,0 +1,300 @@
+// Section records, line configuration, package information, associated run
+// parameters and the run-parameter tree: initial values and operations.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "Journal/TestHooks.h"
+#include "SetupArgs/ConfigRecords.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestFiles.h"
+
+namespace SetupArgs {
+namespace {
+
+using testutil::TempDir;
+using testutil::WriteBytes;
+
+bool Logged(const Journal::LogCapture& cap, const std::string& text) {
+    for (const auto& line : cap.lines())
+        if (line.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::shared_ptr<LinePara> Line(const std::string& port, const std::string& snd, int64_t idx) {
+    auto l = std::make_shared<LinePara>();
+    l->port = port;
+    l->snd_ass_port = snd;
+    l->valid = 1;
+    l->idx = idx;
+    return l;
+}
+
+TEST(LineConfig, DuplicatePortChecks) {
+    LineConfig lc;
+    EXPECT_EQ(lc.IsPortExist("COM1"), 0);
+    EXPECT_EQ(lc.IsSndAssPortExist(""), 0);
+    lc.AddLine(Line("COM1", "", 0));
+    lc.AddLine(Line("COM2", "COM1", 1));
+    struct Case {
+        const char* name;
+        int main;
+        int snd;
+    };
+    const Case cases[] = {
+        {"COM1", 1, 1}, {"COM2", 1, 0}, {"com1", 0, 0}, {"COM1 ", 0, 0}, {"", 0, 1}, {"COM3", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lc.IsPortExist(c.name), c.main);
+        EXPECT_EQ(lc.IsSndAssPortExist(c.name), c.snd);
+    }
+}
+
+TEST(LineConfig, AddLineKeepsTheRecordAndResetKeepsLineNum) {
+    LineConfig lc;
+    EXPECT_FALSE(lc.linenum.has_value());
+    auto l = Line("COM1", "", 0);
+    lc.AddLine(l);
+    lc.AddLine(l);
+    ASSERT_EQ(lc.tLineList.size(), 2u);
+    EXPECT_EQ(lc.tLineList[0], l);
+    EXPECT_EQ(lc.tLineList[1], l);
+    lc.SetLineNum(2);
+    lc.Reset();
+    EXPECT_TRUE(lc.tLineList.empty());
+    EXPECT_EQ(lc.linenum, 2);
+}
+
+TEST(LineConfig, LineCountAboveTheLimitIsClamped) {
+    struct Case {
+        int64_t in;
+        int64_t out;
+        bool logged;
+    };
+    const Case cases[] = {
+        {0, 0, false}, {1, 1, false}, {32, 32, false}, {33, 32, true}, {0xFFFFFFFF, 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        LineConfig lc;
+        Journal::LogCapture cap;
+        lc.SetLineNum(c.in);
+        EXPECT_EQ(lc.linenum, c.out);
+        EXPECT_EQ(Logged(cap, "linenum"), c.logged);
+    }
+}
+
+TEST(UsbHwid, VendorIdReadsAsHexadecimal) {
+    struct Case {
+        const char* vid;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"6E2F", 0x6E2F}, {"6e2f", 0x6E2F}, {"0001", 1}, {"0x1A86", 0x1A86},
+        {"", 0xFFFFFFFF}, {"XYZ", 0xFFFFFFFF}, {"-1", 0xFFFFFFFF}, {"1FFFFFFFF", 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vid);
+        const USBHwidClass id(c.vid, "0001");
+        Journal::LogCapture cap;
+        EXPECT_EQ(id.GetVIDInt(), c.value);
+        EXPECT_EQ(Logged(cap, "GetVIDInt except"), c.value == 0xFFFFFFFF);
+        EXPECT_EQ(id.usb_vid, c.vid); // kept as configured
+    }
+}
+
+TEST(PackageInfo, RegenerationStateTexts) {
+    PackageInfo p;
+    EXPECT_EQ(p.StoreAndTestRegenedV("forward_regened"), 1);
+    EXPECT_EQ(p.pkg_inicfg_regened_intv, SharedDefs::PkgFwdRegenedStateIntV);
+    for (const char* bad : {"Forward_Regened", "", "forward_regened ", "unknown"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(p.StoreAndTestRegenedV(bad), 0);
+        EXPECT_EQ(p.pkg_inicfg_regened_intv, SharedDefs::PkgFwdRegenedStateIntV);
+    }
+    EXPECT_EQ(p.StoreAndTestRegenedV("backward_restored"), 1);
+    EXPECT_EQ(p.pkg_inicfg_regened_intv, SharedDefs::PkgBwdRegenedStateIntV);
+    EXPECT_EQ(p.StoreAndTestRegenedV("initial_no_change"), 1);
+    EXPECT_EQ(p.pkg_inicfg_regened_intv, SharedDefs::PkgInitialNoChgStateIntV);
+}
+
+TEST(PackageInfo, ExtractorAndPackageChecks) {
+    TempDir dir;
+    WriteBytes(dir.file("pkg.bin"), "x");
+    PackageInfo p;
+    p.pkg_extract_exe = dir.path(); // a folder counts as existing
+    p.arg_pkg_path_val = dir.file("pkg.bin");
+    EXPECT_EQ(p.valid_exe(), 0); // package mode off
+    EXPECT_EQ(p.valid_pkg(), 0);
+    p.pkgflag = 1;
+    EXPECT_EQ(p.valid_exe(), 1);
+    EXPECT_EQ(p.valid_pkg(), 1);
+    p.arg_pkg_path_val = dir.file("none.bin");
+    EXPECT_EQ(p.valid_pkg(), 0);
+    p.arg_pkg_path_val = "";
+    EXPECT_EQ(p.valid_pkg(), 0);
+}
+
+TEST(PackageInfo, LoadDefaultGivesNewSelection) {
+    PackageInfo p;
+    EXPECT_EQ(p.arg_extract_opt, "-E");
+    EXPECT_EQ(p.arg_pkg_path_opt, "-input");
+    EXPECT_EQ(p.arg_info_path_opt, "-info");
+    EXPECT_EQ(p.arg_info_path_val, "imagedata.json");
+    EXPECT_EQ(p.arg_extract_dir_opt, "");
+    p.selinfo.select_ovwr_storcfg = 0;
+    p.selinfo.selected_regen_sub_targedir = 0;
+    p.selinfo.selected_regen_subdir_postfix = "_x";
+    p.pkgflag = 1;
+    p.pkg_extract_para_list->push_back("-E");
+    const std::shared_ptr<std::vector<std::string>> handedOut = p.pkg_extract_para_list;
+    p.reset();
+    EXPECT_EQ(p.pkgflag, 0);
+    EXPECT_EQ(p.selinfo.select_ovwr_storcfg, 1);
+    EXPECT_EQ(p.selinfo.selected_regen_sub_targedir, 1);
+    EXPECT_EQ(p.selinfo.selected_regen_subdir_postfix, "_images");
+    EXPECT_TRUE(p.pkg_extract_para_list->empty());
+    EXPECT_EQ(handedOut->size(), 1u); // a list handed out before keeps its items
+}
+
+TEST(SectionRecords, InitialValuesAndSecondBootloaderReset) {
+    const TSecurity s;
+    EXPECT_FALSE(s.ghash.has_value());
+    EXPECT_EQ(s.use_key_union, 0);
+    EXPECT_EQ(s.curve_type, "curve_256");
+    EXPECT_FALSE(s.keyfile.has_value());
+
+    TBl2img b;
+    EXPECT_FALSE(b.burnaddr.has_value());
+    b.reset();
+    EXPECT_EQ(b.blhead, "");
+    EXPECT_EQ(b.bl, "");
+    EXPECT_FALSE(b.blskip.has_value());
+    EXPECT_EQ(b.headaddr_check_flag, 0);
+    EXPECT_FALSE(b.burnaddr.has_value()); // reset leaves the address alone
+    b.burnaddr = 0x1000;
+    b.reset();
+    EXPECT_EQ(b.burnaddr, 0x1000);
+
+    const TControl c;
+    EXPECT_EQ(c.max_preamble_cnt, 16);
+    EXPECT_EQ(c.msg_waittime, 5);
+    EXPECT_EQ(c.prempt_detect_time, 6);
+    EXPECT_EQ(c.dld_upg_connwait_100ms_cnt, 5);
+    EXPECT_EQ(c.dld_upg_ctrlwait_100ms_cnt, 10);
+    EXPECT_EQ(c.ext_flash_pctlgpio_lvl, 1);
+    EXPECT_FALSE(c.trace.has_value());
+}
+
+TEST(StorageCfg, ResetGivesDefaultsAndNewContainers) {
+    StorageCfg st;
+    EXPECT_EQ(st.ap_flash_base_addr, 0x800000);
+    EXPECT_EQ(st.ap_flash_size, 0x400000);
+    EXPECT_EQ(st.cp_flash_base_addr, 0x8800000);
+    EXPECT_EQ(st.cp_flash_size, 0);
+    EXPECT_EQ(st.stor_cfg_src, SharedDefs::StorFrDefCfgVal);
+    st.opt_storage_list = "cp_flash";
+    st.ap_flash_spec_images = {"a"};
+    st.cp_flash_size = 0x100000;
+    st.stor_cfg_src = SharedDefs::StorFrIniCfgSrc;
+    StoreKinds::StorResClass ef;
+    ef.name = "EF";
+    SetExtStor(st.ext_stor_dict, "EF", ef);
+    const std::vector<std::string> handedOut = st.ap_flash_spec_images;
+    st.reset();
+    EXPECT_EQ(st.opt_storage_list, "");
+    EXPECT_TRUE(st.ap_flash_spec_images.empty());
+    EXPECT_TRUE(st.ext_stor_dict.empty());
+    EXPECT_EQ(st.cp_flash_size, 0);
+    EXPECT_EQ(st.stor_cfg_src, SharedDefs::StorFrDefCfgVal);
+    EXPECT_EQ(handedOut.size(), 1u);
+}
+
+TEST(AssoPara, NewRecordAnswers) {
+    const TrAssoParaClass a;
+    EXPECT_EQ(a.GetPrSelStorOvwrSup(), 0);
+    EXPECT_EQ(a.GetStorCfgSrc(), 0);
+    EXPECT_EQ(a.ChkStorFrIniCfgSuc(), 0);
+    EXPECT_EQ(a.ChkStorFrPrCfgSuc(), 0);
+    EXPECT_EQ(a.GetAPFlhSize(), 0x400000);
+    EXPECT_EQ(a.GetCPFlhSize(), 0x100000);
+    EXPECT_EQ(a.GetExtFlhPctlGpioLvl(), 1);
+    EXPECT_EQ(a.GetSelRgSubDirFlg(), 1);
+    EXPECT_EQ(a.GetSelRgSubPostfix(), "");
+    EXPECT_EQ(a.GetExtStorByType("EF"), nullptr);
+    EXPECT_EQ(a.GetProductDeck(), nullptr);
+}
+
+TEST(AssoPara, StorageOverrideAndSourceTables) {
+    struct Ovwr {
+        int64_t support, ovwr;
+        int expected;
+    };
+    for (const Ovwr& c : {Ovwr{1, 1, 1}, Ovwr{1, 0, 0}, Ovwr{1, 2, 0}, Ovwr{0, 1, 0}}) {
+        TrAssoParaClass a;
+        a.select_product_support = c.support;
+        a.select_ovwr_storcfg = c.ovwr;
+        EXPECT_EQ(a.GetPrSelStorOvwrSup(), c.expected) << c.support << "," << c.ovwr;
+    }
+    struct Src {
+        int64_t src, result;
+        int ini, pr;
+    };
+    for (const Src& c : {Src{2, 1, 0, 1}, Src{1, 1, 1, 0}, Src{1, 0, 0, 0}, Src{0, 1, 0, 0}}) {
+        TrAssoParaClass a;
+        a.stor_cfg_src = c.src;
+        a.stor_cfg_result = c.result;
+        EXPECT_EQ(a.ChkStorFrIniCfgSuc(), c.ini) << c.src << "," << c.result;
+        EXPECT_EQ(a.ChkStorFrPrCfgSuc(), c.pr) << c.src << "," << c.result;
+    }
+}
+
+TEST(AssoPara, ExternalStorageLookupAndReset) {
+    TrAssoParaClass a;
+    StoreKinds::StorResClass area;
+    area.name = "EF";
+    area.base_lna = 0x20000000;
+    area.base_size = 0x1000;
+    SetExtStor(a.ext_stor_dict, "", area);
+    SetExtStor(a.ext_stor_dict, "EF", area);
+    EXPECT_EQ(a.GetExtStorByType(""), nullptr);
+    EXPECT_EQ(a.GetExtStorByType("EF01"), nullptr);
+    EXPECT_EQ(a.GetExtStorByType("EF"), &a.ext_stor_dict[1].second); // the held object itself
+
+    a.sec_dld_blimg_develop_upg_en = 1;
+    a.selected_product = "P";
+    a.rom_version_int_append_list = {1, 2};
+    a.reset();
+    EXPECT_EQ(a.selected_product, "");
+    EXPECT_TRUE(a.rom_version_int_append_list.empty());
+    EXPECT_TRUE(a.ext_stor_dict.empty());
+    EXPECT_EQ(a.sec_dld_blimg_develop_upg_en, 1);
+}
+
+TEST(TransPara, NewTreeAndPartResets) {
+    TransParaClass tree;
+    EXPECT_EQ(tree.AutoTerminateList, "");
+    EXPECT_EQ(tree.AutoModeNotSupport, 0);
+    EXPECT_EQ(tree.GetAssoLdRslt().GetFlxFLNotExistErrInfo().GetErrVal(), 0);
+
+    TransSubAParaClass& sub = tree.GetTrSubAPara();
+    sub.embedusb_hwid_list->emplace_back("6E2F", "0001");
+    sub.assist_second_port_cmd = "AT\r\n";
+    const std::shared_ptr<std::vector<USBHwidClass>> earlier = sub.embedusb_hwid_list;
+    sub.reset();
+    EXPECT_TRUE(sub.GetEmbUsbHwidList().empty());
+    EXPECT_EQ(sub.GetAssSndPortCmd(), "");
+    EXPECT_EQ(earlier->size(), 1u);
+
+    FlxFLNotExistErrInfo& rec = tree.GetAssoLdRslt().GetFlxFLNotExistErrInfo();
+    rec.err_val = SharedDefs::ForcedFlexFLNotExistErr;
+    rec.err_filename = "flexfile0";
+    tree.GetAssoLdRslt().reset();
+    EXPECT_EQ(&tree.GetAssoLdRslt().GetFlxFLNotExistErrInfo(), &rec); // reset in place
+    EXPECT_EQ(rec.GetErrVal(), 0);
+    EXPECT_EQ(rec.err_filename, "");
+}
+
+} // namespace
+} // namespace SetupArgs

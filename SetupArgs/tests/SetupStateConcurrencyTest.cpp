@@ -1,0 +1,42 @@
+// Process-wide values of the component read and written from several threads.
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "SetupArgs/CjkGuard.h"
+#include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/PathRules.h"
+#include "TestFiles.h"
+
+namespace SetupArgs {
+namespace {
+
+TEST(SetupStateConcurrency, TopFileGuardAndAdoptedRecords) {
+    const auto adopted = AdoptedCfgRecords();
+    const auto top = GetTopCfgFile();
+    testutil::TempDir dir;
+    testutil::WriteBytes(dir.file("a.ini"), "");
+    testutil::WriteBytes(dir.file("b.ini"), "");
+    CjkGuard guard([&] { return dir.file(ChineseMarkerFile); });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                ASSERT_EQ(SetTopCfgFile(dir.file(t % 2 ? "a.ini" : "b.ini")), 0);
+                const auto top = GetTopCfgFile();
+                ASSERT_TRUE(top == dir.file("a.ini") || top == dir.file("b.ini"));
+                EXPECT_EQ(guard.chk_chinese_forbid(), 1);
+                auto rec = NewLoadRecords();
+                rec->lineconfig.SetLineNum(t);
+                AdoptCfgRecords(rec);
+                EXPECT_TRUE(AdoptedCfgRecords()->lineconfig.linenum.has_value());
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    AdoptCfgRecords(adopted);
+    if (top) SetTopCfgFile(top);
+}
+
+} // namespace
+} // namespace SetupArgs
