@@ -44,6 +44,7 @@ struct ParaArgs {
     // Command-line options and subcommand arguments.
     std::string port = "COM1";
     std::optional<std::string> cli_port;
+    std::optional<std::string> snd_ass_cli_port;
     int64_t cli_flag = 0;
     int64_t baud = 115200;
     std::optional<int64_t> verbose;
@@ -74,6 +75,7 @@ struct ParaArgs {
     int64_t termode_v = 0;
     std::optional<int64_t> timeout;
     int64_t mului_async_load_en = 0;
+    int64_t mului_norecovery = 0;
     std::string ext_stor_name;
     std::string filter_para;
     int64_t rom_vcom_flag = 0;
@@ -199,6 +201,9 @@ struct CmdArgs {
     std::optional<std::string> efusebin, efuserbf, filter_para, imginfo, imgtype, input;
     std::optional<int64_t> flhstep64k, memaddr, memlen, mului_async_load_en, pkg_inicfg_regened_intv;
     std::optional<std::string> memrbf, outfile, output, privkeyfile, pubkeyfile, xmlfile, xsdfile;
+    // Per-call settings laid over a command's working copy.
+    std::optional<int64_t> reset, cli_flag, skipconnect, mului_norecovery, termode_v;
+    std::optional<std::string> cli_port, snd_ass_cli_port, erasetype, opt_stor_str;
     std::shared_ptr<SetupArgs::LineConfig> lineconfig;
     std::shared_ptr<SetupArgs::TransParaClass> tTransPara;
     std::shared_ptr<LdCallParaClass> tLdCallPara;

@@ -1,0 +1,46 @@
+#pragma once
+// Working copies of the loaded parameter record, one per host command, and
+// the moves of the host's per-call fields onto them. A working copy shares
+// nothing mutable with the loaded record or with any other copy; the host's
+// record objects moved onto it (tRgMdSynCtl, tQueryAgDld, tRst2DldInfo,
+// tLdCallPara) are the very same objects the host holds.
+#include <memory>
+
+#include "SharedDefs/ParaArgs.h"
+
+namespace BurnCore {
+
+struct ArgsCopy {
+    std::shared_ptr<SharedDefs::ParaArgs> args; // null before the first hand-over
+    bool loaded = false;                        // false also after a failed load
+};
+
+// A deep copy of the loaded record, taken under the global lock (so it waits
+// for a reload in progress). Never fails: no record gives a null copy.
+ArgsCopy GetCopyFromPLArgs();
+
+// The working copy of a device command: 0 and a copy of a loaded record, or
+// SharedDefs::ParameterError (logged) before the first load or after a load
+// that failed, when out stays null.
+int GetDevCopyFromPLArgs(std::shared_ptr<SharedDefs::ParaArgs>& out);
+
+// "loadpara": the host's load-step record, or a new internal-empty one.
+void GetCopyFromLdCallArgs(SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs);
+// Lays reset, cli_port, snd_ass_cli_port, cli_flag, skipconnect, erasetype,
+// mului_norecovery, tRgMdSynCtl, tQueryAgDld and tRst2DldInfo over args,
+// each only when the host set it.
+void GetCopyFromCmdArgs(SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs);
+// "termode": the termination-mode value when the host set it.
+void GetCopyFrTermMdCmdArgs(SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs);
+// After a load: hands the host a copy of the run-parameter tree.
+void GetCopyToLoadParaCmdArgs(const SharedDefs::ParaArgs& args, SharedDefs::CmdArgs& cmdargs);
+
+// 0 when the host's opt_stor_str is "cp_flash" and the configuration has CP
+// flash, else SharedDefs::OptStorNotSupErr.
+int GetOptStorSup(const SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs);
+// 1 when the automatic termination mode is allowed: mode 0 always, modes 1
+// to 3 when their name ("reset", "poweroff", "resetdldboot") is one of the
+// comma-separated pieces of the run parameters' AutoTerminateList, exactly.
+int ChkTermMdSupFrCmdArg(const SharedDefs::ParaArgs& args, int TermMdNum);
+
+} // namespace BurnCore

@@ -1,0 +1,66 @@
+#pragma once
+// What the tool-setup layer uses of the configuration component (SetupArgs):
+// the load and its neighbours, the difference test of a reload, the deep copy
+// of the configuration records a parameter record holds, and the flex
+// sections the image-set build reads. ToolState holds the one in use; the
+// default forwards to SetupArgs, tests install fakes.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Image/FlexChoice.h"
+#include "SharedDefs/ParaArgs.h"
+
+namespace BurnCore {
+
+// The outcome of the difference processing of a just-loaded record.
+struct ConfDiffResult {
+    int unmatch = 0;          // non-zero: something other than a line port changed
+    std::set<int> linechg;    // lines whose port changed
+};
+
+// One flex or package flex section as the image-set build reads it.
+struct FlexSection {
+    std::string flexname;
+    std::string filepath;
+    std::string bindtype;
+    std::uint32_t burnaddr = 0;
+    std::optional<std::string> opt_storage_type_str;
+    std::int64_t choose_path_by_chipid = 0; // 1: body chosen by chip id (flex only)
+    bool valid = false;                     // the section's own test; not asked for a chip-id choice
+    Image::ChoiceFlxFileInfo choice;        // filled only for a chip-id choice section
+};
+
+class ConfigService {
+public:
+    virtual ~ConfigService() = default;
+
+    // The current top configuration file, "" while none is set.
+    virtual std::string GetTopCfgFile() = 0;
+    virtual int SetTopCfgFile(const std::optional<std::string>& cfgfile) = 0;
+    // Loads args.cfgfile onto args; 0 or the load's code.
+    virtual int LoadParaToArgs(SharedDefs::ParaArgs& args) = 0;
+    // Reads only the flash layout of cfgfile into the shared values.
+    virtual int PreLoadConstPara(const std::string& cfgfile) = 0;
+    virtual int RegenCfgFile(SharedDefs::ParaArgs& args) = 0;
+    // Makes the shared flash-layout values follow a loaded record.
+    virtual void ApplyFlashLayout(const SharedDefs::ParaArgs& args) = 0;
+    // Runs args.t_conf_diff's difference processing (args.t_conf_diff is
+    // set); throws when it fails.
+    virtual ConfDiffResult ConfDiffProc(const SharedDefs::ParaArgs& args) = 0;
+    // Replaces every configuration record that args holds by a copy of its
+    // own, so that args shares nothing mutable with the record it was copied
+    // from (host objects stay shared).
+    virtual void DeepenCopy(SharedDefs::ParaArgs& args) = 0;
+    // A copy of a run-parameter tree that shares nothing mutable with it.
+    virtual std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass& tree) = 0;
+    // The tree's automatic termination list; no value without a tree.
+    virtual std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs& args) = 0;
+    virtual std::vector<FlexSection> FlexSections(const SharedDefs::ParaArgs& args) = 0;
+    virtual std::vector<FlexSection> PkgFlxSections(const SharedDefs::ParaArgs& args) = 0;
+};
+
+} // namespace BurnCore

@@ -1,0 +1,60 @@
+#pragma once
+// The main component's front to configuration loading: hands a freshly
+// loaded parameter record, together with the image set built from it, to the
+// production line under the global lock, and guards that hand-over while
+// lines run.
+//
+// A reload is refused while a line runs a command, unless the host asked for
+// an asynchronous reload (args.mului_async_load_en == 1) and the new
+// configuration is unchanged or changes only the ports of idle lines. A
+// refused or failed asynchronous reload changes nothing that lines see (the
+// loaded record, the image set, the shared flash-layout values, download
+// states).
+//
+// A synchronous load that fails still becomes the loaded record (the host
+// gets its code), but marked not loaded: device commands refuse with
+// ParameterError until a load succeeds (see GetDevCopyFromPLArgs).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SharedDefs/ParaArgs.h"
+
+namespace BurnCore {
+
+// "loadpara": the hand-over. On a successful load it also builds the image
+// set from args and installs record and set together, in the same hold of
+// the global lock. Returns 0, LineBusyError, UnknownExceptError, the load's
+// code, or the build's code (ParameterError when the build raised). The
+// caller must not change args afterwards: it is the loaded record.
+int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args);
+
+// The asynchronous reload, run by LoadParaToArgs with the global lock held
+// while a line is busy.
+int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args);
+
+// 1 when args (just loaded) differs in its digest from the loaded record.
+int IsLoadedParaChange(const SharedDefs::ParaArgs& args);
+// 1 when the change of args may not be taken over now: something other than
+// a line port changed, a busy line's port changed, or the test failed.
+int ChkConfParaChgForbid(const SharedDefs::ParaArgs& args);
+
+// Forwards to the configuration component. PreLoadConstPara first sets
+// args.cfgfile to the current top configuration file. No lock is taken.
+int PreLoadConstPara(SharedDefs::ParaArgs& args);
+// "preldpara" on the host's call record itself (its cfgfile is overwritten).
+int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs);
+int SetTopCfgFile(const std::optional<std::string>& cfgfile);
+// The host's front end holds the global lock around this one.
+int RegenCfgFile(SharedDefs::ParaArgs& args);
+int do_LoadParaToArg(SharedDefs::ParaArgs& args);
+
+// Stand-alone set-up for a host: the process arguments (after the program
+// name) must be empty; loads the current top configuration file onto a new
+// record with an internal-empty load-step record and builds the image set
+// from it. The record is not handed over. 0, ParameterError for arguments,
+// or the build's code.
+int do_init(const std::vector<std::string>& argv = {});
+
+} // namespace BurnCore

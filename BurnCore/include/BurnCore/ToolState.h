@@ -1,0 +1,76 @@
+#pragma once
+// The component-level state of the tool-setup layer: the global lock
+// (tGlobalLock), the loaded parameter record and the shared image set, the
+// production line as this layer sees it, and the configuration service.
+//
+// The loaded record and the image set are immutable snapshots held by shared
+// pointer. A reload builds new ones off to the side and installs both in one
+// step while it holds the global lock, so a command that copies the record
+// under that lock never pairs a new record with old lists, and a running
+// command keeps what it started with. Readers (the lookups, the status calls)
+// take no global lock: a short leaf lock guards the pointers alone.
+//
+// Lock order: global lock, then the production line's line-list lock, then
+// its image lock. The leaf lock is never held across a call out.
+#include <memory>
+#include <mutex>
+
+#include "BurnCore/ConfigService.h"
+#include "BurnCore/ImageSet.h"
+#include "BurnCore/ProductLineView.h"
+#include "SharedDefs/ParaArgs.h"
+
+namespace BurnCore {
+
+// The production line's loaded record. loaded is false after a synchronous
+// load that failed: the record is kept (its code went to the host) but device
+// commands refuse to run on it until a load succeeds.
+struct LoadedRecord {
+    std::shared_ptr<const SharedDefs::ParaArgs> args;
+    bool loaded = false;
+};
+using LoadedRecordPtr = std::shared_ptr<const LoadedRecord>;
+
+class ToolState {
+public:
+    static ToolState& Instance();
+
+    // tGlobalLock: plain and non-reentrant.
+    std::mutex& GlobalLock() { return globalLock_; }
+
+    // Null until the first hand-over.
+    LoadedRecordPtr Loaded() const;
+    // Never null; empty lists until the first build.
+    ImageListsPtr Images() const;
+
+    // Installs a record and, when images is not null, the image set with it,
+    // in one step. The caller holds the global lock.
+    void Install(LoadedRecordPtr record, ImageListsPtr images);
+    // Installs an image set alone (command line, do_init, AddImgInfo).
+    void InstallImages(ImageListsPtr images);
+
+    // The production line; until one registers, a stand-in with no lines.
+    std::shared_ptr<ProductLineView> ProductLine() const;
+    void SetProductLine(std::shared_ptr<ProductLineView> productLine);
+    // The production line's image lock (the stand-in's own lock without one).
+    std::mutex& ImgLock() const;
+
+    std::shared_ptr<ConfigService> Config() const;
+    void SetConfigService(std::shared_ptr<ConfigService> config);
+
+    // Tests: no record, empty image set, the stand-in production line and
+    // the default configuration service.
+    void ResetForTests();
+
+private:
+    ToolState();
+
+    std::mutex globalLock_;
+    mutable std::mutex leaf_;
+    LoadedRecordPtr loaded_;
+    ImageListsPtr images_;
+    std::shared_ptr<ProductLineView> productLine_;
+    std::shared_ptr<ConfigService> config_;
+};
+
+} // namespace BurnCore

@@ -1,0 +1,71 @@
+#include "BurnCore/OfflineTools.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "BurnCore/ImageLookups.h"
+#include "BurnCore/ToolState.h"
+#include "BurnCore/Utilities.h"
+#include "CurveKeys/KeyArgs.h"
+#include "CurveKeys/KeyExport.h"
+#include "CurveKeys/KeyGen.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace BurnCore {
+
+namespace {
+
+bool AnyExists(std::initializer_list<const std::string*> paths) {
+    std::error_code ec;
+    for (const auto* p : paths)
+        if (!p->empty() && std::filesystem::exists(*p, ec)) return true;
+    return false;
+}
+
+// Tells "not wired yet" apart from a real failure of the generator.
+int EfuseGeneratorMissing(const char* command) {
+    Log().logError(SharedDefs::StrFormat("%s: the eFuse configuration generator is not part of this build", command));
+    return SharedDefs::UnknownExceptError;
+}
+
+} // namespace
+
+int genkey(SharedDefs::ParaArgs& args) {
+    const auto keyArgs = CurveKeys::KeyArgsFrom(args);
+    int rc;
+    bool existed;
+    if (args.use_key_union == 1) {
+        existed = AnyExists({&args.gkeyfile});
+        rc = CurveKeys::GenKeyUnionGeneral(keyArgs, args.gkeyfile);
+    } else {
+        existed = AnyExists({&args.gprivkeyfile, &args.gpubkeyfile});
+        rc = CurveKeys::GenKeyPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile);
+    }
+    // An existing key file is refused in the key component's log, not here.
+    if (rc == SharedDefs::FileCheckErr && existed) return 0;
+    return rc;
+}
+
+int genkeycsrc(SharedDefs::ParaArgs& args) { return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args)); }
+
+int genimghd(SharedDefs::ParaArgs& args) {
+    Log().logDebug(SharedDefs::StrFormat("genimghd %s", args.imgtype.c_str()));
+    const auto rec = GetGLImgInfoByType(args.imgtype);
+    if (!rec) {
+        Log().logError(SharedDefs::StrFormat("genimghd: GetGLImgInfoByType fail, args.imgtype=%s", args.imgtype.c_str()));
+        return SharedDefs::UnknownImageError;
+    }
+    args.imgid = rec->GetImgId();
+    // The record is shared with the lines; header work on it is serialised.
+    std::lock_guard lk(ToolState::Instance().ImgLock());
+    return rec->GenImghdForce(args);
+}
+
+// Seam: wire to OtpBuilder's Generate(args) once that component is built.
+int otpbuilder(SharedDefs::ParaArgs&) { return EfuseGeneratorMissing("otpbuilder"); }
+
+// Seam: wire to OtpBuilder's CfgToXml(args) once that component is built.
+int cfgtoxml(SharedDefs::ParaArgs&) { return EfuseGeneratorMissing("cfgtoxml"); }
+
+} // namespace BurnCore

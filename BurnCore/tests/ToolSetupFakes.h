@@ -1,0 +1,172 @@
+#pragma once
+// Test doubles of the tool-setup layer: a configuration service whose loads
+// produce chosen records, a production line whose busy lines the test sets,
+// a scratch folder, and a log capture with a line search.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BurnCore/ConfigService.h"
+#include "BurnCore/ProductLineView.h"
+#include "BurnCore/ToolState.h"
+#include "Journal/TestHooks.h"
+#include "SetupArgs/ConfChange.h"
+#include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/HostRecords.h"
+
+namespace ToolSetupTest {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "toolsetup-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& content) const {
+        const auto p = *this / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p;
+    }
+
+private:
+    fs::path path_;
+};
+
+// A record as a successful load leaves it: image files, the storage layout
+// and a digest. cp_sysskip 1 and no flash-specific lists: no CP system image.
+inline void FillLoaded(SharedDefs::ParaArgs& a, const std::string& digest) {
+    a.curdigest = digest;
+    a.ag_biname = "ag.bin";
+    a.bl_biname = "bl.bin";
+    a.blburnaddr = 0x804000;
+    a.sys_biname = "sys_" + digest + ".bin";
+    a.sysburnaddr = 0x820000;
+    a.cp_sysskip = 1;
+    a.bl2burnaddr = 0x810000;
+    a.opt_storage_list = "ap_flash";
+    a.t_conf_diff = std::make_shared<SetupArgs::CfgDiffCls>(nullptr, nullptr);
+}
+
+class FakeConfig : public BurnCore::ConfigService {
+public:
+    // What the next load does; by default FillLoaded with `digest` and `loadRet`.
+    std::function<int(SharedDefs::ParaArgs&)> onLoad;
+    std::string digest = "D1";
+    int loadRet = 0;
+    SharedDefs::FlashLayoutValues layout; // what a load configures
+    BurnCore::ConfDiffResult diff;
+    bool diffThrows = false;
+    std::vector<BurnCore::FlexSection> flex, pkgflx;
+    std::string autoTerm;
+    int loads = 0, diffs = 0;
+
+    std::string GetTopCfgFile() override { return "/cfg/config.ini"; }
+    int SetTopCfgFile(const std::optional<std::string>&) override { return 0; }
+    int LoadParaToArgs(SharedDefs::ParaArgs& args) override {
+        ++loads;
+        if (onLoad) return onLoad(args);
+        FillLoaded(args, digest);
+        args.ap_flash_size = layout.ap_flash_size;
+        args.cp_flash_size = layout.cp_flash_size;
+        args.cp_flash_base_addr = layout.cp_flash_base_addr;
+        return loadRet;
+    }
+    int PreLoadConstPara(const std::string&) override { return 0; }
+    int RegenCfgFile(SharedDefs::ParaArgs&) override { return 0; }
+    void ApplyFlashLayout(const SharedDefs::ParaArgs& args) override { SharedDefs::ConstUpdateFromCfg(args); }
+    BurnCore::ConfDiffResult ConfDiffProc(const SharedDefs::ParaArgs&) override {
+        ++diffs;
+        if (diffThrows) throw std::runtime_error("diff failed");
+        return diff;
+    }
+    void DeepenCopy(SharedDefs::ParaArgs&) override {}
+    std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass&) override {
+        return nullptr;
+    }
+    std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs&) override { return autoTerm; }
+    std::vector<BurnCore::FlexSection> FlexSections(const SharedDefs::ParaArgs&) override { return flex; }
+    std::vector<BurnCore::FlexSection> PkgFlxSections(const SharedDefs::ParaArgs&) override { return pkgflx; }
+};
+
+// Lines 0..3; the test marks some busy. Resets are counted per line.
+class FakeProductLine : public BurnCore::ProductLineView {
+public:
+    void SetBusy(std::set<int> lines) {
+        std::lock_guard lk(m_);
+        busy_ = std::move(lines);
+    }
+    int GetPLStat() override {
+        std::lock_guard lk(m_);
+        return busy_.empty() ? 0 : 1;
+    }
+    std::set<int> GetBusyLineSet() override {
+        std::lock_guard lk(m_);
+        return busy_;
+    }
+    void ResetDldStat() override {
+        std::lock_guard lk(m_);
+        if (!busy_.empty()) return;
+        for (int l = 0; l < 4; ++l) ++resets_[l];
+    }
+    void ResetDldStatIdleLines() override {
+        std::lock_guard lk(m_);
+        for (int l = 0; l < 4; ++l)
+            if (!busy_.count(l)) ++resets_[l];
+    }
+    std::mutex& ImgLock() override { return imgLock_; }
+    std::map<int, int> Resets() {
+        std::lock_guard lk(m_);
+        return resets_;
+    }
+
+private:
+    std::mutex m_;
+    std::set<int> busy_;
+    std::map<int, int> resets_;
+    std::mutex imgLock_;
+};
+
+inline bool Logged(const Journal::LogCapture& cap, const std::string& text) {
+    for (const auto& l : cap.lines())
+        if (l.text.size() >= text.size() && l.text.compare(l.text.size() - text.size(), text.size(), text) == 0)
+            return true;
+    return false;
+}
+
+// Puts the tool state back to start-up with the fakes installed.
+class ToolStateFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& st = BurnCore::ToolState::Instance();
+        st.ResetForTests();
+        st.SetConfigService(config);
+        st.SetProductLine(line);
+        SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{});
+    }
+    void TearDown() override {
+        BurnCore::ToolState::Instance().ResetForTests();
+        SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{});
+    }
+
+    std::shared_ptr<FakeConfig> config = std::make_shared<FakeConfig>();
+    std::shared_ptr<FakeProductLine> line = std::make_shared<FakeProductLine>();
+    Journal::LogCapture cap;
+};
+
+} // namespace ToolSetupTest
