@@ -41,8 +41,9 @@ int64_t HighestLineKeyIndex(const IniFile& conf) {
 
 int LoadLineSettings(const IniFile& conf, CfgRecords& r) {
     r.lineconfig.Reset();
-    r.lineconfig.linenum = HasKey(conf, sec, "linenum") ? Int(conf, sec, "linenum", 1)
-                                                       : int64_t{SharedDefs::gMaxLineNum};
+    // A count above the line limit ("-1" reads as 0xFFFFFFFF) is clamped.
+    r.lineconfig.SetLineNum(HasKey(conf, sec, "linenum") ? Int(conf, sec, "linenum", 1)
+                                                         : int64_t{SharedDefs::gMaxLineNum});
     const int64_t scan_end = std::min<int64_t>(*r.lineconfig.linenum, HighestLineKeyIndex(conf) + 1);
     std::string summary;
     for (int64_t i = 0; i < scan_end; ++i) {

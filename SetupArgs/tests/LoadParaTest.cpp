@@ -315,3 +315,17 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
 }
 
 } // namespace
+
+// "-1" reads as 0xFFFFFFFF: the count is clamped to the line limit, not scanned.
+TEST_F(LoadPara, LineCountAboveTheLimitIsClamped) {
+    for (const char* text : {"-1", "33", "4294967295"}) {
+        ParaCapture cap;
+        ParaArgs a = FreshArgs(Write(std::string("[config]\nlinenum = ") + text + "\nline_0_com = COM1\n"));
+        ASSERT_EQ(Load(a), 0) << text;
+        EXPECT_EQ(a.lineconfig->linenum, SharedDefs::gMaxLineNum) << text;
+        EXPECT_TRUE(cap.Contains("linenum")) << text;
+    }
+    ParaArgs ok = FreshArgs(Write("[config]\nlinenum = 32\nline_0_com = COM1\n"));
+    ASSERT_EQ(Load(ok), 0);
+    EXPECT_EQ(ok.lineconfig->linenum, 32);
+}
