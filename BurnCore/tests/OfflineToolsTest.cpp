@@ -1,0 +1,150 @@
+// The offline tool commands, run in a scratch folder: keys that the key load
+// accepts, the public key as C source, and an image header that the image
+// load verifies.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "BurnCore/ImageLookups.h"
+#include "BurnCore/ImageSet.h"
+#include "BurnCore/OfflineTools.h"
+#include "CurveKeys/KeyExport.h"
+#include "CurveKeys/KeyLoad.h"
+#include "Image/ImageConsts.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "ToolSetupFakes.h"
+
+using namespace BurnCore;
+using namespace ToolSetupTest;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+class OfflineTools : public ToolStateFixture {
+protected:
+    TempDir dir;
+    SharedDefs::ParaArgs args;
+    void SetUp() override {
+        ToolStateFixture::SetUp();
+        FillLoaded(args, "D1");
+        args.sys_biname = dir.Write("sys.bin", std::string(1000, 's'));
+        config->flex = {};
+        BurnCore::FlexSection flex;
+        flex.flexname = "flexfile0";
+        flex.filepath = dir.Write("f0.bin", "flex");
+        flex.valid = true;
+        config->flex = {flex};
+        ASSERT_EQ(InitLoadImgInfo(args), 0);
+    }
+};
+
+TEST_F(OfflineTools, GenkeyWritesKeysTheKeyLoadAccepts) {
+    args.gprivkeyfile = dir / "priv.key";
+    args.gpubkeyfile = dir / "pub.key";
+    args.gkeyfile = dir / "union.key";
+    EXPECT_EQ(genkey(args), 0);
+    EXPECT_FALSE(fs::exists(args.gkeyfile)); // the pair form only
+    const auto keyArgs = CurveKeys::KeyArgsFrom(args);
+    EXPECT_NE(CurveKeys::ECCInitPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile), nullptr);
+
+    args.use_key_union = 1;
+    EXPECT_EQ(genkey(args), 0);
+    EXPECT_NE(CurveKeys::ECCInitUnionGeneral(CurveKeys::KeyArgsFrom(args), args.gkeyfile), nullptr);
+
+    // Existing files are left alone and the command still succeeds.
+    const auto before = ReadFile(args.gkeyfile);
+    EXPECT_EQ(genkey(args), 0);
+    EXPECT_EQ(ReadFile(args.gkeyfile), before);
+    args.use_key_union = 0;
+    const auto privBefore = ReadFile(args.gprivkeyfile);
+    EXPECT_EQ(genkey(args), 0);
+    EXPECT_EQ(ReadFile(args.gprivkeyfile), privBefore);
+
+    args.curve_type = "curve_999";
+    args.gprivkeyfile = dir / "p2.key";
+    args.gpubkeyfile = dir / "q2.key";
+    EXPECT_EQ(genkey(args), SharedDefs::ParameterError);
+}
+
+TEST_F(OfflineTools, GenkeycsrcExportsThePublicKey) {
+    args.gprivkeyfile = dir / "priv.key";
+    args.gpubkeyfile = dir / "pub.key";
+    ASSERT_EQ(genkey(args), 0);
+    args.input = args.gpubkeyfile;
+    args.output = dir / "VerifyKeyFile.c";
+    EXPECT_EQ(genkeycsrc(args), 0);
+    const auto key = CurveKeys::GetPubkeyGeneral(CurveKeys::KeyArgsFrom(args), args.gpubkeyfile);
+    ASSERT_TRUE(key.has_value());
+    const auto text = ReadFile(args.output);
+    EXPECT_NE(text.find("unsigned char gVerifyPubKey[] = {"), std::string::npos);
+    EXPECT_EQ(text, CurveKeys::KeyCSourceText(*key));
+
+    args.input = dir / "missing.key";
+    EXPECT_EQ(genkeycsrc(args), SharedDefs::FileNotExistErr);
+}
+
+TEST_F(OfflineTools, GenimghdSystemWritesAHeaderTheImageLoadVerifies) {
+    // Signed with a key that genkey made.
+    args.gprivkeyfile = args.privkeyfile = dir / "priv.key";
+    args.gpubkeyfile = args.pubkeyfile = dir / "pub.key";
+    ASSERT_EQ(genkey(args), 0);
+    args.imgtype = "system";
+    EXPECT_EQ(genimghd(args), 0);
+    EXPECT_EQ(args.imgid, Image::DKBIDENTIFIER);
+    const auto headfile = dir / "sys_head.bin";
+    ASSERT_TRUE(fs::exists(headfile));
+
+    SharedDefs::ParaArgs check = args;
+    check.headpath = headfile;
+    check.bodypath = args.sys_biname;
+    check.sign_rawhd.clear();
+    Image::ImageInfo rec;
+    rec.InitInfo(check, "system");
+    EXPECT_EQ(rec.LoadImageFile(check), 0);
+
+    // The header stays in the shared record.
+    EXPECT_EQ(GetImgInfoByType("system")->GetImghd()->to_bytes(), rec.GetImghd()->to_bytes());
+}
+
+TEST_F(OfflineTools, GenimghdUnknownTypeAndFlexImages) {
+    args.imgtype = "flexfile9";
+    EXPECT_EQ(genimghd(args), SharedDefs::UnknownImageError);
+    EXPECT_TRUE(Logged(cap, "genimghd: GetGLImgInfoByType fail, args.imgtype=flexfile9"));
+
+    args.imgtype = "flexfile0";
+    EXPECT_EQ(genimghd(args), 0);
+    EXPECT_FALSE(fs::exists(dir / "f0_head.bin"));
+}
+
+TEST_F(OfflineTools, EfuseCommandsAnswerAClearErrorUntilWired) {
+    EXPECT_EQ(otpbuilder(args), SharedDefs::UnknownExceptError);
+    EXPECT_EQ(cfgtoxml(args), SharedDefs::UnknownExceptError);
+    EXPECT_TRUE(Logged(cap, "otpbuilder: the eFuse configuration generator is not part of this build"));
+}
+
+class OfflineToolsConcurrency : public OfflineTools {};
+
+TEST_F(OfflineToolsConcurrency, GenimghdWaitsForTheImageLock) {
+    args.imgtype = "system";
+    std::unique_lock held(line->ImgLock());
+    std::atomic<bool> done{false};
+    auto run = std::async(std::launch::async, [&] {
+        const int rc = genimghd(args);
+        done = true;
+        return rc;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done.load());
+    EXPECT_FALSE(fs::exists(dir / "sys_head.bin"));
+    held.unlock();
+    EXPECT_EQ(run.get(), 0);
+    EXPECT_TRUE(fs::exists(dir / "sys_head.bin"));
+}
