@@ -27,6 +27,9 @@ class ProductDeckClass;
 namespace RebuildShared {
 class PkgRgMdSynCtl;
 } // namespace RebuildShared
+namespace Image {
+class ImageInfo;
+} // namespace Image
 
 namespace SharedDefs {
 
@@ -198,12 +201,25 @@ struct CmdArgs {
     std::optional<int64_t> lineid;
     std::optional<std::string> cfgfile;
     std::optional<int64_t> detect;
-    std::optional<std::string> efusebin, efuserbf, filter_para, imginfo, imgtype, input;
+    std::optional<std::string> efusebin, efuserbf, imgtype, input;
     std::optional<int64_t> flhstep64k, memaddr, memlen, mului_async_load_en, pkg_inicfg_regened_intv;
     std::optional<std::string> memrbf, outfile, output, privkeyfile, pubkeyfile, xmlfile, xsdfile;
     // Per-call settings laid over a command's working copy.
     std::optional<int64_t> reset, cli_flag, skipconnect, mului_norecovery, termode_v;
     std::optional<std::string> cli_port, snd_ass_cli_port, erasetype, opt_stor_str;
+    // Device command fields copied onto a command's working copy.
+    std::optional<std::string> wrdata, memwrf, ext_stor_name, uuidrbf;
+    std::optional<int64_t> turn_blsecdld_cfg_or_test, turn_blsecdld_limit_incult;
+    std::optional<int64_t> test_bl_secdld_type, test_bl_secdld_delay;
+    // Written by "loadpara": the port filter bits (SharedDefs/Constants.h)
+    // and the explicit port texts of the loaded configuration.
+    struct FilterPara {
+        int flags = 0;
+        std::shared_ptr<std::vector<std::string>> explicit_list;
+    };
+    std::optional<FilterPara> filter_para;
+    // Written by "getimginfo": the shared image record itself.
+    std::shared_ptr<Image::ImageInfo> imginfo;
     std::shared_ptr<SetupArgs::LineConfig> lineconfig;
     std::shared_ptr<SetupArgs::TransParaClass> tTransPara;
     std::shared_ptr<LdCallParaClass> tLdCallPara;

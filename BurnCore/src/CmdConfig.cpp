@@ -1,0 +1,161 @@
+// Configuration and package commands: the configuration load and its
+// hand-back to the host, regeneration and the package steps under the global
+// lock, the optional-storage check, the top configuration file, the flash
+// layout preload and the eFuse XML key insertion. None of them claims a line.
+#include <functional>
+#include <mutex>
+
+#include "BurnCore/ArgCopies.h"
+#include "BurnCore/OfflineTools.h"
+#include "BurnCore/ParaLoadFront.h"
+#include "BurnCore/PortFilter.h"
+#include "BurnCore/ToolState.h"
+#include "BurnCore/Utilities.h"
+#include "Commands.h"
+#include "SetupArgs/LineConfig.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace BurnCore::Cmd {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+namespace {
+
+PortFilterArgs FilterArgsOf(const ParaArgs& args) {
+    return {args.filter_embedusb, args.filter_externcom, args.filter_explicitcom_list};
+}
+
+// What the global-lock commands differ in.
+struct LockedCmd {
+    const char* msgName;       // first word of the failed and except texts
+    bool logFailed;            // log a non-zero result as "<msgName> failed"
+    int exceptResult;          // the result when the operation throws
+    bool exceptCode;           // the except text carries the code (error level)
+    bool trace;                // print the failure
+    bool successBeforeRelease; // chkoptstor logs its success under the lock
+    bool debugLevel;           // chkoptstor logs its own lines at debug level
+};
+
+// Runs op on a copy of the loaded parameters with the global lock held for
+// the whole operation; the lock goes on every path.
+int RunLocked(CallCtx& ctx, const LockedCmd& cmd, const std::string& opening, bool copyCallFields,
+              const std::function<int(ParaArgs&)>& op, const std::function<bool(const ParaArgs&)>& loggedSuccess) {
+    auto& log = Log();
+    if (cmd.debugLevel) log.logDebug(opening);
+    else log.log(opening);
+    const auto args = LoadedCopy(cmd.msgName, log);
+    if (!args) return SharedDefs::ParameterError;
+    if (copyCallFields) GetCopyFromCmdArgs(*args, ctx.cmdargs);
+
+    const std::string success = std::string(cmd.msgName) + " success";
+    int ret = 0;
+    {
+        std::lock_guard lk(ToolState::Instance().GlobalLock());
+        try {
+            ret = op(*args);
+            if (ret != 0 && cmd.logFailed) log.logError(FailedText(cmd.msgName, ret));
+        } catch (...) {
+            ret = cmd.exceptResult;
+            if (cmd.exceptCode) log.logError(ExceptText(cmd.msgName, ret));
+            else log.log(std::string(cmd.msgName) + " except");
+            if (cmd.trace) PrintFailure(std::current_exception());
+        }
+        if (ret == 0 && cmd.successBeforeRelease) log.logDebug(success);
+    }
+    if (ret == 0 && !cmd.successBeforeRelease && (!loggedSuccess || loggedSuccess(*args))) log.log(success);
+    return ret;
+}
+
+// Whether a successful package step ended the package run (the step
+// controller stands at the end of its draw or regeneration run). The package
+// step controller is not part of this build yet, so no step can tell.
+bool PkgRunFinished(const ParaArgs&) { return false; }
+
+} // namespace
+
+int loadpara(CallCtx& ctx) {
+    auto& log = Log();
+    auto& c = ctx.cmdargs;
+    log.log("do_main: cmd loadpara");
+    auto args = std::make_shared<ParaArgs>();
+    log.log(StrFormat("loadpara args 0x%zx ", reinterpret_cast<std::size_t>(args.get())));
+    if (c.mului_async_load_en && *c.mului_async_load_en == 1) {
+        log.log("Async para load enable");
+        args->mului_async_load_en = 1;
+    }
+    GetCopyFromLdCallArgs(*args, c);
+
+    // Loads, rebuilds the image set and hands both to the production line;
+    // the image-set failures are logged there.
+    if (const int ret = LoadParaToArgs(args)) return ret;
+
+    std::lock_guard lk(ToolState::Instance().GlobalLock());
+    try {
+        c.lineconfig = args->lineconfig ? std::make_shared<SetupArgs::LineConfig>(*args->lineconfig) : nullptr;
+        c.detect = args->detect;
+        c.pkg_inicfg_regened_intv = args->pkg_inicfg_regened_intv;
+        const auto filter = FilterArgsOf(*args);
+        c.filter_para = SharedDefs::CmdArgs::FilterPara{GetComFilterFlags(filter), GetComFilterExpltList(filter)};
+        GetCopyToLoadParaCmdArgs(*args, c);
+    } catch (...) {
+        log.logError("loadpara error->GetCopyToLoadParaCmdArgs except");
+        return SharedDefs::ParameterError;
+    }
+    return 0;
+}
+
+int rgcfgfile(CallCtx& ctx) {
+    const LockedCmd cmd{"rgcfgfile", false, SharedDefs::LineExceptError, false, true, false, false};
+    return RunLocked(ctx, cmd, "do_main: cmd rgcfgfile", true, [](ParaArgs& a) { return RegenCfgFile(a); },
+                     nullptr);
+}
+
+int pkg2img(CallCtx& ctx) {
+    const LockedCmd cmd{"pkg2img", true, SharedDefs::UnknownImageError, true, true, false, false};
+    return RunLocked(
+        ctx, cmd, "do_main: cmd pkg2img", true, [&](ParaArgs& a) { return ctx.tProductLine->Pkg2Img(a); },
+        PkgRunFinished);
+}
+
+int chkpkgimg(CallCtx& ctx) {
+    const LockedCmd cmd{"chkpkg", true, SharedDefs::UnknownImageError, true, false, false, false};
+    return RunLocked(ctx, cmd, "do_main: cmd chkpkg", true,
+                     [&](ParaArgs& a) { return ctx.tProductLine->ChkPkgImg(a); }, nullptr);
+}
+
+int chkoptstor(CallCtx& ctx) {
+    const LockedCmd cmd{"chkoptstor", false, SharedDefs::OptStorNotSupErr, true, false, true, true};
+    return RunLocked(ctx, cmd, "do_main: cmd chkoptstor", false,
+                     [&](ParaArgs& a) { return GetOptStorSup(a, ctx.cmdargs); }, nullptr);
+}
+
+int setcfgfile(CallCtx& ctx) {
+    Log().log("do_main: cmd setcfgfile");
+    return SetTopCfgFile(Need(ctx.cmdargs.cfgfile, "cfgfile"));
+}
+
+int preldpara(CallCtx& ctx) {
+    Log().log("do_main: cmd preldpara");
+    // The host's record learns which file the flash layout came from.
+    return PreLoadConstPara(ctx.cmdargs);
+}
+
+int cfgtoxml(CallCtx& ctx) {
+    const auto& msg = ctx.tTopThreadMsg;
+    msg.log("do_main: cmd cfgtoxml");
+    const auto args = LoadedCopy("cfgtoxml", msg);
+    if (!args) return SharedDefs::ParameterError;
+    args->LineId = ctx.LineIdArg();
+    GetCopyFromCmdArgs(*args, ctx.cmdargs);
+    args->xsdfile = Need(ctx.cmdargs.xsdfile, "xsdfile");
+    args->xmlfile = Need(ctx.cmdargs.xmlfile, "xmlfile");
+    // The conversion's result reaches the host: a missing key, schema or XML
+    // file must not pass for success.
+    const int ret = BurnCore::cfgtoxml(*args);
+    if (ret != 0) msg.logError(FailedText("cfgtoxml", ret));
+    return ret;
+}
+
+} // namespace BurnCore::Cmd

@@ -1,0 +1,83 @@
+// The production line the commands use, and the stand-in that serves until
+// the device layer registers the real one: it makes no lines, so every
+// device command is refused with LineNotExistError and a line that says why.
+#include <mutex>
+
+#include "BurnCore/ImageLookups.h"
+#include "BurnCore/LineApi.h"
+#include "BurnCore/ToolState.h"
+#include "BurnCore/Utilities.h"
+#include "CallFrame.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/HostRecords.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace BurnCore {
+
+using SharedDefs::StrFormat;
+
+namespace {
+
+class StandInProductLine : public ProductLineApi {
+public:
+    int GetPLStat() override { return 0; }
+    std::set<int> GetBusyLineSet() override { return {}; }
+    void ResetDldStat() override {}
+    void ResetDldStatIdleLines() override {}
+    std::mutex& ImgLock() override { return imgLock; }
+
+    std::shared_ptr<FlashLineApi> GetLineById(std::int64_t LineId) override {
+        Log().logError(StrFormat("GetLineById %lld: device lines are not available in this build",
+                                 static_cast<long long>(LineId)));
+        return nullptr;
+    }
+    int TryLockLine(FlashLineApi&) override { return SharedDefs::LineBusyError; }
+    int UnLockLine(FlashLineApi&) override { return 0; }
+    // No line exists, so a burn would send nothing.
+    int GetLineDldInfo(std::int64_t, SharedDefs::ParaArgs&) override { return 0; }
+
+    int GetGlbImgDldInfo(SharedDefs::ParaArgs& args) override {
+        try {
+            return GetGlobalImgDldInfo(args, *Need(args.tdldinfo, "tdldinfo"));
+        } catch (...) {
+            Log().logError("GetGlbImgDldInfo except");
+            PrintFailure(std::current_exception());
+            return SharedDefs::UnknownExceptError;
+        }
+    }
+
+    int Pkg2Img(SharedDefs::ParaArgs& args) override { return PackageStep(args, "Pkg2Img"); }
+    int ChkPkgImg(SharedDefs::ParaArgs& args) override { return PackageStep(args, "ChkPkgImg"); }
+
+private:
+    static int PackageStep(const SharedDefs::ParaArgs& args, const char* name) {
+        if (args.pkgflag != 1) {
+            Log().logError(StrFormat("%s failed, pkgflag not configured, ret = 0x%x", name,
+                                     static_cast<unsigned>(SharedDefs::ParameterError)));
+            return SharedDefs::ParameterError;
+        }
+        Log().logError(StrFormat("%s: the package flow is not available in this build", name));
+        return SharedDefs::UnknownExceptError;
+    }
+
+    std::mutex imgLock;
+};
+
+std::shared_ptr<ProductLineApi> StandIn() {
+    static const auto standIn = std::make_shared<StandInProductLine>();
+    return standIn;
+}
+
+} // namespace
+
+std::shared_ptr<ProductLineApi> ProductLineForCommands() {
+    if (auto registered = std::dynamic_pointer_cast<ProductLineApi>(ToolState::Instance().ProductLine()))
+        return registered;
+    return StandIn();
+}
+
+void InstallProductLine(std::shared_ptr<ProductLineApi> productLine) {
+    ToolState::Instance().SetProductLine(productLine ? std::move(productLine) : StandIn());
+}
+
+} // namespace BurnCore

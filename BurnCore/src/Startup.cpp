@@ -1,0 +1,57 @@
+// The main component's start-up, run once on the first call of an entry.
+#include "BurnCore/Startup.h"
+
+#include <mutex>
+
+#include "BurnCore/ToolState.h"
+#include "BurnCore/Utilities.h"
+#include "Journal/LogMgr.h"
+#include "SharedDefs/SerialPort.h"
+
+namespace BurnCore {
+
+namespace {
+
+std::once_flag startOnce;
+std::mutex enumeratorMu;
+std::unique_ptr<PortEnumerator> startupEnumerator; // null: the serial-port library
+std::vector<PortEntry> plist;
+
+void RunStartup() {
+    Journal::LogMgr::loadconfig();
+    auto& tLogMgr = Journal::LogMgr::Instance();
+    // Logger names of components that do not register their own.
+    for (const char* name : {"Board0", "Para", "Image", "KindLib", ""}) tLogMgr.AddMod(name);
+    tLogMgr.AddMod(ModName);
+
+    // The shared state exists from here on: the global lock, the empty image
+    // set and the production line (a stand-in until the device layer
+    // registers its own).
+    (void)ToolState::Instance();
+
+    // Port objects warn (for example about a port without modem lines)
+    // through this component's logger.
+    SharedDefs::SetSerialWarningHandler([](const std::string& warning) { Log().logWarn(warning); });
+
+    {
+        std::lock_guard lk(enumeratorMu);
+        plist = startupEnumerator ? startupEnumerator->ListPorts() : MakeSystemPortEnumerator()->ListPorts();
+    }
+    show_svn_version();
+}
+
+} // namespace
+
+void EnsureStarted() { std::call_once(startOnce, RunStartup); }
+
+const std::vector<PortEntry>& StartupPortList() {
+    EnsureStarted();
+    return plist;
+}
+
+void SetStartupPortEnumerator(std::unique_ptr<PortEnumerator> ports) {
+    std::lock_guard lk(enumeratorMu);
+    startupEnumerator = std::move(ports);
+}
+
+} // namespace BurnCore

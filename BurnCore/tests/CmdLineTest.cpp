@@ -1,0 +1,210 @@
+// The command line: option conversions and defaults (parsed in process),
+// and the program itself run as a subprocess from a temporary tool folder:
+// exit statuses, port listing, and keys then a signed image header that
+// verifies.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include "BurnCore/CmdLine.h"
+#include "CurveKeys/Ecdsa.h"
+#include "CurveKeys/KeyExport.h"
+#include "FrontFakes.h"
+#include "Image/ImageInfo.h"
+
+namespace fs = std::filesystem;
+using BurnCore::CliParse;
+using BurnCore::ParseCommandLine;
+
+namespace {
+
+CliParse Parse(std::vector<const char*> argv) {
+    argv.insert(argv.begin(), "BurnCore");
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CmdLineParse, BaudTakesAnyBaseAndDefaultsTo115200) {
+    for (const char* text : {"0x1C200", "115200", "0o341000", "0b11100001000000000", "115_200"}) {
+        const auto p = Parse({"--baud", text, "list_com"});
+        ASSERT_FALSE(p.exitStatus) << text;
+        EXPECT_EQ(p.args.baud, 115200) << text;
+    }
+    const auto p = Parse({"list_com"});
+    EXPECT_EQ(p.args.baud, 115200);
+    EXPECT_EQ(p.args.port, "COM1");
+    EXPECT_EQ(p.args.verbose, 0);
+    EXPECT_EQ(p.args.skipconnect, 0);
+    EXPECT_EQ(p.args.lineid, 0);
+    EXPECT_EQ(p.args.cfgfile, "");
+    EXPECT_EQ(p.operation, "list_com");
+}
+
+TEST(CmdLineParse, FlasheraseReadsHexWords) {
+    auto p = Parse({"flasherase", "1000", "400000"});
+    ASSERT_FALSE(p.exitStatus);
+    EXPECT_EQ(p.args.memaddr, 0x1000);
+    EXPECT_EQ(p.args.memlen, 0x400000);
+    p = Parse({"flasherase", "0x1000", "FFFFFFFF"});
+    EXPECT_EQ(p.args.memaddr, 0x1000);
+    EXPECT_EQ(p.args.memlen, 0xFFFFFFFF);
+    for (auto bad : {std::array{"100000000", "10"}, std::array{"10", "0x1_0000_0000"}, std::array{"12g", "10"}})
+        EXPECT_EQ(Parse({"flasherase", bad[0], bad[1]}).exitStatus, 2) << bad[0] << " " << bad[1];
+}
+
+TEST(CmdLineParse, SubcommandArgumentsAndTheirDefaults) {
+    auto p = Parse({"--port", "/dev/ttyUSB3", "--lineid", "2", "--skipconnect", "2", "-v", "1", "efuseread"});
+    EXPECT_EQ(p.args.port, "/dev/ttyUSB3");
+    EXPECT_EQ(p.args.lineid, 2);
+    EXPECT_EQ(p.args.skipconnect, 2);
+    EXPECT_EQ(p.args.verbose, 1);
+    EXPECT_EQ(p.args.efuserbf, "efuse_rbf.bin");
+
+    p = Parse({"genkeycsrc"});
+    EXPECT_EQ(p.args.input, "");
+    EXPECT_EQ(p.args.output, "VerifyKeyFile.c");
+    p = Parse({"otpbuilder", "-s", "s.xsd"});
+    EXPECT_EQ(p.args.xsdfile, "s.xsd");
+    EXPECT_EQ(p.args.xmlfile, "efuse_config.xml");
+    EXPECT_EQ(p.args.outfile, "efuse_config.bin");
+    p = Parse({"burnone", "flexfile2"});
+    EXPECT_EQ(p.args.imgtype, "flexfile2");
+    p = Parse({"genkey", "a.key", "b.key"});
+    EXPECT_EQ(p.args.gprivkeyfile, "a.key");
+    EXPECT_EQ(p.args.gpubkeyfile, "b.key");
+}
+
+TEST(CmdLineParse, DecimalOptionsRefuseOtherBases) {
+    EXPECT_EQ(Parse({"--lineid", "0x1", "list_com"}).exitStatus, 2);
+    EXPECT_EQ(Parse({"--verbose", "x", "list_com"}).exitStatus, 2);
+    EXPECT_EQ(Parse({"--skipconnect", "-3", "list_com"}).args.skipconnect, -3);
+}
+
+// The program run from a temporary tool folder: a copy of the program and
+// the component libraries, the product manager file and a configuration.
+class CmdLineProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+        ASSERT_TRUE(fs::exists(bin / "BurnCore")) << "the program is built beside the tests";
+        fs::copy_file(bin / "BurnCore", tool.path / "BurnCore");
+        for (const auto& entry : fs::directory_iterator(bin))
+            if (entry.path().extension() == ".so") fs::copy_file(entry.path(), tool.path / entry.path().filename());
+        std::ofstream(tool.path / "PRMgrCfg.json") << "{\"product_sets\": []}";
+        std::ofstream(tool.path / "config.ini") << "[config]\nlinenum = 1\n"
+                                                   "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
+                                                   "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
+                                                   "[storage_cfg]\nopt_storage_list = ap_flash\n"
+                                                   "ap_flash_spec_images = cp_system\n";
+        std::ofstream body(tool.path / "system.bin", std::ios::binary);
+        for (int i = 0; i < 5000; ++i) body.put(static_cast<char>(i * 7));
+    }
+
+    struct Outcome {
+        int status;
+        std::string output;
+    };
+    Outcome Run(const std::string& args) const {
+        const std::string cmd = "cd '" + tool.path.string() + "' && LD_LIBRARY_PATH='" + tool.path.string() +
+                                "' ./BurnCore " + args + " 2>&1";
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        Outcome out{-1, {}};
+        if (!pipe) return out;
+        std::array<char, 4096> buf;
+        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.output.append(buf.data(), n);
+        const int st = ::pclose(pipe);
+        out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return out;
+    }
+    fs::path File(const char* name) const { return tool.path / name; }
+
+    FrontTest::TempDir tool;
+};
+
+TEST_F(CmdLineProgram, ExitStatuses) {
+    auto r = Run("");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Run flash -h for additional help"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LoadPara"), std::string::npos) << "no configuration read";
+
+    EXPECT_EQ(Run("-h").status, 0);
+    r = Run("genimghd --help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("imgtype"), std::string::npos);
+
+    for (const char* usage : {"frobnicate", "genkey only_one.key", "flasherase 100000000 10", "--baud 12x list_com",
+                              "--port", "burnone"}) {
+        r = Run(usage);
+        EXPECT_EQ(r.status, 2) << usage << "\n" << r.output;
+    }
+    EXPECT_NE(Run("flasherase 100000000 10").output.find("100000000 large than int32"), std::string::npos);
+
+    // A named configuration file that does not exist: its code, exit 1.
+    r = Run("--cfgfile nosuch.ini list_com");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("not exist"), std::string::npos) << r.output;
+
+    // Device subcommands parse but are not carried out here.
+    r = Run("flasherase 1000 400000");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("flasherase: the command line does not carry this command out yet"), std::string::npos)
+        << r.output;
+}
+
+TEST_F(CmdLineProgram, ListComWithAnyBaudSpelling) {
+    for (const char* baud : {"0x1C200", "115200"}) {
+        const auto r = Run(std::string("--baud ") + baud + " list_com");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("----- useful serial port list ------------------------"), std::string::npos)
+            << r.output;
+    }
+}
+
+TEST_F(CmdLineProgram, GenkeyThenGenimghdGivesAHeaderThatVerifies) {
+    auto r = Run("genkey priv.key pub.key");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(fs::exists(File("priv.key")));
+    ASSERT_TRUE(fs::exists(File("pub.key")));
+    // The keys exist now: a second run makes none and says so by its status.
+    EXPECT_EQ(Run("genkey priv.key pub.key").status, 1);
+
+    r = Run("genimghd system");
+    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(fs::exists(File("system_head.bin"))) << r.output;
+
+    // The header's body digest matches the body...
+    SharedDefs::ParaArgs a;
+    a.headpath = File("system_head.bin").string();
+    a.bodypath = File("system.bin").string();
+    Image::ImageInfo rec;
+    rec.InitInfo(a, "system");
+    ASSERT_EQ(rec.LoadImageFile(a), 0);
+    EXPECT_EQ(rec.VerifyImage(a), 0);
+    // ...and its signature over that digest verifies with the generated key.
+    CurveKeys::KeyArgs keyArgs;
+    const auto pub = CurveKeys::GetPubkeyGeneral(keyArgs, File("pub.key").string());
+    ASSERT_TRUE(pub);
+    const auto head = rec.GetImghd();
+    const CurveKeys::PublicKey key(CurveKeys::Secp256k1Curve(), *pub);
+    const CurveKeys::Bytes digest(head->imgbody.hashv.begin(), head->imgbody.hashv.end());
+    const auto& sign = head->imgbody.GetEcdsaSign();
+    EXPECT_TRUE(CurveKeys::VerifyDigest(key, digest, CurveKeys::Bytes(sign.begin(), sign.end())));
+
+    // An image type nobody configured: its code, exit 1.
+    EXPECT_EQ(Run("genimghd flexfile0").status, 1);
+}
+
+TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
+    ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
+    auto r = Run("genkeycsrc --input pub.key --output key.c");
+    EXPECT_EQ(r.status, 0) << r.output;
+    std::ifstream in(File("key.c"));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "unsigned char gVerifyPubKey[] = {");
+    EXPECT_EQ(Run("genkeycsrc --input absent.pem").status, 1);
+}
+
+} // namespace

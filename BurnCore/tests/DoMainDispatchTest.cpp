@@ -1,0 +1,252 @@
+// do_main's dispatch: every one of the 35 names reaches its own operation,
+// unknown names and missing call fields are refused with a code, and the
+// line-id default and the refusals before any line work hold.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "BurnCore/DoMain.h"
+#include "BurnCore/ImageSet.h"
+#include "FrontFakes.h"
+#include "Image/ImageInfo.h"
+
+using namespace FrontTest;
+using BurnCore::do_main;
+using SharedDefs::CmdArgs;
+using Journal::Level;
+
+namespace {
+
+// Where a command's work shows: a line operation, a production-line call, a
+// configuration-service call or a log text.
+enum class Via { LineOp, ProductLine, Config, Log };
+
+struct DispatchCase {
+    std::string cmd;
+    std::function<void(CmdArgs&, const std::filesystem::path& dir)> fill;
+    Via via;
+    std::string reached;
+    int ret;
+};
+
+void Mem(CmdArgs& c) {
+    c.memaddr = 0x1000;
+    c.memlen = 0x400;
+    c.memrbf = "memrbf";
+}
+
+const std::vector<DispatchCase>& Cases() {
+    using P = const std::filesystem::path&;
+    static const std::vector<DispatchCase> cases{
+        {"loadpara", [](CmdArgs&, P) {}, Via::Config, "LoadParaToArgs /cfg/top.ini", 0},
+        {"rgcfgfile", [](CmdArgs&, P) {}, Via::Config, "RegenCfgFile", 0},
+        {"pkg2img", [](CmdArgs&, P) {}, Via::ProductLine, "Pkg2Img", 0},
+        {"chkpkgimg", [](CmdArgs&, P) {}, Via::ProductLine, "ChkPkgImg", 0},
+        {"chkoptstor", [](CmdArgs& c, P) { c.opt_stor_str = "cp_flash"; }, Via::Log, "chkoptstor success", 0},
+        {"burn", [](CmdArgs& c, P) { c.lineid = 0; }, Via::LineOp, "Burn", 0},
+        {"burnone", [](CmdArgs& c, P) { c.lineid = 0, c.imgtype = "flexfile0"; }, Via::LineOp, "BurnOne", 0},
+        {"burnag", [](CmdArgs& c, P) { c.lineid = 0; }, Via::LineOp, "BurnAg", 0},
+        {"query_agdld",
+         [](CmdArgs& c, P) { c.lineid = 0, c.tQueryAgDld = std::make_shared<SharedDefs::QueryAgDldClass>(); },
+         Via::LineOp, "DoQueryAgDld", 0},
+        {"rst2dldboot",
+         [](CmdArgs& c, P) { c.lineid = 0, c.tRst2DldInfo = std::make_shared<SharedDefs::Rst2DldInfoClass>(); },
+         Via::LineOp, "DoRst2DldBootProc", 0},
+        {"getdldinfo", [](CmdArgs& c, P) { c.lineid = 0, c.tdldinfo = std::make_shared<SharedDefs::DldInfoClass>(); },
+         Via::ProductLine, "GetLineDldInfo", 0},
+        {"getglbdld", [](CmdArgs& c, P) { c.tdldinfo = std::make_shared<SharedDefs::DldInfoClass>(); },
+         Via::ProductLine, "GetGlbImgDldInfo", 0},
+        {"WrapCall",
+         [](CmdArgs& c, P) {
+             c.lineid = 0;
+             c.tWrapCallCtx = std::make_shared<SharedDefs::WrapCallCtxClass>();
+             c.tWrapCallCtx->SetCmdStr("FetchChipId");
+         },
+         Via::LineOp, "FetchChipID", 0},
+        {"detect", [](CmdArgs& c, P) { c.lineid = 0; }, Via::LineOp, "IdleSyncDetect", 0},
+        {"efuseread", [](CmdArgs& c, P) { c.lineid = 0, c.efuserbf = "rd.bin"; }, Via::LineOp, "EfuseRead", 0},
+        {"efuseburn", [](CmdArgs& c, P) { c.lineid = 0, c.efusebin = "e.bin"; }, Via::LineOp, "EfuseBurn", 0},
+        {"efusedump", [](CmdArgs& c, P d) { c.lineid = 0, c.efusebin = (d / "none.bin").string(); }, Via::Log,
+         "does not exist, dump fail", SharedDefs::FileNotExistErr},
+        {"genkey",
+         [](CmdArgs& c, P d) {
+             c.privkeyfile = (d / "priv.key").string();
+             c.pubkeyfile = (d / "pub.key").string();
+         },
+         Via::Log, "do_main: cmd genkey", 0},
+        {"genkeycsrc",
+         [](CmdArgs& c, P d) {
+             c.input = (d / "missing.key").string();
+             c.output = (d / "key.c").string();
+         },
+         Via::Log, "GetPubkey from keyfile", SharedDefs::FileNotExistErr},
+        {"genimghd", [](CmdArgs& c, P) { c.imgtype = "nosuch"; }, Via::Log,
+         "genimghd: GetGLImgInfoByType fail, args.imgtype=nosuch", SharedDefs::UnknownImageError},
+        {"otpbuilder",
+         [](CmdArgs& c, P) { c.xsdfile = "a.xsd", c.xmlfile = "a.xml", c.outfile = "a.bin"; }, Via::Log,
+         "otpbuilder:", SharedDefs::UnknownExceptError},
+        {"memread", [](CmdArgs& c, P) { c.lineid = 0, Mem(c); }, Via::LineOp, "MemRead", 0},
+        {"memwrite", [](CmdArgs& c, P) { c.lineid = 0, c.memaddr = 0, c.wrdata = "ab", c.memwrf = ""; },
+         Via::LineOp, "MemWrite", 0},
+        {"extstor_read", [](CmdArgs& c, P) { c.lineid = 0, Mem(c); }, Via::LineOp, "ExtStorRead", 0},
+        {"extstor_erase", [](CmdArgs& c, P) { c.lineid = 0, Mem(c); }, Via::LineOp, "ExtFlhErase", 0},
+        {"flasherase", [](CmdArgs& c, P) { c.lineid = 0, Mem(c); }, Via::LineOp, "FlashErase", 0},
+        {"turn_blsecdld",
+         [](CmdArgs& c, P) {
+             c.lineid = 0, c.turn_blsecdld_cfg_or_test = 1, c.turn_blsecdld_limit_incult = 0;
+             c.test_bl_secdld_type = 0, c.test_bl_secdld_delay = 0;
+         },
+         Via::LineOp, "TurnSecDld", 0},
+        {"getimginfo", [](CmdArgs& c, P) { c.imgtype = "system"; }, Via::Log, "imginfo.burnaddr 8000", 0},
+        {"setcfgfile", [](CmdArgs& c, P) { c.cfgfile = "/x/config.ini"; }, Via::Config,
+         "SetTopCfgFile /x/config.ini", 0},
+        {"preldpara", [](CmdArgs&, P) {}, Via::Config, "PreLoadConstPara /cfg/top.ini", 0},
+        {"sysreset", [](CmdArgs& c, P) { c.lineid = 0; }, Via::LineOp, "SysReset", 0},
+        {"termode", [](CmdArgs& c, P) { c.lineid = 0, c.termode_v = 2; }, Via::LineOp, "SetTermMode", 0},
+        {"runtmcfg", [](CmdArgs& c, P) { c.lineid = 0; }, Via::LineOp, "ExecRunTmCfg", 0},
+        {"flash_uuid_rd", [](CmdArgs& c, P) { c.lineid = 0, c.uuidrbf = "uuid.bin"; }, Via::LineOp, "FlashUUIDRd",
+         0},
+        {"cfgtoxml", [](CmdArgs& c, P) { c.lineid = 0, c.xsdfile = "a.xsd", c.xmlfile = "a.xml"; }, Via::Log,
+         "cfgtoxml failed, ret=0x00003000", SharedDefs::UnknownExceptError},
+    };
+    return cases;
+}
+
+class DoMainDispatch : public FrontFixture, public ::testing::WithParamInterface<DispatchCase> {
+protected:
+    void SetUp() override {
+        FrontFixture::SetUp();
+        Load(4, [](ParaArgs& a) { a.opt_storage_list = "ap_flash,cp_flash"; });
+        // One configured image for the lookups.
+        auto lists = std::make_shared<BurnCore::ImageLists>();
+        auto system = std::make_shared<Image::ImageInfo>();
+        system->InitInfo(ParaArgs{}, "system");
+        system->SetBurnAddr(0x8000);
+        lists->imglist = {nullptr, nullptr, system};
+        BurnCore::ToolState::Instance().InstallImages(lists);
+    }
+    TempDir dir;
+};
+
+TEST_P(DoMainDispatch, NameReachesItsOperation) {
+    const auto& c = GetParam();
+    CmdArgs cmdargs;
+    c.fill(cmdargs, dir.path);
+    EXPECT_EQ(do_main(c.cmd, cmdargs), c.ret) << Dump();
+
+    auto line0 = pl->Line(0);
+    const std::vector<std::string> lineCalls = line0 ? line0->Calls() : std::vector<std::string>{};
+    switch (c.via) {
+    case Via::LineOp:
+        EXPECT_EQ(lineCalls, std::vector<std::string>{c.reached});
+        EXPECT_FALSE(pl->Busy(0)) << "the line is released";
+        break;
+    case Via::ProductLine:
+        EXPECT_EQ(pl->Calls(), std::vector<std::string>{c.reached});
+        break;
+    case Via::Config:
+        EXPECT_EQ(config->Calls(), std::vector<std::string>{c.reached});
+        break;
+    case Via::Log:
+        EXPECT_FALSE(LinesWith(c.reached).empty()) << Dump();
+        break;
+    }
+    if (c.via != Via::LineOp) {
+        EXPECT_TRUE(lineCalls.empty());
+    }
+    // No path leaves the global lock held.
+    auto& lock = BurnCore::ToolState::Instance().GlobalLock();
+    ASSERT_TRUE(lock.try_lock());
+    lock.unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(All35, DoMainDispatch, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.cmd; });
+
+TEST(DoMainDispatchTable, CoversEveryNameOnce) {
+    std::set<std::string> names;
+    for (const auto& c : Cases()) names.insert(c.cmd);
+    EXPECT_EQ(names.size(), 35u);
+    for (auto n : BurnCore::DoMainCommands) EXPECT_TRUE(names.count(std::string(n))) << n;
+}
+
+using DoMainEntry = FrontFixture;
+
+TEST_F(DoMainEntry, UnknownNameIsRefusedAndGetsTheLineIdDefault) {
+    for (const char* name : {"BURN", "Burn", "wrapcall", "nosuch", ""}) {
+        CmdArgs cmdargs;
+        EXPECT_EQ(do_main(name, cmdargs), SharedDefs::ParameterError) << name;
+        EXPECT_EQ(cmdargs.lineid, 4294967295);
+        EXPECT_TRUE(HasLine(std::string("do_main: unknown cmd ") + name + ", ret=0x00000002", Level::Error,
+                            4294967295))
+            << Dump();
+    }
+    EXPECT_TRUE(pl->Calls().empty());
+}
+
+TEST_F(DoMainEntry, MissingCallFieldIsAParameterErrorBeforeAnyLineWork) {
+    CmdArgs cmdargs;
+    cmdargs.lineid = 0; // burnone without imgtype
+    EXPECT_EQ(do_main("burnone", cmdargs), SharedDefs::ParameterError);
+    EXPECT_EQ(pl->Line(0), nullptr) << "no line looked up";
+    EXPECT_FALSE(LinesWith("call field imgtype missing").empty()) << Dump();
+
+    CmdArgs noCfg;
+    EXPECT_EQ(do_main("setcfgfile", noCfg), SharedDefs::ParameterError);
+    EXPECT_TRUE(config->Calls().empty());
+}
+
+TEST_F(DoMainEntry, LineIdsOutsideTheConfiguredLinesAreRefused) {
+    for (std::int64_t id : {4LL, -1LL, 4294967295LL}) {
+        CmdArgs cmdargs;
+        cmdargs.lineid = id;
+        EXPECT_EQ(do_main("burn", cmdargs), SharedDefs::LineNoNumError) << id;
+        EXPECT_TRUE(HasLine("burn failed, ret=0x00002002", Level::Error, id)) << Dump();
+        EXPECT_EQ(pl->Line(id), nullptr) << "the registry is not touched";
+    }
+    CmdArgs none; // no lineid at all
+    EXPECT_EQ(do_main("sysreset", none), SharedDefs::LineNoNumError);
+    EXPECT_EQ(none.lineid, 4294967295);
+
+    CmdArgs last;
+    last.lineid = 3;
+    EXPECT_EQ(do_main("burn", last), 0);
+}
+
+TEST_F(DoMainEntry, DeviceCommandBeforeTheFirstLoadIsRefused) {
+    BurnCore::ToolState::Instance().ResetForTests();
+    BurnCore::InstallProductLine(pl);
+    CmdArgs cmdargs;
+    cmdargs.lineid = 0;
+    EXPECT_EQ(do_main("burn", cmdargs), SharedDefs::ParameterError);
+    EXPECT_TRUE(HasLine("burn failed, ret=0x00000002", Level::Error, 0)) << Dump();
+    cmdargs.imgtype = "system";
+    EXPECT_EQ(do_main("getimginfo", cmdargs), SharedDefs::ParameterError);
+    EXPECT_EQ(pl->Line(0), nullptr);
+    auto& lock = BurnCore::ToolState::Instance().GlobalLock();
+    ASSERT_TRUE(lock.try_lock());
+    lock.unlock();
+}
+
+TEST_F(DoMainEntry, StandInProductLineAnswersLineNotExist) {
+    BurnCore::InstallProductLine(nullptr);
+    CmdArgs cmdargs;
+    cmdargs.lineid = 1;
+    EXPECT_EQ(do_main("burn", cmdargs), SharedDefs::LineNotExistError);
+    EXPECT_TRUE(HasLine("burn failed, ret=0x00002001", Level::Error, 1)) << Dump();
+    EXPECT_FALSE(LinesWith("device lines are not available in this build").empty());
+}
+
+TEST_F(DoMainEntry, EfuseDumpMakesNoLine) {
+    TempDir dir;
+    const auto file = dir.path / "efuse.bin";
+    std::ofstream(file) << std::string(148, '\0');
+    CmdArgs cmdargs;
+    cmdargs.lineid = 77; // not a configured line: the dump does not care
+    cmdargs.efusebin = file.string();
+    EXPECT_EQ(do_main("efusedump", cmdargs), SharedDefs::UnknownExceptError);
+    EXPECT_EQ(pl->Line(77), nullptr);
+    EXPECT_TRUE(HasLine("efusedump failed, ret=0x00003000", Level::Error, std::nullopt)) << Dump();
+}
+
+} // namespace
