@@ -55,6 +55,22 @@ int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet) {
     return loadRet != 0 ? loadRet : images.rc;
 }
 
+// The load compares the file with the parse the record already holds; a
+// fresh record gets the loaded record's parse, so that the difference test
+// tells what changed against the configuration the lines run on (and not
+// against a reload that was refused).
+void SeedPrevParse(SharedDefs::ParaArgs& args) {
+    const auto loaded = ToolState::Instance().Loaded();
+    if (loaded && loaded->args && !args.cur_conf_parsed) args.cur_conf_parsed = loaded->args->cur_conf_parsed;
+}
+
+int LoadOnto(SharedDefs::ParaArgs& args) {
+    auto config = ToolState::Instance().Config();
+    args.cfgfile = config->GetTopCfgFile();
+    SeedPrevParse(args);
+    return config->LoadParaToArgs(args);
+}
+
 std::string JoinSet(const std::set<int>& s) {
     std::string out = "{";
     for (auto it = s.begin(); it != s.end(); ++it) {
@@ -65,9 +81,7 @@ std::string JoinSet(const std::set<int>& s) {
 }
 
 int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineView& pl) {
-    auto config = ToolState::Instance().Config();
-    args->cfgfile = config->GetTopCfgFile();
-    const int ret = config->LoadParaToArgs(*args);
+    const int ret = LoadOnto(*args);
     if (ret == 0) Log().log("Load para sync success");
     const int rc = HandOver(args, ret);
     if (args->opt_storage_list)
@@ -109,9 +123,7 @@ int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& ar
         return SharedDefs::UnknownExceptError;
     }
     auto& state = ToolState::Instance();
-    auto config = state.Config();
-    args->cfgfile = config->GetTopCfgFile();
-    const int ret = config->LoadParaToArgs(*args);
+    const int ret = LoadOnto(*args);
     if (ret != 0) return ret;
 
     if (IsLoadedParaChange(*args) == 0) {

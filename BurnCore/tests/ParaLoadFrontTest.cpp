@@ -267,3 +267,11 @@ TEST_F(ParaLoadFrontConcurrency, RecordAndImageSetAreAlwaysSeenTogether) {
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(LoadedDigest(), "R50");
 }
+
+TEST_F(ParaLoadFront, DoInitBuildsTheImageSetWithoutHandingOver) {
+    EXPECT_EQ(do_init({"--bogus"}), SharedDefs::ParameterError);
+    EXPECT_EQ(config->loads, 0);
+    EXPECT_EQ(do_init(), 0);
+    EXPECT_EQ(ToolState::Instance().Loaded(), nullptr);
+    EXPECT_EQ(GetImgInfoByType("system")->GetBodyPath(), "sys_D1.bin");
+}
