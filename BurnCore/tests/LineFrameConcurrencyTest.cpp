@@ -87,18 +87,22 @@ TEST_F(LineFrameConcurrency, BusyLineRefusedAtOnceWhileOtherLineRunsInParallel) 
     ExpectGlobalLockFree();
 }
 
-TEST_F(LineFrameConcurrency, OfTwoRacingCallsExactlyOneClaims) {
+TEST_F(LineFrameConcurrency, RacingCallsForOneLineNeverOverlap) {
     Gate go;
-    std::atomic<int> inside{0};
+    std::atomic<int> ran{0}, insideNow{0}, mostInside{0};
     pl->onOp = [&](const std::string&, ParaArgs&) {
-        ++inside;
+        const int now = ++insideNow;
+        for (int seen = mostInside; now > seen && !mostInside.compare_exchange_weak(seen, now);) {
+        }
+        ++ran;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --insideNow;
         return 0;
     };
-    std::vector<std::future<int>> calls;
     CmdArgs erase = Line(2);
     erase.memaddr = 0, erase.memlen = 0x1000;
     std::vector<CmdArgs> records(8, erase);
+    std::vector<std::future<int>> calls;
     for (auto& rec : records)
         calls.push_back(std::async(std::launch::async, [&go, &rec] {
             go.Wait();
@@ -111,9 +115,10 @@ TEST_F(LineFrameConcurrency, OfTwoRacingCallsExactlyOneClaims) {
         ok += r == 0;
         busy += r == SharedDefs::LineBusyError;
     }
-    EXPECT_EQ(ok + busy, 8);
-    EXPECT_EQ(inside.load(), ok) << "only claimed calls reach the line";
+    EXPECT_EQ(ok + busy, 8) << "every call either ran or was refused as busy";
     EXPECT_GE(ok, 1);
+    EXPECT_EQ(ran.load(), ok) << "only claimed calls reach the line";
+    EXPECT_EQ(mostInside.load(), 1) << "never two operations on one line at once";
     EXPECT_FALSE(pl->Busy(2));
     ExpectGlobalLockFree();
 }

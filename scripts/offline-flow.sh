@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The offline tools end to end, no board needed: in a temporary tool folder
+# (a copy of the program and its libraries, the sample configuration and
+# small generated image bodies) the BurnCore program generates signing keys,
+# signed image headers and the public key as C source, and lists the ports.
+#
+# Usage: scripts/offline-flow.sh <bin folder of a build>
+set -euo pipefail
+
+bin=${1:?usage: $0 <bin folder holding the BurnCore program>}
+bin=$(cd "$bin" && pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd)
+[[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
+
+tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
+trap 'rm -rf "$tool"' EXIT
+
+step() { printf '\n== %s\n' "$*"; }
+run() {
+  printf '$ BurnCore %s\n' "$*"
+  (cd "$tool" && LD_LIBRARY_PATH="$tool" ./BurnCore "$@")
+}
+
+step "Tool folder $tool: the program, its libraries and the product manager file"
+cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+
+step "Configuration: the sample config.ini with key files and image bodies named"
+if [[ -f $repo/config/config.ini ]]; then
+  cp "$repo/config/config.ini" "$tool/config.ini"
+else
+  cat > "$tool/config.ini" <<'EOF'
+[config]
+linenum = 1
+line_0_com = /dev/ttyUSB0
+[security]
+hashtype = 1
+curve_type = curve_256
+use_key_union = 0
+privkeyfilebl =
+pubkeyfilebl =
+privkeyfile =
+pubkeyfile =
+[bootloader]
+blpath =
+burnaddr = 0x0
+[system]
+syspath =
+burnaddr = 0x0
+[storage_cfg]
+opt_storage_list = ap_flash
+ap_flash_spec_images = cp_system
+EOF
+fi
+sed -i -e 's|^privkeyfilebl *=.*|privkeyfilebl = bl_priv.key|' \
+       -e 's|^pubkeyfilebl *=.*|pubkeyfilebl = bl_pub.key|' \
+       -e 's|^privkeyfile *=.*|privkeyfile = app_priv.key|' \
+       -e 's|^pubkeyfile *=.*|pubkeyfile = app_pub.key|' \
+       -e 's|^blpath *=.*|blpath = bootloader.bin|' \
+       -e 's|^syspath *=.*|syspath = system.bin|' "$tool/config.ini"
+grep -E '^(privkeyfile|pubkeyfile|privkeyfilebl|pubkeyfilebl|blpath|syspath) *=' "$tool/config.ini"
+
+step "Image bodies: bootloader.bin (16 KiB) and system.bin (64 KiB)"
+head -c 16384 /dev/urandom > "$tool/bootloader.bin"
+head -c 65536 /dev/urandom > "$tool/system.bin"
+
+step "Signing keys for the bootloader and for the system image"
+run --cfgfile config.ini genkey bl_priv.key bl_pub.key
+run --cfgfile config.ini genkey app_priv.key app_pub.key
+
+step "Signed image headers"
+run --cfgfile config.ini genimghd bootloader
+run --cfgfile config.ini genimghd system
+
+step "The system key's public half as C source"
+run --cfgfile config.ini genkeycsrc --input app_pub.key --output VerifyKeyFile.c
+head -n 3 "$tool/VerifyKeyFile.c"
+
+step "Serial ports present"
+run --cfgfile config.ini list_com
+
+step "Files made"
+(cd "$tool" && ls -l ./*.key ./*_head.bin VerifyKeyFile.c)
