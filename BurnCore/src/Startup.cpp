@@ -13,9 +13,7 @@ namespace BurnCore {
 namespace {
 
 std::once_flag startOnce;
-std::mutex enumeratorMu;
-std::unique_ptr<PortEnumerator> startupEnumerator; // null: the serial-port library
-std::vector<PortEntry> plist;
+std::vector<PortEntry> plist; // written once, inside the call_once
 
 void RunStartup() {
     Journal::LogMgr::loadconfig();
@@ -33,10 +31,7 @@ void RunStartup() {
     // through this component's logger.
     SharedDefs::SetSerialWarningHandler([](const std::string& warning) { Log().logWarn(warning); });
 
-    {
-        std::lock_guard lk(enumeratorMu);
-        plist = startupEnumerator ? startupEnumerator->ListPorts() : MakeSystemPortEnumerator()->ListPorts();
-    }
+    plist = MakeSystemPortEnumerator()->ListPorts();
     show_svn_version();
 }
 
@@ -47,11 +42,6 @@ void EnsureStarted() { std::call_once(startOnce, RunStartup); }
 const std::vector<PortEntry>& StartupPortList() {
     EnsureStarted();
     return plist;
-}
-
-void SetStartupPortEnumerator(std::unique_ptr<PortEnumerator> ports) {
-    std::lock_guard lk(enumeratorMu);
-    startupEnumerator = std::move(ports);
 }
 
 } // namespace BurnCore

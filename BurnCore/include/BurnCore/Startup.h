@@ -23,8 +23,4 @@ void EnsureStarted();
 // order; the port listing command reports this list.
 const std::vector<PortEntry>& StartupPortList();
 
-// Tests: the ports the start-up lists come from this enumerator instead of
-// the serial-port library. Takes effect only before the start-up has run.
-void SetStartupPortEnumerator(std::unique_ptr<PortEnumerator> ports);
-
 } // namespace BurnCore
