@@ -47,7 +47,7 @@ public:
     virtual int FlashUUIDRd(SharedDefs::ParaArgs& args) = 0;
 
     // eFuse. The dump of an eFuse image file is no line operation: it needs
-    // no line (see FrontSeams.h).
+    // no line (see EfuseDump.h).
     virtual int EfuseRead(SharedDefs::ParaArgs& args) = 0;
     virtual int EfuseBurn(SharedDefs::ParaArgs& args) = 0;
 
