@@ -84,7 +84,7 @@ const Operation* FindOperation(const std::string& name) {
              // Only two key file names come from the command line: a
              // key-union configuration writes its one file under the first.
              if (a.use_key_union == 1) a.gkeyfile = a.gprivkeyfile;
-             return Cmd::GenKeyReportingRefusal(a);
+             return BurnCore::genkey(a);
          }},
         {"otpbuilder", [](ParaArgs& a) { return otpbuilder(a); }},
         {"genimghd", [](ParaArgs& a) { return genimghd(a); }},
@@ -115,7 +115,8 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
     CLI::App app("BurnCore", "BurnCore");
     const auto autoInt = Converts(arg_auto_int);
     const auto decimal = Converts(DecimalInt);
-    const auto hexWord = Converts(StringToInt);
+    // Addresses and lengths: hexadecimal, refused when negative or above 32 bits.
+    const auto hexWord = Converts(StringToAddrLen);
 
     a.port = DEFAULT_PORT;
     app.add_option("-p,--port", a.port, "Serial port device")->capture_default_str();
@@ -192,8 +193,8 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
     a.verbose = DecimalInt(v.verbose);
     a.skipconnect = DecimalInt(v.skipconnect);
     a.lineid = DecimalInt(v.lineid);
-    if (!v.memaddr.empty()) a.memaddr = StringToInt(v.memaddr);
-    if (!v.memlen.empty()) a.memlen = StringToInt(v.memlen);
+    if (!v.memaddr.empty()) a.memaddr = StringToAddrLen(v.memaddr);
+    if (!v.memlen.empty()) a.memlen = StringToAddrLen(v.memlen);
     return out;
 }
 

@@ -14,26 +14,6 @@ namespace BurnCore::Cmd {
 
 using SharedDefs::ParaArgs;
 
-namespace {
-
-bool AnyFileExists(std::initializer_list<const std::string*> paths) {
-    std::error_code ec;
-    for (const auto* p : paths)
-        if (!p->empty() && std::filesystem::exists(*p, ec)) return true;
-    return false;
-}
-
-} // namespace
-
-int GenKeyReportingRefusal(ParaArgs& args) {
-    const bool existed = args.use_key_union == 1 ? AnyFileExists({&args.gkeyfile})
-                                                 : AnyFileExists({&args.gprivkeyfile, &args.gpubkeyfile});
-    const int ret = BurnCore::genkey(args);
-    // The tool leaves existing key files alone (and logs why) but answers 0;
-    // the caller must learn that no key was made.
-    return ret == 0 && existed ? SharedDefs::FileCheckErr : ret;
-}
-
 int genkey(CallCtx& ctx) {
     auto& log = Log();
     log.log("do_main: cmd genkey");
@@ -46,7 +26,7 @@ int genkey(CallCtx& ctx) {
         args->gpubkeyfile = Need(c.pubkeyfile, "pubkeyfile");
         args->gprivkeyfile = Need(c.privkeyfile, "privkeyfile");
     }
-    const int ret = GenKeyReportingRefusal(*args);
+    const int ret = BurnCore::genkey(*args);
     if (ret != 0) log.logError(FailedText("genkey", ret));
     return ret;
 }

@@ -55,9 +55,6 @@ int genkeycsrc(CallCtx& ctx);
 int genimghd(CallCtx& ctx);
 int otpbuilder(CallCtx& ctx);
 
-// The key generation of "genkey" (host and command line): FileCheckErr when
-// a key file named in args already existed, so nothing was made.
-int GenKeyReportingRefusal(SharedDefs::ParaArgs& args);
 
 // Wrap call.
 int WrapCall(CallCtx& ctx);

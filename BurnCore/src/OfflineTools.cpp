@@ -16,13 +16,6 @@ namespace BurnCore {
 
 namespace {
 
-bool AnyExists(std::initializer_list<const std::string*> paths) {
-    std::error_code ec;
-    for (const auto* p : paths)
-        if (!p->empty() && std::filesystem::exists(*p, ec)) return true;
-    return false;
-}
-
 // Tells "not wired yet" apart from a real failure of the generator.
 int EfuseGeneratorMissing(const char* command) {
     Log().logError(SharedDefs::StrFormat("%s: the eFuse configuration generator is not part of this build", command));
@@ -32,19 +25,11 @@ int EfuseGeneratorMissing(const char* command) {
 } // namespace
 
 int genkey(SharedDefs::ParaArgs& args) {
+    // Existing key files are never overwritten: the key component refuses
+    // them with FileCheckErr, and the caller learns that no key was made.
     const auto keyArgs = CurveKeys::KeyArgsFrom(args);
-    int rc;
-    bool existed;
-    if (args.use_key_union == 1) {
-        existed = AnyExists({&args.gkeyfile});
-        rc = CurveKeys::GenKeyUnionGeneral(keyArgs, args.gkeyfile);
-    } else {
-        existed = AnyExists({&args.gprivkeyfile, &args.gpubkeyfile});
-        rc = CurveKeys::GenKeyPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile);
-    }
-    // An existing key file is refused in the key component's log, not here.
-    if (rc == SharedDefs::FileCheckErr && existed) return 0;
-    return rc;
+    if (args.use_key_union == 1) return CurveKeys::GenKeyUnionGeneral(keyArgs, args.gkeyfile);
+    return CurveKeys::GenKeyPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile);
 }
 
 int genkeycsrc(SharedDefs::ParaArgs& args) { return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args)); }

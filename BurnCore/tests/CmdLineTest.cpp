@@ -50,7 +50,8 @@ TEST(CmdLineParse, FlasheraseReadsHexWords) {
     p = Parse({"flasherase", "0x1000", "FFFFFFFF"});
     EXPECT_EQ(p.args.memaddr, 0x1000);
     EXPECT_EQ(p.args.memlen, 0xFFFFFFFF);
-    for (auto bad : {std::array{"100000000", "10"}, std::array{"10", "0x1_0000_0000"}, std::array{"12g", "10"}})
+    for (auto bad : {std::array{"100000000", "10"}, std::array{"10", "0x1_0000_0000"}, std::array{"12g", "10"},
+                     std::array{"-10", "10"}, std::array{"10", "-1"}})
         EXPECT_EQ(Parse({"flasherase", bad[0], bad[1]}).exitStatus, 2) << bad[0] << " " << bad[1];
 }
 

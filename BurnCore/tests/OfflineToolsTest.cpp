@@ -59,13 +59,13 @@ TEST_F(OfflineTools, GenkeyWritesKeysTheKeyLoadAccepts) {
     EXPECT_EQ(genkey(args), 0);
     EXPECT_NE(CurveKeys::ECCInitUnionGeneral(CurveKeys::KeyArgsFrom(args), args.gkeyfile), nullptr);
 
-    // Existing files are left alone and the command still succeeds.
+    // Existing files are left alone and the refusal is reported.
     const auto before = ReadFile(args.gkeyfile);
-    EXPECT_EQ(genkey(args), 0);
+    EXPECT_EQ(genkey(args), SharedDefs::FileCheckErr);
     EXPECT_EQ(ReadFile(args.gkeyfile), before);
     args.use_key_union = 0;
     const auto privBefore = ReadFile(args.gprivkeyfile);
-    EXPECT_EQ(genkey(args), 0);
+    EXPECT_EQ(genkey(args), SharedDefs::FileCheckErr);
     EXPECT_EQ(ReadFile(args.gprivkeyfile), privBefore);
 
     args.curve_type = "curve_999";

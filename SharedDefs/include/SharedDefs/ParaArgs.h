@@ -81,7 +81,8 @@ struct ParaArgs {
     int64_t mului_norecovery = 0;
     std::string ext_stor_name;
     std::string filter_para;
-    int64_t rom_vcom_flag = 0;
+    // Absent until the line control has looked the port up.
+    std::optional<int64_t> rom_vcom_flag;
     int64_t reset_detect_mod_stay_opened = 0;
     int64_t turn_blsecdld_cfg_or_test = 0;
     int64_t turn_blsecdld_limit_incult = 0;
