@@ -3,7 +3,8 @@
 # Declares one deliverable: a shared library built from src/*.cpp with its
 # public headers under include/<name>/, and, when tests/ holds sources, a test
 # program <name>_tests built from tests/*.cpp and registered with CTest.
-# Test sources see BURN_TEST_DATA, the absolute path of tests/data.
+# Test sources see BURN_TEST_DATA, the absolute path of tests/data, and the
+# shared test helpers of TestSupport/.
 function(burn_component)
   cmake_parse_arguments(C "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -15,7 +16,7 @@ function(burn_component)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(BURN_TESTS AND tests)
     add_executable(${C_NAME}_tests ${tests})
-    target_link_libraries(${C_NAME}_tests PRIVATE ${C_NAME} ${C_TEST_DEPS}
+    target_link_libraries(${C_NAME}_tests PRIVATE ${C_NAME} ${C_TEST_DEPS} TestSupport
                           GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${C_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                        ${CMAKE_CURRENT_SOURCE_DIR}/tests)

@@ -19,39 +19,39 @@ struct Known {
 const Known kKnown[] = {{"curve_256", "256", 32}, {"curve_224", "224", 28}};
 
 Bytes KnownPub(const Known& k) {
-    Bytes all = ReadBytes(DataFile("known_" + k.tag + ".key"));
+    Bytes all = ReadBytes(DataPath("known_" + k.tag + ".key"));
     return Bytes(all.begin(), all.begin() + 2 * k.w);
 }
 
 TEST(KeyExportTest, PublicKeyFromUnionAndPemFilesIsLittleEndianXY) {
     for (const Known& k : kKnown) {
         SCOPED_TRACE(k.curve);
-        auto fromUnion = GetPubkeyGeneral(ArgsFor(k.curve, 1), DataFile("known_" + k.tag + ".key"));
-        auto fromPem = GetPubkeyGeneral(ArgsFor(k.curve, 0), DataFile("known_" + k.tag + "_pub.pem"));
+        auto fromUnion = GetPubkeyGeneral(ArgsFor(k.curve, 1), DataPath("known_" + k.tag + ".key"));
+        auto fromPem = GetPubkeyGeneral(ArgsFor(k.curve, 0), DataPath("known_" + k.tag + "_pub.pem"));
         ASSERT_TRUE(fromUnion && fromPem);
         EXPECT_EQ(*fromUnion, KnownPub(k));
         EXPECT_EQ(*fromPem, KnownPub(k));
     }
     // The secp256k1-only reader ignores curve_type.
-    EXPECT_EQ(GetPubkey(ArgsFor("curve_224", 1), DataFile("known_256.key")), KnownPub(kKnown[0]));
+    EXPECT_EQ(GetPubkey(ArgsFor("curve_224", 1), DataPath("known_256.key")), KnownPub(kKnown[0]));
 }
 
 TEST(KeyExportTest, MissingFileGivesNoKeyAndBadInputsFail) {
     TempDir dir;
     LogCapture log;
-    EXPECT_EQ(GetPubkeyGeneral(ArgsFor("curve_256"), dir / "none.pem"), std::nullopt);
-    EXPECT_EQ(log.At(Level::Warning), std::vector<std::string>{"GetPubkeyGeneral keyfile not exist:" + (dir / "none.pem") + " "});
-    EXPECT_EQ(GetPubkey(ArgsFor("curve_256"), dir / "none.pem"), std::nullopt);
+    EXPECT_EQ(GetPubkeyGeneral(ArgsFor("curve_256"), dir.Path("none.pem")), std::nullopt);
+    EXPECT_EQ(log.At(Level::Warning), std::vector<std::string>{"GetPubkeyGeneral keyfile not exist:" + dir.Path("none.pem") + " "});
+    EXPECT_EQ(GetPubkey(ArgsFor("curve_256"), dir.Path("none.pem")), std::nullopt);
     try {
-        GetPubkeyGeneral(ArgsFor("curve_25"), DataFile("known_256.key"));
+        GetPubkeyGeneral(ArgsFor("curve_25"), DataPath("known_256.key"));
         ADD_FAILURE();
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "curve_type curve_25 not match ");
     }
     // A PEM text named as a union file is not taken for a key.
-    EXPECT_THROW(GetPubkeyGeneral(ArgsFor("curve_256", 1), DataFile("known_256_pub.pem")), KeyFileError);
+    EXPECT_THROW(GetPubkeyGeneral(ArgsFor("curve_256", 1), DataPath("known_256_pub.pem")), KeyFileError);
     // A key file of the other curve is refused.
-    EXPECT_THROW(GetPubkeyGeneral(ArgsFor("curve_224", 1), DataFile("known_256.key")), KeyFileError);
+    EXPECT_THROW(GetPubkeyGeneral(ArgsFor("curve_224", 1), DataPath("known_256.key")), KeyFileError);
 }
 
 TEST(KeyExportTest, CSourceOfAKnownKeyMatchesTheGoldenFile) {
@@ -59,19 +59,19 @@ TEST(KeyExportTest, CSourceOfAKnownKeyMatchesTheGoldenFile) {
     for (const Known& k : kKnown) {
         SCOPED_TRACE(k.curve);
         KeyArgs args = ArgsFor(k.curve, 0);
-        args.input = DataFile("known_" + k.tag + "_pub.pem");
-        args.output = dir / (k.tag + ".c");
+        args.input = DataPath("known_" + k.tag + "_pub.pem");
+        args.output = dir.Path(k.tag + ".c");
         ASSERT_EQ(GenKeyCSrcFile(args), 0);
-        EXPECT_EQ(ReadText(args.output), ReadText(DataFile("known_" + k.tag + ".c")));
+        EXPECT_EQ(ReadString(args.output), ReadString(DataPath("known_" + k.tag + ".c")));
 
         // The default key file: the union file with use_key_union 1, overwriting the output.
         KeyArgs def = ArgsFor(k.curve, 1);
-        def.keyfile = DataFile("known_" + k.tag + ".key");
+        def.keyfile = DataPath("known_" + k.tag + ".key");
         def.output = args.output;
         LogCapture log;
         ASSERT_EQ(GenKeyCSrcFile(def), 0);
         EXPECT_TRUE(log.Contains("GetPubkey default keyfile is used:" + def.keyfile + " "));
-        EXPECT_EQ(ReadText(def.output), ReadText(DataFile("known_" + k.tag + ".c")));
+        EXPECT_EQ(ReadString(def.output), ReadString(DataPath("known_" + k.tag + ".c")));
     }
 }
 
@@ -84,23 +84,23 @@ TEST(KeyExportTest, CSourceLayout) {
 
 TEST(KeyExportTest, CSourceFailuresLeaveTheOutputUntouched) {
     TempDir dir;
-    WriteBytes(dir / "out.c", {'k', 'e', 'e', 'p'});
+    dir.Write("out.c", {'k', 'e', 'e', 'p'});
     KeyArgs args = ArgsFor("curve_256");
-    args.output = dir / "out.c";
+    args.output = dir.Path("out.c");
 
-    args.input = dir / "none.pem";
+    args.input = dir.Path("none.pem");
     testing::internal::CaptureStdout();
     EXPECT_EQ(GenKeyCSrcFile(args), SharedDefs::FileNotExistErr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GetPubkey from keyfile:" + *args.input + " failed\n");
 
     args.input = "";
-    args.pubkeyfile = dir / "none.pub";
+    args.pubkeyfile = dir.Path("none.pub");
     EXPECT_EQ(GenKeyCSrcFile(args), SharedDefs::FileNotExistErr);
 
-    args.input = DataFile("known_256.key"); // not a PEM public key
+    args.input = DataPath("known_256.key"); // not a PEM public key
     EXPECT_EQ(GenKeyCSrcFile(args), SharedDefs::FileCheckErr);
 
-    EXPECT_EQ(ReadText(dir / "out.c"), "keep");
+    EXPECT_EQ(dir.Read("out.c"), "keep");
     args.curve_type = "curve";
     EXPECT_THROW(GenKeyCSrcFile(args), std::invalid_argument);
 }

@@ -16,7 +16,7 @@ TEST(KeyGenTest, UnionFilesHaveTheCurveWidthAndHoldTheNewKey) {
     struct Case { std::string curve; size_t size; bool fixed; };
     for (const Case& c : {Case{"curve_256", 96, false}, Case{"curve_224", 84, false}, Case{"curve_256", 96, true}}) {
         SCOPED_TRACE(c.curve + (c.fixed ? " GenKeyUnion" : ""));
-        std::string path = dir / (c.curve + (c.fixed ? "f" : "") + ".key");
+        std::string path = dir.Path(c.curve + (c.fixed ? "f" : "") + ".key");
         ASSERT_EQ(c.fixed ? GenKeyUnion(path) : GenKeyUnionGeneral(ArgsFor(c.curve), path), 0);
         Bytes all = ReadBytes(path);
         ASSERT_EQ(all.size(), c.size);
@@ -31,27 +31,27 @@ TEST(KeyGenTest, UnionFilesHaveTheCurveWidthAndHoldTheNewKey) {
 
 TEST(KeyGenTest, TwoGenerationsGiveTwoKeys) {
     TempDir dir;
-    ASSERT_EQ(GenKeyPair(dir / "a.pem", dir / "a.pub"), 0);
+    ASSERT_EQ(GenKeyPair(dir.Path("a.pem"), dir.Path("a.pub")), 0);
     auto first = CurrentKey();
-    ASSERT_EQ(GenKeyPair(dir / "b.pem", dir / "b.pub"), 0);
+    ASSERT_EQ(GenKeyPair(dir.Path("b.pem"), dir.Path("b.pub")), 0);
     EXPECT_NE(first->PrivateBytes(), CurrentKey()->PrivateBytes());
-    EXPECT_EQ(tKeyFileCls().GetPubKeyFromFile(dir / "b.pub"), CurrentKey()->Public().KeyBytes());
+    EXPECT_EQ(tKeyFileCls().GetPubKeyFromFile(dir.Path("b.pub")), CurrentKey()->Public().KeyBytes());
 }
 
 TEST(KeyGenTest, AnExistingUnionFileOrFolderIsKept) {
     TempDir dir;
-    WriteBytes(dir / "old.key", {1, 2, 3});
-    fs::create_directory(dir / "folder.key");
-    ASSERT_EQ(GenKeyUnion(dir / "seed.key"), 0);
+    dir.Write("old.key", {1, 2, 3});
+    fs::create_directory(dir.Path("folder.key"));
+    ASSERT_EQ(GenKeyUnion(dir.Path("seed.key")), 0);
     auto before = CurrentKey();
     for (std::string name : {"old.key", "folder.key"}) {
         LogCapture log;
-        EXPECT_EQ(GenKeyUnionGeneral(ArgsFor("curve_224"), dir / name), SharedDefs::FileCheckErr);
+        EXPECT_EQ(GenKeyUnionGeneral(ArgsFor("curve_224"), dir.Path(name)), SharedDefs::FileCheckErr);
         EXPECT_EQ(log.At(Level::Error),
-                  std::vector<std::string>{"GenKey keyfile " + (dir / name) + " exists, generated failed, please rename it"});
+                  std::vector<std::string>{"GenKey keyfile " + dir.Path(name) + " exists, generated failed, please rename it"});
         EXPECT_EQ(CurrentKey(), before);
     }
-    EXPECT_EQ(ReadBytes(dir / "old.key"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(dir.Path("old.key")), (Bytes{1, 2, 3}));
 }
 
 TEST(KeyGenTest, AnExistingPairFileStopsBothFiles) {
@@ -59,9 +59,9 @@ TEST(KeyGenTest, AnExistingPairFileStopsBothFiles) {
     for (Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
         SCOPED_TRACE(std::to_string(c.priv) + std::to_string(c.pub));
         TempDir dir;
-        std::string priv = dir / "k.pem", pub = dir / "k.pub";
-        if (c.priv) WriteBytes(priv, {'p'});
-        if (c.pub) WriteBytes(pub, {'q'});
+        std::string priv = dir.Path("k.pem"), pub = dir.Path("k.pub");
+        if (c.priv) WriteFile(priv, {'p'});
+        if (c.pub) WriteFile(pub, {'q'});
         LogCapture log;
         EXPECT_EQ(GenKeyPairGeneral(ArgsFor("curve_256"), priv, pub), SharedDefs::FileCheckErr);
         std::vector<std::string> expected;
@@ -75,18 +75,18 @@ TEST(KeyGenTest, AnExistingPairFileStopsBothFiles) {
 
 TEST(KeyGenTest, UnknownCurveAndUnwritableFolderChangeNothing) {
     TempDir dir;
-    ASSERT_EQ(GenKeyUnion(dir / "seed.key"), 0);
+    ASSERT_EQ(GenKeyUnion(dir.Path("seed.key")), 0);
     auto before = CurrentKey();
     for (std::string bad : {"", "CURVE_256"}) {
         LogCapture log;
-        EXPECT_EQ(GenKeyUnionGeneral(ArgsFor(bad), dir / "u.key"), SharedDefs::ParameterError);
-        EXPECT_EQ(GenKeyPairGeneral(ArgsFor(bad), dir / "p.pem", dir / "p.pub"), SharedDefs::ParameterError);
+        EXPECT_EQ(GenKeyUnionGeneral(ArgsFor(bad), dir.Path("u.key")), SharedDefs::ParameterError);
+        EXPECT_EQ(GenKeyPairGeneral(ArgsFor(bad), dir.Path("p.pem"), dir.Path("p.pub")), SharedDefs::ParameterError);
         EXPECT_TRUE(log.Contains("curve_type " + bad + " not match "));
     }
-    EXPECT_EQ(GenKeyUnion(dir / "missing/u.key"), SharedDefs::FileCheckErr);
-    EXPECT_EQ(GenKeyPair(dir / "missing/p.pem", dir / "missing/p.pub"), SharedDefs::FileCheckErr);
+    EXPECT_EQ(GenKeyUnion(dir.Path("missing/u.key")), SharedDefs::FileCheckErr);
+    EXPECT_EQ(GenKeyPair(dir.Path("missing/p.pem"), dir.Path("missing/p.pub")), SharedDefs::FileCheckErr);
     EXPECT_EQ(CurrentKey(), before);
-    EXPECT_FALSE(fs::exists(dir / "u.key") || fs::exists(dir / "p.pem") || fs::exists(dir / "p.pub"));
+    EXPECT_FALSE(fs::exists(dir.Path("u.key")) || fs::exists(dir.Path("p.pem")) || fs::exists(dir.Path("p.pub")));
 }
 
 } // namespace

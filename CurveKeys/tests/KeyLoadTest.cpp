@@ -22,16 +22,16 @@ class KeyLoadTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         for (std::string kind : {"app", "bl"}) {
-            ASSERT_EQ(GenKeyUnionGeneral(ArgsFor(GetParam()), dir / (kind + ".key")), 0);
-            ASSERT_EQ(GenKeyPairGeneral(ArgsFor(GetParam()), dir / (kind + ".pem"), dir / (kind + ".pub")), 0);
+            ASSERT_EQ(GenKeyUnionGeneral(ArgsFor(GetParam()), dir.Path(kind + ".key")), 0);
+            ASSERT_EQ(GenKeyPairGeneral(ArgsFor(GetParam()), dir.Path(kind + ".pem"), dir.Path(kind + ".pub")), 0);
         }
         args = ArgsFor(GetParam());
-        args.keyfile = dir / "app.key";
-        args.privkeyfile = dir / "app.pem";
-        args.pubkeyfile = dir / "app.pub";
-        args.keyfilebl = dir / "bl.key";
-        args.privkeyfilebl = dir / "bl.pem";
-        args.pubkeyfilebl = dir / "bl.pub";
+        args.keyfile = dir.Path("app.key");
+        args.privkeyfile = dir.Path("app.pem");
+        args.pubkeyfile = dir.Path("app.pub");
+        args.keyfilebl = dir.Path("bl.key");
+        args.privkeyfilebl = dir.Path("bl.pem");
+        args.pubkeyfilebl = dir.Path("bl.pub");
     }
 
     Bytes UnionPub(const std::string& path) { return KeyFileClass(GetParam()).GetPubKeyUnion(path); }
@@ -66,11 +66,11 @@ TEST_P(KeyLoadTest, EachKindReadsItsOwnFiles) {
         KeyArgs a = args;
         a.use_key_union = c.use_union;
         // The other kind's files are absent: reading them would fail the load.
-        if (std::string(c.keytype) == "blkey") a.keyfile = a.privkeyfile = a.pubkeyfile = dir / "absent";
-        else a.keyfilebl = a.privkeyfilebl = a.pubkeyfilebl = dir / "absent";
+        if (std::string(c.keytype) == "blkey") a.keyfile = a.privkeyfile = a.pubkeyfile = dir.Path("absent");
+        else a.keyfilebl = a.privkeyfilebl = a.pubkeyfilebl = dir.Path("absent");
         auto key = ECCInit(a, c.keytype);
         ASSERT_TRUE(key);
-        Bytes expected = c.use_union ? UnionPub(dir / c.expectedFile) : PemPub(dir / c.expectedFile);
+        Bytes expected = c.use_union ? UnionPub(dir.Path(c.expectedFile)) : PemPub(dir.Path(c.expectedFile));
         EXPECT_EQ(key->Public().KeyBytes(), expected);
         EXPECT_EQ(CurrentKey(), key);
         EXPECT_EQ(key->curve().type, GetParam());
@@ -90,38 +90,38 @@ TEST_P(KeyLoadTest, BadKindOrCurveChangesNothing) {
 TEST_P(KeyLoadTest, MissingKeyFilesFailTheLoad) {
     KeyArgs a = args;
     a.use_key_union = 1;
-    a.keyfile = dir / "none.key";
+    a.keyfile = dir.Path("none.key");
     LogCapture log;
     std::string text = "ECCInit key file " + a.keyfile + " doesnot exist";
     ExpectRefused<KeyFileError>([&] { ECCInit(a, "appkey"); }, text, SharedDefs::FileNotExistErr);
     EXPECT_EQ(log.At(Level::Error), std::vector<std::string>{text});
 
     a.use_key_union = 0;
-    a.pubkeyfile = dir / "none.pub"; // the private key file exists
+    a.pubkeyfile = dir.Path("none.pub"); // the private key file exists
     ExpectRefused<KeyFileError>([&] { ECCInit(a, "appkey"); }, "ECCInit key file " + a.pubkeyfile + " doesnot exist",
                                 SharedDefs::FileNotExistErr);
 }
 
 TEST_P(KeyLoadTest, AMismatchedPairFailsTheSelfTest) {
     // Public key of the application key beside the bootloader's private key.
-    Bytes app = ReadBytes(dir / "app.key"), bl = ReadBytes(dir / "bl.key");
+    Bytes app = ReadBytes(dir.Path("app.key")), bl = ReadBytes(dir.Path("bl.key"));
     size_t w = app.size() / 3;
     Bytes mixed(app.begin(), app.begin() + 2 * w);
     mixed.insert(mixed.end(), bl.begin() + 2 * w, bl.end());
-    WriteBytes(dir / "mixed.key", mixed);
-    ExpectRefused<TestFailure>([&] { ECCInitUnionGeneral(args, dir / "mixed.key"); }, "*** Demo verification failed.");
-    ExpectRefused<TestFailure>([&] { ECCInitPairGeneral(args, dir / "bl.pem", dir / "app.pub"); },
+    dir.Write("mixed.key", mixed);
+    ExpectRefused<TestFailure>([&] { ECCInitUnionGeneral(args, dir.Path("mixed.key")); }, "*** Demo verification failed.");
+    ExpectRefused<TestFailure>([&] { ECCInitPairGeneral(args, dir.Path("bl.pem"), dir.Path("app.pub")); },
                                "*** Demo verification failed.");
 }
 
 TEST_P(KeyLoadTest, PrivateKeysNeverReachTheLog) {
     LogCapture log;
-    ASSERT_EQ(GenKeyUnionGeneral(args, dir / "fresh.key"), 0);
+    ASSERT_EQ(GenKeyUnionGeneral(args, dir.Path("fresh.key")), 0);
     auto generated = CurrentKey();
     KeyFileClass raw(GetParam());
     raw.pemfiletype = 0;
-    raw.GenPrivKeyFile(dir / "fresh.raw", *generated);
-    raw.GetPrivKeyFromFile(dir / "fresh.raw");
+    raw.GenPrivKeyFile(dir.Path("fresh.raw"), *generated);
+    raw.GetPrivKeyFromFile(dir.Path("fresh.raw"));
     args.use_key_union = 1;
     auto u = ECCInit(args, "appkey");
     args.use_key_union = 0;
@@ -140,12 +140,12 @@ TEST_P(KeyLoadTest, PrivateKeysNeverReachTheLog) {
 INSTANTIATE_TEST_SUITE_P(Curves, KeyLoadTest, ::testing::Values("curve_256", "curve_224"));
 
 TEST(KeyLoadFixedCurveTest, OlderLoadersReadSecp256k1Only) {
-    auto key = ECCInitUnion(DataFile("known_256.key"));
+    auto key = ECCInitUnion(DataPath("known_256.key"));
     EXPECT_EQ(key->curve().type, "curve_256");
-    EXPECT_EQ(ECCInitPair({}, DataFile("known_256_sec1.pem"), DataFile("known_256_pub.pem"))->PrivateBytes(),
+    EXPECT_EQ(ECCInitPair({}, DataPath("known_256_sec1.pem"), DataPath("known_256_pub.pem"))->PrivateBytes(),
               key->PrivateBytes());
     try {
-        ECCInitUnion(DataFile("known_224.key"));
+        ECCInitUnion(DataPath("known_224.key"));
         ADD_FAILURE();
     } catch (const KeyFileError& e) {
         EXPECT_EQ(e.code(), SharedDefs::FileCheckErr);

@@ -17,8 +17,8 @@ using namespace CurveKeys;
 TEST(KeyStateConcurrency, LoadsAndSignaturesDoNotMix) {
     TempDir dir;
     struct File { std::string curve, path; Bytes pub; };
-    std::vector<File> files = {{"curve_256", dir / "a.key", {}}, {"curve_256", dir / "b.key", {}},
-                               {"curve_224", dir / "c.key", {}}};
+    std::vector<File> files = {{"curve_256", dir.Path("a.key"), {}}, {"curve_256", dir.Path("b.key"), {}},
+                               {"curve_224", dir.Path("c.key"), {}}};
     for (File& f : files) {
         ASSERT_EQ(GenKeyUnionGeneral(ArgsFor(f.curve), f.path), 0);
         f.pub = KeyFileClass(f.curve).GetPubKeyUnion(f.path);

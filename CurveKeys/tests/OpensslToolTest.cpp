@@ -22,7 +22,7 @@ protected:
     }
 
     TempDir dir;
-    std::string priv = dir / "priv.pem", pub = dir / "pub.pem";
+    std::string priv = dir.Path("priv.pem"), pub = dir.Path("pub.pem");
     std::shared_ptr<const KeyPair> key;
 };
 
@@ -37,7 +37,7 @@ TEST_P(OpensslToolTest, PemFilesNameTheirCurve) {
     // The public key that openssl derives from our private key file is ours.
     auto [rc3, derived] = RunShell("openssl pkey -in " + Quote(priv) + " -pubout");
     ASSERT_EQ(rc3, 0) << derived;
-    EXPECT_EQ(derived, ReadText(pub));
+    EXPECT_EQ(derived, ReadString(pub));
 }
 
 TEST_P(OpensslToolTest, SignaturesVerifyAndAChangedDigestFails) {
@@ -45,12 +45,12 @@ TEST_P(OpensslToolTest, SignaturesVerifyAndAChangedDigestFails) {
     Bytes field = DigestField(curve, "image body");
     Bytes rs = SignDigest(*key, field);
     ASSERT_EQ(rs.size(), 2u * static_cast<size_t>(curve.num_bytes));
-    WriteBytes(dir / "sig.der", SignatureDer(rs));
+    dir.Write("sig.der", SignatureDer(rs));
 
     auto verify = [&](const Bytes& digestField) {
-        WriteBytes(dir / "dgst.bin", BigEndianDigest(curve, digestField));
-        return RunShell("openssl pkeyutl -verify -pubin -inkey " + Quote(pub) + " -in " + Quote(dir / "dgst.bin") +
-                   " -sigfile " + Quote(dir / "sig.der"));
+        dir.Write("dgst.bin", BigEndianDigest(curve, digestField));
+        return RunShell("openssl pkeyutl -verify -pubin -inkey " + Quote(pub) + " -in " + Quote(dir.Path("dgst.bin")) +
+                   " -sigfile " + Quote(dir.Path("sig.der")));
     };
     auto [rc, text] = verify(field);
     EXPECT_EQ(rc, 0) << text;

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -15,49 +13,18 @@
 #include "CurveKeys/BigNum.h"
 #include "CurveKeys/KeyArgs.h"
 #include "KeyLog.h"
+#include "TestSupport/TempDir.h"
 
 namespace CurveKeysTest {
 
 using CurveKeys::Bytes;
 namespace fs = std::filesystem;
 
-inline std::string DataFile(const std::string& name) { return std::string(BURN_TEST_DATA) + "/" + name; }
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "curvekeys-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = buf.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-inline Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-inline std::string ReadText(const std::string& path) {
-    Bytes b = ReadBytes(path);
-    return std::string(b.begin(), b.end());
-}
+using TestSupport::DataPath;
+using TestSupport::ReadBytes;
+using TestSupport::ReadString;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
 
 // Collects the component's log lines while it lives.
 class LogCapture {

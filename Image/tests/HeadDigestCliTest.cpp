@@ -3,15 +3,13 @@
 #include "Image/ImageHead.h"
 
 #include "TestBytes.h"
+#include "TestSupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace Image;
 using namespace ImageTest;
@@ -20,17 +18,10 @@ namespace {
 
 bool OpensslOnPath() { return std::system("command -v openssl >/dev/null 2>&1") == 0; }
 
-// Writes data to a fresh temporary file and returns the tool's binary digest.
+// Writes data to a scratch file and returns the tool's binary digest.
 Bytes CliDigest(const Bytes& data, const char* algo) {
-    std::string path = (std::filesystem::temp_directory_path() / "imghd-XXXXXX").string();
-    const int fd = mkstemp(path.data());
-    if (fd < 0)
-        return {};
-    close(fd);
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    }
+    TestSupport::TempDir dir;
+    const std::string path = dir.Write("data.bin", data);
     const std::string cmd = std::string("openssl dgst -") + algo + " -binary '" + path + "'";
     Bytes digest;
     if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -39,7 +30,6 @@ Bytes CliDigest(const Bytes& data, const char* algo) {
             digest.push_back(static_cast<std::uint8_t>(ch));
         pclose(p);
     }
-    std::filesystem::remove(path);
     return digest;
 }
 

@@ -22,7 +22,7 @@ protected:
     ImageInfo Record(const std::string& headpath = "") { return MakeRecord("agentboot", body, headpath); }
 
     TempDir dir;
-    std::string body = dir / "agent.bin";
+    std::string body = dir.Path("agent.bin");
     SharedDefs::ParaArgs args;
 };
 
@@ -75,7 +75,7 @@ TEST_F(ImageInfoAgent, BuiltHeaderDigestsBaudAndNoSignature) {
         ASSERT_EQ(rec.GenAgImghd(args), 0);
         auto h = rec.GetImghd();
         Bytes out = h->to_bytes();
-        EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadFile(body), is224));
+        EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadBytes(body), is224));
         EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(out, is224));
         EXPECT_EQ(h->reserved0.byte0_bit7_is_sha224, 0); // the agent header keeps the flag clear
         EXPECT_EQ(h->reserved0.byte0_bit0_pullup_qspi, 1);
@@ -91,7 +91,7 @@ TEST_F(ImageInfoAgent, HeadFileRewritesGetAFreshDigest) {
     ImageHead signedHead;
     signedHead.imgbody.SetSign(Bytes(64, 0x21));
     signedHead.UpdateHashIH(1, false);
-    std::string headfile = dir / "agent_head.bin";
+    std::string headfile = dir.Path("agent_head.bin");
     const Bytes fileBytes = signedHead.to_bytes();
     WriteFile(headfile, fileBytes);
 
@@ -112,7 +112,7 @@ TEST_F(ImageInfoAgent, HeadFileRewritesGetAFreshDigest) {
     EXPECT_EQ(h->ctlinfo.hashtype, 0xAA);
     EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(out, false));
     EXPECT_EQ(ToBytes(h->GetEcdsaSign()), Bytes(64, 0x21));
-    EXPECT_EQ(ReadFile(headfile), fileBytes); // the file itself is not rewritten
+    EXPECT_EQ(ReadBytes(headfile), fileBytes); // the file itself is not rewritten
 
     // A pull-up bit already in the file stays with pullup_qspi 0.
     WriteFile(headfile, out);
@@ -124,7 +124,7 @@ TEST_F(ImageInfoAgent, HeadFileRewritesGetAFreshDigest) {
 }
 
 TEST_F(ImageInfoAgent, Failures) {
-    std::string headfile = dir / "agent_head.bin";
+    std::string headfile = dir.Path("agent_head.bin");
     ImageInfo rec = Record(headfile);
     EXPECT_EQ(rec.GenAgImghd(args), SharedDefs::FileNotExistErr); // head file missing
     EXPECT_EQ(rec.GetGenImgHdFlag(), 0);

@@ -26,7 +26,7 @@ protected:
     }
 
     TempDir dir;
-    std::string body = dir / "img.bin";
+    std::string body = dir.Path("img.bin");
     SharedDefs::ParaArgs args;
 };
 
@@ -39,7 +39,7 @@ TEST_F(ImageInfoBody, LoadImageIsHeaderThenBody) {
     auto loaded = rec.GetLoaded();
     Bytes expect = loaded.head->to_bytes();
     ASSERT_EQ(expect.size(), 320u);
-    Bytes b = ReadFile(body);
+    Bytes b = ReadBytes(body);
     expect.insert(expect.end(), b.begin(), b.end());
     EXPECT_EQ(*loaded.data, expect);
     EXPECT_EQ(loaded.hdlen, 320u);
@@ -50,7 +50,7 @@ TEST_F(ImageInfoBody, LoadImageIsHeaderThenBody) {
 }
 
 TEST_F(ImageInfoBody, EmptyBodyLoadsAsTheHeaderAlone) {
-    WriteFile(body, {});
+    WriteFile(body, Bytes{});
     ImageInfo rec = Prepared("system", DKBIDENTIFIER);
     ASSERT_EQ(rec.LoadImage(args), 0);
     EXPECT_EQ(*rec.GetData(), rec.GetImghd()->to_bytes());
@@ -58,7 +58,7 @@ TEST_F(ImageInfoBody, EmptyBodyLoadsAsTheHeaderAlone) {
 
 TEST_F(ImageInfoBody, MismatchIsNeitherPublishedNorFlagged) {
     ImageInfo rec = Prepared("system", DKBIDENTIFIER);
-    Bytes changed = ReadFile(body);
+    Bytes changed = ReadBytes(body);
     changed[0] ^= 0xFF;
     WriteFile(body, changed);
     EXPECT_EQ(rec.LoadImage(args), SharedDefs::InvalidBodyKeyHashError);
@@ -71,13 +71,13 @@ TEST_F(ImageInfoBody, MismatchIsNeitherPublishedNorFlagged) {
 TEST_F(ImageInfoBody, Curve224BodiesAreVerifiedToo) {
     args.curve_type = "curve_224";
     ImageInfo rec = Prepared("system", DKBIDENTIFIER);
-    ASSERT_EQ(ToBytes(rec.GetImghd()->imgbody.hashv), DigestField(ReadFile(body), true));
+    ASSERT_EQ(ToBytes(rec.GetImghd()->imgbody.hashv), DigestField(ReadBytes(body), true));
     ASSERT_EQ(rec.LoadImage(args), 0);
     EXPECT_EQ(rec.VerifyImage(args), 0);
 
     const auto loaded = rec.GetData();
 
-    Bytes changed = ReadFile(body);
+    Bytes changed = ReadBytes(body);
     changed[1999] ^= 0x01;
     WriteFile(body, changed);
     EXPECT_EQ(rec.LoadImage(args), SharedDefs::InvalidBodyKeyHashError);
@@ -104,9 +104,9 @@ TEST_F(ImageInfoBody, ExternalSecureHeaderModeChecksOnlyTheSystemAddress) {
 
 TEST_F(ImageInfoBody, LoadImageFileUsesTheConfiguredHeader) {
     ImageHead h;
-    h.imgbody.SetHashValue(DigestField(ReadFile(body), false));
+    h.imgbody.SetHashValue(DigestField(ReadBytes(body), false));
     h.UpdateGpp();
-    std::string headfile = dir / "img_head.bin";
+    std::string headfile = dir.Path("img_head.bin");
     WriteFile(headfile, h.to_bytes());
     ImageInfo rec = MakeRecord("system", body, headfile);
     ASSERT_EQ(rec.LoadImageFile(args), 0);
@@ -118,7 +118,7 @@ TEST_F(ImageInfoBody, LoadImageFileUsesTheConfiguredHeader) {
     WriteFile(headfile, h.to_bytes());
     ImageInfo bad = MakeRecord("system", body, headfile);
     EXPECT_EQ(bad.LoadImageFile(args), SharedDefs::InvalidBodyKeyHashError);
-    ImageInfo nohead = MakeRecord("system", body, dir / "none.bin");
+    ImageInfo nohead = MakeRecord("system", body, dir.Path("none.bin"));
     EXPECT_EQ(nohead.LoadImageFile(args), SharedDefs::FileNotExistErr);
 }
 
@@ -128,10 +128,10 @@ TEST_F(ImageInfoBody, TotalSizeAndBodyPath) {
     ImageInfo none = MakeRecord("system", "");
     EXPECT_EQ(none.GetTotalSize(), 0u);
 
-    EXPECT_EQ(rec.ReCfgBodyPath(dir / "missing.bin"), SharedDefs::FileNotExistErr);
+    EXPECT_EQ(rec.ReCfgBodyPath(dir.Path("missing.bin")), SharedDefs::FileNotExistErr);
     EXPECT_EQ(rec.GetBodyPath(), body);
-    WriteFile(dir / "other.bin", Body(10));
-    std::string spaced = dir / "other.bin";
+    dir.Write("other.bin", Body(10));
+    std::string spaced = dir.Path("other.bin");
     EXPECT_EQ(rec.ReCfgBodyPath(spaced), 0);
     EXPECT_EQ(rec.GetBodyPath(), spaced);
     EXPECT_EQ(rec.GetTotalSize(), 282u);
@@ -153,7 +153,7 @@ TEST(ImageInfoDribble, FirstChunkLengthTable) {
         {"exactly 64 KiB", 1, 1, 0x00802000, 64 * 1024, 56 * 1024},
     };
     TempDir dir;
-    std::string headfile = dir / "h.bin";
+    std::string headfile = dir.Path("h.bin");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ImageHead h;
@@ -161,8 +161,8 @@ TEST(ImageInfoDribble, FirstChunkLengthTable) {
         h.imgbody.SetBurnAddr(c.burnaddr);
         h.imgbody.imagesize = c.size;
         WriteFile(headfile, h.to_bytes());
-        ImageInfo rec = MakeRecord("system", dir / "b.bin", headfile);
-        WriteFile(dir / "b.bin", {});
+        ImageInfo rec = MakeRecord("system", dir.Path("b.bin"), headfile);
+        dir.Write("b.bin", Bytes{});
         ASSERT_EQ(rec.GenImghd(BaseArgs()), 0);
         EXPECT_EQ(rec.GetImgBodyDldDribLen(), c.len);
     }

@@ -16,17 +16,17 @@ using namespace ImgPrepTest;
 TEST(ImageInfoConcurrency, LinesPrepareOnceAndReadersSeeWholeSnapshots) {
     TempDir dir;
     const Bytes body = Body(20000);
-    WriteFile(dir / "system.bin", body);
+    dir.Write("system.bin", body);
     SharedDefs::ParaArgs args = BaseArgs();
     args.imgid = DKBIDENTIFIER;
     args.sysburnaddr = 0x00842000;
     args.dribble_dld_en = 1;
     args.genhead = 0;
     args.use_key_union = 1;
-    args.keyfile = dir / "app.key";
+    args.keyfile = dir.Path("app.key");
     ASSERT_EQ(CurveKeys::GenKeyUnionGeneral(CurveKeys::KeyArgs{}, args.keyfile), 0);
 
-    ImageInfo shared = MakeRecord("system", dir / "system.bin");
+    ImageInfo shared = MakeRecord("system", dir.Path("system.bin"));
     std::mutex imageLock;
     std::atomic<bool> done{false};
     std::atomic<int> failures{0};
@@ -79,13 +79,13 @@ TEST(ImageInfoConcurrency, LinesPrepareOnceAndReadersSeeWholeSnapshots) {
 TEST(ImageInfoConcurrency, RegeneratedHeadersAreNeverTorn) {
     TempDir dir;
     const Bytes a = Body(3000, 1), b = Body(5000, 2);
-    WriteFile(dir / "a.bin", a);
-    WriteFile(dir / "b.bin", b);
+    dir.Write("a.bin", a);
+    dir.Write("b.bin", b);
     const Bytes da = DigestField(a, false), db = DigestField(b, false);
     SharedDefs::ParaArgs args = BaseArgs();
     args.imgid = CPBIDENTIFIER;
 
-    ImageInfo shared = MakeRecord("cp_system", dir / "a.bin");
+    ImageInfo shared = MakeRecord("cp_system", dir.Path("a.bin"));
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
     auto reader = [&] {
@@ -100,7 +100,7 @@ TEST(ImageInfoConcurrency, RegeneratedHeadersAreNeverTorn) {
     std::vector<std::thread> readers;
     for (int i = 0; i < 3; ++i) readers.emplace_back(reader);
     for (int i = 0; i < 40; ++i) {
-        ASSERT_EQ(shared.ReCfgBodyPath(dir / (i % 2 ? "b.bin" : "a.bin")), 0);
+        ASSERT_EQ(shared.ReCfgBodyPath(dir.Path(i % 2 ? "b.bin" : "a.bin")), 0);
         ASSERT_EQ(shared.GenImgHdBuf(args), 0);
     }
     done = true;

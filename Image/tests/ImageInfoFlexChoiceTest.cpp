@@ -34,13 +34,13 @@ struct FlexSectionNoStorage {
 class ImageInfoFlexChoice : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteFile(dir / "a.bin", Body(512, 1));
-        WriteFile(dir / "b.bin", Body(512, 2));
-        WriteFile(dir / "long.bin", Body(513, 3));
-        WriteFile(dir / "short.bin", Body(511, 4));
+        dir.Write("a.bin", Body(512, 1));
+        dir.Write("b.bin", Body(512, 2));
+        dir.Write("long.bin", Body(513, 3));
+        dir.Write("short.bin", Body(511, 4));
         section.flx_choice_item_list = {
-            {"0a1b", dir / "a.bin"},     {"0c2d", dir / "b.bin"},        {"dup", dir / "gone.bin"},
-            {"dup", dir / "a.bin"},      {"big", dir / "long.bin"},      {"small", dir / "short.bin"},
+            {"0a1b", dir.Path("a.bin")},     {"0c2d", dir.Path("b.bin")},        {"dup", dir.Path("gone.bin")},
+            {"dup", dir.Path("a.bin")},      {"big", dir.Path("long.bin")},      {"small", dir.Path("short.bin")},
         };
         section.choice_universal_data_size = 512;
         ChoiceFlxFileInfo choice;
@@ -135,7 +135,7 @@ TEST_F(ImageInfoFlexChoice, BindResultsTable) {
         args.imgid = c.imgid;
         EXPECT_EQ(copy.BindPathFrFlxChoiceByCid(args, c.chipid), c.ret);
         if (c.boundfile) {
-            EXPECT_EQ(copy.GetBodyPath(), dir / c.boundfile);
+            EXPECT_EQ(copy.GetBodyPath(), dir.Path(c.boundfile));
             EXPECT_EQ(copy.ChkFlxChoiceBindCidSuc(), 1);
             EXPECT_EQ(copy.GetFlxChoiceBindedChipId(), c.chipid);
         } else {
@@ -152,9 +152,9 @@ TEST_F(ImageInfoFlexChoice, BindResultsTable) {
     ImageInfo copy = shared;
     ASSERT_EQ(copy.BindPathFrFlxChoiceByCid(args, "0a1b"), 0);
     ASSERT_EQ(copy.BindPathFrFlxChoiceByCid(args, "0c2d"), 0);
-    EXPECT_EQ(copy.GetBodyPath(), dir / "b.bin");
+    EXPECT_EQ(copy.GetBodyPath(), dir.Path("b.bin"));
     EXPECT_EQ(copy.BindPathFrFlxChoiceByCid(args, "big"), SharedDefs::FileCheckErr);
-    EXPECT_EQ(copy.GetBodyPath(), dir / "b.bin");
+    EXPECT_EQ(copy.GetBodyPath(), dir.Path("b.bin"));
     EXPECT_EQ(copy.GetFlxChoiceBindedChipId(), "0c2d");
 
     // An empty list matches nothing.
@@ -183,7 +183,7 @@ TEST_F(ImageInfoFlexChoice, BoundCopyPreparesLikeAnyFlexImage) {
     ASSERT_EQ(copy.LoadImage(args), 0);
     EXPECT_EQ(copy.GetTotalSize(), 272u + 512u);
     EXPECT_EQ(copy.GetImghd()->imgbody.burnaddr, 0x00A00000u);
-    EXPECT_EQ(Slice(*copy.GetData(), 272, 512), ReadFile(dir / "b.bin"));
+    EXPECT_EQ(Slice(*copy.GetData(), 272, 512), ReadBytes(dir.Path("b.bin")));
     EXPECT_EQ(shared.GetData(), nullptr);
     EXPECT_EQ(shared.GetGenImgHdFlag(), 0);
 }

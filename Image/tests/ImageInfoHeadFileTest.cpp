@@ -14,7 +14,7 @@ namespace {
 // Files in a folder other than the given ones: temporaries left behind.
 std::vector<std::string> Others(const TempDir& dir, std::initializer_list<std::string> known) {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir.path())) {
+    for (const auto& e : fs::directory_iterator(dir.Path())) {
         std::string p = e.path().string();
         if (std::find(known.begin(), known.end(), p) == known.end()) out.push_back(p);
     }
@@ -31,8 +31,8 @@ protected:
     }
 
     TempDir dir;
-    std::string body = dir / "system.img";
-    std::string headbin = dir / "system_head.bin";
+    std::string body = dir.Path("system.img");
+    std::string headbin = dir.Path("system_head.bin");
     SharedDefs::ParaArgs args;
 };
 
@@ -60,7 +60,7 @@ TEST_F(ImageInfoHeadFile, GenheadWritesTheHeaderFileOnce) {
     args.genhead = 1;
     ImageInfo rec = MakeRecord("system", body);
     ASSERT_EQ(rec.GenImghd(args), 0);
-    EXPECT_EQ(ReadFile(headbin), rec.GetImghd()->to_bytes());
+    EXPECT_EQ(ReadBytes(headbin), rec.GetImghd()->to_bytes());
     EXPECT_EQ(rec.GetHeadPath(), headbin);
     EXPECT_EQ(rec.GetGenImgHdFlag(), 1);
     EXPECT_TRUE(Others(dir, {body, headbin}).empty()) << "temporary file left behind";
@@ -68,7 +68,7 @@ TEST_F(ImageInfoHeadFile, GenheadWritesTheHeaderFileOnce) {
     // An existing header file is replaced whole.
     WriteFile(headbin, Bytes(5000, 0xCC));
     ASSERT_EQ(rec.GenImghd(args), 0);
-    EXPECT_EQ(ReadFile(headbin), rec.GetImghd()->to_bytes());
+    EXPECT_EQ(ReadBytes(headbin), rec.GetImghd()->to_bytes());
 }
 
 TEST_F(ImageInfoHeadFile, WithoutGenheadNoFileAndStillOncePerRecord) {
@@ -85,7 +85,7 @@ TEST_F(ImageInfoHeadFile, WithoutGenheadNoFileAndStillOncePerRecord) {
 }
 
 TEST_F(ImageInfoHeadFile, FlexImagesAreGeneratedNeverLoadedOrWritten) {
-    std::string headfile = dir / "flex_head.bin";
+    std::string headfile = dir.Path("flex_head.bin");
     WriteFile(headfile, Bytes(10, 0)); // would be refused if it were read
     args.genhead = 1;
     args.imgid = FLEXIDENTIFIER;
@@ -94,7 +94,7 @@ TEST_F(ImageInfoHeadFile, FlexImagesAreGeneratedNeverLoadedOrWritten) {
     EXPECT_EQ(rec.GetGenImgHdFlag(), 1);
     EXPECT_EQ(rec.GetImghd()->imgbody.imageid, FLEXIDENTIFIER);
     EXPECT_FALSE(fs::exists(headbin));
-    EXPECT_EQ(ReadFile(headfile), Bytes(10, 0));
+    EXPECT_EQ(ReadBytes(headfile), Bytes(10, 0));
 }
 
 TEST_F(ImageInfoHeadFile, ConfiguredHeadFileIsUsedAsStored) {
@@ -104,7 +104,7 @@ TEST_F(ImageInfoHeadFile, ConfiguredHeadFileIsUsedAsStored) {
     stored.UpdateGpp();
     Bytes bytes = stored.to_bytes();
     bytes.insert(bytes.end(), 3, 0xEE); // trailing bytes are ignored
-    std::string headfile = dir / "given_head.bin";
+    std::string headfile = dir.Path("given_head.bin");
     WriteFile(headfile, bytes);
     args.genhead = 1;
     ImageInfo rec = MakeRecord("system", body, headfile);
@@ -123,7 +123,7 @@ TEST_F(ImageInfoHeadFile, SecondBootloaderHeadAddressCheck) {
         {0, 0, 0}, {0, 1, SharedDefs::FileCheckErr}, {0x10, 0, 0}, {0x10, 1, 0},
         {0x800000, 0, SharedDefs::FileCheckErr}, {0x800000, 1, SharedDefs::FileCheckErr},
     };
-    std::string headfile = dir / "bl2_head.bin";
+    std::string headfile = dir.Path("bl2_head.bin");
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.low24 << " flag " << c.checkflag);
         ImageHead h;
@@ -153,7 +153,7 @@ TEST_F(ImageInfoHeadFile, ShortHeadFilesAreRefusedEverywhere) {
     hugeAnnounce[260] = 0xFF; hugeAnnounce[261] = 0xFF; hugeAnnounce[262] = 0xFF; hugeAnnounce[263] = 0xFF;
     const Bytes shortFiles[] = {Bytes(), Bytes(271, 0), cutPkg, hugeAnnounce};
 
-    std::string headfile = dir / "cfg_head.bin";
+    std::string headfile = dir.Path("cfg_head.bin");
     for (const auto& bad : shortFiles) {
         SCOPED_TRACE(bad.size());
         WriteFile(headfile, bad);
@@ -180,32 +180,32 @@ TEST_F(ImageInfoHeadFile, ShortHeadFilesAreRefusedEverywhere) {
 }
 
 TEST_F(ImageInfoHeadFile, MissingOrUnreadableHeadFile) {
-    ImageInfo rec = MakeRecord("system", body, dir / "nothere.bin");
+    ImageInfo rec = MakeRecord("system", body, dir.Path("nothere.bin"));
     EXPECT_EQ(rec.GenImghd(args), SharedDefs::FileNotExistErr);
-    fs::create_directory(dir / "adir");
-    rec = MakeRecord("system", body, dir / "adir");
+    fs::create_directory(dir.Path("adir"));
+    rec = MakeRecord("system", body, dir.Path("adir"));
     EXPECT_EQ(rec.GenImghd(args), SharedDefs::FileNotExistErr);
     EXPECT_EQ(rec.GetGenImgHdFlag(), 0);
 }
 
 TEST_F(ImageInfoHeadFile, ForcedGenerationOutputs) {
     // A writable head path is the output; headpath stays.
-    std::string out = dir / "out_head.bin";
+    std::string out = dir.Path("out_head.bin");
     ImageInfo rec = MakeRecord("system", body, out);
     ASSERT_EQ(rec.GenImghdForce(args), 0);
-    EXPECT_EQ(ReadFile(out), rec.GetImghd()->to_bytes());
+    EXPECT_EQ(ReadBytes(out), rec.GetImghd()->to_bytes());
     EXPECT_EQ(rec.GetHeadPath(), out);
     EXPECT_FALSE(fs::exists(headbin));
     EXPECT_EQ(rec.GetGenImgHdFlag(), 0);
 
     // A folder, or a path in a missing folder: written beside the body.
-    fs::create_directory(dir / "adir");
-    for (std::string headpath : {dir / "adir", dir / "missing/x_head.bin"}) {
+    fs::create_directory(dir.Path("adir"));
+    for (std::string headpath : {dir.Path("adir"), dir.Path("missing/x_head.bin")}) {
         SCOPED_TRACE(headpath);
         fs::remove(headbin);
         rec = MakeRecord("system", body, headpath);
         ASSERT_EQ(rec.GenImghdForce(args), 0);
-        EXPECT_EQ(ReadFile(headbin), rec.GetImghd()->to_bytes());
+        EXPECT_EQ(ReadBytes(headbin), rec.GetImghd()->to_bytes());
         EXPECT_EQ(rec.GetHeadPath(), headbin);
     }
 
@@ -222,20 +222,20 @@ TEST_F(ImageInfoHeadFile, ForcedGenerationOutputs) {
 TEST_F(ImageInfoHeadFile, ForcedGenerationFromSignedRawHeader) {
     ImageHead raw;
     raw.imgbody.SetSign(Bytes(64, 0x31));
-    std::string rawfile = dir / "raw.bin";
+    std::string rawfile = dir.Path("raw.bin");
     WriteFile(rawfile, raw.to_bytes());
-    std::string out = dir / "out_head.bin";
+    std::string out = dir.Path("out_head.bin");
     ImageInfo rec = MakeRecord("system", body, out, rawfile);
     ASSERT_EQ(rec.GenImghdForce(args), 0);
-    Bytes written = ReadFile(out);
+    Bytes written = ReadBytes(out);
     EXPECT_EQ(Slice(written, 128, 64), Bytes(64, 0x31));
     EXPECT_EQ(Slice(written, 68, 4), (Bytes{0x00, 0x00, 0x84, 0x00}));
 }
 
 TEST_F(ImageInfoHeadFile, LoadImghdParsesTheLoadedFront) {
     ImageHead stored;
-    stored.imgbody.SetHashValue(DigestField(ReadFile(body), false));
-    std::string headfile = dir / "given_head.bin";
+    stored.imgbody.SetHashValue(DigestField(ReadBytes(body), false));
+    std::string headfile = dir.Path("given_head.bin");
     WriteFile(headfile, stored.to_bytes());
     ImageInfo rec = MakeRecord("system", body, headfile);
     EXPECT_THROW(rec.LoadImghd(), std::runtime_error); // nothing loaded yet

@@ -36,7 +36,7 @@ protected:
     }
 
     TempDir dir;
-    std::string body = dir / "img.bin";
+    std::string body = dir.Path("img.bin");
     SharedDefs::ParaArgs args;
     ImageInfo rec;
 };
@@ -45,10 +45,10 @@ protected:
 
 TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderWhenTheUnionKeyIsMissing) {
     args.use_key_union = 1;
-    args.keyfile = dir / "missing.key";
+    args.keyfile = dir.Path("missing.key");
     auto h = Generate("system", DKBIDENTIFIER);
     Bytes bytes = h->to_bytes();
-    EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadFile(body), false));
+    EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadBytes(body), false));
     EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
     EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));
     EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(bytes, false));
@@ -58,10 +58,10 @@ TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderWhenTheUnionKeyIsMissing) {
 }
 
 TEST_F(ImageInfoHeadGen, BootloaderPairWithoutPrivateKeyStaysUnsigned) {
-    MakePair(dir / "blpriv.pem", dir / "blpub.pem");
-    std::filesystem::remove(dir / "blpriv.pem");
-    args.privkeyfilebl = dir / "blpriv.pem";
-    args.pubkeyfilebl = dir / "blpub.pem";
+    MakePair(dir.Path("blpriv.pem"), dir.Path("blpub.pem"));
+    std::filesystem::remove(dir.Path("blpriv.pem"));
+    args.privkeyfilebl = dir.Path("blpriv.pem");
+    args.pubkeyfilebl = dir.Path("blpub.pem");
     auto h = Generate("bootloader", OBMIDENTIFIER);
     EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
 }
@@ -72,16 +72,16 @@ TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
         args.curve_type = curve;
         const bool is224 = std::string(curve) == "curve_224";
         TempDir keys;
-        MakePair(keys / "blpriv.pem", keys / "blpub.pem");
-        MakePair(keys / "apppriv.pem", keys / "apppub.pem");
-        args.privkeyfilebl = keys / "blpriv.pem";
-        args.pubkeyfilebl = keys / "blpub.pem";
-        args.pubkeyfile = keys / "apppub.pem";
+        MakePair(keys.Path("blpriv.pem"), keys.Path("blpub.pem"));
+        MakePair(keys.Path("apppriv.pem"), keys.Path("apppub.pem"));
+        args.privkeyfilebl = keys.Path("blpriv.pem");
+        args.pubkeyfilebl = keys.Path("blpub.pem");
+        args.pubkeyfile = keys.Path("apppub.pem");
 
         auto h = Generate("bootloader", OBMIDENTIFIER);
         EXPECT_EQ(h->reserved0.byte0_bit7_is_sha224, is224 ? 1 : 0);
         Bytes field = ToBytes(h->imgbody.hashv);
-        EXPECT_EQ(field, DigestField(ReadFile(body), is224));
+        EXPECT_EQ(field, DigestField(ReadBytes(body), is224));
         EXPECT_EQ(ToBytes(h->hashih), HeadDigestField(h->to_bytes(), is224));
 
         const auto& c = CurveKeys::CurveByType(curve);
@@ -90,8 +90,8 @@ TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
         EXPECT_EQ(Slice(sign, 2 * w, 64 - 2 * w), Bytes(64 - 2 * w, 0));
         CurveKeys::KeyArgs k;
         k.curve_type = curve;
-        auto blpub = CurveKeys::GetPubkeyGeneral(k, keys / "blpub.pem");
-        auto apppub = CurveKeys::GetPubkeyGeneral(k, keys / "apppub.pem");
+        auto blpub = CurveKeys::GetPubkeyGeneral(k, keys.Path("blpub.pem"));
+        auto apppub = CurveKeys::GetPubkeyGeneral(k, keys.Path("apppub.pem"));
         ASSERT_TRUE(blpub && apppub);
         CurveKeys::PublicKey verifier(c, *blpub);
         EXPECT_TRUE(CurveKeys::VerifyDigest(verifier, field, Slice(sign, 0, 2 * w)));
@@ -100,7 +100,7 @@ TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
         EXPECT_EQ(ToBytes(h->imgbody.pubkey), pubfield);
 
         // Without the application key file the bootloader is still signed.
-        std::filesystem::remove(keys / "apppub.pem");
+        std::filesystem::remove(keys.Path("apppub.pem"));
         h = Generate("bootloader", OBMIDENTIFIER);
         EXPECT_NE(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
         EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));
@@ -109,11 +109,11 @@ TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
 
 TEST_F(ImageInfoHeadGen, UnionKeySignsTheSystemImage) {
     args.use_key_union = 1;
-    args.keyfile = dir / "app.key";
+    args.keyfile = dir.Path("app.key");
     CurveKeys::KeyArgs k;
     ASSERT_EQ(CurveKeys::GenKeyUnionGeneral(k, args.keyfile), 0);
     auto h = Generate("system", DKBIDENTIFIER);
-    Bytes key = ReadFile(args.keyfile);
+    Bytes key = ReadBytes(args.keyfile);
     CurveKeys::PublicKey pub(CurveKeys::CurveByType("curve_256"), Slice(key, 0, 64));
     EXPECT_TRUE(CurveKeys::VerifyDigest(pub, ToBytes(h->imgbody.hashv), ToBytes(h->imgbody.ecdsasign)));
     EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));
@@ -162,12 +162,12 @@ TEST_F(ImageInfoHeadGen, BurnAddressControlsAndMarks) {
 TEST_F(ImageInfoHeadGen, UnknownCurveTypeFailsOnlyWhenSigning) {
     args.curve_type = "curve_384";
     auto h = Generate("system", DKBIDENTIFIER);
-    EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadFile(body), false));
+    EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadBytes(body), false));
 
     args.curve_type = "curve_256";
-    MakePair(dir / "priv.pem", dir / "pub.pem");
-    args.privkeyfile = dir / "priv.pem";
-    args.pubkeyfile = dir / "pub.pem";
+    MakePair(dir.Path("priv.pem"), dir.Path("pub.pem"));
+    args.privkeyfile = dir.Path("priv.pem");
+    args.pubkeyfile = dir.Path("pub.pem");
     args.curve_type = "curve_384";
     rec = MakeRecord("system", body);
     auto before = rec.GetImghd();
@@ -212,7 +212,7 @@ Bytes RawHeader(std::uint32_t burnaddr, bool withPackage, std::size_t extra = 0)
 } // namespace
 
 TEST_F(ImageInfoHeadGen, RawHeaderKeepsSignedContentAndRefreshesTheRest) {
-    std::string raw = dir / "raw.bin";
+    std::string raw = dir.Path("raw.bin");
     Bytes rawBytes = RawHeader(0x00123400, false, 5);
     WriteFile(raw, rawBytes);
     args.curve_type = "curve_224";
@@ -242,7 +242,7 @@ TEST_F(ImageInfoHeadGen, RawHeaderKeepsSignedContentAndRefreshesTheRest) {
 }
 
 TEST_F(ImageInfoHeadGen, RawHeaderPatchPackageFollowsGpppkg) {
-    std::string raw = dir / "raw.bin";
+    std::string raw = dir.Path("raw.bin");
     Bytes rawBytes = RawHeader(0x00800000, true);
     WriteFile(raw, rawBytes);
     args.imgid = OBMIDENTIFIER;
@@ -258,7 +258,7 @@ TEST_F(ImageInfoHeadGen, RawHeaderPatchPackageFollowsGpppkg) {
 }
 
 TEST_F(ImageInfoHeadGen, RawHeaderFailures) {
-    std::string raw = dir / "raw.bin";
+    std::string raw = dir.Path("raw.bin");
     rec = MakeRecord("system", body, "", raw);
     args.imgid = DKBIDENTIFIER;
     EXPECT_EQ(rec.GenImgHdBufFRSign(args), SharedDefs::FileNotExistErr); // raw header missing

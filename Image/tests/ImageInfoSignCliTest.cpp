@@ -50,17 +50,17 @@ protected:
     void SetUp() override {
         if (!OpensslOnPath()) GTEST_SKIP() << "openssl not on PATH";
         for (const char* k : {"app", "bl"}) {
-            std::string priv = dir / (std::string(k) + "_priv.pem");
-            std::string pub = dir / (std::string(k) + "_pub.pem");
+            std::string priv = dir.Path(std::string(k) + "_priv.pem");
+            std::string pub = dir.Path(std::string(k) + "_pub.pem");
             ASSERT_EQ(Sh(std::string("openssl ecparam -name ") + GetParam().openssl_curve + " -genkey -noout -out " + priv), 0);
             ASSERT_EQ(Sh("openssl ec -in " + priv + " -pubout -out " + pub), 0);
         }
         args = BaseArgs();
         args.curve_type = GetParam().curve_type;
-        args.privkeyfile = dir / "app_priv.pem";
-        args.pubkeyfile = dir / "app_pub.pem";
-        args.privkeyfilebl = dir / "bl_priv.pem";
-        args.pubkeyfilebl = dir / "bl_pub.pem";
+        args.privkeyfile = dir.Path("app_priv.pem");
+        args.pubkeyfile = dir.Path("app_pub.pem");
+        args.privkeyfilebl = dir.Path("bl_priv.pem");
+        args.pubkeyfilebl = dir.Path("bl_pub.pem");
         args.blburnaddr = 0x00800000;
         args.sysburnaddr = 0x00840000;
         args.genhead = 1;
@@ -69,22 +69,22 @@ protected:
     // The tool's verdict on the header's signature over the body file.
     bool CliVerifies(const Bytes& head, const std::string& bodyfile, const std::string& pubpem) {
         const auto& c = GetParam();
-        std::string dfile = dir / "digest.bin";
+        std::string dfile = dir.Path("digest.bin");
         if (Sh(std::string("openssl dgst -") + c.dgst + " -binary -out " + dfile + " " + bodyfile) != 0) return false;
-        Bytes digest = ReadFile(dfile);
+        Bytes digest = ReadBytes(dfile);
         // The header signs its digest bytes read little-endian: hand the tool
         // the same integer big-endian.
-        WriteFile(dir / "e.bin", Reversed(digest));
-        WriteFile(dir / "sig.der", DerSignature(Slice(head, 128, 64), c.w));
-        return Sh("openssl pkeyutl -verify -pubin -inkey " + pubpem + " -in " + (dir / "e.bin") +
-                   " -sigfile " + (dir / "sig.der")) == 0;
+        dir.Write("e.bin", Reversed(digest));
+        dir.Write("sig.der", DerSignature(Slice(head, 128, 64), c.w));
+        return Sh("openssl pkeyutl -verify -pubin -inkey " + pubpem + " -in " + dir.Path("e.bin") +
+                   " -sigfile " + dir.Path("sig.der")) == 0;
     }
 
     // X then Y, little-endian, from a PEM public key, via the tool's DER output.
     Bytes PubKeyField(const std::string& pubpem) {
-        std::string der = dir / "pub.der";
+        std::string der = dir.Path("pub.der");
         EXPECT_EQ(Sh("openssl ec -pubin -in " + pubpem + " -outform DER -out " + der), 0);
-        Bytes d = ReadFile(der);
+        Bytes d = ReadBytes(der);
         std::size_t w = GetParam().w;
         Bytes xy = Slice(d, d.size() - 2 * w, 2 * w); // the point 04 || X || Y ends the DER
         Bytes out = Reversed(Slice(xy, 0, w));
@@ -109,26 +109,26 @@ TEST_P(ImageInfoSignCli, BootloaderAndSystemSignaturesVerifyAndBreakOnABodyByte)
     const std::size_t w = GetParam().w;
     for (const auto& img : imgs) {
         SCOPED_TRACE(img.type);
-        std::string body = dir / (std::string(img.type) + ".bin");
+        std::string body = dir.Path(std::string(img.type) + ".bin");
         WriteFile(body, Body(5000, static_cast<std::uint8_t>(img.id)));
         ImageInfo rec = MakeRecord(img.type, body);
         args.imgid = img.id;
         ASSERT_EQ(rec.GenImghd(args), 0);
-        Bytes head = ReadFile(HeadBinPathFor(body));
+        Bytes head = ReadBytes(HeadBinPathFor(body));
         ASSERT_GE(head.size(), 272u);
         EXPECT_EQ(Slice(head, 128 + 2 * w, 64 - 2 * w), Bytes(64 - 2 * w, 0)); // padding of a P-224 signature
 
-        EXPECT_TRUE(CliVerifies(head, body, dir / img.signer));
+        EXPECT_TRUE(CliVerifies(head, body, dir.Path(img.signer)));
         // Neither the other key nor a changed body verifies.
-        EXPECT_FALSE(CliVerifies(head, body, dir / (img.id == OBMIDENTIFIER ? "app_pub.pem" : "bl_pub.pem")));
-        Bytes changed = ReadFile(body);
+        EXPECT_FALSE(CliVerifies(head, body, dir.Path(img.id == OBMIDENTIFIER ? "app_pub.pem" : "bl_pub.pem")));
+        Bytes changed = ReadBytes(body);
         changed[2500] ^= 0x01;
         WriteFile(body, changed);
-        EXPECT_FALSE(CliVerifies(head, body, dir / img.signer));
+        EXPECT_FALSE(CliVerifies(head, body, dir.Path(img.signer)));
 
         // The bootloader carries the application public key; the system image none.
         Bytes pubfield = Slice(head, 192, 64);
-        EXPECT_EQ(pubfield, img.id == OBMIDENTIFIER ? PubKeyField(dir / "app_pub.pem") : Bytes(64, 0));
+        EXPECT_EQ(pubfield, img.id == OBMIDENTIFIER ? PubKeyField(dir.Path("app_pub.pem")) : Bytes(64, 0));
     }
 }
 

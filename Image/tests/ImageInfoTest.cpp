@@ -125,8 +125,8 @@ TEST(ImageInfoRecord, DownloadState) {
 
 TEST(ImageInfoRecord, ResetDLDKeepsDataAndHeader) {
     TempDir dir;
-    WriteFile(dir / "body.bin", Body(100));
-    ImageInfo rec = MakeRecord("cp_system", dir / "body.bin");
+    dir.Write("body.bin", Body(100));
+    ImageInfo rec = MakeRecord("cp_system", dir.Path("body.bin"));
     auto args = BaseArgs();
     args.imgid = CPBIDENTIFIER;
     ASSERT_EQ(rec.GenImghd(args), 0);
@@ -146,9 +146,9 @@ TEST(ImageInfoRecord, ResetDLDKeepsDataAndHeader) {
 
 TEST(ImageInfoRecord, DeepCopyIsIndependent) {
     TempDir dir;
-    WriteFile(dir / "a.bin", Body(64, 1));
-    WriteFile(dir / "b.bin", Body(80, 2));
-    ImageInfo src = MakeRecord("system", dir / "a.bin");
+    dir.Write("a.bin", Body(64, 1));
+    dir.Write("b.bin", Body(80, 2));
+    ImageInfo src = MakeRecord("system", dir.Path("a.bin"));
     auto args = BaseArgs();
     args.imgid = DKBIDENTIFIER;
     ASSERT_EQ(src.GenImghd(args), 0);
@@ -159,13 +159,13 @@ TEST(ImageInfoRecord, DeepCopyIsIndependent) {
     ImageInfo copy(src);
     EXPECT_EQ(*copy.GetData(), srcData);
     SharedDefs::ParaArgs init;
-    init.bodypath = dir / "b.bin";
+    init.bodypath = dir.Path("b.bin");
     copy.InitInfo(init, "system");
     ASSERT_EQ(copy.GenImgHdBuf(args), 0);
     ASSERT_EQ(copy.LoadImage(args), 0);
     copy.SetDLDFail(9);
 
-    EXPECT_EQ(src.GetBodyPath(), dir / "a.bin");
+    EXPECT_EQ(src.GetBodyPath(), dir.Path("a.bin"));
     EXPECT_EQ(*src.GetData(), srcData);
     EXPECT_EQ(src.GetImghd()->to_bytes(), srcHead);
     EXPECT_EQ(src.GetDLDState(), 0);

@@ -1,54 +1,33 @@
 #pragma once
-// Fixtures for the image record tests: a scratch folder per test, file
+// Fixtures for the image record tests: the shared scratch folder and file
 // helpers, a parameter record with the fields image preparation reads, and an
 // independent digest (OpenSSL's EVP, not the component's code).
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Image/ImageInfo.h"
 #include "SharedDefs/ParaArgs.h"
+#include "TestBytes.h"
+#include "TestSupport/TempDir.h"
 
 namespace ImgPrepTest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "imgprep-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline void WriteFile(const std::string& path, const Bytes& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ImageTest::Slice;
+using TestSupport::ReadBytes;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
 
 // A body of n bytes with a recognisable pattern.
 inline Bytes Body(std::size_t n, std::uint8_t seed = 1) {
@@ -78,10 +57,6 @@ inline Bytes HeadDigestField(const Bytes& headbytes, bool is224) {
     Bytes z = headbytes;
     std::fill(z.begin() + 32, z.begin() + 64, 0);
     return DigestField(z, is224);
-}
-
-inline Bytes Slice(const Bytes& b, std::size_t from, std::size_t len) {
-    return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(from + len));
 }
 
 template <std::size_t N> Bytes ToBytes(const std::array<std::uint8_t, N>& a) { return Bytes(a.begin(), a.end()); }

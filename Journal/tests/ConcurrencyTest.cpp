@@ -10,14 +10,13 @@
 namespace {
 
 using namespace Journal;
-using JournalTest::ReadFile;
 
 class LogConcurrency : public JournalTest::JournalFixture {};
 
 TEST_F(LogConcurrency, EveryLineComesOutWhole) {
     constexpr int kThreads = 12;
     constexpr int kLines = 400;
-    auto out = std::make_shared<FileHandler>(dir / "many.log", "w");
+    auto out = std::make_shared<FileHandler>(dir.Path("many.log"), "w");
     out->setFormatter(std::make_shared<Formatter>("%(asctime)s %(levelname)-8s %(message)s"));
     RootLogger().addHandler(out);
     RootLogger().setLevel(Level::Debug);
@@ -43,7 +42,7 @@ TEST_F(LogConcurrency, EveryLineComesOutWhole) {
     for (auto& th : threads) th.join();
     flipper.join();
 
-    const std::string text = ReadFile(dir / "many.log");
+    const std::string text = dir.Read("many.log");
     const std::regex line(R"((\S+ \S+ (INFO|WARNING) +|\S+ \S+ \[Process-\d+\] (INFO|WARNING) +)\[(Shared|Line\d)\]    t(\d+) n(\d+) ([a-z]+) end)");
     std::set<std::pair<int, int>> seen;
     std::size_t start = 0, count = 0;

@@ -11,7 +11,6 @@ namespace {
 
 using namespace Journal;
 using JournalTest::JournalFixture;
-using JournalTest::ReadFile;
 using ::testing::MatchesRegex;
 
 LogRecord Record(const std::string& message, Level level = Level::Info, long pid = 1234) {
@@ -81,13 +80,13 @@ TEST(ExceptionHook, DescribesTypeAndWhat) {
 
 TEST_F(JournalFixture, HandleExceptionWritesOneErrorRecord) {
     LogCapture cap;
-    auto out = std::make_shared<FileHandler>(dir / "hook.log", "w");
+    auto out = std::make_shared<FileHandler>(dir.Path("hook.log"), "w");
     RootLogger().addHandler(out);
     handleException(std::make_exception_ptr(std::out_of_range("index 7")), RootLogger());
     ASSERT_EQ(cap.lines().size(), 1u);
     EXPECT_EQ(cap.lines()[0].level, Level::Error);
     EXPECT_EQ(cap.lines()[0].text, "Uncaught exception");
-    EXPECT_EQ(ReadFile(dir / "hook.log"), "Uncaught exception\nstd::out_of_range: index 7\n");
+    EXPECT_EQ(dir.Read("hook.log"), "Uncaught exception\nstd::out_of_range: index 7\n");
 }
 
 class DerivedFileHandler : public FileHandler {
@@ -97,8 +96,8 @@ public:
 
 TEST_F(JournalFixture, KindsCompareExactly) {
     StreamHandler console;
-    FileHandler file(dir / "a.log", "a", true);
-    DerivedFileHandler derived(dir / "b.log", "a", true);
+    FileHandler file(dir.Path("a.log"), "a", true);
+    DerivedFileHandler derived(dir.Path("b.log"), "a", true);
     EXPECT_TRUE(IsConsoleKind(console));
     EXPECT_FALSE(IsPlainFileKind(console));
     EXPECT_FALSE(IsConsoleKind(file));
@@ -108,46 +107,46 @@ TEST_F(JournalFixture, KindsCompareExactly) {
 }
 
 TEST_F(JournalFixture, DelayedFileOpensUnderTheNameHeldAtFirstRecord) {
-    auto out = std::make_shared<FileHandler>(dir / "first.log", "w+", true);
+    auto out = std::make_shared<FileHandler>(dir.Path("first.log"), "w+", true);
     EXPECT_EQ(out->mode(), "w+");
     EXPECT_TRUE(out->delay());
     RootLogger().addHandler(out);
     RootLogger().setLevel(Level::Debug);
-    EXPECT_FALSE(std::filesystem::exists(dir / "first.log"));
-    out->setBaseFilename(dir / "second.log");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("first.log")));
+    out->setBaseFilename(dir.Path("second.log"));
     RootLogger().info("one");
-    out->setBaseFilename(dir / "third.log"); // already open: keeps writing where it is
+    out->setBaseFilename(dir.Path("third.log")); // already open: keeps writing where it is
     RootLogger().info("two");
-    EXPECT_FALSE(std::filesystem::exists(dir / "first.log"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "third.log"));
-    EXPECT_EQ(ReadFile(dir / "second.log"), "one\ntwo\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("first.log")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("third.log")));
+    EXPECT_EQ(dir.Read("second.log"), "one\ntwo\n");
 }
 
 TEST_F(JournalFixture, OpenModes) {
-    JournalTest::WriteFile(dir / "w.log", "old\n");
-    JournalTest::WriteFile(dir / "a.log", "old\n");
-    FileHandler w(dir / "w.log", "w");
-    FileHandler a(dir / "a.log", "a");
-    EXPECT_EQ(ReadFile(dir / "w.log"), "");
+    dir.Write("w.log", "old\n");
+    dir.Write("a.log", "old\n");
+    FileHandler w(dir.Path("w.log"), "w");
+    FileHandler a(dir.Path("a.log"), "a");
+    EXPECT_EQ(dir.Read("w.log"), "");
     a.handle(Record("new"));
-    EXPECT_EQ(ReadFile(dir / "a.log"), "old\nnew\n");
-    EXPECT_THROW(FileHandler(dir / "x.log", "r"), std::invalid_argument);
-    EXPECT_THROW(FileHandler(dir / "missing/x.log", "w"), std::system_error);
+    EXPECT_EQ(dir.Read("a.log"), "old\nnew\n");
+    EXPECT_THROW(FileHandler(dir.Path("x.log"), "r"), std::invalid_argument);
+    EXPECT_THROW(FileHandler(dir.Path("missing/x.log"), "w"), std::system_error);
 }
 
 TEST_F(JournalFixture, DelayedFileThatCannotOpenDropsRecords) {
-    auto out = std::make_shared<FileHandler>(dir / "missing/x.log", "w", true);
+    auto out = std::make_shared<FileHandler>(dir.Path("missing/x.log"), "w", true);
     RootLogger().addHandler(out);
     testing::internal::CaptureStderr();
     RootLogger().error("lost");
     RootLogger().error("lost again");
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "--- Logging error --- cannot open log file " + (dir / "missing/x.log") + "\n");
+    EXPECT_EQ(err, "--- Logging error --- cannot open log file " + dir.Path("missing/x.log") + "\n");
 }
 
 TEST_F(JournalFixture, LoggerAndOutputLevelsDropLowerRecords) {
-    auto all = std::make_shared<FileHandler>(dir / "all.log", "w");
-    auto infoUp = std::make_shared<FileHandler>(dir / "info.log", "w");
+    auto all = std::make_shared<FileHandler>(dir.Path("all.log"), "w");
+    auto infoUp = std::make_shared<FileHandler>(dir.Path("info.log"), "w");
     infoUp->setLevel(Level::Info);
     RootLogger().addHandler(all);
     RootLogger().addHandler(infoUp);
@@ -160,8 +159,8 @@ TEST_F(JournalFixture, LoggerAndOutputLevelsDropLowerRecords) {
     RootLogger().setLevel(Level::Error);
     RootLogger().warning("w");
     RootLogger().critical("c");
-    EXPECT_EQ(ReadFile(dir / "all.log"), "d\ni\nc\n");
-    EXPECT_EQ(ReadFile(dir / "info.log"), "i\nc\n");
+    EXPECT_EQ(dir.Read("all.log"), "d\ni\nc\n");
+    EXPECT_EQ(dir.Read("info.log"), "i\nc\n");
 }
 
 TEST_F(JournalFixture, WithoutOutputsWarningsStillReachStderr) {

@@ -11,8 +11,7 @@ namespace {
 
 using namespace Journal;
 using JournalTest::JournalFixture;
-using JournalTest::ReadFile;
-using JournalTest::WriteFile;
+using JournalTest::ReadString;
 using ::testing::MatchesRegex;
 namespace fs = std::filesystem;
 
@@ -36,9 +35,9 @@ std::string FileConf(const std::string& filename, const std::string& mode, int d
 }
 
 TEST_F(JournalFixture, WithoutConfigFileTheDefaultPairIsAttached) {
-    WriteFile(dir / "logging_output.log", "stale\n");
+    dir.Write("logging_output.log", "stale\n");
     EXPECT_EQ(LoadAndCaptureStdout(),
-              "logging config fail, " + (dir / "logging.conf") + " does not exist, set default log\n");
+              "logging config fail, " + dir.Path("logging.conf") + " does not exist, set default log\n");
 
     const auto hs = RootLogger().handlers();
     ASSERT_EQ(hs.size(), 2u);
@@ -49,8 +48,8 @@ TEST_F(JournalFixture, WithoutConfigFileTheDefaultPairIsAttached) {
     EXPECT_EQ(RootLogger().level(), Level::Debug);
     EXPECT_EQ(hs[0]->formatter()->formatText(), "%(asctime)s %(levelname)-8s %(message)s");
     EXPECT_NE(hs[0]->formatter(), hs[1]->formatter());
-    EXPECT_EQ(dynamic_cast<FileHandler&>(*hs[1]).baseFilename(), dir / "logging_output.log");
-    EXPECT_EQ(ReadFile(dir / "logging_output.log"), ""); // emptied at once
+    EXPECT_EQ(dynamic_cast<FileHandler&>(*hs[1]).baseFilename(), dir.Path("logging_output.log"));
+    EXPECT_EQ(dir.Read("logging_output.log"), ""); // emptied at once
 
     // First load wins: a second call prints nothing, attaches nothing, keeps the file.
     testing::internal::CaptureStderr();
@@ -58,38 +57,38 @@ TEST_F(JournalFixture, WithoutConfigFileTheDefaultPairIsAttached) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(LoadAndCaptureStdout(), "");
     EXPECT_EQ(RootLogger().handlerCount(), 2u);
-    EXPECT_THAT(ReadFile(dir / "logging_output.log"),
+    EXPECT_THAT(dir.Read("logging_output.log"),
                 MatchesRegex(R"([0-9]{4}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9],[0-9][0-9][0-9] DEBUG    \[Board0\]    hello
 )"));
 }
 
 TEST_F(JournalFixture, RootWithAnOutputIsLeftAlone) {
-    WriteFile(dir / "logging.conf", "this is not read");
+    dir.Write("logging.conf", "this is not read");
     RootLogger().addHandler(std::make_shared<StreamHandler>());
     EXPECT_EQ(LoadAndCaptureStdout(), "");
     EXPECT_EQ(RootLogger().handlerCount(), 1u);
-    EXPECT_FALSE(fs::exists(dir / "logging_output.log"));
+    EXPECT_FALSE(fs::exists(dir.Path("logging_output.log")));
 }
 
 TEST_F(JournalFixture, StampedNameGetsStartTimeAndItsFolder) {
-    WriteFile(dir / "logging.conf", FileConf("logs/burn.strftime.log", "w+", 1));
-    EXPECT_EQ(LoadAndCaptureStdout(), "logger.handlers[Idx].baseFilename " + (dir / "logs/burn.strftime.log") + "\n");
+    dir.Write("logging.conf", FileConf("logs/burn.strftime.log", "w+", 1));
+    EXPECT_EQ(LoadAndCaptureStdout(), "logger.handlers[Idx].baseFilename " + dir.Path("logs/burn.strftime.log") + "\n");
 
     FileHandler& out = OnlyFileOutput();
-    EXPECT_TRUE(fs::is_directory(dir / "logs"));
-    EXPECT_THAT(out.baseFilename(), MatchesRegex(dir.path() + "/logs/burn" + kStamp + R"(\.log)"));
-    EXPECT_TRUE(fs::is_empty(dir / "logs")); // created by the first record, not before
+    EXPECT_TRUE(fs::is_directory(dir.Path("logs")));
+    EXPECT_THAT(out.baseFilename(), MatchesRegex(dir.Path() + "/logs/burn" + kStamp + R"(\.log)"));
+    EXPECT_TRUE(fs::is_empty(dir.Path("logs"))); // created by the first record, not before
     EXPECT_EQ(RootLogger().level(), Level::Debug);
 
     RootLogger().info("first");
-    EXPECT_EQ(ReadFile(out.baseFilename()), "INFO first\n");
-    EXPECT_FALSE(fs::exists(dir / "logs/burn.strftime.log"));
+    EXPECT_EQ(ReadString(out.baseFilename()), "INFO first\n");
+    EXPECT_FALSE(fs::exists(dir.Path("logs/burn.strftime.log")));
 }
 
 TEST_F(JournalFixture, BareStampEndingBecomesStampAlone) {
-    WriteFile(dir / "logging.conf", FileConf(".strftime.log", "w+", 1));
+    dir.Write("logging.conf", FileConf(".strftime.log", "w+", 1));
     LoadAndCaptureStdout();
-    EXPECT_THAT(OnlyFileOutput().baseFilename(), MatchesRegex(dir.path() + "/" + kStamp + R"(\.log)"));
+    EXPECT_THAT(OnlyFileOutput().baseFilename(), MatchesRegex(dir.Path() + "/" + kStamp + R"(\.log)"));
 }
 
 struct UnstampedCase {
@@ -116,46 +115,46 @@ TEST_F(JournalFixture, UnstampedNamesAreLookedForInTheScriptFolder) {
         SCOPED_TRACE(c.what);
         JournalTest::TempDir d;
         ResetForTests();
-        SetArgv0((d / "prog").c_str());
-        fs::create_directory(d / "sub");
+        SetArgv0(d.Path("prog").c_str());
+        fs::create_directory(d.Path("sub"));
         const std::string base = fs::path(c.filename).filename().string();
-        if (c.fileInScriptFolder) WriteFile(d / base, "");
-        WriteFile(d / "logging.conf", FileConf(c.filename, c.mode, c.delay));
+        if (c.fileInScriptFolder) d.Write(base, "");
+        d.Write("logging.conf", FileConf(c.filename, c.mode, c.delay));
 
         const std::string printed = LoadAndCaptureStdout();
-        const std::string configured = d / c.filename;
+        const std::string configured = d.Path(c.filename);
         std::string expected = "logger.handlers[Idx].baseFilename " + configured + "\n";
-        if (!c.fileInScriptFolder) expected += "set logout file  fail, " + (d / base) + " \n";
+        if (!c.fileInScriptFolder) expected += "set logout file  fail, " + d.Path(base) + " \n";
         EXPECT_EQ(printed, expected);
-        EXPECT_EQ(OnlyFileOutput().baseFilename(), c.fileInScriptFolder ? d / base : configured);
+        EXPECT_EQ(OnlyFileOutput().baseFilename(), c.fileInScriptFolder ? d.Path(base) : configured);
         ResetForTests();
     }
 }
 
 TEST_F(JournalFixture, RefusedFolderLeavesTheConfiguredName) {
-    WriteFile(dir / "blocker", "a file where a folder should be");
-    WriteFile(dir / "logging.conf", FileConf("blocker/logs/burn.strftime.log", "w+", 1));
+    dir.Write("blocker", "a file where a folder should be");
+    dir.Write("logging.conf", FileConf("blocker/logs/burn.strftime.log", "w+", 1));
     const std::string printed = LoadAndCaptureStdout();
-    const std::string configured = dir / "blocker/logs/burn.strftime.log";
+    const std::string configured = dir.Path("blocker/logs/burn.strftime.log");
     EXPECT_THAT(printed, MatchesRegex("logger\\.handlers\\[Idx\\]\\.baseFilename " + configured + "\n" +
                                       "rename logout file  fail, burn" + kStamp + "\\.log \n" +
-                                      "set logout file  fail, " + dir.path() + "/burn" + kStamp + "\\.log \n"));
+                                      "set logout file  fail, " + dir.Path() + "/burn" + kStamp + "\\.log \n"));
     EXPECT_EQ(OnlyFileOutput().baseFilename(), configured);
 }
 
 TEST_F(JournalFixture, BrokenConfigFileFallsBackToTheDefaultPair) {
-    WriteFile(dir / "logging.conf", "[root]\nlevel = LOUD\nhandlers = console\n");
-    EXPECT_EQ(LoadAndCaptureStdout(), "logging config fail, " + (dir / "logging.conf") +
+    dir.Write("logging.conf", "[root]\nlevel = LOUD\nhandlers = console\n");
+    EXPECT_EQ(LoadAndCaptureStdout(), "logging config fail, " + dir.Path("logging.conf") +
                                           ": line 2: unknown level \"LOUD\", set default log\n");
     EXPECT_EQ(RootLogger().handlerCount(), 2u);
-    EXPECT_TRUE(fs::exists(dir / "logging_output.log"));
+    EXPECT_TRUE(fs::exists(dir.Path("logging_output.log")));
 }
 
 TEST_F(JournalFixture, ConfigFileOutputsInOrderWithTheirLevels) {
-    WriteFile(dir / "logging.conf", "# outputs\n[root]\nlevel = INFO\nhandlers = console, file\n"
+    dir.Write("logging.conf", "# outputs\n[root]\nlevel = INFO\nhandlers = console, file\n"
                                     "[handler_console]\nkind = console\nlevel = WARNING\n"
                                     "[handler_file]\nkind = file\nfilename = run.log\nmode = w\n");
-    EXPECT_EQ(LoadAndCaptureStdout(), "logger.handlers[Idx].baseFilename " + (dir / "run.log") + "\n");
+    EXPECT_EQ(LoadAndCaptureStdout(), "logger.handlers[Idx].baseFilename " + dir.Path("run.log") + "\n");
     const auto hs = RootLogger().handlers();
     ASSERT_EQ(hs.size(), 2u);
     EXPECT_TRUE(IsConsoleKind(*hs[0]));
@@ -163,7 +162,7 @@ TEST_F(JournalFixture, ConfigFileOutputsInOrderWithTheirLevels) {
     EXPECT_EQ(RootLogger().level(), Level::Info);
     RootLogger().debug("dropped");
     RootLogger().info("kept");
-    EXPECT_EQ(ReadFile(dir / "run.log"), "kept\n");
+    EXPECT_EQ(dir.Read("run.log"), "kept\n");
 }
 
 // A formatter that cannot tell its format text.
@@ -187,12 +186,12 @@ struct EmbedSetup {
     std::shared_ptr<DerivedFileHandler> derived;
 
     explicit EmbedSetup(const JournalTest::TempDir& d) {
-        plain = std::make_shared<FileHandler>(d / "p.log", "w", true);
-        withProc = std::make_shared<FileHandler>(d / "q.log", "w", true);
-        noFmt = std::make_shared<FileHandler>(d / "r.log", "w", true);
-        noText = std::make_shared<FileHandler>(d / "s.log", "w", true);
-        broken = std::make_shared<FileHandler>(d / "t.log", "w", true);
-        derived = std::make_shared<DerivedFileHandler>(d / "u.log", "w", true);
+        plain = std::make_shared<FileHandler>(d.Path("p.log"), "w", true);
+        withProc = std::make_shared<FileHandler>(d.Path("q.log"), "w", true);
+        noFmt = std::make_shared<FileHandler>(d.Path("r.log"), "w", true);
+        noText = std::make_shared<FileHandler>(d.Path("s.log"), "w", true);
+        broken = std::make_shared<FileHandler>(d.Path("t.log"), "w", true);
+        derived = std::make_shared<DerivedFileHandler>(d.Path("u.log"), "w", true);
         plain->setFormatter(std::make_shared<Formatter>("%(levelname)s %(message)s"));
         withProc->setFormatter(std::make_shared<Formatter>("[processed] %(message)s"));
         noText->setFormatter(std::make_shared<Formatter>());
@@ -235,7 +234,7 @@ TEST_F(JournalFixture, EmbedExeFormatQuietRun) {
 TEST_F(JournalFixture, EmbedExeFormatKeepsLevelsUnlessVerboseIsZero) {
     for (std::optional<long long> verbose : {std::optional<long long>(1), std::optional<long long>()}) {
         ResetForTests();
-        SetArgv0((dir / "prog").c_str());
+        SetArgv0(dir.Path("prog").c_str());
         EmbedSetup s(dir);
         testing::internal::CaptureStdout();
         LogMgr::SetEmbedExeFormat(verbose);

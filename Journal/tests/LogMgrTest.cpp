@@ -118,7 +118,7 @@ TEST_F(JournalFixture, MakingALoggerAnchorsRelativeFileNames) {
     RootLogger().addHandler(rel);
     RootLogger().addHandler(abs);
     CModLog later(std::string("Late"));
-    EXPECT_EQ(rel->baseFilename(), dir.path() + "/logs/run.log");
+    EXPECT_EQ(rel->baseFilename(), dir.Path() + "/logs/run.log");
     EXPECT_EQ(abs->baseFilename(), "/var/tmp/abs.log");
     EXPECT_EQ(RootLogger().handlerCount(), 3u);
 }

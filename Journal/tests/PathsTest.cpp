@@ -39,20 +39,20 @@ TEST_F(JournalFixture, GetAbsFileJoinsRelativeNamesOnly) {
     EXPECT_EQ(r, "");
     EXPECT_EQ(Captured([] { return GetAbsFile("/var/x.log"); }, &r), "");
     EXPECT_EQ(r, "/var/x.log");
-    EXPECT_EQ(GetAbsFile("logs/../x.log"), dir.path() + "/logs/../x.log"); // not normalised
-    EXPECT_EQ(GetDefaultLogCfgFile(), dir.path() + "/logging.conf");
+    EXPECT_EQ(GetAbsFile("logs/../x.log"), dir.Path() + "/logs/../x.log"); // not normalised
+    EXPECT_EQ(GetDefaultLogCfgFile(), dir.Path() + "/logging.conf");
 }
 
 TEST_F(JournalFixture, ScriptDirFollowsArgumentZero) {
     std::string r;
-    SetArgv0((dir.path() + "/sub/../bin/./prog").c_str());
+    SetArgv0((dir.Path() + "/sub/../bin/./prog").c_str());
     EXPECT_EQ(Captured(GetScriptDir, &r), "");
-    EXPECT_EQ(r, dir.path() + "/bin");
+    EXPECT_EQ(r, dir.Path() + "/bin");
 
     // Argument 0 naming a folder: that folder, announced on the console.
-    SetArgv0(dir.path().c_str());
-    EXPECT_EQ(Captured(GetScriptDir, &r), "fl dir:" + dir.path() + "\n");
-    EXPECT_EQ(r, dir.path());
+    SetArgv0(dir.Path().c_str());
+    EXPECT_EQ(Captured(GetScriptDir, &r), "fl dir:" + dir.Path() + "\n");
+    EXPECT_EQ(r, dir.Path());
 
     // The empty argument 0 is the working folder.
     SetArgv0("");
@@ -73,7 +73,7 @@ TEST_F(JournalFixture, ExecutableFolderIgnoresArgumentZeroAndWorkingFolder) {
     const std::string expected = fs::read_symlink("/proc/self/exe").parent_path().string();
     EXPECT_EQ(GetPyExeScriptDir(), expected);
     const fs::path before = fs::current_path();
-    fs::current_path(dir.path());
+    fs::current_path(dir.Path());
     SetArgv0("/nowhere/prog");
     EXPECT_EQ(GetPyExeScriptDir(), expected);
     fs::current_path(before);

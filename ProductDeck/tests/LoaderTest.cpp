@@ -88,8 +88,7 @@ TEST_F(LoaderTest, MissingOrFolderPathIsNotOpened) {
 
 TEST_F(LoaderTest, WithoutByteOrderMarkTheSameBytesLoad) {
     TempDir tmp;
-    std::ifstream in(FixturePath("bom.json"), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = ReadString(FixturePath("bom.json"));
     ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(Load(tmp.Write("plain.json", bytes.substr(3))), 0);
 }

@@ -1,49 +1,25 @@
 #pragma once
-// Helpers shared by the ProductDeck tests: fixture paths, a scratch folder,
-// a tool-folder override and a capture of the log output.
+// Helpers shared by the ProductDeck tests: fixture paths, a tool-folder
+// override, a working-folder override and a capture of the log output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "Journal/TestHooks.h"
 #include "ProductDeck/PathRules.h"
+#include "TestSupport/TempDir.h"
 
 namespace ProductDeckTest {
 
 namespace fs = std::filesystem;
 
-inline std::string DataPath(const std::string& rel) { return (fs::path(BURN_TEST_DATA) / rel).string(); }
+using TestSupport::DataPath;
+using TestSupport::ReadString;
+using TestSupport::TempDir;
+
 inline std::string FixturePath(const std::string& name) { return DataPath("prmgr/" + name); }
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "prdeck-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        dir = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string Path(const std::string& rel = "") const { return rel.empty() ? dir : (fs::path(dir) / rel).string(); }
-    std::string Write(const std::string& rel, const std::string& content) const {
-        std::string p = Path(rel);
-        fs::create_directories(fs::path(p).parent_path());
-        std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
-        return p;
-    }
-
-private:
-    std::string dir;
-};
 
 // Points the tool folder elsewhere for the life of the object.
 class ToolDirScope {

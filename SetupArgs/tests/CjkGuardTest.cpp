@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Journal/TestHooks.h"
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
-using testutil::TempDir;
-using testutil::WriteBytes;
+using TestSupport::TempDir;
 
 int LegalNowLines(const Journal::LogCapture& cap) {
     int n = 0;
@@ -49,20 +48,20 @@ TEST(CjkGuard, FindsIdeographsOnly) {
 
 TEST(CjkGuard, MarkerAbsentForbidsForGood) {
     TempDir dir;
-    const std::string marker = dir.file(ChineseMarkerFile);
+    const std::string marker = dir.Path(ChineseMarkerFile);
     CjkGuard guard([&] { return marker; });
     EXPECT_EQ(guard.State(), CjkGuard::Undecided);
     Journal::LogCapture cap;
     EXPECT_EQ(guard.chk_chinese_forbid(), 1);
     EXPECT_EQ(guard.State(), CjkGuard::Forbidden);
-    WriteBytes(marker, "");
+    dir.Write(ChineseMarkerFile, "");
     EXPECT_EQ(guard.chk_chinese_forbid(), 1); // a marker made later changes nothing
     EXPECT_EQ(LegalNowLines(cap), 0);
 }
 
 TEST(CjkGuard, MarkerPresentAllowsForGood) {
     TempDir dir;
-    const std::string marker = dir.file(ChineseMarkerFile);
+    const std::string marker = dir.Path(ChineseMarkerFile);
     std::filesystem::create_directory(marker); // a folder of that name counts too
     CjkGuard guard([&] { return marker; });
     Journal::LogCapture cap;

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "Journal/TestHooks.h"
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
-using testutil::TempDir;
-using testutil::WriteBytes;
+using TestSupport::TempDir;
 
 int Count(const Journal::LogCapture& cap, const std::string& text) {
     int n = 0;
@@ -23,11 +22,11 @@ int Count(const Journal::LogCapture& cap, const std::string& text) {
 class FlexRecords : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteBytes(dir_.file("a.bin"), "a");
-        WriteBytes(dir_.file("c.bin"), "c");
+        dir_.Write("a.bin", "a");
+        dir_.Write("c.bin", "c");
     }
-    std::string existing() const { return dir_.file("a.bin"); }
-    std::string missing() const { return dir_.file("b.bin"); }
+    std::string existing() const { return dir_.Path("a.bin"); }
+    std::string missing() const { return dir_.Path("b.bin"); }
     TempDir dir_;
 };
 
@@ -101,7 +100,7 @@ TEST_F(FlexRecords, PlainEntryValidityTable) {
 TEST_F(FlexRecords, FolderCountsAsFileAndMissingPathIsNoFile) {
     TFleximg f;
     f.burnaddr = 0x1000;
-    f.filepath = dir_.path();
+    f.filepath = dir_.Path();
     EXPECT_EQ(f.valid(), 1);
     f.filepath.reset();
     EXPECT_EQ(f.valid(), 0);
@@ -128,7 +127,7 @@ TEST_F(FlexRecords, ChoiceEntryValidityTable) {
         f.filepath = missing(); // a choice entry never looks at its own path
         f.choose_path_by_chipid = 1;
         f.flx_choice_item_list = {{"01", existing()}, {"02", c.secondExists ? existing() : missing()},
-                                  {"03", dir_.file("c.bin")}};
+                                  {"03", dir_.Path("c.bin")}};
         f.chocflx_lost_but_frc_valid = c.lostButForced;
         Journal::LogCapture cap;
         EXPECT_EQ(f.valid(), c.valid);

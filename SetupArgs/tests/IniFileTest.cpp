@@ -1,17 +1,17 @@
 #include "SetupArgs/IniFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
-using testutil::ReadBytes;
-using testutil::TempDir;
+using TestSupport::DataPath;
+using TestSupport::ReadString;
+using TestSupport::TempDir;
 
 IniFile Parse(std::string_view text) {
     IniFile ini;
@@ -174,13 +174,13 @@ TEST(IniFileRead, MissingFileFailsToOpen) {
     TempDir dir;
     IniFile ini;
     try {
-        ini.ReadFile(dir.path() + "/absent.ini");
+        ini.ReadFile(dir.Path() + "/absent.ini");
         ADD_FAILURE();
     } catch (const IniError& e) {
         EXPECT_EQ(e.kind(), IniErrorKind::OpenFailed);
     }
     try {
-        ini.ReadFile(dir.path());
+        ini.ReadFile(dir.Path());
         ADD_FAILURE();
     } catch (const IniError& e) {
         EXPECT_EQ(e.kind(), IniErrorKind::OpenFailed);
@@ -188,18 +188,18 @@ TEST(IniFileRead, MissingFileFailsToOpen) {
 }
 
 TEST(IniFileWrite, ReadThenWriteMatchesGoldenFiles) {
-    const std::string data = std::string(BURN_TEST_DATA) + "/ini/";
+    const std::string data = DataPath("ini/");
     for (const char* name : {"full", "bom"}) {
         SCOPED_TRACE(name);
         IniFile ini;
         ini.ReadFile(data + name + ".ini");
-        const std::string golden = ReadBytes(data + name + ".golden.ini");
+        const std::string golden = ReadString(data + name + ".golden.ini");
         EXPECT_EQ(ini.WriteString(), golden);
 
         TempDir dir;
-        const std::string out = dir.path() + "/out.ini";
+        const std::string out = dir.Path() + "/out.ini";
         ini.WriteFile(out);
-        EXPECT_EQ(ReadBytes(out), golden);
+        EXPECT_EQ(ReadString(out), golden);
 
         // The written form is a fixed point: reading it gives it back.
         IniFile again;
@@ -210,7 +210,7 @@ TEST(IniFileWrite, ReadThenWriteMatchesGoldenFiles) {
 
 TEST(IniFileWrite, GoldenValuesReadBack) {
     IniFile ini;
-    ini.ReadFile(std::string(BURN_TEST_DATA) + "/ini/full.ini");
+    ini.ReadFile(DataPath("ini/full.ini"));
     EXPECT_EQ(ini.Get("config", "ref"), "/opt/tool/images");
     EXPECT_EQ(ini.Get("config", "percent"), "50% done");
     EXPECT_EQ(ini.Get("Config", "multi"), "first\nsecond\n\nthird after empty\nfourth");
@@ -297,27 +297,24 @@ TEST(IniFileWrite, RefusesWhatCannotBeWritten) {
 
 TEST(IniFileWrite, WriteFileReplacesTargetAndKeepsMode) {
     TempDir dir;
-    const std::string target = dir.path() + "/config.ini";
-    {
-        std::ofstream(target) << "old content\n";
-    }
+    const std::string target = dir.Write("config.ini", "old content\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     IniFile ini = Parse("[s]\nk = v\n");
     ini.WriteFile(target);
-    EXPECT_EQ(ReadBytes(target), "[s]\nk = v\n\n");
+    EXPECT_EQ(ReadString(target), "[s]\nk = v\n\n");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // Nothing but the target is left in the folder.
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
     EXPECT_EQ(entries, 1);
 }
 
 TEST(IniFileWrite, WriteFileIntoMissingFolderFails) {
     TempDir dir;
     try {
-        Parse("[s]\n").WriteFile(dir.path() + "/no/such/config.ini");
+        Parse("[s]\n").WriteFile(dir.Path() + "/no/such/config.ini");
         ADD_FAILURE();
     } catch (const IniError& e) {
         EXPECT_EQ(e.kind(), IniErrorKind::WriteFailed);

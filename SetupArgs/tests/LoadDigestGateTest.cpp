@@ -17,8 +17,8 @@ constexpr double kNowSec = 1700000000;
 class LoadDigestGate : public ::testing::Test {
 protected:
     TempDir dir;
-    std::string cfg = dir.write("config.ini", "[config]\nbaud = 115200\n");
-    std::string digestFile = dir.file("cfg.digest");
+    std::string cfg = dir.Write("config.ini", "[config]\nbaud = 115200\n");
+    std::string digestFile = dir.Path("cfg.digest");
     double now = kNow;
     CfgDigestGate gate{[this] { return digestFile; }, [this] { return now; }};
     void TearDown() override { Para().setOn(); }
@@ -29,7 +29,7 @@ TEST_F(LoadDigestGate, FirstLoadCreatesDigestFileAndLogsInFull) {
     Para().setOff();
     const std::string cur = gate.Run(cfg);
     EXPECT_EQ(cur.size(), 32u);
-    EXPECT_EQ(ReadAll(digestFile), cur);
+    EXPECT_EQ(ReadString(digestFile), cur);
     EXPECT_EQ(Para().getOff(), 0);
     EXPECT_EQ(cur, CfgDigestGate::GetCurDigest(cfg));
 }
@@ -51,7 +51,7 @@ class LoadDigestGateAge : public LoadDigestGate, public ::testing::WithParamInte
 
 TEST_P(LoadDigestGateAge, FirstUnchangedLoadAsksTheTimeRule) {
     const AgeCase& c = GetParam();
-    std::ofstream(digestFile, std::ios::binary) << CfgDigestGate::GetCurDigest(cfg);
+    WriteFile(digestFile, CfgDigestGate::GetCurDigest(cfg));
     SetMtime(digestFile, kNowSec - c.age);
     ParaCapture cap;
     gate.Run(cfg);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Ages, LoadDigestGateAge,
                                            AgeCase{150, 0, "Log para need", true}));
 
 TEST_F(LoadDigestGate, NoNeedLineIsWrittenBeforeTheMute) {
-    std::ofstream(digestFile, std::ios::binary) << CfgDigestGate::GetCurDigest(cfg);
+    WriteFile(digestFile, CfgDigestGate::GetCurDigest(cfg));
     SetMtime(digestFile, kNow - 5);
     ParaCapture cap;
     gate.Run(cfg);
@@ -91,10 +91,10 @@ TEST_F(LoadDigestGate, LaterUnchangedLoadsAreQuietWithoutTheTimeRule) {
 TEST_F(LoadDigestGate, ForeignDigestFileCountsAsChangedAndIsRewritten) {
     for (const std::string& junk : {std::string(), std::string("abc\n"),
                                    CfgDigestGate::GetCurDigest(cfg) + "\n"}) {
-        std::ofstream(digestFile, std::ios::binary) << junk;
+        WriteFile(digestFile, junk);
         Para().setOff();
         const std::string cur = gate.Run(cfg);
-        EXPECT_EQ(ReadAll(digestFile), cur);
+        EXPECT_EQ(ReadString(digestFile), cur);
         EXPECT_EQ(Para().getOff(), 0);
     }
 }
@@ -102,20 +102,20 @@ TEST_F(LoadDigestGate, ForeignDigestFileCountsAsChangedAndIsRewritten) {
 TEST_F(LoadDigestGate, ChangedFilesAreAlwaysLoggedInFull) {
     gate.Run(cfg);
     gate.Run(cfg);  // sets the remembered digest
-    const std::string other = dir.write("other.ini", "[config]\nbaud = 9600\n");
+    const std::string other = dir.Write("other.ini", "[config]\nbaud = 9600\n");
     Para().setOff();
     EXPECT_EQ(gate.Run(other), CfgDigestGate::GetCurDigest(other));
     EXPECT_EQ(Para().getOff(), 0);
-    EXPECT_EQ(ReadAll(digestFile), CfgDigestGate::GetCurDigest(other));
+    EXPECT_EQ(ReadString(digestFile), CfgDigestGate::GetCurDigest(other));
 }
 
 TEST_F(LoadDigestGate, UnreadableConfigurationGivesFixedDigest) {
-    EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.file("missing.ini")), "12345678");
-    EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.path()), "12345678");
+    EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.Path("missing.ini")), "12345678");
+    EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.Path()), "12345678");
 }
 
 TEST_F(LoadDigestGate, FailedDigestWriteIsLoggedAndTheLoadLogsInFull) {
-    digestFile = dir.file("no-such-folder/cfg.digest");
+    digestFile = dir.Path("no-such-folder/cfg.digest");
     ParaCapture cap;
     gate.Run(cfg);
     EXPECT_TRUE(cap.Has(Journal::Level::Info, "UpdateNewDigest fail,  file :" + digestFile));

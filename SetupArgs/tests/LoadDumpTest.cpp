@@ -13,7 +13,7 @@ using SharedDefs::ParaArgs;
 
 namespace {
 
-const std::string kData = std::string(BURN_TEST_DATA) + "/cfgload";
+const std::string kData = DataPath("cfgload");
 
 ParaArgs DumpedRecord() {
     ParaArgs a;
@@ -66,8 +66,8 @@ TEST(LoadDump, LinesMatchTheGoldenLog) {
     std::string text;
     for (const std::string& line : DumpArgsLines(DumpedRecord(), 1)) text += line + "\n";
     const std::string golden = kData + "/dump.golden";
-    if (std::getenv("CFGLOAD_REGEN")) std::ofstream(golden) << text;
-    EXPECT_EQ(text, ReadAll(golden));
+    if (std::getenv("CFGLOAD_REGEN")) WriteFile(golden, text);
+    EXPECT_EQ(text, ReadString(golden));
 }
 
 TEST(LoadDump, UsualValuesWriteNoLine) {

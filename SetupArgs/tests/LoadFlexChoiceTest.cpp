@@ -1,11 +1,11 @@
 // Chip-id choice lists of a flex section, in both modes, with temporary files.
-#include "LoaderTestSupport.h"
+#include "LoadTestSupport.h"
 #include "SetupArgs/FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {
 
-using namespace loaders_test;
+using namespace cfgload_test;
 using Journal::Level;
 using SetupArgs::LoadFlxChoiceInfo;
 using SetupArgs::TFleximg;

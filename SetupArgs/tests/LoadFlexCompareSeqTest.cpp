@@ -1,11 +1,11 @@
 // Compare sequences checked against a small file of known bytes.
-#include "LoaderTestSupport.h"
+#include "LoadTestSupport.h"
 #include "SetupArgs/FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {
 
-using namespace loaders_test;
+using namespace cfgload_test;
 using Journal::Level;
 using SetupArgs::CompSeqFlxChocFile;
 using SharedDefs::FileCheckErr;

@@ -1,11 +1,11 @@
 // The flex image sections (flexfile<n>) and package flex sections (pkgflx<n>).
-#include "LoaderTestSupport.h"
+#include "LoadTestSupport.h"
 #include "SetupArgs/FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {
 
-using namespace loaders_test;
+using namespace cfgload_test;
 using Journal::Level;
 using SetupArgs::CfgRecords;
 using SetupArgs::LoadFlex;

@@ -20,12 +20,12 @@ using SharedDefs::ParaArgs;
 
 namespace {
 
-const std::string kData = std::string(BURN_TEST_DATA) + "/cfgload";
+const std::string kData = DataPath("cfgload");
 
 // The tool folder needs a product manager file for any load to start.
 void EnsureToolFiles() {
     const std::string pm = GetPyExeScriptDir() + "/PRMgrCfg.json";
-    if (!fs::exists(pm)) std::ofstream(pm) << "{\"product_sets\": []}";
+    if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
 }
 
 ParaArgs FreshArgs(const std::string& cfg) {
@@ -46,7 +46,7 @@ class LoadPara : public ::testing::Test {
 protected:
     TempDir dir;
     void TearDown() override { Para().setOn(); }
-    std::string Write(const std::string& text) { return dir.write("config.ini", text); }
+    std::string Write(const std::string& text) { return dir.Write("config.ini", text); }
 };
 
 // Loads a fixture and compares the record with <name>.expected; with
@@ -56,8 +56,8 @@ void CheckGolden(const std::string& name) {
     ASSERT_EQ(Load(a), 0) << name;
     const std::string text = RecordText(a, GetPyExeScriptDir(), kData);
     const std::string expected = kData + "/" + name + ".expected";
-    if (std::getenv("CFGLOAD_REGEN")) std::ofstream(expected) << text;
-    EXPECT_EQ(text, ReadAll(expected)) << name;
+    if (std::getenv("CFGLOAD_REGEN")) WriteFile(expected, text);
+    EXPECT_EQ(text, ReadString(expected)) << name;
 }
 
 // Puts the values that a load keeps when their key is absent back to those of
@@ -70,7 +70,7 @@ void ResetKeptValues(const TempDir& dir) {
           "[security]\nuse_key_union = 0\n[control]\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 0\n"
           "board_ctl_para_en = 0\n",
           "[control]\n"}) {
-        ParaArgs a = FreshArgs(dir.write("reset.ini", text));
+        ParaArgs a = FreshArgs(dir.Write("reset.ini", text));
         ASSERT_EQ(Load(a), 0);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(LoadPara, GoldenRecordsOfFixtureFiles) {
 // any of its keys set, apart from the line it configures.
 TEST_F(LoadPara, SampleConfigurationLoads) {
     ParaCapture cap;
-    ParaArgs a = FreshArgs(fs::weakly_canonical(std::string(BURN_TEST_DATA) + "/../../../config/config.ini").string());
+    ParaArgs a = FreshArgs(fs::weakly_canonical(DataPath("../../../config/config.ini")).string());
     ASSERT_EQ(Load(a), 0);
     EXPECT_TRUE(cap.Error().empty());
     EXPECT_TRUE(cap.Warn().empty());
@@ -174,22 +174,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadPara, FileThatExistsButCannotBeReadFailsTheLoad) {
-    fs::create_directory(dir.file("folder.ini"));
+    fs::create_directory(dir.Path("folder.ini"));
     ParaCapture cap;
     Para().setOff();  // even a muted logger shows the refusal
-    ParaArgs a = FreshArgs(dir.file("folder.ini"));
+    ParaArgs a = FreshArgs(dir.Path("folder.ini"));
     EXPECT_EQ(Load(a), SharedDefs::FileNotExistErr);
     EXPECT_TRUE(cap.Has(Journal::Level::Error,
-                        "IniParser read error from cfgfile(" + dir.file("folder.ini") + "), please check it"));
+                        "IniParser read error from cfgfile(" + dir.Path("folder.ini") + "), please check it"));
 }
 
 TEST_F(LoadPara, SyntaxErrorsAndMissingFilesAreFileErrors) {
     ParaArgs dup = FreshArgs(Write("[config]\n[config]\n"));
     EXPECT_EQ(Load(dup), SharedDefs::FileNotExistErr);
     ParaCapture cap;
-    ParaArgs missing = FreshArgs(dir.file("missing.ini"));
+    ParaArgs missing = FreshArgs(dir.Path("missing.ini"));
     EXPECT_EQ(LoadParaToArgs(missing), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(cap.Has(Journal::Level::Error, "LoadPara failed, cfgfile(" + dir.file("missing.ini") + ") not exist"));
+    EXPECT_TRUE(cap.Has(Journal::Level::Error, "LoadPara failed, cfgfile(" + dir.Path("missing.ini") + ") not exist"));
 }
 
 TEST_F(LoadPara, LoadStepRecordIsRequiredAndCounted) {
@@ -290,7 +290,7 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
     TempDir dir;
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i)
-        files.push_back(dir.write("c" + std::to_string(i) + ".ini",
+        files.push_back(dir.Write("c" + std::to_string(i) + ".ini",
                                   "[config]\nline_0_com = COM" + std::to_string(i) + "\nbaud = " +
                                       std::to_string(1000 + i) + "\n[control]\natbaud = " + std::to_string(2000 + i) +
                                       "\n"));

@@ -1,6 +1,6 @@
 // [package_info]: package switch, regeneration state, draw-mode switches,
 // extractor arguments, and the default package product frame.
-#include "LoaderTestSupport.h"
+#include "LoadTestSupport.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "SetupArgs/CjkGuard.h"
 #include "SetupArgs/PackageLoaders.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace loaders_test;
+using namespace cfgload_test;
 using Journal::Level;
 using SetupArgs::CfgRecords;
 using SetupArgs::LoadPkgInfo;

@@ -1,6 +1,6 @@
 // Product selection keys of [package_info] and the record of the package
 // product manager file.
-#include "LoaderTestSupport.h"
+#include "LoadTestSupport.h"
 #include "ProductDeck/FileDigest.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "SetupArgs/PackageLoaders.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace loaders_test;
+using namespace cfgload_test;
 using Journal::Level;
 using SetupArgs::CfgRecords;
 using SharedDefs::LdCallParaClass;
@@ -34,7 +34,7 @@ protected:
     ProductSelectTest() {
         fs::create_directories(dir.Path("pkg"));
         for (const char* f : {"pkg_prmgr.json", "base_uart.ini", "base_usb.ini"})
-            fs::copy_file(std::string(BURN_TEST_DATA) + "/loaders/" + f, dir.Path(std::string("pkg/") + f));
+            fs::copy_file(DataPath(std::string("loaders/") + f), dir.Path(std::string("pkg/") + f));
         prmgr = dir.Path("pkg/pkg_prmgr.json");
         args.tProductDeck = FrameWith("PL"); // the local frame
     }

@@ -1,14 +1,14 @@
 // The storage layout from [storage_cfg] and from the selected product.
 #include <functional>
 
-#include "LoaderTestSupport.h"
+#include "LoadTestSupport.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "SetupArgs/StorageLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {
 
-using namespace loaders_test;
+using namespace cfgload_test;
 using Journal::Level;
 using SetupArgs::CfgRecords;
 using SharedDefs::LdCallParaClass;

@@ -1,44 +1,61 @@
 #pragma once
-// Helpers of the configuration load tests: the "Para" logger registered and
-// captured, temporary folders, file times.
+// Helpers of the configuration load and section loader tests: the "Para"
+// logger registered and captured, a scratch folder holding the top
+// configuration file, the configuration parsed from a text, parameter records
+// and file times.
 #include <sys/stat.h>
 #include <fcntl.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Journal/LogMgr.h"
 #include "Journal/TestHooks.h"
+#include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/IniFile.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/LdCallPara.h"
+#include "SharedDefs/ParaArgs.h"
+#include "TestSupport/TempDir.h"
 
 namespace cfgload_test {
 
 namespace fs = std::filesystem;
+
+using TestSupport::DataPath;
+using TestSupport::ReadString;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
 
 inline Journal::CModLog& Para() {
     Journal::LogMgr::Instance().AddMod("Para");
     return Journal::LogMgr::Instance().ModLog("Para");
 }
 
-// Captures the "Para" lines; texts come without the "[Para]    " prefix.
+// Captures the "Para" lines of its lifetime; texts come without the
+// "[Para]    " prefix. Leaves the logger's on/off state as it finds it.
 class ParaCapture {
 public:
     ParaCapture() { Para(); }
-    std::vector<std::string> Texts(Journal::Level level) const {
+    std::vector<std::string> At(Journal::Level level) const {
         std::vector<std::string> out;
         for (const auto& l : cap.lines())
             if (l.level == level && l.text.rfind(prefix, 0) == 0) out.push_back(l.text.substr(prefix.size()));
         return out;
     }
-    std::vector<std::string> Debug() const { return Texts(Journal::Level::Debug); }
-    std::vector<std::string> Info() const { return Texts(Journal::Level::Info); }
-    std::vector<std::string> Warn() const { return Texts(Journal::Level::Warning); }
-    std::vector<std::string> Error() const { return Texts(Journal::Level::Error); }
+    std::vector<std::string> Debug() const { return At(Journal::Level::Debug); }
+    std::vector<std::string> Info() const { return At(Journal::Level::Info); }
+    std::vector<std::string> Warn() const { return At(Journal::Level::Warning); }
+    std::vector<std::string> Error() const { return At(Journal::Level::Error); }
     bool Has(Journal::Level level, const std::string& text) const {
-        auto v = Texts(level);
+        const auto v = At(level);
         return std::find(v.begin(), v.end(), text) != v.end();
     }
     bool Contains(const std::string& part) const {
@@ -53,33 +70,46 @@ private:
     Journal::LogCapture cap;
 };
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
+// The capture of the section loader tests, which switch "Para" on first: no
+// loader test mutes it on purpose before it starts.
+class ParaLines : public ParaCapture {
 public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "cfgload-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, ec);
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string write(const std::string& name, const std::string& text) const {
-        const std::string p = file(name);
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
-
-private:
-    std::string path_;
+    ParaLines() { Para().setOn(); }
 };
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+// A scratch folder with "config.ini" made the top configuration file, so
+// relative paths of a section resolve there.
+class CfgDir : public TempDir {
+public:
+    CfgDir() {
+        Write("config.ini", "[config]\n");
+        if (SetupArgs::SetTopCfgFile(Path("config.ini")) != 0) throw std::runtime_error("top cfg not set");
+    }
+};
+
+inline SetupArgs::IniFile Conf(const std::string& text) {
+    SetupArgs::IniFile f;
+    f.ReadString(text);
+    return f;
+}
+
+// A parameter record in an ordinary load (or in the given package-to-image step).
+inline SharedDefs::ParaArgs Args(int p2iStep = SharedDefs::LdCallParaClass::p2iload_invalid_step) {
+    SharedDefs::ParaArgs a;
+    a.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+    if (p2iStep != SharedDefs::LdCallParaClass::p2iload_invalid_step) {
+        a.tLdCallPara->SetP2ICallAssPara();
+        a.tLdCallPara->p2iload_cur_step = p2iStep;
+    } else {
+        a.tLdCallPara->SetInterEmptyAssPara();
+    }
+    return a;
+}
+
+inline std::string Bytes(std::initializer_list<int> v) {
+    std::string s;
+    for (int b : v) s.push_back(static_cast<char>(b));
+    return s;
 }
 
 inline void SetMtime(const std::string& path, double secs) {

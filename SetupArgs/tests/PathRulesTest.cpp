@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include "SharedDefs/ErrorCodes.h"
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
-using testutil::TempDir;
-using testutil::WriteBytes;
+using TestSupport::TempDir;
 
 constexpr Platform L = Platform::Linux;
 constexpr Platform W = Platform::Windows;
@@ -130,28 +129,28 @@ protected:
 
 TEST_F(TopCfgFileTest, SetAndResolveAgainstItsFolder) {
     TempDir dir;
-    std::filesystem::create_directories(dir.file("cfg/sub"));
-    WriteBytes(dir.file("cfg/config.ini"), "[config]\n");
+    std::filesystem::create_directories(dir.Path("cfg/sub"));
+    dir.Write("cfg/config.ini", "[config]\n");
 
     // A relative name is taken from the working folder, not the tool folder.
-    std::filesystem::current_path(dir.file("cfg/sub"));
+    std::filesystem::current_path(dir.Path("cfg/sub"));
     ASSERT_EQ(SetTopCfgFile(std::string("..//./config.ini")), 0);
-    EXPECT_EQ(GetTopCfgFile(), dir.file("cfg/config.ini"));
-    EXPECT_EQ(GetPkgCfgFileAbsDir(), dir.file("cfg"));
-    EXPECT_EQ(GetImageAbsFile("images/../a.bin"), dir.file("cfg/a.bin"));
+    EXPECT_EQ(GetTopCfgFile(), dir.Path("cfg/config.ini"));
+    EXPECT_EQ(GetPkgCfgFileAbsDir(), dir.Path("cfg"));
+    EXPECT_EQ(GetImageAbsFile("images/../a.bin"), dir.Path("cfg/a.bin"));
     EXPECT_EQ(GetImageAbsFile("/abs/a.bin"), "/abs/a.bin");
     EXPECT_EQ(GetImageAbsFile(""), "");
     EXPECT_EQ(GetDefaultCfgFile(), GetPyExeScriptDir() + "/config.ini");
 
     // A folder is accepted as it stands.
-    ASSERT_EQ(SetTopCfgFile(dir.file("cfg/sub")), 0);
-    EXPECT_EQ(GetTopCfgFile(), dir.file("cfg/sub"));
+    ASSERT_EQ(SetTopCfgFile(dir.Path("cfg/sub")), 0);
+    EXPECT_EQ(GetTopCfgFile(), dir.Path("cfg/sub"));
 
     // Refusals keep the previous file.
     for (const std::optional<std::string>& bad :
-         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(dir.file("no.ini"))}) {
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(dir.Path("no.ini"))}) {
         EXPECT_EQ(SetTopCfgFile(bad), SharedDefs::FileNotExistErr);
-        EXPECT_EQ(GetTopCfgFile(), dir.file("cfg/sub"));
+        EXPECT_EQ(GetTopCfgFile(), dir.Path("cfg/sub"));
     }
 }
 

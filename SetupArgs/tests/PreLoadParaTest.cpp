@@ -8,13 +8,12 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
-using testutil::TempDir;
-using testutil::WriteBytes;
+using TestSupport::TempDir;
 
 int Count(const Journal::LogCapture& cap, const std::string& text) {
     int n = 0;
@@ -34,8 +33,8 @@ protected:
     void SetUp() override { SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{}); }
     void TearDown() override { SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{}); }
     std::string Write(const std::string& name, const std::string& text) {
-        WriteBytes(dir_.file(name), text);
-        return dir_.file(name);
+        dir_.Write(name, text);
+        return dir_.Path(name);
     }
     TempDir dir_;
 };
@@ -94,10 +93,10 @@ TEST_F(PreLoadPara, FailuresChangeNothing) {
         std::string file;
     };
     const Case cases[] = {
-        {"missing file", dir_.file("none.ini")},
+        {"missing file", dir_.Path("none.ini")},
         {"duplicate section", Write("dup.ini", "[storage_cfg]\nap_flash_size = 0x1\n[storage_cfg]\n")},
         {"not utf-8", Write("bin.ini", "[storage_cfg]\nap_flash_size = \xff\n")},
-        {"a folder", dir_.path()},
+        {"a folder", dir_.Path()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

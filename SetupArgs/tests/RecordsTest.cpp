@@ -7,13 +7,12 @@
 #include "SetupArgs/ConfigRecords.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
-using testutil::TempDir;
-using testutil::WriteBytes;
+using TestSupport::TempDir;
 
 bool Logged(const Journal::LogCapture& cap, const std::string& text) {
     for (const auto& line : cap.lines())
@@ -121,16 +120,16 @@ TEST(PackageInfo, RegenerationStateTexts) {
 
 TEST(PackageInfo, ExtractorAndPackageChecks) {
     TempDir dir;
-    WriteBytes(dir.file("pkg.bin"), "x");
+    dir.Write("pkg.bin", "x");
     PackageInfo p;
-    p.pkg_extract_exe = dir.path(); // a folder counts as existing
-    p.arg_pkg_path_val = dir.file("pkg.bin");
+    p.pkg_extract_exe = dir.Path(); // a folder counts as existing
+    p.arg_pkg_path_val = dir.Path("pkg.bin");
     EXPECT_EQ(p.valid_exe(), 0); // package mode off
     EXPECT_EQ(p.valid_pkg(), 0);
     p.pkgflag = 1;
     EXPECT_EQ(p.valid_exe(), 1);
     EXPECT_EQ(p.valid_pkg(), 1);
-    p.arg_pkg_path_val = dir.file("none.bin");
+    p.arg_pkg_path_val = dir.Path("none.bin");
     EXPECT_EQ(p.valid_pkg(), 0);
     p.arg_pkg_path_val = "";
     EXPECT_EQ(p.valid_pkg(), 0);

@@ -6,7 +6,7 @@
 #include "SetupArgs/CjkGuard.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/PathRules.h"
-#include "TestFiles.h"
+#include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
@@ -14,17 +14,17 @@ namespace {
 TEST(SetupStateConcurrency, TopFileGuardAndAdoptedRecords) {
     const auto adopted = AdoptedCfgRecords();
     const auto top = GetTopCfgFile();
-    testutil::TempDir dir;
-    testutil::WriteBytes(dir.file("a.ini"), "");
-    testutil::WriteBytes(dir.file("b.ini"), "");
-    CjkGuard guard([&] { return dir.file(ChineseMarkerFile); });
+    TestSupport::TempDir dir;
+    dir.Write("a.ini", "");
+    dir.Write("b.ini", "");
+    CjkGuard guard([&] { return dir.Path(ChineseMarkerFile); });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
-                ASSERT_EQ(SetTopCfgFile(dir.file(t % 2 ? "a.ini" : "b.ini")), 0);
+                ASSERT_EQ(SetTopCfgFile(dir.Path(t % 2 ? "a.ini" : "b.ini")), 0);
                 const auto top = GetTopCfgFile();
-                ASSERT_TRUE(top == dir.file("a.ini") || top == dir.file("b.ini"));
+                ASSERT_TRUE(top == dir.Path("a.ini") || top == dir.Path("b.ini"));
                 EXPECT_EQ(guard.chk_chinese_forbid(), 1);
                 auto rec = NewLoadRecords();
                 rec->lineconfig.SetLineNum(t);

@@ -6,15 +6,15 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <stdexcept>
-#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "SerialPortPty.h"
 #include "SharedDefs/SerialPort.h"
+#include "TestSupport/TempDir.h"
 
 using SharedDefs::MakeSerialPort;
 using SharedDefs::ProbePortFree;
@@ -100,13 +100,10 @@ TEST(SerialPortProbe, PortLockedByAnotherOpenerIsBusy) {
 }
 
 TEST(SerialPortProbe, WhatIsNoPortIsBusy) {
-    auto regular = std::filesystem::temp_directory_path() / "serial_probe_regular_file";
-    std::FILE* f = std::fopen(regular.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    for (const std::string& name : {std::string(), std::string("/dev/no-such-tty"), regular.string()})
+    TestSupport::TempDir dir;
+    const std::string regular = dir.Write("regular_file", "");
+    for (const std::string& name : {std::string(), std::string("/dev/no-such-tty"), regular})
         EXPECT_FALSE(ProbePortFree(name)) << name;
-    std::filesystem::remove(regular);
 }
 
 // A listing that runs while a line opens and closes its port must never make
