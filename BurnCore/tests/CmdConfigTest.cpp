@@ -4,13 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 
 #include "BurnCore/DoMain.h"
 #include "BurnCore/ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
 #include "SharedDefs/Constants.h"
+#include "TestSupport/TempDir.h"
 
 using namespace FrontTest;
 using BurnCore::do_main;
@@ -145,8 +146,8 @@ TEST_F(ConfigCommands, GlbdldAndDldinfoNeedTheHostRecord) {
 
 class OfflineCommands : public FrontFixture {
 protected:
-    TempDir dir;
-    std::string File(const char* name) const { return (dir.path / name).string(); }
+    TestSupport::TempDir dir;
+    std::string File(const char* name) const { return dir.Path(name); }
 };
 
 TEST_F(OfflineCommands, GenkeyAnswersACodeWhenItMakesNoKey) {
@@ -195,10 +196,8 @@ TEST_F(OfflineCommands, GenkeycsrcPrintsItsFailure) {
     ASSERT_EQ(do_main("genkey", keys), 0);
     c.input = keys.pubkeyfile;
     EXPECT_EQ(do_main("genkeycsrc", c), 0) << Dump();
-    std::ifstream in(*c.output);
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, "unsigned char gVerifyPubKey[] = {");
+    const std::string text = TestSupport::ReadString(*c.output);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "unsigned char gVerifyPubKey[] = {");
 }
 
 TEST_F(OfflineCommands, CfgtoxmlAndOtpbuilderPassTheirResultThrough) {

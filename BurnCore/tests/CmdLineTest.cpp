@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 
 #include "BurnCore/CmdLine.h"
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
-#include "FrontFakes.h"
 #include "Image/ImageInfo.h"
+#include "TestSupport/TempDir.h"
 
 namespace fs = std::filesystem;
 using BurnCore::CliParse;
@@ -90,17 +90,19 @@ protected:
     void SetUp() override {
         const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
         ASSERT_TRUE(fs::exists(bin / "BurnCore")) << "the program is built beside the tests";
-        fs::copy_file(bin / "BurnCore", tool.path / "BurnCore");
+        fs::copy_file(bin / "BurnCore", File("BurnCore"));
         for (const auto& entry : fs::directory_iterator(bin))
-            if (entry.path().extension() == ".so") fs::copy_file(entry.path(), tool.path / entry.path().filename());
-        std::ofstream(tool.path / "PRMgrCfg.json") << "{\"product_sets\": []}";
-        std::ofstream(tool.path / "config.ini") << "[config]\nlinenum = 1\n"
-                                                   "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
-                                                   "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
-                                                   "[storage_cfg]\nopt_storage_list = ap_flash\n"
-                                                   "ap_flash_spec_images = cp_system\n";
-        std::ofstream body(tool.path / "system.bin", std::ios::binary);
-        for (int i = 0; i < 5000; ++i) body.put(static_cast<char>(i * 7));
+            if (entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), tool.Path(entry.path().filename().string()));
+        tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
+        tool.Write("config.ini", "[config]\nlinenum = 1\n"
+                                 "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n"
+                                 "ap_flash_spec_images = cp_system\n");
+        std::string body(5000, '\0');
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
+        tool.Write("system.bin", body);
     }
 
     struct Outcome {
@@ -108,7 +110,7 @@ protected:
         std::string output;
     };
     Outcome Run(const std::string& args) const {
-        const std::string cmd = "cd '" + tool.path.string() + "' && LD_LIBRARY_PATH='" + tool.path.string() +
+        const std::string cmd = "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
                                 "' ./BurnCore " + args + " 2>&1";
         FILE* pipe = ::popen(cmd.c_str(), "r");
         Outcome out{-1, {}};
@@ -119,9 +121,9 @@ protected:
         out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         return out;
     }
-    fs::path File(const char* name) const { return tool.path / name; }
+    std::string File(const char* name) const { return tool.Path(name); }
 
-    FrontTest::TempDir tool;
+    TestSupport::TempDir tool;
 };
 
 TEST_F(CmdLineProgram, ExitStatuses) {
@@ -177,15 +179,15 @@ TEST_F(CmdLineProgram, GenkeyThenGenimghdGivesAHeaderThatVerifies) {
 
     // The header's body digest matches the body...
     SharedDefs::ParaArgs a;
-    a.headpath = File("system_head.bin").string();
-    a.bodypath = File("system.bin").string();
+    a.headpath = File("system_head.bin");
+    a.bodypath = File("system.bin");
     Image::ImageInfo rec;
     rec.InitInfo(a, "system");
     ASSERT_EQ(rec.LoadImageFile(a), 0);
     EXPECT_EQ(rec.VerifyImage(a), 0);
     // ...and its signature over that digest verifies with the generated key.
     CurveKeys::KeyArgs keyArgs;
-    const auto pub = CurveKeys::GetPubkeyGeneral(keyArgs, File("pub.key").string());
+    const auto pub = CurveKeys::GetPubkeyGeneral(keyArgs, File("pub.key"));
     ASSERT_TRUE(pub);
     const auto head = rec.GetImghd();
     const CurveKeys::PublicKey key(CurveKeys::Secp256k1Curve(), *pub);
@@ -201,10 +203,8 @@ TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
     ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
     auto r = Run("genkeycsrc --input pub.key --output key.c");
     EXPECT_EQ(r.status, 0) << r.output;
-    std::ifstream in(File("key.c"));
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, "unsigned char gVerifyPubKey[] = {");
+    const std::string text = tool.Read("key.c");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "unsigned char gVerifyPubKey[] = {");
     EXPECT_EQ(Run("genkeycsrc --input absent.pem").status, 1);
 }
 

@@ -3,17 +3,17 @@
 // line-id default and the refusals before any line work hold.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "BurnCore/DoMain.h"
 #include "BurnCore/ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
+#include "TestSupport/TempDir.h"
 
 using namespace FrontTest;
 using BurnCore::do_main;
 using SharedDefs::CmdArgs;
 using Journal::Level;
+using TestSupport::TempDir;
 
 namespace {
 
@@ -23,7 +23,7 @@ enum class Via { LineOp, ProductLine, Config, Log };
 
 struct DispatchCase {
     std::string cmd;
-    std::function<void(CmdArgs&, const std::filesystem::path& dir)> fill;
+    std::function<void(CmdArgs&, const TempDir& dir)> fill;
     Via via;
     std::string reached;
     int ret;
@@ -36,7 +36,7 @@ void Mem(CmdArgs& c) {
 }
 
 const std::vector<DispatchCase>& Cases() {
-    using P = const std::filesystem::path&;
+    using P = const TempDir&;
     static const std::vector<DispatchCase> cases{
         {"loadpara", [](CmdArgs&, P) {}, Via::Config, "LoadParaToArgs /cfg/top.ini", 0},
         {"rgcfgfile", [](CmdArgs&, P) {}, Via::Config, "RegenCfgFile", 0},
@@ -66,18 +66,18 @@ const std::vector<DispatchCase>& Cases() {
         {"detect", [](CmdArgs& c, P) { c.lineid = 0; }, Via::LineOp, "IdleSyncDetect", 0},
         {"efuseread", [](CmdArgs& c, P) { c.lineid = 0, c.efuserbf = "rd.bin"; }, Via::LineOp, "EfuseRead", 0},
         {"efuseburn", [](CmdArgs& c, P) { c.lineid = 0, c.efusebin = "e.bin"; }, Via::LineOp, "EfuseBurn", 0},
-        {"efusedump", [](CmdArgs& c, P d) { c.lineid = 0, c.efusebin = (d / "none.bin").string(); }, Via::Log,
+        {"efusedump", [](CmdArgs& c, P d) { c.lineid = 0, c.efusebin = d.Path("none.bin"); }, Via::Log,
          "does not exist, dump fail", SharedDefs::FileNotExistErr},
         {"genkey",
          [](CmdArgs& c, P d) {
-             c.privkeyfile = (d / "priv.key").string();
-             c.pubkeyfile = (d / "pub.key").string();
+             c.privkeyfile = d.Path("priv.key");
+             c.pubkeyfile = d.Path("pub.key");
          },
          Via::Log, "do_main: cmd genkey", 0},
         {"genkeycsrc",
          [](CmdArgs& c, P d) {
-             c.input = (d / "missing.key").string();
-             c.output = (d / "key.c").string();
+             c.input = d.Path("missing.key");
+             c.output = d.Path("key.c");
          },
          Via::Log, "GetPubkey from keyfile", SharedDefs::FileNotExistErr},
         {"genimghd", [](CmdArgs& c, P) { c.imgtype = "nosuch"; }, Via::Log,
@@ -131,7 +131,7 @@ protected:
 TEST_P(DoMainDispatch, NameReachesItsOperation) {
     const auto& c = GetParam();
     CmdArgs cmdargs;
-    c.fill(cmdargs, dir.path);
+    c.fill(cmdargs, dir);
     EXPECT_EQ(do_main(c.cmd, cmdargs), c.ret) << Dump();
 
     auto line0 = pl->Line(0);
@@ -239,11 +239,10 @@ TEST_F(DoMainEntry, StandInProductLineAnswersLineNotExist) {
 
 TEST_F(DoMainEntry, EfuseDumpMakesNoLine) {
     TempDir dir;
-    const auto file = dir.path / "efuse.bin";
-    std::ofstream(file) << std::string(148, '\0');
+    const std::string file = dir.Write("efuse.bin", std::string(148, '\0'));
     CmdArgs cmdargs;
     cmdargs.lineid = 77; // not a configured line: the dump does not care
-    cmdargs.efusebin = file.string();
+    cmdargs.efusebin = file;
     EXPECT_EQ(do_main("efusedump", cmdargs), SharedDefs::UnknownExceptError);
     EXPECT_EQ(pl->Line(77), nullptr);
     EXPECT_TRUE(HasLine("efusedump failed, ret=0x00003000", Level::Error, std::nullopt)) << Dump();

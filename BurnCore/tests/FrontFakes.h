@@ -7,14 +7,12 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BurnCore/LineApi.h"
@@ -302,27 +300,6 @@ protected:
     std::shared_ptr<FakeProductLine> pl = std::make_shared<FakeProductLine>();
     std::shared_ptr<RecordingConfig> config = std::make_shared<RecordingConfig>();
     std::unique_ptr<Journal::LogCapture> capture;
-};
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("front-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-
-private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
 };
 
 } // namespace FrontTest

@@ -8,10 +8,12 @@
 #include "BurnCore/ImageSet.h"
 #include "Image/ImageConsts.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/TempDir.h"
 #include "ToolSetupFakes.h"
 
 using namespace BurnCore;
 using namespace ToolSetupTest;
+using TestSupport::TempDir;
 
 namespace {
 

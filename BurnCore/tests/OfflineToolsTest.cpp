@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -14,19 +15,14 @@
 #include "CurveKeys/KeyLoad.h"
 #include "Image/ImageConsts.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/TempDir.h"
 #include "ToolSetupFakes.h"
 
 using namespace BurnCore;
 using namespace ToolSetupTest;
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
+using TestSupport::ReadString;
+using TestSupport::TempDir;
+namespace fs = std::filesystem;
 
 class OfflineTools : public ToolStateFixture {
 protected:
@@ -47,9 +43,9 @@ protected:
 };
 
 TEST_F(OfflineTools, GenkeyWritesKeysTheKeyLoadAccepts) {
-    args.gprivkeyfile = dir / "priv.key";
-    args.gpubkeyfile = dir / "pub.key";
-    args.gkeyfile = dir / "union.key";
+    args.gprivkeyfile = dir.Path("priv.key");
+    args.gpubkeyfile = dir.Path("pub.key");
+    args.gkeyfile = dir.Path("union.key");
     EXPECT_EQ(genkey(args), 0);
     EXPECT_FALSE(fs::exists(args.gkeyfile)); // the pair form only
     const auto keyArgs = CurveKeys::KeyArgsFrom(args);
@@ -60,46 +56,46 @@ TEST_F(OfflineTools, GenkeyWritesKeysTheKeyLoadAccepts) {
     EXPECT_NE(CurveKeys::ECCInitUnionGeneral(CurveKeys::KeyArgsFrom(args), args.gkeyfile), nullptr);
 
     // Existing files are left alone and the refusal is reported.
-    const auto before = ReadFile(args.gkeyfile);
+    const auto before = ReadString(args.gkeyfile);
     EXPECT_EQ(genkey(args), SharedDefs::FileCheckErr);
-    EXPECT_EQ(ReadFile(args.gkeyfile), before);
+    EXPECT_EQ(ReadString(args.gkeyfile), before);
     args.use_key_union = 0;
-    const auto privBefore = ReadFile(args.gprivkeyfile);
+    const auto privBefore = ReadString(args.gprivkeyfile);
     EXPECT_EQ(genkey(args), SharedDefs::FileCheckErr);
-    EXPECT_EQ(ReadFile(args.gprivkeyfile), privBefore);
+    EXPECT_EQ(ReadString(args.gprivkeyfile), privBefore);
 
     args.curve_type = "curve_999";
-    args.gprivkeyfile = dir / "p2.key";
-    args.gpubkeyfile = dir / "q2.key";
+    args.gprivkeyfile = dir.Path("p2.key");
+    args.gpubkeyfile = dir.Path("q2.key");
     EXPECT_EQ(genkey(args), SharedDefs::ParameterError);
 }
 
 TEST_F(OfflineTools, GenkeycsrcExportsThePublicKey) {
-    args.gprivkeyfile = dir / "priv.key";
-    args.gpubkeyfile = dir / "pub.key";
+    args.gprivkeyfile = dir.Path("priv.key");
+    args.gpubkeyfile = dir.Path("pub.key");
     ASSERT_EQ(genkey(args), 0);
     args.input = args.gpubkeyfile;
-    args.output = dir / "VerifyKeyFile.c";
+    args.output = dir.Path("VerifyKeyFile.c");
     EXPECT_EQ(genkeycsrc(args), 0);
     const auto key = CurveKeys::GetPubkeyGeneral(CurveKeys::KeyArgsFrom(args), args.gpubkeyfile);
     ASSERT_TRUE(key.has_value());
-    const auto text = ReadFile(args.output);
+    const auto text = ReadString(args.output);
     EXPECT_NE(text.find("unsigned char gVerifyPubKey[] = {"), std::string::npos);
     EXPECT_EQ(text, CurveKeys::KeyCSourceText(*key));
 
-    args.input = dir / "missing.key";
+    args.input = dir.Path("missing.key");
     EXPECT_EQ(genkeycsrc(args), SharedDefs::FileNotExistErr);
 }
 
 TEST_F(OfflineTools, GenimghdSystemWritesAHeaderTheImageLoadVerifies) {
     // Signed with a key that genkey made.
-    args.gprivkeyfile = args.privkeyfile = dir / "priv.key";
-    args.gpubkeyfile = args.pubkeyfile = dir / "pub.key";
+    args.gprivkeyfile = args.privkeyfile = dir.Path("priv.key");
+    args.gpubkeyfile = args.pubkeyfile = dir.Path("pub.key");
     ASSERT_EQ(genkey(args), 0);
     args.imgtype = "system";
     EXPECT_EQ(genimghd(args), 0);
     EXPECT_EQ(args.imgid, Image::DKBIDENTIFIER);
-    const auto headfile = dir / "sys_head.bin";
+    const auto headfile = dir.Path("sys_head.bin");
     ASSERT_TRUE(fs::exists(headfile));
 
     SharedDefs::ParaArgs check = args;
@@ -121,7 +117,7 @@ TEST_F(OfflineTools, GenimghdUnknownTypeAndFlexImages) {
 
     args.imgtype = "flexfile0";
     EXPECT_EQ(genimghd(args), 0);
-    EXPECT_FALSE(fs::exists(dir / "f0_head.bin"));
+    EXPECT_FALSE(fs::exists(dir.Path("f0_head.bin")));
 }
 
 TEST_F(OfflineTools, EfuseCommandsAnswerAClearErrorUntilWired) {
@@ -143,8 +139,8 @@ TEST_F(OfflineToolsConcurrency, GenimghdWaitsForTheImageLock) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(done.load());
-    EXPECT_FALSE(fs::exists(dir / "sys_head.bin"));
+    EXPECT_FALSE(fs::exists(dir.Path("sys_head.bin")));
     held.unlock();
     EXPECT_EQ(run.get(), 0);
-    EXPECT_TRUE(fs::exists(dir / "sys_head.bin"));
+    EXPECT_TRUE(fs::exists(dir.Path("sys_head.bin")));
 }

@@ -2,26 +2,27 @@
 // configuration while a line is busy, through the real change detection.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <regex>
 
 #include "BurnCore/ImageLookups.h"
 #include "BurnCore/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/TempDir.h"
 #include "ToolSetupFakes.h"
 
 using namespace BurnCore;
 using namespace ToolSetupTest;
+using TestSupport::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
 std::string ShippedConfig() {
     // BURN_TEST_DATA is <repo>/BurnCore/tests/data (the folder may not exist).
     const auto repo = fs::path(BURN_TEST_DATA).parent_path().parent_path().parent_path();
-    std::ifstream in(repo / "config" / "config.ini");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return TestSupport::ReadString((repo / "config" / "config.ini").string());
 }
 
 std::shared_ptr<SharedDefs::ParaArgs> Fresh(int async) {
@@ -42,7 +43,7 @@ protected:
         st.SetProductLine(line);
         // Every load starts from the product manager file in the tool folder.
         const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) std::ofstream(pm) << "{\"product_sets\": []}";
+        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
         text = ShippedConfig();
         ASSERT_FALSE(text.empty());
         cfg = dir.Write("config.ini", text);

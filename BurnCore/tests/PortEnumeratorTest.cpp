@@ -1,13 +1,11 @@
 // Hardware id texts, the sysfs USB vendor look-up and the system listing.
 #include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "BurnCore/PortEnumerator.h"
 #include "BurnCore/PortFilter.h"
+#include "TestSupport/TempDir.h"
 
 using namespace BurnCore;
 namespace fs = std::filesystem;
@@ -32,23 +30,14 @@ TEST(PortHwid, UsbIdsAreFourUpperCaseHexDigits) {
 class TtyDeviceInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::remove_all(root);
-        const fs::path usbDev = sys / "devices/pci0000:00/usb1/1-2";
-        AddTty("ttyACM0", usbDev / "1-2:1.0");
-        Write(usbDev / "idVendor", "6e2f\n");
+        AddTty("ttyACM0", sys / "devices/pci0000:00/usb1/1-2/1-2:1.0");
+        tmp.Write("sys/devices/pci0000:00/usb1/1-2/idVendor", "6e2f\n");
         AddTty("ttyS0", sys / "devices/platform/serial8250");
         AddTty("ttyACM1", sys / "devices/pci0000:00/usb1/1-3/1-3:1.0");
-        Write(sys / "devices/pci0000:00/usb1/1-3/idVendor", "zz\n");
-        fs::create_directories(dev);
-        for (const char* n : {"ttyACM0", "ttyS0", "ttyACM1", "ttyUSB7"}) Write(dev / n, "");
+        tmp.Write("sys/devices/pci0000:00/usb1/1-3/idVendor", "zz\n");
+        for (const char* n : {"ttyACM0", "ttyS0", "ttyACM1", "ttyUSB7"}) tmp.Write(std::string("dev/") + n, "");
         fs::create_directories(dev / "serial/by-id");
         fs::create_symlink("../../ttyACM0", dev / "serial/by-id/usb-chip-if00");
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    static void Write(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
     }
     void AddTty(const std::string& name, const fs::path& device) {
         fs::create_directories(device);
@@ -56,9 +45,9 @@ protected:
         fs::create_directory_symlink(device, sys / "class/tty" / name / "device");
     }
 
-    const fs::path root = fs::temp_directory_path() / ("tty_sysfs_" + std::to_string(::getpid()));
-    const fs::path sys = root / "sys";
-    const fs::path dev = root / "dev";
+    TestSupport::TempDir tmp;
+    const fs::path sys = tmp.Path("sys");
+    const fs::path dev = tmp.Path("dev");
 };
 
 TEST_F(TtyDeviceInfoTest, FindsTheUsbVendorBehindTheTty) {

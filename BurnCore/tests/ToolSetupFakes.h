@@ -1,16 +1,16 @@
 #pragma once
 // Test doubles of the tool-setup layer: a configuration service whose loads
 // produce chosen records, a production line whose busy lines the test sets,
-// a scratch folder, and a log capture with a line search.
+// a line search over a log capture, and a fixture that installs them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,30 +23,6 @@
 #include "SharedDefs/HostRecords.h"
 
 namespace ToolSetupTest {
-
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "toolsetup-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& content) const {
-        const auto p = *this / name;
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-
-private:
-    fs::path path_;
-};
 
 // A record as a successful load leaves it: image files, the storage layout
 // and a digest. cp_sysskip 1 and no flash-specific lists: no CP system image.
