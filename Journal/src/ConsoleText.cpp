@@ -1,13 +1,15 @@
 #include "ConsoleText.h"
 
-#include <cstdio>
-
 namespace Journal {
 
-void PrintLine(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+void WriteLine(std::FILE* stream, const std::string& text) {
+    const std::string line = text + '\n';
+    flockfile(stream);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+    funlockfile(stream);
 }
+
+void PrintLine(const std::string& text) { WriteLine(stdout, text); }
 
 } // namespace Journal

@@ -1,6 +1,8 @@
 // Outputs: the handler base, the console output and the plain file output.
 #include "Journal/LogFacility.h"
 
+#include "ConsoleText.h"
+
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -43,10 +45,7 @@ void Handler::handle(const LogRecord& record) {
 StreamHandler::StreamHandler(std::FILE* stream) : stream_(stream) {}
 
 void StreamHandler::emit(const LogRecord&, const std::string& text) {
-    if (!stream_) return;
-    std::fwrite(text.data(), 1, text.size(), stream_);
-    std::fputc('\n', stream_);
-    std::fflush(stream_);
+    if (stream_) WriteLine(stream_, text);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "JournalTestSupport.h"
 
+#include <cstdio>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -60,6 +62,71 @@ TEST_F(LogConcurrency, EveryLineComesOutWhole) {
     }
     EXPECT_EQ(count, static_cast<std::size_t>(kThreads * kLines));
     EXPECT_EQ(seen.size(), count);
+}
+
+// The number of lines of text that are whole (ended and accepted by good);
+// the first line that is not is reported.
+std::size_t CountWholeLines(const std::string& text, const std::function<bool(const std::string&)>& good) {
+    std::size_t start = 0, count = 0;
+    bool reported = false;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string l = text.substr(start, end - start);
+        if (end < text.size() && good(l)) ++count;
+        else if (!reported) ADD_FAILURE() << "broken line: " << l, reported = true;
+        start = end + 1;
+    }
+    return count;
+}
+
+// Two console outputs share one unbuffered stream, as two console handlers of
+// a configuration share standard error: their lines must not cut into each other.
+TEST_F(LogConcurrency, OutputsSharingAStreamKeepLinesWhole) {
+    std::FILE* shared = std::tmpfile();
+    ASSERT_NE(shared, nullptr);
+    std::setvbuf(shared, nullptr, _IONBF, 0);
+    RootLogger().addHandler(std::make_shared<StreamHandler>(shared));
+    RootLogger().addHandler(std::make_shared<StreamHandler>(shared));
+    RootLogger().setLevel(Level::Debug);
+
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int n = 0; n < kLines; ++n) RootLogger().info("t" + std::to_string(t) + " n" + std::to_string(n) + " end");
+        });
+    for (auto& th : threads) th.join();
+    ResetForTests();
+
+    std::rewind(shared);
+    std::string text;
+    char buf[4096];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, shared)) > 0;) text.append(buf, got);
+    std::fclose(shared);
+    const std::regex line(R"(t\d+ n\d+ end)");
+    EXPECT_EQ(CountWholeLines(text, [&](const std::string& l) { return std::regex_match(l, line); }),
+              static_cast<std::size_t>(2 * kThreads * kLines));
+}
+
+// The set-up texts on standard output ("fl dir:..." whenever a logger is made
+// while argument 0 names a folder) come from many threads at once as lines register.
+TEST_F(LogConcurrency, ConsoleTextsStayWholeLines) {
+    SetArgv0(dir.Path().c_str());
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 200;
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([] {
+            for (int n = 0; n < kCalls; ++n) GetScriptDir();
+        });
+    for (auto& th : threads) th.join();
+    const std::string text = testing::internal::GetCapturedStdout();
+    const std::string line = "fl dir:" + dir.Path();
+    EXPECT_EQ(CountWholeLines(text, [&](const std::string& l) { return l == line; }),
+              static_cast<std::size_t>(kThreads * kCalls));
 }
 
 } // namespace
