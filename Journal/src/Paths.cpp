@@ -59,13 +59,16 @@ std::string GetAbsFile(const std::string& fname) {
 }
 
 std::string GetPyExeScriptDir() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        // No /proc: fall back to the file of this library itself.
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&GetPyExeScriptDir), &info) && info.dli_fname)
-            self = fs::absolute(info.dli_fname, ec);
+    // This library's own file: the tool folder both when the tool's program runs
+    // and when a host program elsewhere has loaded the components.
+    fs::path self;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&GetPyExeScriptDir), &info) && info.dli_fname && info.dli_fname[0] == '/')
+        self = info.dli_fname;
+    if (self.empty()) {
+        // Built into the program itself: the running executable.
+        std::error_code ec;
+        self = fs::read_symlink("/proc/self/exe", ec);
     }
     return PathText::Split(PathText::Norm(self.string())).first;
 }

@@ -4,6 +4,9 @@
 #include "JournalTestSupport.h"
 #include "PathText.h"
 
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -69,14 +72,46 @@ TEST_F(JournalFixture, WithoutArgumentZeroTheCommandLineIsRead) {
     EXPECT_EQ(fs::canonical(r), fs::canonical(self));
 }
 
+// The folder that holds libJournal.so: beside the test program, unless a run
+// from a copied program (below) names it.
+std::string LibraryFolder() {
+    const char* given = std::getenv("JOURNAL_TEST_LIB_DIR");
+    return given ? given : fs::read_symlink("/proc/self/exe").parent_path().string();
+}
+
 TEST_F(JournalFixture, ExecutableFolderIgnoresArgumentZeroAndWorkingFolder) {
-    const std::string expected = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string expected = LibraryFolder();
     EXPECT_EQ(GetPyExeScriptDir(), expected);
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path());
     SetArgv0("/nowhere/prog");
     EXPECT_EQ(GetPyExeScriptDir(), expected);
     fs::current_path(before);
+}
+
+// A program in another folder that loads the library (as a host program loads
+// the components) still gets the library's folder, not its own.
+TEST_F(JournalFixture, ExecutableFolderOfAProgramElsewhereIsTheLibraryFolder) {
+    if (std::getenv("JOURNAL_TEST_LIB_DIR")) GTEST_SKIP() << "already the copied program";
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const std::string copy = dir.Path("host_prog");
+    fs::copy_file(self, copy);
+    const std::string filter = "--gtest_filter=JournalFixture.ExecutableFolderIgnoresArgumentZeroAndWorkingFolder";
+    const std::string env = "JOURNAL_TEST_LIB_DIR=" + self.parent_path().string();
+
+    std::vector<std::string> envs{env};
+    for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string prog = copy, quiet = "--gtest_brief=1";
+    char* argv[] = {prog.data(), const_cast<char*>(filter.c_str()), quiet.data(), nullptr};
+
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copied program saw another folder";
 }
 
 } // namespace

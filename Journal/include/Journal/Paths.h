@@ -4,7 +4,8 @@
 // Script folder: the folder of argument 0 of the command line (or argument 0
 // itself when it names a folder); "logging.conf" and "logging_output.log" lie
 // there and relative log file names are joined to it. Executable folder: the
-// folder of the running executable.
+// folder of the Journal library's own file (of the running executable when
+// Journal is built into it).
 #include <string>
 
 namespace Journal {
@@ -21,8 +22,8 @@ std::string GetScriptDir();
 // An absolute name unchanged, the empty text unchanged, otherwise the script
 // folder joined with fname (not normalised).
 std::string GetAbsFile(const std::string& fname);
-// The folder of the running executable; argument 0 and the working folder
-// play no part.
+// The folder of the Journal library's own file, also when a host program in
+// another folder loaded it; argument 0 and the working folder play no part.
 std::string GetPyExeScriptDir();
 // GetAbsFile("logging.conf"); whether it exists is not tested.
 std::string GetDefaultLogCfgFile();
