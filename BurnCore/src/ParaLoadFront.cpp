@@ -33,23 +33,26 @@ BuiltImages BuildForHandOver(SharedDefs::ParaArgs& args) {
     BuiltImages out;
     try {
         out.rc = BuildImageLists(args, *lists);
-        if (out.rc != 0) Log().logError(SharedDefs::StrFormat("loadpara error->InitLoadImgInfo %d", out.rc));
     } catch (const std::exception& e) {
         Log().logError(std::string("loadpara except->InitLoadImgInfo ") + e.what());
         out.rc = SharedDefs::ParameterError;
     }
+    if (out.rc != 0) Log().logError(SharedDefs::StrFormat("loadpara error->InitLoadImgInfo %d", out.rc));
     out.lists = std::move(lists);
     return out;
 }
 
 // Installs args with its image set; a record whose load and build both
 // succeeded is loaded, and only then do the shared flash-layout values
-// follow it. Returns the build's code.
-int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet) {
+// follow it. A failed record is installed (marked not loaded) only when
+// installFailed says so: a failed asynchronous reload leaves what busy lines
+// see as it was. Returns the build's code.
+int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet, bool installFailed) {
     auto& state = ToolState::Instance();
     BuiltImages images;
     if (loadRet == 0) images = BuildForHandOver(*args);
     const bool loaded = loadRet == 0 && images.rc == 0;
+    if (!loaded && !installFailed) return loadRet != 0 ? loadRet : images.rc;
     if (loaded) state.Config()->ApplyFlashLayout(*args);
     state.Install(std::make_shared<const LoadedRecord>(LoadedRecord{args, loaded}), images.lists);
     return loadRet != 0 ? loadRet : images.rc;
@@ -83,7 +86,7 @@ std::string JoinSet(const std::set<int>& s) {
 int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineView& pl) {
     const int ret = LoadOnto(*args);
     if (ret == 0) Log().log("Load para sync success");
-    const int rc = HandOver(args, ret);
+    const int rc = HandOver(args, ret, true);
     if (args->opt_storage_list)
         Log().log(SharedDefs::StrFormat("LoadParaToArgs id args 0x%zx, opt_storage_list 0x%zx %s",
                                         static_cast<size_t>(Identity(args.get())),
@@ -126,14 +129,14 @@ int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& ar
     const int ret = LoadOnto(*args);
     if (ret != 0) return ret;
 
-    if (IsLoadedParaChange(*args) == 0) {
-        Log().log("Load para async success");
-        return HandOver(args, 0);
-    }
-    if (ChkConfParaChgForbid(*args) == 0) {
-        Log().log("Load para async success.");
-        return HandOver(args, 0);
-    }
+    // A reload whose image build fails is a failed reload: nothing is taken over.
+    const auto takeOver = [&](const char* success) {
+        const int rc = HandOver(args, 0, false);
+        if (rc == 0) Log().log(success);
+        return rc;
+    };
+    if (IsLoadedParaChange(*args) == 0) return takeOver("Load para async success");
+    if (ChkConfParaChgForbid(*args) == 0) return takeOver("Load para async success.");
     const auto loaded = state.Loaded();
     Log().logWarn(SharedDefs::StrFormat("Load para async predigest %s", trans(loaded->args->curdigest).c_str()));
     Log().logWarn(SharedDefs::StrFormat("Load para async curdigest %s", trans(args->curdigest).c_str()));

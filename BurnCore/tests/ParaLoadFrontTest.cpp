@@ -97,6 +97,41 @@ TEST_F(ParaLoadFront, FailedImageBuildMarksTheRecordNotLoaded) {
     EXPECT_EQ(GetDevCopyFromPLArgs(copy), SharedDefs::ParameterError);
 }
 
+TEST_F(ParaLoadFront, ImageBuildThatThrowsLogsBothFailureLines) {
+    BurnCore::FlexSection bad;
+    bad.flexname = "notflex";
+    bad.choose_path_by_chipid = 1;
+    bad.choice.choose_path_by_chipid = 1;
+    bad.choice.imgtype = "notflex";
+    config->flex = {bad};
+    EXPECT_EQ(LoadParaToArgs(Fresh()), SharedDefs::ParameterError);
+    EXPECT_TRUE(Logged(cap, "loadpara error->InitLoadImgInfo 2"));
+    EXPECT_FALSE(ToolState::Instance().Loaded()->loaded);
+}
+
+TEST_F(ParaLoadFront, AsyncReloadWhoseImageBuildFailsTakesNothingOver) {
+    ASSERT_EQ(LoadParaToArgs(Fresh()), 0);
+    const auto recordBefore = ToolState::Instance().Loaded();
+    const auto imagesBefore = ToolState::Instance().Images();
+    const auto resetsBefore = line->Resets();
+    line->SetBusy({1});
+    config->onLoad = [](SharedDefs::ParaArgs& a) {
+        FillLoaded(a, "D1"); // same digest: taken over without a difference test
+        a.ap_flash_size = 0x200000;
+        a.cp_sysskip = 0;    // no list names cp_system: the build refuses
+        return 0;
+    };
+    cap.clear();
+    EXPECT_EQ(LoadParaToArgs(Fresh(1)), SharedDefs::ParameterError);
+    EXPECT_FALSE(Logged(cap, "Load para async success"));
+    EXPECT_EQ(ToolState::Instance().Loaded(), recordBefore);
+    EXPECT_EQ(ToolState::Instance().Images(), imagesBefore);
+    EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), SharedDefs::APFlashMaxSizeDefault);
+    EXPECT_EQ(line->Resets(), resetsBefore);
+    std::shared_ptr<SharedDefs::ParaArgs> copy;
+    EXPECT_EQ(GetDevCopyFromPLArgs(copy), 0); // new commands still run on the old record
+}
+
 TEST_F(ParaLoadFront, BusyLineRefusesAReloadThatIsNotAsync) {
     ASSERT_EQ(LoadParaToArgs(Fresh()), 0);
     line->SetBusy({1});
