@@ -58,12 +58,13 @@ int DigitValue(char c) {
 
 // Digits of one base with single underscores between them (and, after a
 // prefix, before the first). No value for a malformed text or one beyond
-// 64 bits.
-std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, bool leadingUnderscoreOk) {
+// 64 bits; tooLarge, when given, tells the second apart.
+std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, bool leadingUnderscoreOk,
+                                         bool* tooLarge = nullptr) {
     if (leadingUnderscoreOk && !digits.empty() && digits.front() == '_') digits.remove_prefix(1);
     if (digits.empty()) return std::nullopt;
     std::uint64_t value = 0;
-    bool lastWasDigit = false;
+    bool lastWasDigit = false, overflow = false;
     for (char c : digits) {
         if (c == '_') {
             if (!lastWasDigit) return std::nullopt;
@@ -72,11 +73,15 @@ std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base, bool
         }
         const int d = DigitValue(c);
         if (d >= base) return std::nullopt;
-        if (value > (std::numeric_limits<std::uint64_t>::max() - d) / base) return std::nullopt;
-        value = value * base + d;
+        if (value > (std::numeric_limits<std::uint64_t>::max() - d) / base) overflow = true;
+        else value = value * base + d;
         lastWasDigit = true;
     }
     if (!lastWasDigit) return std::nullopt;
+    if (overflow) {
+        if (tooLarge) *tooLarge = true;
+        return std::nullopt;
+    }
     return value;
 }
 
@@ -117,11 +122,14 @@ std::int64_t StringToInt(const std::string& strVar) {
     const auto n = SplitSign(strVar);
     if (!n) Refuse(strVar);
     const bool prefixed = HasPrefix(n->body, 'x');
-    const auto v = ParseDigits(prefixed ? n->body.substr(2) : n->body, 16, prefixed);
+    bool tooLarge = false;
+    const auto v = ParseDigits(prefixed ? n->body.substr(2) : n->body, 16, prefixed, &tooLarge);
+    // Any positive number above 32 bits gets the one message, however long.
+    const auto large = [&] { return std::invalid_argument(strVar + " large than int32"); };
+    if (!v && tooLarge && !n->negative) throw large();
     if (!v) Refuse(strVar);
-    const std::int64_t value = Signed(*n, *v, strVar);
-    if (value > 0xFFFFFFFFLL) throw std::invalid_argument(strVar + " large than int32");
-    return value;
+    if (!n->negative && *v > 0xFFFFFFFFULL) throw large();
+    return Signed(*n, *v, strVar);
 }
 
 std::uint32_t StringToAddrLen(const std::string& strVar) {

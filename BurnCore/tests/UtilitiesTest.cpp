@@ -34,11 +34,14 @@ TEST(StringToInt, HexUpToThirtyTwoBitsAndNegativesPass) {
     EXPECT_EQ(StringToInt("0xFFFFFFFF"), 4294967295LL);
     EXPECT_EQ(StringToInt(" 8_00000 "), 0x800000LL);
     EXPECT_EQ(StringToInt("-1"), -1);
-    try {
-        StringToInt("100000000");
-        FAIL();
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "100000000 large than int32");
+    // Every positive number above 32 bits, also one beyond 63 or 64 bits.
+    for (const std::string big : {"100000000", "8000000000000000", "0x1_0000_0000_0000_0000"}) {
+        try {
+            StringToInt(big);
+            ADD_FAILURE() << big;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), big + " large than int32");
+        }
     }
     for (const char* bad : {"", "0x", "xyz", "1__0", "0x0x1"}) EXPECT_THROW(StringToInt(bad), std::invalid_argument) << bad;
 }
