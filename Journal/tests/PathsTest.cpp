@@ -4,6 +4,7 @@
 #include "JournalTestSupport.h"
 #include "PathText.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -108,7 +109,9 @@ TEST_F(JournalFixture, ExecutableFolderOfAProgramElsewhereIsTheLibraryFolder) {
     char* argv[] = {prog.data(), const_cast<char*>(filter.c_str()), quiet.data(), nullptr};
 
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const int spawned = posix_spawn(&pid, copy.c_str(), nullptr, nullptr, argv, envp.data());
+    if (spawned == EACCES) GTEST_SKIP() << "the temporary folder does not allow running programs";
+    ASSERT_EQ(spawned, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the copied program saw another folder";
