@@ -3,13 +3,17 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
@@ -50,6 +54,33 @@ bool FileMtime(const std::string& path, double& mtime) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
     mtime = static_cast<double>(st.st_mtime);
+    return true;
+}
+
+// Writes bytes to a temporary file beside path and renames it over path, so
+// that no reader (another process of the same tool folder included) ever sees
+// a half-written digest file.
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
+    std::vector<char> tmpl(path.begin(), path.end());
+    for (char c : std::string(".tmpXXXXXX")) tmpl.push_back(c);
+    tmpl.push_back('\0');
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    const std::string tmp(tmpl.data());
+    struct stat st {};
+    bool ok = ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -107,10 +138,7 @@ std::string CfgDigestGate::GetCurDigest(const std::string& cfgfile) {
 
 void CfgDigestGate::UpdateNewDigest(const std::string& digest) const {
     const std::string path = digestFile();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(digest.data(), static_cast<std::streamsize>(digest.size()));
-    if (out) out.close();
-    if (!out) {
+    if (!ReplaceFileBytes(path, digest)) {
         ParaLog().log(StrFormat("UpdateNewDigest fail,  file :%s", path.c_str()));
         return;
     }

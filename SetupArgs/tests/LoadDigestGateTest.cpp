@@ -2,6 +2,10 @@
 // times set by the test and an injected clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "LoadTestSupport.h"
 #include "SetupArgs/CfgDigest.h"
 
@@ -112,6 +116,22 @@ TEST_F(LoadDigestGate, ChangedFilesAreAlwaysLoggedInFull) {
 TEST_F(LoadDigestGate, UnreadableConfigurationGivesFixedDigest) {
     EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.Path("missing.ini")), "12345678");
     EXPECT_EQ(CfgDigestGate::GetCurDigest(dir.Path()), "12345678");
+}
+
+// The digest file is shared by every process of the tool folder: it is
+// replaced whole, so a reader that opened it before sees the old bytes in full
+// (never a truncated file), and no temporary file is left behind.
+TEST_F(LoadDigestGate, DigestFileIsReplacedWholeNotRewrittenInPlace) {
+    WriteFile(digestFile, "old digest bytes");
+    std::ifstream held(digestFile, std::ios::binary);
+    const std::string cur = gate.Run(cfg);
+    EXPECT_EQ(ReadString(digestFile), cur);
+    const std::string seen((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen, "old digest bytes");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cfg.digest", "config.ini"}));
 }
 
 TEST_F(LoadDigestGate, FailedDigestWriteIsLoggedAndTheLoadLogsInFull) {
