@@ -17,11 +17,11 @@ public:
     std::string rts_logic;
     std::optional<std::string> trace;   // hexadecimal trace mask as text
     int64_t genhead = 0;
-    int64_t max_preamble_cnt = 16;      // kept when a file leaves it out
-    int64_t msg_waittime = 5;           // kept likewise
+    int64_t max_preamble_cnt = 16;      // the load sets 16 when a file leaves it out
+    int64_t msg_waittime = 5;           // likewise 5
     int64_t lpc_recover_en = 0;
     int64_t detect = 0;
-    int64_t prempt_detect_time = 6;     // kept likewise
+    int64_t prempt_detect_time = 6;     // likewise 6
     int64_t pullup_qspi = 0;
     int64_t remap_dld_addr = 0;
     int64_t dribble_dld_en = 0;
