@@ -1,6 +1,7 @@
 #include "SetupArgs/PathRules.h"
 
-#include <dlfcn.h>
+#include "Journal/Paths.h"
+
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -40,9 +41,6 @@ std::string_view DrivePart(std::string_view p, Platform plat) {
 
 std::mutex gTopMu;
 std::optional<std::string> gTopCfgFile;
-
-// Any address inside this library, for dladdr.
-void Anchor() {}
 
 } // namespace
 
@@ -122,19 +120,8 @@ std::string ResolveAgainst(const std::string& base, const std::string& fname, Pl
     return NormPath(joined, plat);
 }
 
-std::string GetPyExeScriptDir() {
-    std::string self;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&Anchor), &info) != 0 && info.dli_fname && *info.dli_fname)
-        self = info.dli_fname;
-    if (self.empty()) {
-        std::error_code ec;
-        self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    }
-    if (self.empty()) throw std::runtime_error("GetPyExeScriptDir: the program's path is unknown");
-    if (!IsAbsPath(self, Platform::Linux)) self = std::filesystem::current_path().string() + "/" + self;
-    return DirPart(NormPath(self, Platform::Linux), Platform::Linux);
-}
+// The tool folder: the folder of the component libraries (see Journal).
+std::string GetPyExeScriptDir() { return Journal::GetPyExeScriptDir(); }
 
 std::string GetDefaultAbsFile(const std::string& fname) {
     if (IsAbsPath(fname, HostPlatform()) || fname.empty()) return fname;
