@@ -48,6 +48,13 @@ LogCapture::~LogCapture() {
 
 std::vector<LogCapture::Line> LogCapture::lines() const { return sink_->take(); }
 
+int LogCapture::Count(const std::string& text) const {
+    int n = 0;
+    for (const auto& line : lines())
+        if (line.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
 void LogCapture::clear() { sink_->clear(); }
 
 } // namespace Journal

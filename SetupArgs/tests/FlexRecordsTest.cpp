@@ -12,13 +12,6 @@ namespace {
 
 using TestSupport::TempDir;
 
-int Count(const Journal::LogCapture& cap, const std::string& text) {
-    int n = 0;
-    for (const auto& line : cap.lines())
-        if (line.text.find(text) != std::string::npos) ++n;
-    return n;
-}
-
 class FlexRecords : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +83,7 @@ TEST_F(FlexRecords, PlainEntryValidityTable) {
         Journal::LogCapture cap;
         EXPECT_EQ(f.valid(), c.valid);
         if (c.logLine) {
-            EXPECT_EQ(Count(cap, c.logLine), 1);
+            EXPECT_EQ(cap.Count(c.logLine), 1);
         } else {
             EXPECT_TRUE(cap.lines().empty());
         }
@@ -131,14 +124,14 @@ TEST_F(FlexRecords, ChoiceEntryValidityTable) {
         f.chocflx_lost_but_frc_valid = c.lostButForced;
         Journal::LogCapture cap;
         EXPECT_EQ(f.valid(), c.valid);
-        EXPECT_EQ(Count(cap, "file exist"), c.existLines);
-        EXPECT_EQ(Count(cap, "file not exist"), c.missingLines);
-        EXPECT_EQ(Count(cap, "chk_valid_for_flxchoc ChkFlxChocLostButFrcValid, flexname flexfile1"),
+        EXPECT_EQ(cap.Count("file exist"), c.existLines);
+        EXPECT_EQ(cap.Count("file not exist"), c.missingLines);
+        EXPECT_EQ(cap.Count("chk_valid_for_flxchoc ChkFlxChocLostButFrcValid, flexname flexfile1"),
                   c.toleratedLines);
         if (!c.secondExists) {
-            EXPECT_EQ(Count(cap, "flexname flexfile1, 1:" + missing() + ", file not exist"), 1);
+            EXPECT_EQ(cap.Count("flexname flexfile1, 1:" + missing() + ", file not exist"), 1);
         }
-        EXPECT_EQ(Count(cap, ", 2:"), c.valid ? 1 : 0);
+        EXPECT_EQ(cap.Count(", 2:"), c.valid ? 1 : 0);
     }
 }
 
@@ -149,7 +142,7 @@ TEST_F(FlexRecords, EmptyChoiceListIsNotValid) {
     Journal::LogCapture cap;
     EXPECT_EQ(f.chk_valid_for_flxchoc(), 0);
     EXPECT_EQ(f.valid(), 0);
-    EXPECT_EQ(Count(cap, "chk_valid_for_flxchoc flexname flexfile0, list empty"), 2);
+    EXPECT_EQ(cap.Count("chk_valid_for_flxchoc flexname flexfile0, list empty"), 2);
 }
 
 TEST_F(FlexRecords, MarksAndClearingChoiceState) {
@@ -158,7 +151,7 @@ TEST_F(FlexRecords, MarksAndClearingChoiceState) {
     Journal::LogCapture cap;
     f.SetLostButForceValid();
     EXPECT_EQ(f.ChkLostButForceValid(), 1);
-    EXPECT_EQ(Count(cap, "TFleximg SetLostButForceValid, flexname flexfile0, filepath " + existing() + " "), 1);
+    EXPECT_EQ(cap.Count("TFleximg SetLostButForceValid, flexname flexfile0, filepath " + existing() + " "), 1);
 
     f.choose_path_by_chipid = 1;
     f.flx_choice_item_list = {{"01", existing()}};
@@ -199,7 +192,7 @@ TEST_F(FlexRecords, PackageFlexValidityTable) {
         p.filepath = c.fileExists ? existing() : missing();
         Journal::LogCapture cap;
         EXPECT_EQ(p.valid(), c.valid);
-        EXPECT_EQ(Count(cap, "PKGFLXEF burnaddr 0"), c.debugLine ? 1 : 0);
+        EXPECT_EQ(cap.Count("PKGFLXEF burnaddr 0"), c.debugLine ? 1 : 0);
     }
 }
 

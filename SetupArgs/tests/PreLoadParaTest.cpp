@@ -15,13 +15,6 @@ namespace {
 
 using TestSupport::TempDir;
 
-int Count(const Journal::LogCapture& cap, const std::string& text) {
-    int n = 0;
-    for (const auto& line : cap.lines())
-        if (line.text.find(text) != std::string::npos) ++n;
-    return n;
-}
-
 // A host call record with the fields the pre-load reads and writes.
 struct PreLoadRecord {
     std::optional<std::string> cfgfile;
@@ -52,15 +45,15 @@ TEST_F(PreLoadPara, ReadsTheThreeValuesAndPushesThem) {
     EXPECT_EQ(now.ap_flash_size, 0x800000u);
     EXPECT_EQ(now.cp_flash_size, 0u);
     EXPECT_EQ(now.cp_flash_base_addr, 0x9000000u);
-    EXPECT_EQ(Count(cap, "ap_flash_size:0x800000"), 1);
-    EXPECT_EQ(Count(cap, "cp_flash_size:0x0"), 1);
-    EXPECT_EQ(Count(cap, "cp_flash_base_addr:0x9000000"), 1);
+    EXPECT_EQ(cap.Count("ap_flash_size:0x800000"), 1);
+    EXPECT_EQ(cap.Count("cp_flash_size:0x0"), 1);
+    EXPECT_EQ(cap.Count("cp_flash_base_addr:0x9000000"), 1);
 
     // The same values again change nothing and log nothing at debug level.
     cap.clear();
     ASSERT_EQ(PreLoadConstPara(rec), 0);
-    EXPECT_EQ(Count(cap, "_size:0x"), 0);
-    EXPECT_EQ(Count(cap, "cp_flash_base_addr:0x"), 0);
+    EXPECT_EQ(cap.Count("_size:0x"), 0);
+    EXPECT_EQ(cap.Count("cp_flash_base_addr:0x"), 0);
 }
 
 TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
@@ -72,9 +65,9 @@ TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
     EXPECT_EQ(rec.ap_flash_size, 0x400000);
     EXPECT_EQ(rec.cp_flash_size, 0x100000);
     EXPECT_EQ(rec.cp_flash_base_addr, 0x8800000);
-    EXPECT_EQ(Count(cap, "ap_flash_size:0x400000"), 1);
-    EXPECT_EQ(Count(cap, "cp_flash_size:0x100000"), 1);
-    EXPECT_EQ(Count(cap, "cp_flash_base_addr:0x8800000"), 1);
+    EXPECT_EQ(cap.Count("ap_flash_size:0x400000"), 1);
+    EXPECT_EQ(cap.Count("cp_flash_size:0x100000"), 1);
+    EXPECT_EQ(cap.Count("cp_flash_base_addr:0x8800000"), 1);
 
     // A storage section without CP flash still gives the default CP size;
     // a value that is no hexadecimal number falls back with the reader's line.
@@ -83,7 +76,7 @@ TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
     ASSERT_EQ(PreLoadConstPara(rec), 0);
     EXPECT_EQ(rec.cp_flash_size, 0x100000);
     EXPECT_EQ(rec.ap_flash_size, 0x400000);
-    EXPECT_EQ(Count(cap, "CfgGetOpt except:section[storage_cfg] and option[ap_flash_size]"), 1);
+    EXPECT_EQ(cap.Count("CfgGetOpt except:section[storage_cfg] and option[ap_flash_size]"), 1);
 }
 
 TEST_F(PreLoadPara, FailuresChangeNothing) {

@@ -30,6 +30,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<Line> lines() const;
+    // How many kept lines contain text anywhere.
+    int Count(const std::string& text) const;
     void clear();
 
 private:
