@@ -13,11 +13,8 @@ using SharedDefs::FileCheckErr;
 using SharedDefs::ParameterError;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-class ChipIdChoiceTest : public ::testing::Test {
+class ChipIdChoiceTest : public LoaderTest {
 protected:
-    CfgDir dir;
-    ParaLines lines;
-    SharedDefs::ParaArgs args = Args();
     TFleximg img;
 
     ChipIdChoiceTest() {
@@ -32,8 +29,6 @@ protected:
         return LoadFlxChoiceInfo(args, conf, img);
     }
     std::string P(const std::string& rel) const { return dir.Path(rel); }
-
-    SetupArgs::IniFile conf;
 };
 
 const char* const kOrdered = "select_chipid_mode = file_chipid_by_ordered_index\n";

@@ -17,11 +17,8 @@ struct SeqCase {
     const char* line; // a line that must be logged, or ""
 };
 
-class CompareSeqTest : public ::testing::Test {
+class CompareSeqTest : public LoaderTest {
 protected:
-    CfgDir dir;
-    ParaLines lines;
-    SharedDefs::ParaArgs args = Args();
     // 8 bytes; the last one is 0xFF.
     std::string file = dir.Write("choice.bin", Bytes({0x7F, 0x01, 0x02, 0x03, 0xA5, 0x5A, 0x0D, 0xFF}));
 };

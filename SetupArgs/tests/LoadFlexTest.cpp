@@ -12,13 +12,8 @@ using SetupArgs::LoadFlex;
 using SetupArgs::LoadPkgFlx;
 using SharedDefs::LdCallParaClass;
 
-class FlexSectionsTest : public ::testing::Test {
+class FlexSectionsTest : public LoaderTest {
 protected:
-    CfgDir dir;
-    ParaLines lines;
-    SharedDefs::ParaArgs args = Args();
-    CfgRecords rec;
-
     FlexSectionsTest() {
         for (const char* f : {"a.bin", "b.bin", "c.bin"}) dir.Write(f, "DATA");
     }
@@ -32,8 +27,6 @@ protected:
         return out;
     }
     std::string P(const std::string& rel) const { return dir.Path(rel); }
-
-    SetupArgs::IniFile conf;
 };
 
 TEST_F(FlexSectionsTest, OneSectionWithDefaults) {

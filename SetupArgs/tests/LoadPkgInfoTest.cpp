@@ -14,14 +14,8 @@ using SetupArgs::CfgRecords;
 using SetupArgs::LoadPkgInfo;
 using Strings = std::vector<std::string>;
 
-class PkgInfoTest : public ::testing::Test {
+class PkgInfoTest : public LoaderTest {
 protected:
-    CfgDir dir;
-    ParaLines lines;
-    SharedDefs::ParaArgs args = Args();
-    CfgRecords rec;
-    SetupArgs::IniFile conf;
-
     int Load(const std::string& text) {
         conf = Conf(text);
         return LoadPkgInfo(args, conf, rec);

@@ -22,13 +22,8 @@ std::shared_ptr<const ProductDeck::ProductDeckClass> FrameWith(const std::string
     return frame;
 }
 
-class ProductSelectTest : public ::testing::Test {
+class ProductSelectTest : public LoaderTest {
 protected:
-    CfgDir dir;
-    ParaLines lines;
-    SharedDefs::ParaArgs args = Args();
-    CfgRecords rec;
-    SetupArgs::IniFile conf;
     std::string prmgr; // the package product manager file, defining product "PX"
 
     ProductSelectTest() {

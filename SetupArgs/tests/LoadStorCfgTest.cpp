@@ -16,14 +16,8 @@ using SharedDefs::ParameterError;
 using SharedDefs::UnknownExtStorError;
 using Strings = std::vector<std::string>;
 
-class StorCfgTest : public ::testing::Test {
+class StorCfgTest : public LoaderTest {
 protected:
-    CfgDir dir;
-    ParaLines lines;
-    SharedDefs::ParaArgs args = Args();
-    CfgRecords rec;
-    SetupArgs::IniFile conf;
-
     int Load(const std::string& text) {
         conf = Conf(text);
         return SetupArgs::LoadStorCfg(args, conf, rec);

@@ -106,6 +106,19 @@ inline SharedDefs::ParaArgs Args(int p2iStep = SharedDefs::LdCallParaClass::p2il
     return a;
 }
 
+// What every section-loader test starts from: a scratch top configuration
+// folder, the "Para" lines, an ordinary parameter record, the load's records
+// and the parsed configuration.
+class LoaderTest : public ::testing::Test {
+protected:
+    CfgDir dir;
+    ParaLines lines;
+    SharedDefs::ParaArgs args = Args();
+    SetupArgs::CfgRecords rec;
+    SetupArgs::IniFile conf;
+};
+
+
 inline std::string Bytes(std::initializer_list<int> v) {
     std::string s;
     for (int b : v) s.push_back(static_cast<char>(b));
