@@ -168,7 +168,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
 
     int cur = -2; // -2: before any section, -1: DEFAULT, else index into sections
     std::string curName;
-    std::optional<std::size_t> curItem;
+    std::string* curValue = nullptr; // the value that deeper-indented lines continue
     std::size_t indentLevel = 0;
     const auto sectionAt = [&](int idx) -> Section& { return idx == -1 ? defaults : sections[idx]; };
 
@@ -179,16 +179,15 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
         const bool comment = IsCommentStart(stripped);
         if (comment || stripped.empty()) {
             // An empty line may lie inside a multi-line value; comments never do.
-            if (!comment && cur != -2 && curItem) sectionAt(cur).items[*curItem].second += '\n';
+            if (!comment && curValue) *curValue += '\n';
             continue;
         }
         std::size_t indent = 0;
         while (indent < line.size() && IsBlank(line[indent])) ++indent;
 
-        if (cur != -2 && curItem && indent > indentLevel) {
-            std::string& value = sectionAt(cur).items[*curItem].second;
-            value += '\n';
-            value += stripped;
+        if (curValue && indent > indentLevel) {
+            *curValue += '\n';
+            *curValue += stripped;
             continue;
         }
         indentLevel = indent;
@@ -213,7 +212,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
                 sectionsAdded.insert(name);
             }
             curName = name;
-            curItem.reset();
+            curValue = nullptr;
             continue;
         }
         if (cur == -2)
@@ -237,8 +236,8 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
             sect.items.emplace_back(key, std::move(value));
             it = sect.items.end() - 1;
         }
-        curItem = static_cast<std::size_t>(it - sect.items.begin());
-        valuesRead.emplace_back(cur, *curItem);
+        curValue = &it->second;
+        valuesRead.emplace_back(cur, static_cast<std::size_t>(it - sect.items.begin()));
     }
 
     for (const auto& [idx, item] : valuesRead) {
