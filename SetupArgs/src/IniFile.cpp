@@ -86,6 +86,8 @@ bool RawSyntaxOk(std::string_view raw) {
 // The form in which a value reads back: each line stripped, end blanks and
 // end empty lines dropped. Throws for what cannot be written at all.
 std::string CanonicalValue(const std::string& key, const std::string& value) {
+    if (detail::FirstInvalidUtf8(value))
+        throw IniError(IniErrorKind::BadValue, "value of '" + key + "' is not UTF-8");
     if (value.find('\r') != std::string::npos)
         throw IniError(IniErrorKind::BadValue, "value of '" + key + "' holds a carriage return");
     std::string out;
@@ -112,13 +114,13 @@ std::string CanonicalValue(const std::string& key, const std::string& value) {
 void CheckKeyName(const std::string& key) {
     const bool bad = key.empty() || Strip(key).size() != key.size() ||
                      key.find_first_of("=:\r\n") != std::string::npos || key.front() == '#' ||
-                     key.front() == ';' || key.front() == '[';
+                     key.front() == ';' || key.front() == '[' || detail::FirstInvalidUtf8(key);
     if (bad) throw IniError(IniErrorKind::BadName, "key name '" + key + "' cannot be written");
 }
 
 void CheckSectionName(const std::string& name) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos ||
-        Strip(name).size() != name.size())
+        Strip(name).size() != name.size() || detail::FirstInvalidUtf8(name))
         throw IniError(IniErrorKind::BadName, "section name '" + name + "' cannot be written");
 }
 
