@@ -94,10 +94,12 @@ TEST(SerialPortWriteTimeout, FollowsLengthAndBaudRateUnlessSet) {
 }
 
 // The read deadline is taken on the port's clock, and a read that runs out
-// tells the clock: a manual clock ends exactly at the deadline.
+// tells the clock: a manual clock ends exactly at the deadline. The port comes
+// from the tool's factory, as a line gets it, on the line's clock.
 TEST_F(SerialPortTimeoutTest, ReadTimesItsWaitOnThePortsClock) {
     TestSupport::ManualClock clock(Seconds(100));
-    auto port = MakeSerialPort(pty.SlavePath(), 115200, 50ms, clock);
+    const SharedDefs::PortFactory factory = MakeSerialPort;
+    auto port = factory(pty.SlavePath(), 115200, 50ms, clock);
     port->Open();
 
     EXPECT_TRUE(port->Read(4).empty());
