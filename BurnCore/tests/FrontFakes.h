@@ -217,7 +217,7 @@ public:
     void ApplyFlashLayout(const ParaArgs&) override {}
     BurnCore::ConfDiffResult ConfDiffProc(const ParaArgs& args) override { return inner->ConfDiffProc(args); }
     void DeepenCopy(ParaArgs& args) override { inner->DeepenCopy(args); }
-    std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass& tree) override {
+    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) override {
         return inner->CopyTransPara(tree);
     }
     std::optional<std::string> AutoTerminateList(const ParaArgs& args) override {

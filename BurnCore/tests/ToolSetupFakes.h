@@ -72,7 +72,7 @@ public:
         return diff;
     }
     void DeepenCopy(SharedDefs::ParaArgs&) override {}
-    std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass&) override {
+    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass&) override {
         return nullptr;
     }
     std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs&) override { return autoTerm; }

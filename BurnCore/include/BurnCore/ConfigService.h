@@ -56,7 +56,7 @@ public:
     // from (host objects stay shared).
     virtual void DeepenCopy(SharedDefs::ParaArgs& args) = 0;
     // A copy of a run-parameter tree that shares nothing mutable with it.
-    virtual std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass& tree) = 0;
+    virtual std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) = 0;
     // The tree's automatic termination list; no value without a tree.
     virtual std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs& args) = 0;
     virtual std::vector<FlexSection> FlexSections(const SharedDefs::ParaArgs& args) = 0;
