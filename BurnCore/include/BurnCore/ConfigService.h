@@ -19,7 +19,7 @@ namespace BurnCore {
 // The outcome of the difference processing of a just-loaded record.
 struct ConfDiffResult {
     int unmatch = 0;          // non-zero: something other than a line port changed
-    std::set<int> linechg;    // lines whose port changed
+    std::set<std::int64_t> linechg; // lines whose port changed
 };
 
 // One flex or package flex section as the image-set build reads it.
