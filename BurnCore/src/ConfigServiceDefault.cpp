@@ -8,7 +8,7 @@
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/PreLoadPara.h"
-#include "SetupArgs/TransPara.h"
+#include "SharedDefs/TransPara.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace BurnCore {
@@ -74,8 +74,8 @@ public:
         // the port objects stay shared.
     }
 
-    std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass& tree) override {
-        return std::make_shared<SetupArgs::TransParaClass>(tree);
+    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) override {
+        return std::make_shared<SharedDefs::TransParaClass>(tree);
     }
 
     std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs& args) override {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "BurnCore/ArgCopies.h"
+#include "BurnCore/ToolState.h"
 #include "BurnCore/Utilities.h"
 #include "CallFrame.h"
 #include "Journal/ExceptionHook.h"
@@ -16,7 +17,7 @@ using SharedDefs::StrFormat;
 
 CallCtx::CallCtx(std::string cmd_, SharedDefs::CmdArgs& cmdargs_)
     : cmd(std::move(cmd_)), cmdargs(cmdargs_), tTopThreadMsg(ModName, cmdargs_.lineid.value_or(NoLineId)),
-      tProductLine(ProductLineForCommands()) {}
+      tProductLine(ToolState::Instance().ProductLine()) {}
 
 std::string FailedText(const std::string& name, int ret) {
     return StrFormat("%s failed, ret=0x%08x", name.c_str(), static_cast<unsigned>(ret));

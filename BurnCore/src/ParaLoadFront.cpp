@@ -74,7 +74,7 @@ int LoadOnto(SharedDefs::ParaArgs& args) {
     return config->LoadParaToArgs(args);
 }
 
-std::string JoinSet(const std::set<int>& s) {
+std::string JoinSet(const std::set<std::int64_t>& s) {
     std::string out = "{";
     for (auto it = s.begin(); it != s.end(); ++it) {
         if (it != s.begin()) out += ", ";
@@ -83,7 +83,7 @@ std::string JoinSet(const std::set<int>& s) {
     return out + "}";
 }
 
-int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineView& pl) {
+int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& pl) {
     const int ret = LoadOnto(*args);
     if (ret == 0) Log().log("Load para sync success");
     const int rc = HandOver(args, ret, true);
@@ -177,7 +177,7 @@ int ChkConfParaChgForbid(const SharedDefs::ParaArgs& args) {
             return 1;
         }
         const auto busy = state.ProductLine()->GetBusyLineSet();
-        std::set<int> forbid;
+        std::set<std::int64_t> forbid;
         std::set_intersection(diff.linechg.begin(), diff.linechg.end(), busy.begin(), busy.end(),
                               std::inserter(forbid, forbid.end()));
         if (!forbid.empty()) {

@@ -61,7 +61,7 @@ int CheckComFiltered(std::string_view hwid, int filter_flags,
     return 0;
 }
 
-int CheckEmbHwidListFiltered(std::string_view hwid, const std::vector<UsbHwid>& HwidList) {
+int CheckEmbHwidListFiltered(std::string_view hwid, const std::vector<SharedDefs::USBHwidClass>& HwidList) {
     for (const auto& id : HwidList)
         if (Contains(hwid, "VID:PID=" + id.usb_vid + ":" + id.usb_pid)) return 1;
     return 0;

@@ -1,11 +1,6 @@
-// The production line the commands use, and the stand-in that serves until
-// the device layer registers the real one: it makes no lines, so every
-// device command is refused with LineNotExistError and a line that says why.
-#include <mutex>
+#include "StandInLine.h"
 
 #include "BurnCore/ImageLookups.h"
-#include "BurnCore/LineApi.h"
-#include "BurnCore/ToolState.h"
 #include "BurnCore/Utilities.h"
 #include "CallFrame.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -18,14 +13,8 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-class StandInProductLine : public ProductLineApi {
+class NoLinesProductLine : public ProductLineApi {
 public:
-    int GetPLStat() override { return 0; }
-    std::set<int> GetBusyLineSet() override { return {}; }
-    void ResetDldStat() override {}
-    void ResetDldStatIdleLines() override {}
-    std::mutex& ImgLock() override { return imgLock; }
-
     std::shared_ptr<FlashLineApi> GetLineById(std::int64_t LineId) override {
         Log().logError(StrFormat("GetLineById %lld: device lines are not available in this build",
                                  static_cast<long long>(LineId)));
@@ -33,6 +22,13 @@ public:
     }
     int TryLockLine(FlashLineApi&) override { return SharedDefs::LineBusyError; }
     int UnLockLine(FlashLineApi&) override { return 0; }
+
+    // No lines: nothing is ever busy and there is nothing to reset.
+    int GetPLStat() override { return 0; }
+    std::set<std::int64_t> GetBusyLineSet() override { return {}; }
+    void ResetDldStat() override {}
+    void ResetDldStatIdleLines() override {}
+
     // No line exists, so a burn would send nothing.
     int GetLineDldInfo(std::int64_t, SharedDefs::ParaArgs&) override { return 0; }
 
@@ -59,25 +55,13 @@ private:
         Log().logError(StrFormat("%s: the package flow is not available in this build", name));
         return SharedDefs::UnknownExceptError;
     }
-
-    std::mutex imgLock;
 };
-
-std::shared_ptr<ProductLineApi> StandIn() {
-    static const auto standIn = std::make_shared<StandInProductLine>();
-    return standIn;
-}
 
 } // namespace
 
-std::shared_ptr<ProductLineApi> ProductLineForCommands() {
-    if (auto registered = std::dynamic_pointer_cast<ProductLineApi>(ToolState::Instance().ProductLine()))
-        return registered;
-    return StandIn();
-}
-
-void InstallProductLine(std::shared_ptr<ProductLineApi> productLine) {
-    ToolState::Instance().SetProductLine(productLine ? std::move(productLine) : StandIn());
+std::shared_ptr<ProductLineApi> StandInProductLine() {
+    static const std::shared_ptr<ProductLineApi> standIn = std::make_shared<NoLinesProductLine>();
+    return standIn;
 }
 
 } // namespace BurnCore

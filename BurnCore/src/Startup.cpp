@@ -24,7 +24,7 @@ void RunStartup() {
 
     // The shared state exists from here on: the global lock, the empty image
     // set and the production line (a stand-in until the device layer
-    // registers its own).
+    // installs its own).
     (void)ToolState::Instance();
 
     // Port objects warn (for example about a port without modem lines)

@@ -2,25 +2,12 @@
 
 #include "BurnCore/Utilities.h"
 #include "ConfigServiceDefault.h"
+#include "StandInLine.h"
 #include "SharedDefs/HostRecords.h"
 
 namespace BurnCore {
 
 namespace {
-
-// Stands in for the production line until it registers: no lines, so
-// nothing is ever busy and there is nothing to reset.
-class NoLines : public ProductLineView {
-public:
-    int GetPLStat() override { return 0; }
-    std::set<int> GetBusyLineSet() override { return {}; }
-    void ResetDldStat() override {}
-    void ResetDldStatIdleLines() override {}
-    std::mutex& ImgLock() override { return imgLock_; }
-
-private:
-    std::mutex imgLock_;
-};
 
 // The load-step record logs through this component's logger.
 const bool ldCallParaSinkBound = [] {
@@ -39,7 +26,7 @@ ToolState& ToolState::Instance() {
 }
 
 ToolState::ToolState()
-    : images_(std::make_shared<const ImageLists>()), productLine_(std::make_shared<NoLines>()),
+    : images_(std::make_shared<const ImageLists>()), productLine_(StandInProductLine()),
       config_(MakeDefaultConfigService()) {}
 
 LoadedRecordPtr ToolState::Loaded() const {
@@ -63,20 +50,15 @@ void ToolState::InstallImages(ImageListsPtr images) {
     images_ = std::move(images);
 }
 
-std::shared_ptr<ProductLineView> ToolState::ProductLine() const {
+std::shared_ptr<ProductLineApi> ToolState::ProductLine() const {
     std::lock_guard lk(leaf_);
     return productLine_;
 }
 
-void ToolState::SetProductLine(std::shared_ptr<ProductLineView> productLine) {
+void ToolState::InstallProductLine(std::shared_ptr<ProductLineApi> productLine) {
+    if (!productLine) productLine = StandInProductLine();
     std::lock_guard lk(leaf_);
-    productLine_ = productLine ? std::move(productLine) : std::make_shared<NoLines>();
-}
-
-std::mutex& ToolState::ImgLock() const {
-    // The production line is registered once at start-up and kept for the
-    // process, so the reference stays valid.
-    return ProductLine()->ImgLock();
+    productLine_ = std::move(productLine);
 }
 
 std::shared_ptr<ConfigService> ToolState::Config() const {
@@ -91,10 +73,11 @@ void ToolState::SetConfigService(std::shared_ptr<ConfigService> config) {
 
 void ToolState::ResetForTests() {
     auto config = MakeDefaultConfigService();
+    auto standIn = StandInProductLine();
     std::lock_guard lk(leaf_);
     loaded_.reset();
     images_ = std::make_shared<const ImageLists>();
-    productLine_ = std::make_shared<NoLines>();
+    productLine_ = std::move(standIn);
     config_ = std::move(config);
 }
 

@@ -6,7 +6,7 @@
 #include "BurnCore/ToolState.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/LineConfig.h"
-#include "SetupArgs/TransPara.h"
+#include "SharedDefs/TransPara.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "ToolSetupFakes.h"
 
@@ -18,7 +18,7 @@ protected:
         ToolState::Instance().ResetForTests(); // the real configuration service
         auto rec = std::make_shared<SharedDefs::ParaArgs>();
         rec->LineId = 3;
-        rec->tTransPara = std::make_shared<SetupArgs::TransParaClass>();
+        rec->tTransPara = std::make_shared<SharedDefs::TransParaClass>();
         rec->tTransPara->AutoTerminateList = "reset";
         rec->flexlist = std::make_shared<SharedDefs::FlexList>();
         rec->flexlist->push_back(std::make_shared<SetupArgs::TFleximg>());
@@ -124,7 +124,7 @@ TEST_F(ArgCopies, OptionalStorageOnlyCpFlashWhenConfigured) {
 
 TEST_F(ArgCopies, TerminationModesByExactListPieces) {
     SharedDefs::ParaArgs a;
-    a.tTransPara = std::make_shared<SetupArgs::TransParaClass>();
+    a.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
     const struct {
         const char* list;
         int allowed[5]; // modes 0..3 and 4

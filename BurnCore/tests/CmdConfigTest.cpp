@@ -94,7 +94,7 @@ TEST_F(ConfigCommands, GlobalLockCommandsLogTheirOutcome) {
 }
 
 TEST_F(ConfigCommands, PackageCommandsOfTheStandInLineRefuseWithoutPackage) {
-    BurnCore::InstallProductLine(nullptr);
+    BurnCore::ToolState::Instance().InstallProductLine(nullptr);
     CmdArgs c;
     EXPECT_EQ(do_main("pkg2img", c), SharedDefs::ParameterError);
     EXPECT_TRUE(HasLine("Pkg2Img failed, pkgflag not configured, ret = 0x2", Level::Error, std::nullopt)) << Dump();

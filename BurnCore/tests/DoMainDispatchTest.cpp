@@ -215,7 +215,7 @@ TEST_F(DoMainEntry, LineIdsOutsideTheConfiguredLinesAreRefused) {
 
 TEST_F(DoMainEntry, DeviceCommandBeforeTheFirstLoadIsRefused) {
     BurnCore::ToolState::Instance().ResetForTests();
-    BurnCore::InstallProductLine(pl);
+    BurnCore::ToolState::Instance().InstallProductLine(pl);
     CmdArgs cmdargs;
     cmdargs.lineid = 0;
     EXPECT_EQ(do_main("burn", cmdargs), SharedDefs::ParameterError);
@@ -229,7 +229,7 @@ TEST_F(DoMainEntry, DeviceCommandBeforeTheFirstLoadIsRefused) {
 }
 
 TEST_F(DoMainEntry, StandInProductLineAnswersLineNotExist) {
-    BurnCore::InstallProductLine(nullptr);
+    BurnCore::ToolState::Instance().InstallProductLine(nullptr);
     CmdArgs cmdargs;
     cmdargs.lineid = 1;
     EXPECT_EQ(do_main("burn", cmdargs), SharedDefs::LineNotExistError);

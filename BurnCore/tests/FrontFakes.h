@@ -1,8 +1,7 @@
 #pragma once
-// Fakes for the command front end's tests: a device line that records every
-// operation it is asked for, a production line with the real claim protocol
-// over such lines, a configuration service that records its calls, and a
-// fixture that installs them with a loaded record of a given line count.
+// Fakes for the command front end's tests: the fake production line, a
+// configuration service that records its calls, and a fixture that installs
+// them with a loaded record of a given line count.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "BurnCore/LineApi.h"
 #include "BurnCore/Startup.h"
 #include "BurnCore/ToolState.h"
 #include "ConfigServiceDefault.h"
+#include "FakeProductLine.h"
 #include "Journal/TestHooks.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -27,147 +26,9 @@
 namespace FrontTest {
 
 using SharedDefs::ParaArgs;
-
-// What a fake operation does: answer a code, throw, or wait first.
-using OpHook = std::function<int(const std::string& op, ParaArgs& args)>;
-
-// Records "<Op>" (and the copy it ran on) for every call.
-class FakeLine : public BurnCore::FlashLineApi {
-public:
-    // hook is read at every call, so a test may change it between calls.
-    FakeLine(std::int64_t id, const OpHook& hook) : lineId(id), onOp(hook) {}
-
-    std::int64_t GetLineId() const override { return lineId; }
-
-    std::vector<std::string> Calls() const {
-        std::lock_guard lk(mu);
-        return calls;
-    }
-    ParaArgs LastArgs() const {
-        std::lock_guard lk(mu);
-        return lastArgs;
-    }
-
-#define FAKE_OP(Name) \
-    int Name(ParaArgs& args) override { return Record(#Name, args); }
-    FAKE_OP(Burn)
-    FAKE_OP(BurnOne)
-    FAKE_OP(BurnAg)
-    FAKE_OP(DoRst2DldBootProc)
-    FAKE_OP(IdleSyncDetect)
-    FAKE_OP(MemRead)
-    FAKE_OP(MemWrite)
-    FAKE_OP(ExtStorRead)
-    FAKE_OP(ExtFlhErase)
-    FAKE_OP(FlashErase)
-    FAKE_OP(TurnSecDld)
-    FAKE_OP(SysReset)
-    FAKE_OP(SetTermMode)
-    FAKE_OP(ExecRunTmCfg)
-    FAKE_OP(FlashUUIDRd)
-    FAKE_OP(EfuseRead)
-    FAKE_OP(EfuseBurn)
-    FAKE_OP(FetchChipID)
-    FAKE_OP(FetchFbDevVer)
-    FAKE_OP(WCLTryChkChocFlxChipId)
-#undef FAKE_OP
-    int DoQueryAgDld(ParaArgs& args, SharedDefs::QueryAgDldClass& rec) override {
-        rec.AgDownloadStatusVar = SharedDefs::AgDownloadStatus;
-        return Record("DoQueryAgDld", args);
-    }
-
-private:
-    int Record(const char* op, ParaArgs& args) {
-        {
-            std::lock_guard lk(mu);
-            calls.emplace_back(op);
-            lastArgs = args;
-        }
-        return onOp ? onOp(op, args) : 0;
-    }
-
-    std::int64_t lineId;
-    const OpHook& onOp;
-    mutable std::mutex mu;
-    std::vector<std::string> calls;
-    ParaArgs lastArgs;
-};
-
-// The registry with a non-waiting claim, as the production line has it.
-class FakeProductLine : public BurnCore::ProductLineApi {
-public:
-    OpHook onOp; // what every line's operations do
-
-    std::shared_ptr<FakeLine> Line(std::int64_t id) {
-        std::lock_guard lk(mu);
-        auto it = lines.find(id);
-        return it == lines.end() ? nullptr : it->second;
-    }
-    std::vector<std::string> Calls() const {
-        std::lock_guard lk(mu);
-        return calls;
-    }
-    bool Busy(std::int64_t id) const {
-        std::lock_guard lk(mu);
-        return busy.count(id) != 0;
-    }
-    int Releases() const { return releases; }
-
-    std::shared_ptr<BurnCore::FlashLineApi> GetLineById(std::int64_t id) override {
-        std::lock_guard lk(mu);
-        auto& line = lines[id];
-        if (!line) line = std::make_shared<FakeLine>(id, onOp);
-        return line;
-    }
-    int TryLockLine(BurnCore::FlashLineApi& line) override {
-        std::lock_guard lk(mu);
-        return busy.insert(line.GetLineId()).second ? 0 : SharedDefs::LineBusyError;
-    }
-    int UnLockLine(BurnCore::FlashLineApi& line) override {
-        std::lock_guard lk(mu);
-        busy.erase(line.GetLineId());
-        ++releases;
-        return 0;
-    }
-    int GetLineDldInfo(std::int64_t lineid, ParaArgs& args) override {
-        Record("GetLineDldInfo");
-        args.tdldinfo->UpdImgDldSize("line" + std::to_string(lineid), 10);
-        return 0;
-    }
-    int GetGlbImgDldInfo(ParaArgs& args) override {
-        Record("GetGlbImgDldInfo");
-        args.tdldinfo->UpdImgDldSize("all", 20);
-        return 0;
-    }
-    int Pkg2Img(ParaArgs&) override { return Record("Pkg2Img"); }
-    int ChkPkgImg(ParaArgs&) override { return Record("ChkPkgImg"); }
-
-    int GetPLStat() override {
-        std::lock_guard lk(mu);
-        return busy.empty() ? 0 : 1;
-    }
-    std::set<int> GetBusyLineSet() override {
-        std::lock_guard lk(mu);
-        return {busy.begin(), busy.end()};
-    }
-    void ResetDldStat() override {}
-    void ResetDldStatIdleLines() override {}
-    std::mutex& ImgLock() override { return imgLock; }
-
-private:
-    int Record(const char* what) {
-        std::lock_guard lk(mu);
-        calls.emplace_back(what);
-        return 0;
-    }
-
-    mutable std::mutex mu;
-    std::map<std::int64_t, std::shared_ptr<FakeLine>> lines;
-    std::set<std::int64_t> busy;
-    std::atomic<int> releases{0};
-    std::vector<std::string> calls;
-    std::mutex imgLock;
-};
+using LineFakes::FakeLine;
+using LineFakes::FakeProductLine;
+using LineFakes::OpHook;
 
 // What a successful configuration load leaves on the record, as far as the
 // front end reads it: two lines, the CP system image on AP flash, boot
@@ -217,7 +78,7 @@ public:
     void ApplyFlashLayout(const ParaArgs&) override {}
     BurnCore::ConfDiffResult ConfDiffProc(const ParaArgs& args) override { return inner->ConfDiffProc(args); }
     void DeepenCopy(ParaArgs& args) override { inner->DeepenCopy(args); }
-    std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass& tree) override {
+    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) override {
         return inner->CopyTransPara(tree);
     }
     std::optional<std::string> AutoTerminateList(const ParaArgs& args) override {
@@ -254,7 +115,7 @@ protected:
         capture = std::make_unique<Journal::LogCapture>();
         BurnCore::ToolState::Instance().ResetForTests();
         BurnCore::ToolState::Instance().SetConfigService(config);
-        BurnCore::InstallProductLine(pl);
+        BurnCore::ToolState::Instance().InstallProductLine(pl);
         Load(4);
     }
     void TearDown() override {

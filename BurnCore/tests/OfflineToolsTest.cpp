@@ -126,21 +126,40 @@ TEST_F(OfflineTools, EfuseCommandsAnswerAClearErrorUntilWired) {
     EXPECT_TRUE(Logged(cap, "otpbuilder: the eFuse configuration generator is not part of this build"));
 }
 
-class OfflineToolsConcurrency : public OfflineTools {};
+class OfflineToolsConcurrency : public OfflineTools {
+protected:
+    // genimghd of the system image waits while held holds the image lock and
+    // writes its header once the lock is released.
+    void ExpectGenimghdWaitsFor(std::unique_lock<std::mutex>& held) {
+        args.imgtype = "system";
+        std::atomic<bool> done{false};
+        auto run = std::async(std::launch::async, [&] {
+            const int rc = genimghd(args);
+            done = true;
+            return rc;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(done.load());
+        EXPECT_FALSE(fs::exists(dir.Path("sys_head.bin")));
+        held.unlock();
+        EXPECT_EQ(run.get(), 0);
+        EXPECT_TRUE(fs::exists(dir.Path("sys_head.bin")));
+    }
+};
 
 TEST_F(OfflineToolsConcurrency, GenimghdWaitsForTheImageLock) {
-    args.imgtype = "system";
-    std::unique_lock held(line->ImgLock());
-    std::atomic<bool> done{false};
-    auto run = std::async(std::launch::async, [&] {
-        const int rc = genimghd(args);
-        done = true;
-        return rc;
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_FALSE(done.load());
-    EXPECT_FALSE(fs::exists(dir.Path("sys_head.bin")));
-    held.unlock();
-    EXPECT_EQ(run.get(), 0);
-    EXPECT_TRUE(fs::exists(dir.Path("sys_head.bin")));
+    std::unique_lock held(ToolState::Instance().ImgLock());
+    ExpectGenimghdWaitsFor(held);
+}
+
+// The image lock outlives whatever production line and record are installed,
+// so a holder still excludes header work after they are replaced.
+TEST_F(OfflineToolsConcurrency, ImageLockHeldAcrossAReinstallAndReloadStillExcludes) {
+    auto& state = ToolState::Instance();
+    std::unique_lock held(state.ImgLock());
+    state.InstallProductLine(std::make_shared<FakeProductLine>());
+    state.InstallProductLine(nullptr);
+    auto reloaded = std::make_shared<SharedDefs::ParaArgs>(args);
+    state.Install(std::make_shared<const LoadedRecord>(LoadedRecord{reloaded, true}), state.Images());
+    ExpectGenimghdWaitsFor(held);
 }

@@ -48,7 +48,7 @@ TEST_F(ParaLoadFront, SyncLoadHandsOverRecordImagesAndLayoutTogether) {
     EXPECT_TRUE(loaded->loaded);
     EXPECT_EQ(GetImgInfoByIdx(imgidx_sys)->GetBodyPath(), "sys_D1.bin");
     EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), 0x200000u);
-    EXPECT_EQ(line->Resets(), (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_EQ(line->Resets(), (std::map<std::int64_t, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
 
     std::shared_ptr<SharedDefs::ParaArgs> copy;
     EXPECT_EQ(GetDevCopyFromPLArgs(copy), 0);

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         auto& st = ToolState::Instance();
         st.ResetForTests();
-        st.SetProductLine(line);
+        st.InstallProductLine(line);
         // Every load starts from the product manager file in the tool folder.
         const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
         if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/PortFilter.h"
+#include "SharedDefs/TransPara.h"
 
 using namespace BurnCore;
 
@@ -142,6 +143,19 @@ TEST(PortFilterCheck, CustomUsbIdsDecideWhatIsARomUsbPort) {
     EXPECT_EQ(ChkComCustFiltered(OtherListed, 4, info), 1);
     EXPECT_EQ(ChkComCustFiltered(Rom, 4, info), 0);
     EXPECT_EQ(ChkComCustFiltered(Other, 0, info), 0);
+}
+
+// The loaded configuration's USB ids are the very entries the check takes.
+TEST(PortFilterCheck, ConfiguredUsbIdsFeedTheCheck) {
+    SharedDefs::TransParaClass tree;
+    auto& ids = *tree.GetTrSubAPara().embedusb_hwid_list;
+    ids.emplace_back("0403", "6001");
+    EXPECT_EQ(CheckEmbHwidListFiltered(Other, tree.GetTrSubAPara().GetEmbUsbHwidList()), 1);
+    EXPECT_EQ(CheckEmbHwidListFiltered(Rom, tree.GetTrSubAPara().GetEmbUsbHwidList()), 0);
+
+    ComFilterInfoClass info;
+    info.GetEmbUsbHwidList() = ids;
+    EXPECT_EQ(ChkComCustFiltered(Other, 1, info), 1);
 }
 
 TEST(PortFilterInfo, FlagsFollowTheFieldsAndResetClearsThem) {

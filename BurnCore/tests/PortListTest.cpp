@@ -2,9 +2,9 @@
 // of them held by a line's port object.
 #include <gtest/gtest.h>
 
-#include "../../SharedDefs/tests/SerialPortPty.h"
 #include "BurnCore/PortList.h"
 #include "SharedDefs/SerialPort.h"
+#include "TestSupport/PtyPair.h"
 
 using namespace BurnCore;
 using namespace std::chrono_literals;
@@ -22,11 +22,11 @@ protected:
     }
     void TearDown() override { SharedDefs::SetSerialWarningHandler(nullptr); }
 
-    PortEntry Entry(const SerialTest::PtyPair& pty, const char* hwid) const {
+    PortEntry Entry(const TestSupport::PtyPair& pty, const char* hwid) const {
         return {pty.SlavePath(), "pseudo-terminal", hwid};
     }
 
-    SerialTest::PtyPair busyPty, freePty, laterPty;
+    TestSupport::PtyPair busyPty, freePty, laterPty;
     std::unique_ptr<SharedDefs::SerialPort> line =
         SharedDefs::MakeSerialPort(busyPty.SlavePath(), 115200, 500ms);
     std::vector<PortEntry> plist{Entry(busyPty, "USB VID:PID=6E2F:0001 SER=1"),

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "BurnCore/ConfigService.h"
-#include "BurnCore/ProductLineView.h"
 #include "BurnCore/ToolState.h"
+#include "FakeProductLine.h"
 #include "Journal/TestHooks.h"
 #include "SetupArgs/ConfChange.h"
 #include "SharedDefs/FlashLayout.h"
@@ -72,7 +72,7 @@ public:
         return diff;
     }
     void DeepenCopy(SharedDefs::ParaArgs&) override {}
-    std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass&) override {
+    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass&) override {
         return nullptr;
     }
     std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs&) override { return autoTerm; }
@@ -80,43 +80,7 @@ public:
     std::vector<BurnCore::FlexSection> PkgFlxSections(const SharedDefs::ParaArgs&) override { return pkgflx; }
 };
 
-// Lines 0..3; the test marks some busy. Resets are counted per line.
-class FakeProductLine : public BurnCore::ProductLineView {
-public:
-    void SetBusy(std::set<int> lines) {
-        std::lock_guard lk(m_);
-        busy_ = std::move(lines);
-    }
-    int GetPLStat() override {
-        std::lock_guard lk(m_);
-        return busy_.empty() ? 0 : 1;
-    }
-    std::set<int> GetBusyLineSet() override {
-        std::lock_guard lk(m_);
-        return busy_;
-    }
-    void ResetDldStat() override {
-        std::lock_guard lk(m_);
-        if (!busy_.empty()) return;
-        for (int l = 0; l < 4; ++l) ++resets_[l];
-    }
-    void ResetDldStatIdleLines() override {
-        std::lock_guard lk(m_);
-        for (int l = 0; l < 4; ++l)
-            if (!busy_.count(l)) ++resets_[l];
-    }
-    std::mutex& ImgLock() override { return imgLock_; }
-    std::map<int, int> Resets() {
-        std::lock_guard lk(m_);
-        return resets_;
-    }
-
-private:
-    std::mutex m_;
-    std::set<int> busy_;
-    std::map<int, int> resets_;
-    std::mutex imgLock_;
-};
+using LineFakes::FakeProductLine;
 
 inline bool Logged(const Journal::LogCapture& cap, const std::string& text) {
     for (const auto& l : cap.lines())
@@ -132,7 +96,7 @@ protected:
         auto& st = BurnCore::ToolState::Instance();
         st.ResetForTests();
         st.SetConfigService(config);
-        st.SetProductLine(line);
+        st.InstallProductLine(line);
         SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{});
     }
     void TearDown() override {

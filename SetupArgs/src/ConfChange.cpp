@@ -38,9 +38,9 @@ void CfgDiffCls::SetConfUnmatchFlag(int flag) {
     ParaLog().log(StrFormat("SetConfUnmatchFlag [%d] ", flag));
 }
 
-void CfgDiffCls::LineChgInfoSetClear() { linechg_info_set = std::make_shared<std::set<int>>(); }
+void CfgDiffCls::LineChgInfoSetClear() { linechg_info_set = std::make_shared<std::set<int64_t>>(); }
 
-void CfgDiffCls::LineChgInfoSetUpd(int port_idx) { linechg_info_set->insert(port_idx); }
+void CfgDiffCls::LineChgInfoSetUpd(int64_t port_idx) { linechg_info_set->insert(port_idx); }
 
 bool CfgDiffCls::IsConfigSection(const std::string& sec_name) const {
     return sec_name == linchg_seciton_name;
@@ -50,7 +50,7 @@ bool CfgDiffCls::ChkMatchLineKey(const std::string& key_item_name) const {
     return key_item_name.rfind(linchg_key_name_start, 0) == 0;
 }
 
-int CfgDiffCls::GetLineKeyNum(const std::string& key_item_name) const {
+int64_t CfgDiffCls::GetLineKeyNum(const std::string& key_item_name) const {
     const size_t head = linchg_key_name_start.size();
     const size_t tail = linchg_key_name_end.size();
     const std::string& name = key_item_name;
@@ -83,7 +83,7 @@ bool CfgDiffCls::ChkSecItems(const std::string& sec_name) {
             return false;
         }
         if (!ChkMatchLineKey(key)) return false;
-        const int line_num = GetLineKeyNum(key);
+        const int64_t line_num = GetLineKeyNum(key);
         if (line_num < 0) {
             ParaLog().logDebug("GetLineKeyNum failed ");
             return false;

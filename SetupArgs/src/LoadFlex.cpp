@@ -19,7 +19,7 @@ namespace {
 
 void RecordForcedMissing(const SharedDefs::ParaArgs& args, CfgRecords& rec, const std::string& flexname,
                          const std::string& path) {
-    FlxFLNotExistErrInfo& info = rec.t_flxfile_not_exit_errinfo;
+    SharedDefs::FlxFLNotExistErrInfo& info = rec.t_flxfile_not_exit_errinfo;
     info.err_val = SharedDefs::ForcedFlexFLNotExistErr;
     info.err_filename = flexname;
     info.err_filepath = path;

@@ -89,7 +89,7 @@ int LoadLineSettings(const IniFile& conf, CfgRecords& r) {
 
 int LoadPortFilters(const IniFile& conf, CfgRecords& r) {
     r.config.filter_embedusb = HasKey(conf, sec, "filter_embedusb") ? Bool(conf, sec, "filter_embedusb", 0) : 0;
-    r.config.embedusb_hwid_list = std::make_shared<std::vector<USBHwidClass>>();
+    r.config.embedusb_hwid_list = std::make_shared<std::vector<SharedDefs::USBHwidClass>>();
     if (!HasKey(conf, sec, "embedusb_hwid_list")) {
         r.config.embedusb_hwid_list->emplace_back("6E2F", "0001");
     } else {

@@ -13,7 +13,10 @@
 #include "SetupArgs/CjkGuard.h"
 #include "SetupArgs/ConfChange.h"
 #include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/FlexLoaders.h"
+#include "SetupArgs/PackageLoaders.h"
 #include "SetupArgs/PathRules.h"
+#include "SetupArgs/StorageLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/LdCallPara.h"
 
@@ -25,36 +28,6 @@ using SharedDefs::StrFormat;
 namespace {
 
 const char* const prmgrcfg_name = "PRMgrCfg.json";
-
-// Until the section loaders are installed: the sections they read count as
-// absent.
-class AbsentSectionLoaders : public SectionLoaders {
-public:
-    int LoadPkgInfo(ParaArgs&, const IniFile&, CfgRecords& r) override {
-        r.package_info.reset();
-        return 0;
-    }
-    int ChkAndLdDefaultMVR(ParaArgs&, const IniFile&, CfgRecords&) override { return 0; }
-    int LoadStorCfg(ParaArgs&, const IniFile&, CfgRecords& r) override {
-        r.storage_cfg.reset();
-        return 0;
-    }
-    int LoadFlex(ParaArgs&, const IniFile&, CfgRecords& r) override {
-        r.flexflist = std::make_shared<SharedDefs::FlexList>();
-        r.t_flxfile_not_exit_errinfo.reset();
-        return 0;
-    }
-    void LoadPkgFlx(ParaArgs&, const IniFile&, CfgRecords& r) override {
-        ParaLog().setOn();
-        r.pkgflxf_list = std::make_shared<SharedDefs::PkgFlxList>();
-    }
-};
-
-std::mutex gLoadersMu;
-std::shared_ptr<SectionLoaders>& Loaders() {
-    static std::shared_ptr<SectionLoaders> loaders = std::make_shared<AbsentSectionLoaders>();
-    return loaders;
-}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -128,17 +101,17 @@ int ParseCfgFile(const std::string& path, std::shared_ptr<IniFile>& conf) {
     return 0;
 }
 
-int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r, SectionLoaders& loaders) {
+int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r) {
     if (int ret = LoadLineSettings(conf, r)) return ret;
-    if (int ret = loaders.LoadPkgInfo(args, conf, r)) {
+    if (int ret = LoadPkgInfo(args, conf, r)) {
         ParaLog().logError(StrFormat("invalid config, LoadPkgInfo fail %d", ret));
         return ret;
     }
-    if (int ret = loaders.ChkAndLdDefaultMVR(args, conf, r)) {
+    if (int ret = ChkAndLdDefaultMVR(args, conf, r)) {
         ParaLog().logError(StrFormat("invalid config, ChkAndLdDefaultMVR fail %d", ret));
         return ret;
     }
-    if (int ret = loaders.LoadStorCfg(args, conf, r)) {
+    if (int ret = LoadStorCfg(args, conf, r)) {
         ParaLog().logError(StrFormat("invalid config, LoadStorCfg fail %d", ret));
         return ret;
     }
@@ -149,11 +122,11 @@ int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r, SectionLoad
     if (int ret = LoadLoaderTiming(conf, r)) return ret;
     if (int ret = LoadVersionsAndBoard(conf, r)) return ret;
     if (int ret = LoadPortFilters(conf, r)) return ret;
-    if (int ret = loaders.LoadFlex(args, conf, r)) {
+    if (int ret = LoadFlex(args, conf, r)) {
         ParaLog().logError(StrFormat("LoadPara fail, LoadFlex error %x", static_cast<unsigned>(ret)));
         return ret;
     }
-    loaders.LoadPkgFlx(args, conf, r);
+    LoadPkgFlx(args, conf, r);
     return 0;
 }
 
@@ -162,16 +135,6 @@ int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r, SectionLoad
 std::mutex& ConfigLoadLock() {
     static std::mutex mu;
     return mu;
-}
-
-void SetSectionLoaders(std::shared_ptr<SectionLoaders> loaders) {
-    std::lock_guard<std::mutex> lk(gLoadersMu);
-    Loaders() = loaders ? std::move(loaders) : std::make_shared<AbsentSectionLoaders>();
-}
-
-std::shared_ptr<SectionLoaders> GetSectionLoaders() {
-    std::lock_guard<std::mutex> lk(gLoadersMu);
-    return Loaders();
 }
 
 void DumpPara() {}
@@ -195,8 +158,7 @@ int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec) {
     // The load fills records of its own, starting from the last adopted ones;
     // a load that fails here leaves no trace in them.
     std::shared_ptr<CfgRecords> records = NewLoadRecords();
-    const std::shared_ptr<SectionLoaders> loaders = GetSectionLoaders();
-    if (int r = ReadSections(args, *conf, *records, *loaders)) return r;
+    if (int r = ReadSections(args, *conf, *records)) return r;
 
     args.curdigest = curdigest;
     args.prev_conf_parsed = args.cur_conf_parsed ? args.cur_conf_parsed : conf;

@@ -30,7 +30,7 @@ void PackageInfo::load_default() {
     arg_pkg_path_val.clear();
     arg_info_path_opt = "-info";
     arg_info_path_val = "imagedata.json";
-    pkg_extract_para_list = DeepPtr<std::vector<std::string>>();
+    pkg_extract_para_list = SharedDefs::DeepPtr<std::vector<std::string>>();
     arg_extract_dir_opt.clear();
     arg_extract_dir_val.clear();
     selinfo = SubSelInfo();

@@ -115,9 +115,9 @@ int LoadStorFrPrCfg(SharedDefs::ParaArgs& args, const IniFile& /*conf*/, CfgReco
             sc.cp_flash_spec_images.push_back("cp_system");
     }
 
-    sc.ext_stor_dict = ExtStorDict();
+    sc.ext_stor_dict = SharedDefs::ExtStorDict();
     for (const auto& [name, area] : prod.GetExtStorDict())
-        if (area) SetExtStor(sc.ext_stor_dict, name, *area);
+        if (area) SharedDefs::SetExtStor(sc.ext_stor_dict, name, *area);
     sc.format_path = GetImageAbsFile(prod.GetFmtPath());
     sc.stor_cfg_src = SharedDefs::StorFrPrCfgSrc;
     sc.stor_cfg_result = 1;

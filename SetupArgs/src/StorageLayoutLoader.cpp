@@ -5,7 +5,7 @@
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
-#include "NumberText.h"
+#include "SharedDefs/NumberText.h"
 #include "SetupArgs/CfgGetOpt.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/StorageLoaders.h"
@@ -26,7 +26,7 @@ bool Has(const IniFile& conf, const char* key) { return conf.HasOption(kSect, ke
 
 // A base-16 number of an ext_stor_info item: blanks, sign and 0x allowed.
 std::optional<int64_t> ParseItemHex(const std::string& text) {
-    const auto n = detail::ParseHexText(text);
+    const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kHexText);
     if (!n || n->overflow || n->magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
     const auto v = static_cast<int64_t>(n->magnitude);
     return n->negative ? -v : v;
@@ -79,7 +79,7 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRec
     }
     if (Has(conf, "cp_flash_base_addr")) sc.cp_flash_base_addr = CfgGetHex(conf, kSect, "cp_flash_base_addr", 0x8800000);
 
-    sc.ext_stor_dict = ExtStorDict();
+    sc.ext_stor_dict = SharedDefs::ExtStorDict();
     if (Has(conf, "ext_stor_info")) {
         const std::vector<std::string> items = loaders::SplitEvery(CfgGetStr(conf, kSect, "ext_stor_info", ""), ';');
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -87,14 +87,14 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRec
                 ParaLog().logDebug(StrFormat("ext_stor_cur_item_str[%d] empty, ignored", static_cast<int>(i)));
                 continue;
             }
-            StoreKinds::StorResClass storage;
+            SharedDefs::StorResClass storage;
             if (ParseIniExtStorItem(items[i], storage) != 0) {
                 ParaLog().logError(StrFormat("invalid config, ParseBsIniExtStorItem failed, return 0x%x",
                                              static_cast<unsigned>(SharedDefs::UnknownExtStorError)));
                 return SharedDefs::UnknownExtStorError;
             }
             const std::string name = storage.name;
-            SetExtStor(sc.ext_stor_dict, name, std::move(storage));
+            SharedDefs::SetExtStor(sc.ext_stor_dict, name, std::move(storage));
         }
     }
     sc.stor_cfg_src = SharedDefs::StorFrIniCfgSrc;
@@ -102,7 +102,7 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRec
     return 0;
 }
 
-int ParseIniExtStorItem(const std::string& ext_stor_item_str, StoreKinds::StorResClass& tStorage) {
+int ParseIniExtStorItem(const std::string& ext_stor_item_str, SharedDefs::StorResClass& tStorage) {
     std::map<std::string, std::string> values;
     std::vector<std::string> keysInOrder;
     for (const std::string& pair : loaders::SplitEvery(ext_stor_item_str, ',')) {

@@ -12,7 +12,7 @@ namespace SetupArgs::detail {
 namespace {
 
 // The tree's own copy of a frame, an empty frame when the load left none.
-ProductFrame FrameCopy(const std::shared_ptr<const ProductDeck::ProductDeckClass>& frame) {
+SharedDefs::ProductFrame FrameCopy(const std::shared_ptr<const ProductDeck::ProductDeckClass>& frame) {
     if (!frame) return std::make_shared<ProductDeck::ProductDeckClass>();
     return frame->DeepCopy();
 }
@@ -20,11 +20,11 @@ ProductFrame FrameCopy(const std::shared_ptr<const ProductDeck::ProductDeckClass
 } // namespace
 
 void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r) {
-    auto tree = std::make_shared<TransParaClass>();
+    auto tree = std::make_shared<SharedDefs::TransParaClass>();
     args.tTransPara = tree;
     tree->AutoTerminateList = r.control.auto_terminate_list;
 
-    TrAssoParaClass& asso = tree->GetAssoPara();
+    SharedDefs::TrAssoParaClass& asso = tree->GetAssoPara();
     asso.reset();
     asso.tProductDeck = FrameCopy(args.tProductDeck);
     asso.tMVRPRFrm = FrameCopy(args.tMVRPRFrm);
@@ -69,9 +69,9 @@ void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r) {
     asso.sec_dld_blimg_develop_upg_en = r.control.sec_dld_blimg_develop_upg_en;
 
     tree->GetAssoLdRslt().t_flxfile_not_exit_errinfo =
-        std::make_shared<FlxFLNotExistErrInfo>(r.t_flxfile_not_exit_errinfo);
+        std::make_shared<SharedDefs::FlxFLNotExistErrInfo>(r.t_flxfile_not_exit_errinfo);
 
-    TransSubAParaClass& sub = tree->GetTrSubAPara();
+    SharedDefs::TransSubAParaClass& sub = tree->GetTrSubAPara();
     sub.filter_embedusb = r.config.filter_embedusb;
     sub.filter_externcom = r.config.filter_externcom;
     sub.embedusb_hwid_list = r.config.embedusb_hwid_list;

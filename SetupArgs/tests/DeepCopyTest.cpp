@@ -7,6 +7,9 @@
 namespace SetupArgs {
 namespace {
 
+using SharedDefs::TransParaClass;
+using SharedDefs::TransSubAParaClass;
+
 std::shared_ptr<CfgRecords> FilledRecords() {
     auto r = std::make_shared<CfgRecords>();
     r->config.embedusb_hwid_list->emplace_back("6E2F", "0001");
@@ -22,9 +25,9 @@ std::shared_ptr<CfgRecords> FilledRecords() {
     r->pkgflxf_list->push_back(std::make_shared<TPkgFlximg>());
     r->package_info.pkg_extract_para_list->push_back("-E");
     r->control.rom_version_int_append_list = {0x100};
-    StoreKinds::StorResClass ef;
+    SharedDefs::StorResClass ef;
     ef.name = "EF";
-    SetExtStor(r->storage_cfg.ext_stor_dict, "EF", ef);
+    SharedDefs::SetExtStor(r->storage_cfg.ext_stor_dict, "EF", ef);
     return r;
 }
 

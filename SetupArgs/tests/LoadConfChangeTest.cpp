@@ -25,7 +25,7 @@ struct DiffCase {
     const char* name;
     std::string newText;
     int flag;
-    std::set<int> lines;
+    std::set<int64_t> lines;
 };
 
 class LoadConfChangeTable : public ::testing::TestWithParam<DiffCase> {};
@@ -140,8 +140,8 @@ TEST(LoadConfChange, SecondRunGivesSameResultAndLeavesEarlierSetAlone) {
     auto first = diff.GetLineChgInfoSet();
     diff.ConfDiffProc();
     EXPECT_NE(first, diff.GetLineChgInfoSet());
-    EXPECT_EQ(*first, std::set<int>{0});
-    EXPECT_EQ(*diff.GetLineChgInfoSet(), std::set<int>{0});
+    EXPECT_EQ(*first, std::set<int64_t>{0});
+    EXPECT_EQ(*diff.GetLineChgInfoSet(), std::set<int64_t>{0});
     EXPECT_EQ(diff.GetConfUnmatchFlag(), 0);
 }
 

@@ -231,7 +231,7 @@ TEST_F(LoadPara, ReloadOnSameRecordKeepsPreviousParseForTheDetector) {
     ASSERT_NE(a.prev_conf_parsed, a.cur_conf_parsed);
     a.t_conf_diff->ConfDiffProc();
     EXPECT_EQ(a.t_conf_diff->GetConfUnmatchFlag(), 0);
-    EXPECT_EQ(*a.t_conf_diff->GetLineChgInfoSet(), std::set<int>{0});
+    EXPECT_EQ(*a.t_conf_diff->GetLineChgInfoSet(), std::set<int64_t>{0});
 }
 
 // A failed or later load leaves what an earlier record carries alone, and the

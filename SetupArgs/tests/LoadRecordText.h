@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SetupArgs/ConfigRecords.h"
-#include "SetupArgs/TransPara.h"
+#include "SharedDefs/TransPara.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace cfgload_test {
@@ -109,7 +109,7 @@ inline std::string RecordText(const SharedDefs::ParaArgs& a, const std::string& 
     num("dld_upg_ctrlwait_100ms_cnt", a.dld_upg_ctrlwait_100ms_cnt);
     put("burnonetype", a.burnonetype);
     num("burnoneddr", a.burnoneddr);
-    const SetupArgs::TransParaClass& t = *a.tTransPara;
+    const SharedDefs::TransParaClass& t = *a.tTransPara;
     const auto& asso = t.GetAssoPara();
     put("tree.AutoTerminateList", t.AutoTerminateList);
     num("tree.AutoModeNotSupport", t.AutoModeNotSupport);

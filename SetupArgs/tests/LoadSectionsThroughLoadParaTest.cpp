@@ -1,7 +1,6 @@
 // The section loaders as the configuration load runs them: a whole file
 // loaded through LoadParaToArgs reaches the parameter record.
 #include "LoadTestSupport.h"
-#include "SetupArgs/ConfigSectionLoaders.h"
 #include "SetupArgs/LoadPara.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -10,8 +9,6 @@ namespace {
 using namespace cfgload_test;
 
 TEST(SectionLoadersInLoadPara, FileSectionsReachTheParameterRecord) {
-    ASSERT_TRUE(std::dynamic_pointer_cast<SetupArgs::ConfigSectionLoaders>(SetupArgs::GetSectionLoaders()))
-        << "installed when the component is loaded";
     const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
     if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
 

@@ -1,12 +1,11 @@
-// Section records, line configuration, package information, associated run
-// parameters and the run-parameter tree: initial values and operations.
+// Section records, line configuration, package information and the USB
+// hardware id's vendor number: initial values and operations.
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "Journal/TestHooks.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SharedDefs/Constants.h"
-#include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
@@ -95,7 +94,7 @@ TEST(UsbHwid, VendorIdReadsAsHexadecimal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vid);
-        const USBHwidClass id(c.vid, "0001");
+        const SharedDefs::USBHwidClass id(c.vid, "0001");
         Journal::LogCapture cap;
         EXPECT_EQ(id.GetVIDInt(), c.value);
         EXPECT_EQ(Logged(cap, "GetVIDInt except"), c.value == 0xFFFFFFFF);
@@ -197,9 +196,9 @@ TEST(StorageCfg, ResetGivesDefaultsAndNewContainers) {
     st.ap_flash_spec_images = {"a"};
     st.cp_flash_size = 0x100000;
     st.stor_cfg_src = SharedDefs::StorFrIniCfgSrc;
-    StoreKinds::StorResClass ef;
+    SharedDefs::StorResClass ef;
     ef.name = "EF";
-    SetExtStor(st.ext_stor_dict, "EF", ef);
+    SharedDefs::SetExtStor(st.ext_stor_dict, "EF", ef);
     const std::vector<std::string> handedOut = st.ap_flash_spec_images;
     st.reset();
     EXPECT_EQ(st.opt_storage_list, "");
@@ -208,91 +207,6 @@ TEST(StorageCfg, ResetGivesDefaultsAndNewContainers) {
     EXPECT_EQ(st.cp_flash_size, 0);
     EXPECT_EQ(st.stor_cfg_src, SharedDefs::StorFrDefCfgVal);
     EXPECT_EQ(handedOut.size(), 1u);
-}
-
-TEST(AssoPara, NewRecordAnswers) {
-    const TrAssoParaClass a;
-    EXPECT_EQ(a.GetPrSelStorOvwrSup(), 0);
-    EXPECT_EQ(a.GetStorCfgSrc(), 0);
-    EXPECT_EQ(a.ChkStorFrIniCfgSuc(), 0);
-    EXPECT_EQ(a.ChkStorFrPrCfgSuc(), 0);
-    EXPECT_EQ(a.GetAPFlhSize(), 0x400000);
-    EXPECT_EQ(a.GetCPFlhSize(), 0x100000);
-    EXPECT_EQ(a.GetExtFlhPctlGpioLvl(), 1);
-    EXPECT_EQ(a.GetSelRgSubDirFlg(), 1);
-    EXPECT_EQ(a.GetSelRgSubPostfix(), "");
-    EXPECT_EQ(a.GetExtStorByType("EF"), nullptr);
-    EXPECT_EQ(a.GetProductDeck(), nullptr);
-}
-
-TEST(AssoPara, StorageOverrideAndSourceTables) {
-    struct Ovwr {
-        int64_t support, ovwr;
-        int expected;
-    };
-    for (const Ovwr& c : {Ovwr{1, 1, 1}, Ovwr{1, 0, 0}, Ovwr{1, 2, 0}, Ovwr{0, 1, 0}}) {
-        TrAssoParaClass a;
-        a.select_product_support = c.support;
-        a.select_ovwr_storcfg = c.ovwr;
-        EXPECT_EQ(a.GetPrSelStorOvwrSup(), c.expected) << c.support << "," << c.ovwr;
-    }
-    struct Src {
-        int64_t src, result;
-        int ini, pr;
-    };
-    for (const Src& c : {Src{2, 1, 0, 1}, Src{1, 1, 1, 0}, Src{1, 0, 0, 0}, Src{0, 1, 0, 0}}) {
-        TrAssoParaClass a;
-        a.stor_cfg_src = c.src;
-        a.stor_cfg_result = c.result;
-        EXPECT_EQ(a.ChkStorFrIniCfgSuc(), c.ini) << c.src << "," << c.result;
-        EXPECT_EQ(a.ChkStorFrPrCfgSuc(), c.pr) << c.src << "," << c.result;
-    }
-}
-
-TEST(AssoPara, ExternalStorageLookupAndReset) {
-    TrAssoParaClass a;
-    StoreKinds::StorResClass area;
-    area.name = "EF";
-    area.base_lna = 0x20000000;
-    area.base_size = 0x1000;
-    SetExtStor(a.ext_stor_dict, "", area);
-    SetExtStor(a.ext_stor_dict, "EF", area);
-    EXPECT_EQ(a.GetExtStorByType(""), nullptr);
-    EXPECT_EQ(a.GetExtStorByType("EF01"), nullptr);
-    EXPECT_EQ(a.GetExtStorByType("EF"), &a.ext_stor_dict[1].second); // the held object itself
-
-    a.sec_dld_blimg_develop_upg_en = 1;
-    a.selected_product = "P";
-    a.rom_version_int_append_list = {1, 2};
-    a.reset();
-    EXPECT_EQ(a.selected_product, "");
-    EXPECT_TRUE(a.rom_version_int_append_list.empty());
-    EXPECT_TRUE(a.ext_stor_dict.empty());
-    EXPECT_EQ(a.sec_dld_blimg_develop_upg_en, 1);
-}
-
-TEST(TransPara, NewTreeAndPartResets) {
-    TransParaClass tree;
-    EXPECT_EQ(tree.AutoTerminateList, "");
-    EXPECT_EQ(tree.AutoModeNotSupport, 0);
-    EXPECT_EQ(tree.GetAssoLdRslt().GetFlxFLNotExistErrInfo().GetErrVal(), 0);
-
-    TransSubAParaClass& sub = tree.GetTrSubAPara();
-    sub.embedusb_hwid_list->emplace_back("6E2F", "0001");
-    sub.assist_second_port_cmd = "AT\r\n";
-    const std::shared_ptr<std::vector<USBHwidClass>> earlier = sub.embedusb_hwid_list;
-    sub.reset();
-    EXPECT_TRUE(sub.GetEmbUsbHwidList().empty());
-    EXPECT_EQ(sub.GetAssSndPortCmd(), "");
-    EXPECT_EQ(earlier->size(), 1u);
-
-    FlxFLNotExistErrInfo& rec = tree.GetAssoLdRslt().GetFlxFLNotExistErrInfo();
-    rec.err_val = SharedDefs::ForcedFlexFLNotExistErr;
-    rec.err_filename = "flexfile0";
-    tree.GetAssoLdRslt().reset();
-    EXPECT_EQ(&tree.GetAssoLdRslt().GetFlxFLNotExistErrInfo(), &rec); // reset in place
-    EXPECT_EQ(rec.GetErrVal(), 0);
-    EXPECT_EQ(rec.err_filename, "");
 }
 
 } // namespace

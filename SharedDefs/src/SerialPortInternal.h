@@ -47,7 +47,7 @@ bool HeldAnywhere(const struct stat& st);
 // The POSIX implementation of SerialPort on a terminal device.
 class PosixSerialPort final : public SerialPort {
 public:
-    PosixSerialPort(std::string name, int baud, Seconds timeout);
+    PosixSerialPort(std::string name, int baud, Seconds timeout, Clock& clock);
     ~PosixSerialPort() override;
     PosixSerialPort(const PosixSerialPort&) = delete;
     PosixSerialPort& operator=(const PosixSerialPort&) = delete;
@@ -84,7 +84,9 @@ private:
     std::optional<std::string> OpenLocked();
     std::optional<std::string> ApplyModemLinesAtOpen(int openFd);
     [[noreturn]] void Fail(const char* what, int err) const;
+    bool AwaitReady(short events, Seconds deadline);
 
+    Clock& clock;
     std::string portName;
     int baudRate;
     Seconds readTimeout;

@@ -1,5 +1,5 @@
 // The serial port on a POSIX terminal device: raw 8N1, exclusive use, reads
-// timed with poll().
+// and writes timed with poll() against deadlines on the port's clock.
 //
 // Exclusive use has three layers: TIOCEXCL makes the kernel refuse further
 // opens by other (unprivileged) programs, flock() refuses every cooperating
@@ -27,8 +27,6 @@ namespace SharedDefs::detail {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::string ErrnoText(int err) { return StrFormat("[Errno %d] %s", err, std::strerror(err)); }
 
 // Closes a descriptor unless released; keeps Open() free of leaks on throw.
@@ -45,8 +43,8 @@ private:
 };
 
 // Milliseconds for poll(), rounded up so a short wait is not turned into none.
-int PollMillis(Clock::duration left) {
-    if (left <= Clock::duration::zero()) return 0;
+int PollMillis(Seconds left) {
+    if (left <= Seconds::zero()) return 0;
     double ms = std::ceil(std::chrono::duration<double, std::milli>(left).count());
     return ms > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                                 : static_cast<int>(ms);
@@ -54,8 +52,8 @@ int PollMillis(Clock::duration left) {
 
 } // namespace
 
-PosixSerialPort::PosixSerialPort(std::string name, int baud, Seconds timeout)
-    : portName(std::move(name)), baudRate(baud), readTimeout(timeout) {
+PosixSerialPort::PosixSerialPort(std::string name, int baud, Seconds timeout, Clock& clock_)
+    : clock(clock_), portName(std::move(name)), baudRate(baud), readTimeout(timeout) {
     if (baud <= 0) throw std::invalid_argument(StrFormat("invalid baud rate: %d", baud));
     if (!(timeout.count() >= 0)) throw std::invalid_argument("read timeout must not be negative");
 }
@@ -193,11 +191,33 @@ void PosixSerialPort::Fail(const char* what, int err) const {
         StrFormat("%s on %s: %s", what, portName.c_str(), ErrnoText(err).c_str()), err);
 }
 
+// Waits until the port is ready for events or the deadline passes; false when
+// the time ran out. A hang-up raises.
+bool PosixSerialPort::AwaitReady(short events, Seconds deadline) {
+    for (;;) {
+        int wait = PollMillis(deadline - clock.Now());
+        if (wait == 0) return false;
+        pollfd p{fd, events, 0};
+        int pr = ::poll(&p, 1, wait);
+        if (pr < 0 && errno == EINTR) continue;
+        if (pr < 0) Fail("poll failed", errno);
+        if (pr == 0) {
+            // poll() waited out the time left. The clock is told: the real one
+            // sleeps off a rounding rest, a manual one moves to the deadline.
+            clock.SleepFor(deadline - clock.Now());
+            return false;
+        }
+        if (!(p.revents & events))
+            throw SerialPortError(StrFormat("device %s disconnected", portName.c_str()), EIO);
+        return true;
+    }
+}
+
 std::vector<std::uint8_t> PosixSerialPort::Read(std::size_t n) {
     RequireOpen();
     std::vector<std::uint8_t> out(n);
     std::size_t got = 0;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(readTimeout);
+    const Seconds deadline = clock.Now() + readTimeout;
     bool readyButEmpty = false;
     while (got < n) {
         ssize_t r = ::read(fd, out.data() + got, n - got);
@@ -215,15 +235,7 @@ std::vector<std::uint8_t> PosixSerialPort::Read(std::size_t n) {
                                             "no data (device disconnected?)",
                                             portName.c_str()),
                                   EIO);
-        int wait = PollMillis(deadline - Clock::now());
-        if (wait == 0) break;
-        pollfd p{fd, POLLIN, 0};
-        int pr = ::poll(&p, 1, wait);
-        if (pr < 0 && errno == EINTR) continue;
-        if (pr < 0) Fail("poll failed", errno);
-        if (pr == 0) continue; // the next pass sees the deadline
-        if (!(p.revents & POLLIN))
-            throw SerialPortError(StrFormat("device %s disconnected", portName.c_str()), EIO);
+        if (!AwaitReady(POLLIN, deadline)) break;
         readyButEmpty = true;
     }
     out.resize(got);
@@ -232,6 +244,12 @@ std::vector<std::uint8_t> PosixSerialPort::Read(std::size_t n) {
 
 std::size_t PosixSerialPort::Write(std::span<const std::uint8_t> data) {
     RequireOpen();
+    // Bytes still queued from earlier writes go out first. Their count only
+    // widens the limit; a driver that cannot tell it does not fail the write.
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+    const Seconds limit = WriteTimeoutFor(data.size() + static_cast<std::size_t>(queued));
+    const Seconds deadline = clock.Now() + limit;
     std::size_t done = 0;
     while (done < data.size()) {
         ssize_t r = ::write(fd, data.data() + done, data.size() - done);
@@ -241,12 +259,11 @@ std::size_t PosixSerialPort::Write(std::span<const std::uint8_t> data) {
         }
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && errno != EAGAIN) Fail("write failed", errno);
-        pollfd p{fd, POLLOUT, 0};
-        int pr = ::poll(&p, 1, -1);
-        if (pr < 0 && errno == EINTR) continue;
-        if (pr < 0) Fail("poll failed", errno);
-        if (!(p.revents & POLLOUT))
-            throw SerialPortError(StrFormat("device %s disconnected", portName.c_str()), EIO);
+        // The driver's buffer is full: wait for room.
+        if (!AwaitReady(POLLOUT, deadline))
+            throw SerialPortError(StrFormat("write timeout on %s: %zu of %zu bytes sent in %.3f s",
+                                            portName.c_str(), done, data.size(), limit.count()),
+                                  ETIMEDOUT);
     }
     return done;
 }

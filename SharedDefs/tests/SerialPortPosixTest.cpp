@@ -11,20 +11,21 @@
 #include <gtest/gtest.h>
 
 #include "SerialPortInternal.h"
-#include "SerialPortPty.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/SerialPort.h"
+#include "TestSupport/PtyPair.h"
 
 using namespace std::chrono_literals;
 using SharedDefs::MakeSerialPort;
 using SharedDefs::SerialPort;
 using SharedDefs::SerialPortError;
-using Bytes = std::vector<std::uint8_t>;
+using SharedDefs::Bytes;
 
 namespace {
 
 class SerialPortPosixTest : public ::testing::Test {
 protected:
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     std::unique_ptr<SerialPort> port = MakeSerialPort(pty.SlavePath(), 115200, 200ms);
 
     int Fd() const { return static_cast<SharedDefs::detail::PosixSerialPort&>(*port).Fd(); }
@@ -109,7 +110,7 @@ TEST_F(SerialPortPosixTest, ReadReturnsWhatArrivedBeforeTheTimeout) {
 class SerialPortBaudTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(SerialPortBaudTest, AnyRateReachesTheDriverAtOpenAndWhileOpen) {
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     auto port = MakeSerialPort(pty.SlavePath(), GetParam(), 100ms);
     port->Open();
     int fd = static_cast<SharedDefs::detail::PosixSerialPort&>(*port).Fd();

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "SerialPortPty.h"
 #include "SharedDefs/SerialPort.h"
+#include "TestSupport/PtyPair.h"
 #include "TestSupport/TempDir.h"
 
 using SharedDefs::MakeSerialPort;
@@ -22,14 +22,14 @@ using SharedDefs::ProbePortFree;
 namespace {
 
 TEST(SerialPortProbe, FreePortIsFreeAndStaysUsable) {
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     EXPECT_TRUE(ProbePortFree(pty.SlavePath()));
     auto port = MakeSerialPort(pty.SlavePath());
     EXPECT_NO_THROW(port->Open());
 }
 
 TEST(SerialPortProbe, PortHeldByAPortObjectIsBusyUntilClosed) {
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     auto port = MakeSerialPort(pty.SlavePath());
     port->Open();
     EXPECT_FALSE(ProbePortFree(pty.SlavePath()));
@@ -65,7 +65,7 @@ private:
 // Opening a held port would raise its modem lines under the holder's feet:
 // neither a probe nor a second port object may open it.
 TEST(SerialPortProbe, HeldPortIsNeverOpenedAgain) {
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     OpenWatch watch(pty.SlavePath());
     EXPECT_TRUE(ProbePortFree(pty.SlavePath()));
     EXPECT_EQ(watch.Opens(), 1); // a free port is tried
@@ -90,7 +90,7 @@ TEST(SerialPortProbe, HeldPortIsNeverOpenedAgain) {
 }
 
 TEST(SerialPortProbe, PortLockedByAnotherOpenerIsBusy) {
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     int other = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -109,7 +109,7 @@ TEST(SerialPortProbe, WhatIsNoPortIsBusy) {
 // A listing that runs while a line opens and closes its port must never make
 // that open fail.
 TEST(SerialPortProbeConcurrency, ProbingNeverMakesAnOpenFail) {
-    SerialTest::PtyPair pty;
+    TestSupport::PtyPair pty;
     std::atomic<bool> done{false};
     std::thread lister([&] {
         while (!done) ProbePortFree(pty.SlavePath());

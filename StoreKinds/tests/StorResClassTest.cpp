@@ -36,13 +36,6 @@ protected:
     StorResClass area;
 };
 
-TEST(StorResClassRecord, StartsEmpty) {
-    const StorResClass r;
-    EXPECT_EQ(r.name, "");
-    EXPECT_EQ(r.GetBaseLNA(), 0);
-    EXPECT_EQ(r.GetSize(), 0);
-}
-
 struct AreaCase {
     const char* what;
     int64_t lna;

@@ -19,7 +19,7 @@ namespace BurnCore {
 // The outcome of the difference processing of a just-loaded record.
 struct ConfDiffResult {
     int unmatch = 0;          // non-zero: something other than a line port changed
-    std::set<int> linechg;    // lines whose port changed
+    std::set<std::int64_t> linechg; // lines whose port changed
 };
 
 // One flex or package flex section as the image-set build reads it.
@@ -56,7 +56,7 @@ public:
     // from (host objects stay shared).
     virtual void DeepenCopy(SharedDefs::ParaArgs& args) = 0;
     // A copy of a run-parameter tree that shares nothing mutable with it.
-    virtual std::shared_ptr<SetupArgs::TransParaClass> CopyTransPara(const SetupArgs::TransParaClass& tree) = 0;
+    virtual std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) = 0;
     // The tree's automatic termination list; no value without a tree.
     virtual std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs& args) = 0;
     virtual std::vector<FlexSection> FlexSections(const SharedDefs::ParaArgs& args) = 0;

@@ -1,17 +1,18 @@
 #pragma once
-// What the command front end needs of the production line and of one device
-// line. The front end runs every device command through the per-line frame
-// (copy, line check, lookup, non-waiting claim, operation, release) against
-// these two interfaces; the production line and its line workers implement
-// them.
+// What the command front end and the tool-setup layer need of the production
+// line and of one device line. The front end runs every device command
+// through the per-line frame (copy, line check, lookup, non-waiting claim,
+// operation, release) against these two interfaces; the parameter load asks
+// the production line whether lines are busy and resets their download
+// states. The production line and its line workers implement them.
 //
 // Every operation answers an integer result code (SharedDefs/ErrorCodes.h). An
 // operation may also throw; the frame turns that into the command's "except"
 // result and always releases the claimed line.
 #include <cstdint>
 #include <memory>
+#include <set>
 
-#include "BurnCore/ProductLineView.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -59,9 +60,15 @@ public:
 };
 
 // The registry of device lines (one line per id, made on first use) with its
-// claim protocol. A claim never waits: a busy line is refused at once. It is
-// also the view of the production line that the parameter load uses.
-class ProductLineApi : public ProductLineView {
+// claim protocol and the status calls. A claim never waits: a busy line is
+// refused at once.
+//
+// Every call takes the production line's line-list lock inside. Callers may
+// hold the global lock (global lock, then line-list lock, then image lock),
+// never the line-list lock or the image lock. The image lock is no part of
+// this interface: it is ToolState's, so that it outlives any production line
+// installed (see ToolState::ImgLock).
+class ProductLineApi {
 public:
     virtual ~ProductLineApi() = default;
 
@@ -71,6 +78,16 @@ public:
     virtual int TryLockLine(FlashLineApi& tLine) = 0;
     // Releases a claimed line; failures are absorbed and answered with a code.
     virtual int UnLockLine(FlashLineApi& tLine) = 0;
+
+    // 1 while some line runs a command, else 0.
+    virtual int GetPLStat() = 0;
+    // The ids of the lines busy at the call.
+    virtual std::set<std::int64_t> GetBusyLineSet() = 0;
+    // Resets every line's download states; refuses (with its own log line)
+    // while a line is busy.
+    virtual void ResetDldStat() = 0;
+    // Resets the download states of the lines that are not busy.
+    virtual void ResetDldStatIdleLines() = 0;
 
     // Download sizes that a burn on the line would send, added into
     // args.tdldinfo; 0 when the line does not exist.
@@ -82,16 +99,5 @@ public:
     virtual int Pkg2Img(SharedDefs::ParaArgs& args) = 0;
     virtual int ChkPkgImg(SharedDefs::ParaArgs& args) = 0;
 };
-
-// The production line the commands use (tProductLine): the one registered
-// with ToolState. Each command takes it once at its start. Until the device
-// layer registers its production line, a stand-in that makes no lines
-// answers every device command with LineNotExistError.
-std::shared_ptr<ProductLineApi> ProductLineForCommands();
-
-// Registers the production line for the commands and the parameter load
-// alike. Called by the device layer when it comes up, and by tests with a
-// fake; null puts the stand-in back.
-void InstallProductLine(std::shared_ptr<ProductLineApi> productLine);
 
 } // namespace BurnCore

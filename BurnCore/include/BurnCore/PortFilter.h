@@ -13,19 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "SharedDefs/UsbHwid.h"
+
 namespace BurnCore {
 
 // The chip's ROM USB serial port, as its hardware id text carries it.
 inline constexpr std::string_view RomUsbPortId = "VID:PID=6E2F:0001";
 
 using ExplicitComList = std::vector<std::string>;
-
-// A USB id that counts as a ROM USB port (same fields as the configuration's
-// USB id records): vendor and product id texts, e.g. "6E2F" and "0001".
-struct UsbHwid {
-    std::string usb_vid;
-    std::string usb_pid;
-};
 
 // The port-filter fields of the parameter record; an absent field is not set.
 struct PortFilterArgs {
@@ -45,21 +40,22 @@ std::shared_ptr<ExplicitComList> GetComFilterExpltList(const PortFilterArgs& arg
 // Whether the filter matches the port, with the one fixed ROM USB port id.
 int CheckComFiltered(std::string_view hwid, int filter_flags,
                      const ExplicitComList& filter_explicitcom_list);
-// Whether the port carries "VID:PID=<usb_vid>:<usb_pid>" of any listed id.
-int CheckEmbHwidListFiltered(std::string_view hwid, const std::vector<UsbHwid>& HwidList);
+// Whether the port carries "VID:PID=<usb_vid>:<usb_pid>" of any listed id
+// (the configuration's USB ids, or the host's own).
+int CheckEmbHwidListFiltered(std::string_view hwid, const std::vector<SharedDefs::USBHwidClass>& HwidList);
 
 // Filter settings made by the host.
 class ComFilterInfoClass {
 public:
     ComFilterInfoClass() { reset(); }
     void reset();
-    std::vector<UsbHwid>& GetEmbUsbHwidList() { return embedusb_hwid_list; }
+    std::vector<SharedDefs::USBHwidClass>& GetEmbUsbHwidList() { return embedusb_hwid_list; }
     ExplicitComList& GetFilterExplictComList() { return filter_explicitcom_list; }
     int GetComFilterFlags() const;
 
     int filter_embedusb = 0;
     int filter_externcom = 0;
-    std::vector<UsbHwid> embedusb_hwid_list;
+    std::vector<SharedDefs::USBHwidClass> embedusb_hwid_list;
     ExplicitComList filter_explicitcom_list;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The component-level state of the tool-setup layer: the global lock
-// (tGlobalLock), the loaded parameter record and the shared image set, the
-// production line as this layer sees it, and the configuration service.
+// (tGlobalLock) and the image lock, the loaded parameter record and the
+// shared image set, the production line, and the configuration service.
 //
 // The loaded record and the image set are immutable snapshots held by shared
 // pointer. A reload builds new ones off to the side and installs both in one
@@ -17,7 +17,7 @@
 
 #include "BurnCore/ConfigService.h"
 #include "BurnCore/ImageSet.h"
-#include "BurnCore/ProductLineView.h"
+#include "BurnCore/LineApi.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -37,6 +37,11 @@ public:
 
     // tGlobalLock: plain and non-reentrant.
     std::mutex& GlobalLock() { return globalLock_; }
+    // The image lock: serialises work on the shared image records (header
+    // generation, loading). It lives as long as the process, whichever
+    // production line is installed, so a holder keeps a valid lock that
+    // still excludes everyone else across a reload or a reinstall.
+    std::mutex& ImgLock() { return imgLock_; }
 
     // Null until the first hand-over.
     LoadedRecordPtr Loaded() const;
@@ -49,11 +54,14 @@ public:
     // Installs an image set alone (command line, do_init, AddImgInfo).
     void InstallImages(ImageListsPtr images);
 
-    // The production line; until one registers, a stand-in with no lines.
-    std::shared_ptr<ProductLineView> ProductLine() const;
-    void SetProductLine(std::shared_ptr<ProductLineView> productLine);
-    // The production line's image lock (the stand-in's own lock without one).
-    std::mutex& ImgLock() const;
+    // The production line (tProductLine) that commands and loads use; each
+    // takes it once at its start. Never null: until the device layer
+    // installs its production line, a stand-in that makes no lines answers
+    // every device command with LineNotExistError.
+    std::shared_ptr<ProductLineApi> ProductLine() const;
+    // Called by the device layer when it comes up, and by tests with a fake;
+    // null puts the stand-in back.
+    void InstallProductLine(std::shared_ptr<ProductLineApi> productLine);
 
     std::shared_ptr<ConfigService> Config() const;
     void SetConfigService(std::shared_ptr<ConfigService> config);
@@ -66,10 +74,11 @@ private:
     ToolState();
 
     std::mutex globalLock_;
+    std::mutex imgLock_;
     mutable std::mutex leaf_;
     LoadedRecordPtr loaded_;
     ImageListsPtr images_;
-    std::shared_ptr<ProductLineView> productLine_;
+    std::shared_ptr<ProductLineApi> productLine_;
     std::shared_ptr<ConfigService> config_;
 };
 

@@ -4,6 +4,7 @@
 // ("line_<n>_com" of section "config") of lines that are idle; the detector
 // tells the parameter-load front whether anything else changed (the unmatch
 // flag) and which lines' ports changed.
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,16 +23,16 @@ public:
     void ConfDiffProc();
     int GetConfUnmatchFlag() const { return conf_unmatch_flag; }
     // The current set itself; a later run puts a new set in its place.
-    std::shared_ptr<const std::set<int>> GetLineChgInfoSet() const { return linechg_info_set; }
+    std::shared_ptr<const std::set<int64_t>> GetLineChgInfoSet() const { return linechg_info_set; }
 
     void SetConfUnmatchFlag(int flag);
     void LineChgInfoSetClear();
-    void LineChgInfoSetUpd(int port_idx);
+    void LineChgInfoSetUpd(int64_t port_idx);
     bool IsConfigSection(const std::string& sec_name) const;
     bool ChkMatchLineKey(const std::string& key_item_name) const;
     // The line number of "line_<n>_com": one or two decimal digits; -1 for
     // anything else, which makes the change an unmatch.
-    int GetLineKeyNum(const std::string& key_item_name) const;
+    int64_t GetLineKeyNum(const std::string& key_item_name) const;
     bool ChkSecItems(const std::string& sec_name);
     bool ChkSections();
 
@@ -44,7 +45,7 @@ private:
     std::string linchg_seciton_name = "config";
     std::string linchg_key_name_start = "line_";
     std::string linchg_key_name_end = "_com";
-    std::shared_ptr<std::set<int>> linechg_info_set = std::make_shared<std::set<int>>();
+    std::shared_ptr<std::set<int64_t>> linechg_info_set = std::make_shared<std::set<int64_t>>();
     int conf_unmatch_flag = 0;
 };
 

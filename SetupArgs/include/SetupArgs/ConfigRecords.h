@@ -12,19 +12,19 @@
 #include <memory>
 
 #include "SetupArgs/ControlRecord.h"
-#include "SetupArgs/DeepPtr.h"
+#include "SharedDefs/DeepPtr.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/LineConfig.h"
 #include "SetupArgs/PackageInfo.h"
 #include "SetupArgs/SectionRecords.h"
 #include "SetupArgs/StorageCfg.h"
-#include "SetupArgs/TransPara.h"
+#include "SharedDefs/TransPara.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs {
 
 struct CfgRecords {
-    FlxFLNotExistErrInfo t_flxfile_not_exit_errinfo; // reset by the flex loader
+    SharedDefs::FlxFLNotExistErrInfo t_flxfile_not_exit_errinfo; // reset by the flex loader
     Tconfig config;                  // [config] baud rates and port filters
     StorageCfg storage_cfg;          // reset by the storage loader
     PackageInfo package_info;        // [package_info] with the product selection
@@ -35,8 +35,8 @@ struct CfgRecords {
     TSysimg sysimg;
     TCPSysimg cp_sysimg;
     TControl control;                // [control] and [test]
-    DeepPtr<SharedDefs::FlexList> flexflist;      // "flexfile<n>" sections
-    DeepPtr<SharedDefs::PkgFlxList> pkgflxf_list; // "pkgflx<n>" sections
+    SharedDefs::DeepPtr<SharedDefs::FlexList> flexflist;      // "flexfile<n>" sections
+    SharedDefs::DeepPtr<SharedDefs::PkgFlxList> pkgflxf_list; // "pkgflx<n>" sections
     LineConfig lineconfig;           // linenum and the line ports of [config]
 };
 

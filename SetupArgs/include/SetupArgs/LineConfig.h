@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SetupArgs/DeepPtr.h"
-#include "SetupArgs/UsbHwid.h"
+#include "SharedDefs/DeepPtr.h"
+#include "SharedDefs/UsbHwid.h"
 
 namespace SetupArgs {
 
@@ -21,10 +21,10 @@ public:
     std::optional<int64_t> snd_ass_port_baud; // baud rate of the assist port
     // Handed to the parameter record and the run-parameter tree by sharing;
     // a load gives the record new lists instead of changing these.
-    DeepPtr<std::vector<USBHwidClass>> embedusb_hwid_list;
+    SharedDefs::DeepPtr<std::vector<SharedDefs::USBHwidClass>> embedusb_hwid_list;
     int64_t filter_embedusb = 0;
     int64_t filter_externcom = 0;
-    DeepPtr<std::vector<std::string>> filter_explicitcom_list;
+    SharedDefs::DeepPtr<std::vector<std::string>> filter_explicitcom_list;
 };
 
 class LinePara {

@@ -11,7 +11,6 @@
 // is given (with its own copy of the line configuration) and leaves the three
 // process-wide flash-layout values alone. The code that adopts the record as
 // the loaded one calls ApplyFlashLayout(args) after a successful load.
-#include <memory>
 #include <mutex>
 
 #include "SetupArgs/ConfigRecords.h"
@@ -34,31 +33,11 @@ int LoadPara(SharedDefs::ParaArgs& args);
 // 4 CP base) and logs each changed value at debug level.
 int ApplyFlashLayout(const SharedDefs::ParaArgs& args);
 
-// Kept for callers of the load's last step; does nothing.
+// The load's last step; does nothing (the parameter dump is DumpArgsPara).
 void DumpPara();
 
 // The lock that serialises loads inside this component. Other operations of
 // the component that write the section records may take it too.
 std::mutex& ConfigLoadLock();
-
-// The section loaders of [package_info], the package product frame,
-// [storage_cfg] and the numbered flex sections, which the load calls in its
-// fixed order. Their implementation lives with the section loaders; until one
-// is installed, the load behaves as if those sections were absent.
-class SectionLoaders {
-public:
-    virtual ~SectionLoaders() = default;
-    // Each reads into the records of the load in progress.
-    virtual int LoadPkgInfo(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) = 0;
-    virtual int ChkAndLdDefaultMVR(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) = 0;
-    virtual int LoadStorCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) = 0;
-    virtual int LoadFlex(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) = 0;
-    // Sets the component logger on before reading; never ends the load.
-    virtual void LoadPkgFlx(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) = 0;
-};
-
-// Installs the loaders the load calls; null puts the placeholder back.
-void SetSectionLoaders(std::shared_ptr<SectionLoaders> loaders);
-std::shared_ptr<SectionLoaders> GetSectionLoaders();
 
 } // namespace SetupArgs

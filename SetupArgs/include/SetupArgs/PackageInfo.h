@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SetupArgs/DeepPtr.h"
+#include "SharedDefs/DeepPtr.h"
 
 namespace SetupArgs {
 
@@ -60,7 +60,7 @@ public:
     std::string arg_info_path_opt;
     std::string arg_info_path_val;
     // Handed to the parameter record by sharing.
-    DeepPtr<std::vector<std::string>> pkg_extract_para_list;
+    SharedDefs::DeepPtr<std::vector<std::string>> pkg_extract_para_list;
     std::string arg_extract_dir_opt;
     std::string arg_extract_dir_val;
     SubSelInfo selinfo;

@@ -5,22 +5,12 @@
 // file.
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "SharedDefs/Constants.h"
-#include "StoreKinds/StorResClass.h"
+#include "SharedDefs/ExtStorDict.h"
 
 namespace SetupArgs {
-
-// External storage areas by name ("EF", "EFID" and digits), in the order they
-// were configured.
-using ExtStorDict = std::vector<std::pair<std::string, StoreKinds::StorResClass>>;
-
-// The area of that name held in the dictionary, or null.
-const StoreKinds::StorResClass* FindExtStor(const ExtStorDict& dict, const std::string& name);
-// Replaces the area of that name, or appends it.
-void SetExtStor(ExtStorDict& dict, const std::string& name, StoreKinds::StorResClass area);
 
 class StorageCfg {
 public:
@@ -30,7 +20,7 @@ public:
     std::string opt_storage_list;              // holds "cp_flash" when the CP flash is present
     std::vector<std::string> ap_flash_spec_images;
     std::vector<std::string> cp_flash_spec_images;
-    ExtStorDict ext_stor_dict;
+    SharedDefs::ExtStorDict ext_stor_dict;
     int64_t stor_cfg_result = 0;               // 1 once a layout was loaded
     int64_t stor_cfg_src = SharedDefs::StorFrDefCfgVal; // or StorFrIniCfgSrc, StorFrPrCfgSrc
     std::string format_path;

@@ -7,7 +7,7 @@
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/IniFile.h"
 #include "SharedDefs/ParaArgs.h"
-#include "StoreKinds/StorResClass.h"
+#include "SharedDefs/StorResClass.h"
 
 namespace SetupArgs {
 
@@ -22,6 +22,6 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords
 int LoadStorFrPrCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec);
 // One ext_stor_info item "NAME:EF,BASE_LNA:<hex>,BASE_SIZE:<hex>" into
 // tStorage: 0 or ParameterError.
-int ParseIniExtStorItem(const std::string& ext_stor_item_str, StoreKinds::StorResClass& tStorage);
+int ParseIniExtStorItem(const std::string& ext_stor_item_str, SharedDefs::StorResClass& tStorage);
 
 } // namespace SetupArgs

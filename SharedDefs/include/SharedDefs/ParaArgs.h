@@ -7,6 +7,12 @@
 // Integers are 64-bit signed so that both 32-bit masked configuration values
 // and -1 ("not set") fit. A field that may be absent, as distinct from 0 or "",
 // is std::optional.
+//
+// The run-parameter tree args.tTransPara (TransParaClass, with the associated
+// run parameters TrAssoParaClass read through GetAssoPara()) is plain data of
+// this library too: include "SharedDefs/TransPara.h" to read it. SetupArgs
+// builds a new tree at the end of every successful load; components below it
+// read the tree without linking it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +20,6 @@
 #include <vector>
 
 namespace SetupArgs {
-class TransParaClass;
 class LineConfig;
 class TFleximg;
 class TPkgFlximg;
@@ -33,6 +38,7 @@ class ImageInfo;
 
 namespace SharedDefs {
 
+class TransParaClass;
 class SerialPort;
 class LdCallParaClass;
 class WrapCallCtxClass;
@@ -184,7 +190,7 @@ struct ParaArgs {
 
     // Objects. The run-parameter tree is rebuilt by every load; the host's
     // objects are shared, not copied, by the per-command copy.
-    std::shared_ptr<SetupArgs::TransParaClass> tTransPara;
+    std::shared_ptr<SharedDefs::TransParaClass> tTransPara;
     std::shared_ptr<SerialPort> ser, snd_ass_ser;
     std::shared_ptr<LdCallParaClass> tLdCallPara;
     std::shared_ptr<RebuildShared::PkgRgMdSynCtl> tRgMdSynCtl;
@@ -222,7 +228,7 @@ struct CmdArgs {
     // Written by "getimginfo": the shared image record itself.
     std::shared_ptr<Image::ImageInfo> imginfo;
     std::shared_ptr<SetupArgs::LineConfig> lineconfig;
-    std::shared_ptr<SetupArgs::TransParaClass> tTransPara;
+    std::shared_ptr<SharedDefs::TransParaClass> tTransPara;
     std::shared_ptr<LdCallParaClass> tLdCallPara;
     std::shared_ptr<QueryAgDldClass> tQueryAgDld;
     std::shared_ptr<RebuildShared::PkgRgMdSynCtl> tRgMdSynCtl;

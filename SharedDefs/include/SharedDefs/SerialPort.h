@@ -9,10 +9,10 @@
 // flow control. Ports open exclusively: a port held by one object, here or in
 // another process of this tool, cannot be opened by a second one.
 //
-// Failures of the port itself (open refused, device gone, I/O error) raise
-// SerialPortError; a read that times out is not a failure, it returns what
-// arrived. Timeouts are seconds, as std::chrono::duration<double>.
-#include <chrono>
+// Failures of the port itself (open refused, device gone, I/O error, a write
+// that cannot complete in its time) raise SerialPortError; a read that times
+// out is not a failure, it returns what arrived. Timeouts are seconds, as
+// std::chrono::duration<double>, measured on the port's Clock.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace SharedDefs {
+#include "SharedDefs/Clock.h"
 
-using Seconds = std::chrono::duration<double>;
+namespace SharedDefs {
 
 // A failure reported by the port, carrying the system's text.
 class SerialPortError : public std::runtime_error {
@@ -38,6 +38,9 @@ public:
 private:
     int errnoValue;
 };
+
+// Added to a derived write timeout, for adapter latency and a busy host.
+inline constexpr Seconds gWriteTimeMargin{2.0};
 
 class SerialPort {
 public:
@@ -57,6 +60,17 @@ public:
     virtual void SetTimeout(Seconds timeout) = 0;
     virtual Seconds GetTimeout() const = 0;
 
+    // Write timeout: how long one Write may take in total before it gives up
+    // with SerialPortError. Unset (the default), it follows the write: the
+    // time its bytes, and those still queued before them, take on the wire at
+    // the baud rate (10 bits a byte), plus gWriteTimeMargin. Set, it is that
+    // fixed time for every write. Kept here for every kind of port; a
+    // negative time is refused with std::invalid_argument.
+    void SetWriteTimeout(std::optional<Seconds> timeout);
+    std::optional<Seconds> GetWriteTimeout() const { return writeTimeout; }
+    // The time a write of this many bytes (queued ones included) may take.
+    Seconds WriteTimeoutFor(std::size_t bytes) const;
+
     // Modem lines (true = asserted). While closed the state is only kept and
     // applied when the port opens; on an open port a failure raises.
     virtual void SetDTR(bool asserted) = 0;
@@ -75,7 +89,9 @@ public:
     // Reads up to n bytes, waiting at most the read timeout for all of them;
     // returns what arrived in that time (possibly nothing).
     virtual std::vector<std::uint8_t> Read(std::size_t n) = 0;
-    // Writes all bytes and returns their count.
+    // Writes all bytes and returns their count. Bytes the port cannot take
+    // within the write timeout (a wedged adapter, a peer that never reads)
+    // raise SerialPortError naming the port; some of them may have gone out.
     virtual std::size_t Write(std::span<const std::uint8_t> data) = 0;
 
     // Bytes received and not yet read; bytes written and not yet sent.
@@ -93,11 +109,25 @@ public:
     // the chip's ROM USB serial port, 0 when looked up and not; absent until
     // looked up.
     std::optional<int> rom_vcom_flag;
+
+private:
+    std::optional<Seconds> writeTimeout;
 };
 
-// A closed port object on this platform's serial driver.
+// A closed port object on this platform's serial driver. Its reads and writes
+// wait in real time, on poll(); the clock, which must outlive the port, sets
+// their deadlines and is told of a wait that ran out, so a test's manual
+// clock stays in step with the timeouts.
 std::unique_ptr<SerialPort> MakeSerialPort(const std::string& name = "", int baud = 115200,
-                                           Seconds timeout = Seconds(0));
+                                           Seconds timeout = Seconds(0),
+                                           Clock& clock = SystemClock());
+
+// How a line gets its port objects, closed and with these settings. The tool
+// uses MakeSerialPort; a test hands out a scripted fake or a port on a
+// pseudo-terminal. The line passes its own clock, so its pauses and its
+// port's waits run on one time.
+using PortFactory = std::function<std::unique_ptr<SerialPort>(
+    const std::string& name, int baud, Seconds timeout, Clock& clock)>;
 
 // True when the port could be taken now. A port held by a port object of this
 // process, or locked by another process of this tool, is reported busy

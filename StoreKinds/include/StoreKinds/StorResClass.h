@@ -1,23 +1,14 @@
 #pragma once
-// One storage area (a product's storage or an external storage named in the
-// configuration) and the checks of logical addresses inside it. "No area" is
-// a null pointer.
+// Checks of logical addresses inside one storage area. The record itself is
+// plain data in SharedDefs, where the run-parameter tree holds it; "no area"
+// is a null pointer.
 #include <cstdint>
-#include <string>
+
+#include "SharedDefs/StorResClass.h"
 
 namespace StoreKinds {
 
-class StorResClass {
-public:
-    StorResClass() = default;
-
-    int64_t GetSize() const { return base_size; }
-    int64_t GetBaseLNA() const { return base_lna; }
-
-    std::string name;      // e.g. "EF"
-    int64_t base_lna = 0;  // first logical address of the area
-    int64_t base_size = 0; // the area ends (exclusive) at base_lna + base_size
-};
+using SharedDefs::StorResClass;
 
 // offst + stor_res.base_lna, unchecked.
 int64_t GetLNAFrExtStorOffst(const StorResClass& stor_res, int64_t offst);

@@ -2,17 +2,18 @@
 // The run-parameter tree that every successful load hangs on the parameter
 // record as args.tTransPara: the associated run parameters, the port-filter
 // part with the assist-port command, the load-result part with the missing
-// forced flex file, and two values for the host. Copying a tree copies
-// everything in it; only the product frames, which never change, are shared.
+// forced flex file, and two values for the host. The configuration load
+// builds it; later components only read it. Copying a tree copies everything
+// in it; only the product frames, which never change, are shared.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "SetupArgs/AssoPara.h"
-#include "SetupArgs/DeepPtr.h"
-#include "SetupArgs/UsbHwid.h"
+#include "SharedDefs/AssoPara.h"
+#include "SharedDefs/DeepPtr.h"
+#include "SharedDefs/UsbHwid.h"
 
-namespace SetupArgs {
+namespace SharedDefs {
 
 // A forced flex file that the load found missing.
 class FlxFLNotExistErrInfo {
@@ -68,4 +69,4 @@ public:
     TransAssoLdRslt tTransAssoLdRslt;
 };
 
-} // namespace SetupArgs
+} // namespace SharedDefs

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "SetupArgs/StorageCfg.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ExtStorDict.h"
 
 namespace ProductDeck {
 class ProductDeckClass;
 } // namespace ProductDeck
 
-namespace SetupArgs {
+namespace SharedDefs {
 
 using ProductFrame = std::shared_ptr<const ProductDeck::ProductDeckClass>;
 
@@ -57,7 +58,7 @@ public:
     const ExtStorDict& GetExtStorDict() const { return ext_stor_dict; }
     const std::string& GetSelFmtPath() const { return format_path; }
     // The area of that external storage held here, or null (always null for "").
-    const StoreKinds::StorResClass* GetExtStorByType(const std::string& stor_type_str) const;
+    const StorResClass* GetExtStorByType(const std::string& stor_type_str) const;
     // The frames; null until the load sets them (no frame loaded).
     const ProductFrame& GetProductDeck() const { return tProductDeck; }
     const ProductFrame& GetMVRPRFrm() const { return tMVRPRFrm; }
@@ -85,7 +86,7 @@ public:
     int64_t selected_regen_sub_targedir = 1;
     std::string selected_regen_subdir_postfix;
     int64_t stor_cfg_result = 0;
-    int64_t stor_cfg_src = SharedDefs::StorFrDefCfgVal;
+    int64_t stor_cfg_src = StorFrDefCfgVal;
     int64_t ap_flash_size = 0x400000;
     int64_t cp_flash_size = 0x100000;
     ExtStorDict ext_stor_dict;
@@ -109,4 +110,4 @@ public:
     int64_t sec_dld_blimg_develop_upg_en = 0;
 };
 
-} // namespace SetupArgs
+} // namespace SharedDefs

@@ -1,6 +1,7 @@
 #pragma once
 // A pseudo-terminal pair for serial port tests: the slave is the "port" a
-// SerialPort opens, the test plays the far end on the master.
+// SerialPort opens, the test (or a simulated board) plays the far end on the
+// master. A far end that never calls Receive is a peer that never reads.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace SerialTest {
+namespace TestSupport {
 
 class PtyPair {
 public:
@@ -65,4 +66,4 @@ private:
     std::string slave;
 };
 
-} // namespace SerialTest
+} // namespace TestSupport

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace SetupArgs {
+namespace SharedDefs {
 
 template <class T>
 struct DeepClone {
@@ -66,4 +66,4 @@ private:
     std::shared_ptr<T> p_;
 };
 
-} // namespace SetupArgs
+} // namespace SharedDefs

@@ -1,6 +1,6 @@
-#include "SetupArgs/AssoPara.h"
+#include "SharedDefs/AssoPara.h"
 
-namespace SetupArgs {
+namespace SharedDefs {
 
 void TrAssoParaClass::reset() {
     const int64_t keep = sec_dld_blimg_develop_upg_en;
@@ -13,16 +13,16 @@ int TrAssoParaClass::GetPrSelStorOvwrSup() const {
 }
 
 int TrAssoParaClass::ChkStorFrIniCfgSuc() const {
-    return stor_cfg_src == SharedDefs::StorFrIniCfgSrc && stor_cfg_result == 1 ? 1 : 0;
+    return stor_cfg_src == StorFrIniCfgSrc && stor_cfg_result == 1 ? 1 : 0;
 }
 
 int TrAssoParaClass::ChkStorFrPrCfgSuc() const {
-    return stor_cfg_src == SharedDefs::StorFrPrCfgSrc && stor_cfg_result == 1 ? 1 : 0;
+    return stor_cfg_src == StorFrPrCfgSrc && stor_cfg_result == 1 ? 1 : 0;
 }
 
-const StoreKinds::StorResClass* TrAssoParaClass::GetExtStorByType(const std::string& stor_type_str) const {
+const StorResClass* TrAssoParaClass::GetExtStorByType(const std::string& stor_type_str) const {
     if (stor_type_str.empty()) return nullptr;
     return FindExtStor(ext_stor_dict, stor_type_str);
 }
 
-} // namespace SetupArgs
+} // namespace SharedDefs

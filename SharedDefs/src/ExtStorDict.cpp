@@ -1,16 +1,14 @@
-#include "SetupArgs/StorageCfg.h"
+#include "SharedDefs/ExtStorDict.h"
 
+namespace SharedDefs {
 
-namespace SetupArgs {
-
-
-const StoreKinds::StorResClass* FindExtStor(const ExtStorDict& dict, const std::string& name) {
+const StorResClass* FindExtStor(const ExtStorDict& dict, const std::string& name) {
     for (const auto& [key, area] : dict)
         if (key == name) return &area;
     return nullptr;
 }
 
-void SetExtStor(ExtStorDict& dict, const std::string& name, StoreKinds::StorResClass area) {
+void SetExtStor(ExtStorDict& dict, const std::string& name, StorResClass area) {
     for (auto& [key, cur] : dict) {
         if (key == name) {
             cur = std::move(area);
@@ -20,4 +18,4 @@ void SetExtStor(ExtStorDict& dict, const std::string& name, StoreKinds::StorResC
     dict.emplace_back(name, std::move(area));
 }
 
-} // namespace SetupArgs
+} // namespace SharedDefs
