@@ -18,6 +18,9 @@ namespace {
 std::mutex gArgvMu;
 std::optional<std::string> gArgv0;
 
+std::mutex gToolDirMu;
+std::optional<std::string> gToolDir;
+
 std::string Argv0() {
     {
         std::lock_guard<std::mutex> lk(gArgvMu);
@@ -37,6 +40,16 @@ std::string CurrentDir() {
 
 } // namespace
 
+void SetToolDir(std::optional<std::string> dir) {
+    std::lock_guard<std::mutex> lk(gToolDirMu);
+    gToolDir = std::move(dir);
+}
+
+std::optional<std::string> GetToolDirOverride() {
+    std::lock_guard<std::mutex> lk(gToolDirMu);
+    return gToolDir;
+}
+
 void SetArgv0(const char* argv0) {
     std::lock_guard<std::mutex> lk(gArgvMu);
     if (argv0) gArgv0 = argv0;
@@ -44,6 +57,7 @@ void SetArgv0(const char* argv0) {
 }
 
 std::string GetScriptDir() {
+    if (auto dir = GetToolDirOverride()) return *dir;
     const std::string path = PathText::Norm(PathText::Join(CurrentDir(), Argv0()));
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
@@ -59,6 +73,7 @@ std::string GetAbsFile(const std::string& fname) {
 }
 
 std::string GetPyExeScriptDir() {
+    if (auto dir = GetToolDirOverride()) return *dir;
     // This library's own file: the tool folder both when the tool's program runs
     // and when a host program elsewhere has loaded the components.
     fs::path self;

@@ -3,6 +3,7 @@
 
 #include "JournalTestSupport.h"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -127,6 +128,29 @@ TEST_F(LogConcurrency, ConsoleTextsStayWholeLines) {
     const std::string line = "fl dir:" + dir.Path();
     EXPECT_EQ(CountWholeLines(text, [&](const std::string& l) { return l == line; }),
               static_cast<std::size_t>(kThreads * kCalls));
+}
+
+// A host or test names the tool folder while lines read it: every read is
+// one whole folder, the one set before or the one set after.
+TEST_F(LogConcurrency, ToolFolderReadsAreWhole) {
+    const std::string a = dir.Path("tool-a"), b = dir.Path("tool-b-with-a-much-longer-name");
+    TestSupport::ToolDirScope scope(a);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    std::atomic<int> odd{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                const std::string seen = GetPyExeScriptDir();
+                const std::string file = GetDefaultLogCfgFile();
+                if (seen != a && seen != b) ++odd;
+                if (file != a + "/logging.conf" && file != b + "/logging.conf") ++odd;
+            }
+        });
+    for (int n = 0; n < 2000; ++n) SetToolDir(n % 2 ? a : b);
+    stop = true;
+    for (auto& th : readers) th.join();
+    EXPECT_EQ(odd.load(), 0);
 }
 
 } // namespace

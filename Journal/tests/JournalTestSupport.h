@@ -4,6 +4,7 @@
 #include "Journal/Paths.h"
 #include "Journal/TestHooks.h"
 #include "TestSupport/TempDir.h"
+#include "TestSupport/ToolDir.h"
 
 #include <gtest/gtest.h>
 

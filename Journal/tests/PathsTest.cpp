@@ -73,6 +73,26 @@ TEST_F(JournalFixture, WithoutArgumentZeroTheCommandLineIsRead) {
     EXPECT_EQ(fs::canonical(r), fs::canonical(self));
 }
 
+// A tool folder set by a host or a test stands for both folders, and every
+// name built on them follows; unset, both rules are back.
+TEST_F(JournalFixture, ToolFolderStandsForBothFolders) {
+    const std::string libDir = GetPyExeScriptDir();
+    JournalTest::TempDir tool;
+    {
+        TestSupport::ToolDirScope scope(tool.Path());
+        EXPECT_EQ(GetToolDirOverride(), tool.Path());
+        std::string r;
+        EXPECT_EQ(Captured(GetScriptDir, &r), ""); // a named folder is not announced
+        EXPECT_EQ(r, tool.Path());
+        EXPECT_EQ(GetPyExeScriptDir(), tool.Path());
+        EXPECT_EQ(GetAbsFile("logs/x.log"), tool.Path("logs/x.log"));
+        EXPECT_EQ(GetDefaultLogCfgFile(), tool.Path("logging.conf"));
+    }
+    EXPECT_EQ(GetToolDirOverride(), std::nullopt);
+    EXPECT_EQ(GetScriptDir(), dir.Path());
+    EXPECT_EQ(GetPyExeScriptDir(), libDir);
+}
+
 // The folder that holds libJournal.so: beside the test program, unless a run
 // from a copied program (below) names it.
 std::string LibraryFolder() {

@@ -1,7 +1,6 @@
 #include "ProductDeck/PathRules.h"
 
 #include <filesystem>
-#include <mutex>
 
 #include "FileProbe.h"
 #include "Journal/Paths.h"
@@ -12,13 +11,6 @@ namespace ProductDeck {
 
 namespace {
 
-std::mutex gToolDirMu;
-
-std::string& ToolDirSlot() {
-    static std::string dir = Journal::GetPyExeScriptDir();
-    return dir;
-}
-
 std::string JoinNorm(const std::string& dir, const std::string& fname) {
     if (fname.empty() || fs::path(fname).is_absolute()) return fname;
     return NormPath((fs::path(dir) / fname).string());
@@ -26,19 +18,9 @@ std::string JoinNorm(const std::string& dir, const std::string& fname) {
 
 } // namespace
 
-std::string GetToolDir() {
-    std::lock_guard<std::mutex> lk(gToolDirMu);
-    return ToolDirSlot();
-}
-
-void SetToolDir(const std::string& dir) {
-    std::lock_guard<std::mutex> lk(gToolDirMu);
-    ToolDirSlot() = dir;
-}
-
 std::string GetDefaultAbsFile(const std::string& fname) {
     if (fname.empty() || fs::path(fname).is_absolute()) return fname;
-    return JoinNorm(GetToolDir(), fname);
+    return JoinNorm(Journal::GetPyExeScriptDir(), fname);
 }
 
 std::string GetPrMgrBsAbsFile(const std::string& prmgrcfg_file, const std::string& fname) {

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the ProductDeck tests: fixture paths, a tool-folder
+// Helpers shared by the ProductDeck tests: fixture paths, the tool-folder
 // override, a working-folder override and a capture of the log output.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "Journal/TestHooks.h"
 #include "ProductDeck/PathRules.h"
 #include "TestSupport/TempDir.h"
+#include "TestSupport/ToolDir.h"
 
 namespace ProductDeckTest {
 
@@ -18,18 +19,10 @@ namespace fs = std::filesystem;
 using TestSupport::DataPath;
 using TestSupport::ReadString;
 using TestSupport::TempDir;
+using TestSupport::ToolDirScope;
 
 inline std::string FixturePath(const std::string& name) { return DataPath("prmgr/" + name); }
 
-// Points the tool folder elsewhere for the life of the object.
-class ToolDirScope {
-public:
-    explicit ToolDirScope(const std::string& dir) : saved(ProductDeck::GetToolDir()) { ProductDeck::SetToolDir(dir); }
-    ~ToolDirScope() { ProductDeck::SetToolDir(saved); }
-
-private:
-    std::string saved;
-};
 
 // Runs the working folder elsewhere for the life of the object.
 class CwdScope {

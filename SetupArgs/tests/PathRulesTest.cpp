@@ -6,11 +6,13 @@
 
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"
+#include "TestSupport/ToolDir.h"
 
 namespace SetupArgs {
 namespace {
 
 using TestSupport::TempDir;
+using TestSupport::ToolDirScope;
 
 constexpr Platform L = Platform::Linux;
 constexpr Platform W = Platform::Windows;
@@ -110,12 +112,20 @@ TEST(PathRules, TransPlatPath) {
     EXPECT_EQ(HostPlatform(), L);
 }
 
-TEST(PathRules, ToolFolderHoldsThisLibrary) {
+TEST(PathRules, ToolFolderOfARealRunHoldsThisLibrary) {
+    ToolDirScope realRun(std::nullopt);
     const std::string dir = GetPyExeScriptDir();
     EXPECT_TRUE(IsAbsPath(dir, L));
     EXPECT_TRUE(std::filesystem::exists(dir + "/libSetupArgs.so"));
     EXPECT_EQ(GetDefaultCfgFile(), dir + "/config.ini");
-    EXPECT_EQ(GetDefaultAbsFile("x/../cfg.digest"), dir + "/cfg.digest");
+}
+
+TEST(PathRules, ToolFilesFollowTheToolFolder) {
+    TempDir tool;
+    ToolDirScope scope(tool.Path());
+    EXPECT_EQ(GetPyExeScriptDir(), tool.Path());
+    EXPECT_EQ(GetDefaultCfgFile(), tool.Path("config.ini"));
+    EXPECT_EQ(GetDefaultAbsFile("x/../cfg.digest"), tool.Path("cfg.digest"));
     EXPECT_EQ(GetDefaultAbsFile("/abs//x"), "/abs//x");
     EXPECT_EQ(GetDefaultAbsFile(""), "");
 }

@@ -9,6 +9,7 @@
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
 #include "TestSupport/TempDir.h"
+#include "TestSupport/ToolDir.h"
 
 namespace SetupArgs {
 namespace {
@@ -104,7 +105,8 @@ TEST_F(PreLoadPara, FailuresChangeNothing) {
 TEST_F(PreLoadPara, WithoutFileNameTheDefaultFileIsUsed) {
     // Without config.ini in the tool folder the default file cannot become
     // the top configuration file, and the previous one stays.
-    if (std::filesystem::exists(GetDefaultCfgFile())) GTEST_SKIP() << "the tool folder holds a config.ini";
+    TempDir emptyTool;
+    TestSupport::ToolDirScope tool(emptyTool.Path());
     const std::string top = Write("top.ini", "[storage_cfg]\n");
     ASSERT_EQ(SetTopCfgFile(top), 0);
     for (const std::optional<std::string>& none : {std::optional<std::string>(), std::optional<std::string>("")}) {
