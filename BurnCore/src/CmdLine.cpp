@@ -2,7 +2,6 @@
 #include "BurnCore/CmdLine.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -17,6 +16,7 @@
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -29,27 +29,12 @@ namespace {
 // A decimal integer: blanks around, an optional sign, digits with single
 // underscores between them.
 std::int64_t DecimalInt(const std::string& text) {
-    std::string digits;
-    std::size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
-    const std::string s = b == std::string::npos ? "" : text.substr(b, e - b + 1);
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) digits += s[i++];
-    bool lastDigit = false;
-    for (; i < s.size(); ++i) {
-        if (s[i] == '_' && lastDigit) {
-            lastDigit = false;
-            continue;
-        }
-        if (s[i] < '0' || s[i] > '9') throw std::invalid_argument("invalid decimal integer: " + text);
-        digits += s[i];
-        lastDigit = true;
-    }
-    std::int64_t value = 0;
-    const char* first = digits.data() + (!digits.empty() && digits[0] == '+' ? 1 : 0);
-    const auto [end, ec] = std::from_chars(first, digits.data() + digits.size(), value);
-    if (!lastDigit || ec != std::errc() || end != digits.data() + digits.size())
-        throw std::invalid_argument("invalid decimal integer: " + text);
-    return value;
+    static const SharedDefs::NumberSyntax decimal{
+        .base = 10, .prefixes = "", .underscores = true, .leadingZeros = true, .blanks = " \t"};
+    const auto n = SharedDefs::ParseNumberText(text, decimal);
+    const auto value = n ? n->Int64() : std::nullopt;
+    if (!value) throw std::invalid_argument("invalid decimal integer: " + text);
+    return *value;
 }
 
 using Converter = std::function<std::int64_t(const std::string&)>;

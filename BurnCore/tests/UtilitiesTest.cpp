@@ -1,17 +1,9 @@
-// The hex rendering of bytes, FatalError and the number converters.
+// FatalError and the number converters.
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "BurnCore/Utilities.h"
 
 using namespace BurnCore;
-
-TEST(Trans, RendersEveryByteAsLowercaseEscape) {
-    EXPECT_EQ(trans(std::vector<std::uint8_t>{0x00, 0x1F, 0xA0}), "b'\\x00\\x1f\\xa0'");
-    EXPECT_EQ(trans(std::string_view("")), "b''");
-    EXPECT_EQ(trans(std::string(32, '\xff')).size(), 131u);
-}
 
 TEST(FatalError, WithResultAppendsTheCodeInHex) {
     EXPECT_STREQ(FatalError::WithResult("M", 0x2003).what(), "M (result was 0x2003)");

@@ -1,7 +1,6 @@
 #include "CurveKeys/KeyPair.h"
 
 #include <openssl/crypto.h>
-#include <openssl/sha.h>
 
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "CurveKeys/KeyErrors.h"
 #include "EcMath.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/ShaDigest.h"
 
 namespace CurveKeys {
 
@@ -44,9 +44,8 @@ BigNum PublicKey::X() const { return getint(Bytes(xy_.begin(), xy_.begin() + cur
 BigNum PublicKey::Y() const { return getint(Bytes(xy_.begin() + curve_->num_bytes, xy_.end())); }
 
 std::string PublicKey::Fingerprint() const {
-    unsigned char md[SHA256_DIGEST_LENGTH];
-    SHA256(xy_.data(), xy_.size(), md);
-    return bytes_to_hexstring(Bytes(md, md + 8));
+    const Bytes md = SharedDefs::ShaDigest(xy_);
+    return bytes_to_hexstring(Bytes(md.begin(), md.begin() + 8));
 }
 
 KeyPair::KeyPair(PublicKey pub, const Bytes& d) : pub_(std::move(pub)), d_(d) { CheckScalar(pub_.curve(), d_); }

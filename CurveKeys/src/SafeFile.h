@@ -1,16 +1,19 @@
 #pragma once
-// File access of the key component. Files are written to a temporary file in
-// the target's folder (created O_EXCL, mode 0600) and then moved into place,
-// so no reader ever sees half a key and a private key is never readable by
-// others, not even for a moment. Failures throw KeyFileError.
+// File access of the key component. Files are written through
+// SharedDefs::WriteFileAtomic: to a temporary file in the target's folder,
+// then moved into place, so no reader ever sees half a key and a private key
+// (mode 0600) is never readable by others, not even for a moment. Failures
+// throw KeyFileError.
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
 #include "CurveKeys/BigNum.h"
+#include "SharedDefs/AtomicFile.h"
 
 namespace CurveKeys::detail {
 
-enum class Existing { Refuse, Replace };
+using SharedDefs::Existing;
 
 // Refuse: an existing path makes it fail with FileCheckErr and stay untouched.
 void WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode, Existing existing);

@@ -12,7 +12,7 @@
 #include "PrepArgs.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
-#include "ShaDigest.h"
+#include "SharedDefs/ShaDigest.h"
 #include "StoreKinds/StorKinds.h"
 
 namespace Image {
@@ -93,7 +93,7 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     ImgLog().logDebug("GenAgImgHdBuf Branch2");
     auto body = files::ReadAll(bodypath);
     if (!body) return SharedDefs::FileNotExistErr;
-    const Bytes digest = ShaBytesOverWrite(ShaDigest(*body, is224), is224 ? 1 : 0);
+    const Bytes digest = ShaBytesOverWrite(SharedDefs::ShaDigest(*body, is224), is224 ? 1 : 0);
     auto head = std::make_shared<ImageHead>();
     ApplyPullup(args, *head);
 

@@ -10,8 +10,8 @@
 
 namespace Image {
 
-using PokeScript::PutBytes;
-using PokeScript::PutLe32;
+using SharedDefs::PutBytes;
+using SharedDefs::PutLe32;
 using SharedDefs::StrFormat;
 
 namespace {

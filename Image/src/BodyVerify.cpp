@@ -7,7 +7,7 @@
 #include "ImageLog.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
-#include "ShaDigest.h"
+#include "SharedDefs/ShaDigest.h"
 
 namespace Image {
 
@@ -42,7 +42,7 @@ int ImageInfo::VerifyLoaded(const SharedDefs::ParaArgs& args, const ImageHead& h
     // "curve_224", SHA-256 otherwise: the form header generation writes.
     int is224 = args.curve_type == "curve_224" ? 1 : 0;
     if (data.size() < hdsize) throw std::out_of_range("VerifyImage: loaded bytes shorter than the header");
-    Bytes fbinhash = ShaBytesOverWrite(ShaDigest(std::span(data).subspan(hdsize), is224 == 1), is224);
+    Bytes fbinhash = ShaBytesOverWrite(SharedDefs::ShaDigest(std::span(data).subspan(hdsize), is224 == 1), is224);
     const auto& hashv = head.imgbody.hashv;
     if (!std::equal(hashv.begin(), hashv.end(), fbinhash.begin(), fbinhash.end())) {
         ImgLog().logError(StrFormat("VerifyImage failed, imghd.imgbody.hashv: %s != hash %s",

@@ -27,7 +27,7 @@ Bytes ImageHeadReserve0::to_bytes() const {
     if (byte0_bit6_3 > 0xF || byte0_bit7_is_sha224 > 1)
         throw std::out_of_range("ImageHeadReserve0 bit field wider than its bits");
     Bytes out;
-    PokeScript::PutLe32(out, Word());
+    SharedDefs::PutLe32(out, Word());
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include "PrepArgs.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
-#include "ShaDigest.h"
+#include "SharedDefs/ShaDigest.h"
 
 namespace Image {
 
@@ -63,7 +63,7 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
     auto head = std::make_shared<ImageHead>();
     const bool is224 = prep::IsCurve224(args);
     head->reserved0.set_is_sha224(is224 ? 1 : 0);
-    const Bytes fbinhash = ShaBytesOverWrite(ShaDigest(*body, is224), is224 ? 1 : 0);
+    const Bytes fbinhash = ShaBytesOverWrite(SharedDefs::ShaDigest(*body, is224), is224 ? 1 : 0);
 
     const std::uint32_t imgid = prep::ImgIdOf(args);
     std::shared_ptr<const CurveKeys::KeyPair> key;

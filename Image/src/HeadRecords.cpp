@@ -4,9 +4,9 @@
 
 namespace Image {
 
-using PokeScript::PutLe16;
-using PokeScript::PutLe32;
-using PokeScript::PutLe64;
+using SharedDefs::PutLe16;
+using SharedDefs::PutLe32;
+using SharedDefs::PutLe64;
 
 Bytes VersionInfo::to_bytes() const {
     Bytes out;

@@ -5,15 +5,15 @@
 #include "RecordChecks.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
-#include "ShaDigest.h"
+#include "SharedDefs/ShaDigest.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace Image {
 
-using PokeScript::PutBytes;
-using PokeScript::PutLe32;
+using SharedDefs::PutBytes;
+using SharedDefs::PutLe32;
 using SharedDefs::StrFormat;
 
 namespace {
@@ -143,7 +143,7 @@ void ImageHead::UpdateRsv0DribbleCfg(int dld_dribble_en) {
 }
 
 void ImageHead::StoreHeadDigest(std::span<const std::uint8_t> input, bool is224) {
-    const Bytes fitted = ShaBytesOverWrite(ShaDigest(input, is224), is224);
+    const Bytes fitted = ShaBytesOverWrite(SharedDefs::ShaDigest(input, is224), is224);
     std::copy_n(fitted.begin(), HashSize, hashih.begin());
     ImgLog().log("Update Image Head Hash  " + trans(hashih));
 }

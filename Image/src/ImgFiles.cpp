@@ -1,12 +1,14 @@
 #include "ImgFiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/UniqueFd.h"
 
 namespace Image::files {
 
@@ -16,15 +18,7 @@ bool StatOf(const std::string& path, struct stat& st) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-void WriteFully(int fd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error(std::string("write failed: ") + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
-}
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 } // namespace
 
@@ -49,50 +43,52 @@ std::optional<std::uint64_t> Size(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<Bytes> ReadAll(const std::string& path) {
-    if (path.empty() || IsDir(path)) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    Bytes out;
-    unsigned char buf[65536];
+bool AppendAll(const std::string& path, Bytes& out) {
+    if (path.empty() || IsDir(path)) return false;
+    SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(path, O_RDONLY);
+    if (!fd.valid()) return false;
+    const std::size_t start = out.size();
+    const auto fail = [&] {
+        const int err = errno;
+        out.resize(start);
+        return std::runtime_error("read failed: " + path + ": " + std::strerror(err));
+    };
+    // The whole file straight into its place, then on to the end in case it
+    // grew since its size was taken.
+    struct stat st{};
+    const std::size_t expected = ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    out.resize(start + expected);
+    const long long n = SharedDefs::ReadFull(fd.get(), std::span(out).subspan(start));
+    if (n < 0) throw fail();
+    out.resize(start + static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < expected) return true;
+    Bytes more(kReadChunk);
     for (;;) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        out.insert(out.end(), buf, buf + n);
-        if (n < sizeof buf) break;
+        const long long m = SharedDefs::ReadFull(fd.get(), more);
+        if (m < 0) throw fail();
+        out.insert(out.end(), more.begin(), more.begin() + m);
+        if (static_cast<std::size_t>(m) < more.size()) return true;
     }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) throw std::runtime_error("read failed: " + path);
+}
+
+std::optional<Bytes> ReadAll(const std::string& path) {
+    Bytes out;
+    if (!AppendAll(path, out)) return std::nullopt;
     return out;
 }
 
 bool CanRead(const std::string& path) {
     if (path.empty() || IsDir(path)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    return SharedDefs::UniqueFd::Open(path, O_RDONLY).valid();
 }
 
 bool WriteAtomic(const std::string& path, const Bytes& bytes) {
     if (path.empty() || IsDir(path)) return false;
-    std::string tmpl = path + ".tmpXXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    // Keep the mode of the file being replaced; a new file gets the usual 0644.
-    struct stat st{};
-    ::fchmod(fd, StatOf(path, st) ? (st.st_mode & 07777) : 0644);
     try {
-        WriteFully(fd, bytes);
-        if (::fsync(fd) != 0) throw std::runtime_error("fsync failed: " + tmpl);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
+        SharedDefs::WriteFileAtomic(path, bytes);
+    } catch (const SharedDefs::FileWriteError& e) {
+        if (e.step() == SharedDefs::FileWriteError::Step::Create) return false;
         throw;
-    }
-    if (::close(fd) != 0 || std::rename(tmpl.c_str(), path.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
-        throw std::runtime_error("replacing " + path + " failed: " + std::strerror(errno));
     }
     return true;
 }

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "SharedDefs/Bytes.h"
 
 namespace Image::files {
 
-using Bytes = std::vector<std::uint8_t>;
+using SharedDefs::Bytes;
 
 // Something exists at path (a file or a folder).
 bool Exists(const std::string& path);
@@ -23,14 +24,17 @@ std::optional<std::uint64_t> Size(const std::string& path);
 // opened for reading (missing, a folder, no permission). A read error after
 // the open throws.
 std::optional<Bytes> ReadAll(const std::string& path);
+// The same, appended to out in place, so that bytes put in front of a large
+// body are not copied again; false where ReadAll has no value (out is then
+// unchanged).
+bool AppendAll(const std::string& path, Bytes& out);
 
 // The file can be opened for reading (it is not read).
 bool CanRead(const std::string& path);
 
-// Replaces path with bytes: written to a temporary file in the same folder,
-// flushed, then renamed over the target, so that a crash never leaves a half
-// written file. false when the temporary file cannot be created; a write
-// error after that throws (and removes the temporary file).
+// Replaces path with bytes through a temporary file in the same folder
+// (SharedDefs::WriteFileAtomic). false when the target is a folder or the
+// temporary file cannot be created; a failure after that throws.
 bool WriteAtomic(const std::string& path, const Bytes& bytes);
 
 } // namespace Image::files

@@ -22,7 +22,7 @@
 namespace ImgPrepTest {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using Image::Bytes;
 
 using ImageTest::Slice;
 using TestSupport::ReadBytes;

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers for building expected byte strings in the tests.
-#include "Image/ByteReaders.h"
+#include "Image/ByteHelpers.h"
 
 #include <initializer_list>
 

@@ -5,6 +5,10 @@
 
 namespace PokeScript {
 
+using SharedDefs::PutBytes;
+using SharedDefs::PutLe32;
+using SharedDefs::trans;
+
 Bytes GppOps::to_bytes() const {
     Bytes out;
     PutLe32(out, OpId);
@@ -64,7 +68,7 @@ Bytes SerializePatch(GeneralPatch& patch, std::ostream* trace) {
 
 void ShowPatch(const GeneralPatch& patch, std::ostream* trace) {
     // Serialise every record even with the trace off, so a bad record fails here too.
-    const std::string empty = trans({});
+    const std::string empty = trans(Bytes{});
     if (trace)
         *trace << "GeneralPatch:GppOps len=" << patch.GppOps.size() << ", context-> " << empty
                << ":\n\n";

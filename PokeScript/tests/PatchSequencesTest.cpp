@@ -1,4 +1,3 @@
-#include "PokeScript/Bytes.h"
 #include "PokeScript/PatchSequences.h"
 
 #include <gtest/gtest.h>

@@ -1,22 +1,19 @@
 #include "SetupArgs/CfgDigest.h"
 
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <vector>
 
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/ShaDigest.h"
 
 namespace SetupArgs {
 
@@ -57,33 +54,6 @@ bool FileMtime(const std::string& path, double& mtime) {
     return true;
 }
 
-// Writes bytes to a temporary file beside path and renames it over path, so
-// that no reader (another process of the same tool folder included) ever sees
-// a half-written digest file.
-bool ReplaceFileBytes(const std::string& path, const std::string& bytes) {
-    std::vector<char> tmpl(path.begin(), path.end());
-    for (char c : std::string(".tmpXXXXXX")) tmpl.push_back(c);
-    tmpl.push_back('\0');
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    const std::string tmp(tmpl.data());
-    struct stat st {};
-    bool ok = ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool SetFileTimes(const std::string& path, double now) {
     struct timespec ts[2];
     ts[0].tv_sec = static_cast<time_t>(std::floor(now));
@@ -93,18 +63,6 @@ bool SetFileTimes(const std::string& path, double now) {
 }
 
 } // namespace
-
-std::string trans(const std::string& data) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out = "b'";
-    for (unsigned char c : data) {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-    }
-    out += "'";
-    return out;
-}
 
 double SystemNowSeconds() {
     using namespace std::chrono;
@@ -127,18 +85,18 @@ std::optional<std::string> CfgDigestGate::GetHisDigest() const {
 }
 
 std::string CfgDigestGate::GetCurDigest(const std::string& cfgfile) {
-    std::string bytes;
-    if (!ReadWholeFile(cfgfile, bytes)) return unreadableDigest;
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr) != 1)
-        return unreadableDigest;
-    return std::string(reinterpret_cast<const char*>(md), len);
+    std::error_code ec;
+    if (!fs::is_regular_file(cfgfile, ec)) return unreadableDigest;
+    const auto d = SharedDefs::ShaFileDigest(cfgfile);
+    if (!d) return unreadableDigest;
+    return std::string(d->digest.begin(), d->digest.end());
 }
 
 void CfgDigestGate::UpdateNewDigest(const std::string& digest) const {
     const std::string path = digestFile();
-    if (!ReplaceFileBytes(path, digest)) {
+    try {
+        SharedDefs::WriteFileAtomic(path, digest);
+    } catch (const SharedDefs::FileWriteError&) {
         ParaLog().log(StrFormat("UpdateNewDigest fail,  file :%s", path.c_str()));
         return;
     }

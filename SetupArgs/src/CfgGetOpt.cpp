@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "CfgLoadLog.h"
-#include "NumberText.h"
+#include "SharedDefs/NumberText.h"
 
 namespace SetupArgs {
 
@@ -31,7 +31,7 @@ std::optional<double> ParseFloat(std::string_view s) {
 // The converted value, or no value when the text is not of the kind.
 std::optional<CfgValue> Convert(const std::string& text, std::string_view datatype) {
     if (datatype == "int") {
-        const auto n = detail::ParseDecimalText(text);
+        const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kDecimalText);
         if (!n) return std::nullopt;
         return CfgValue(static_cast<int64_t>(n->Low32()));
     }
@@ -41,12 +41,12 @@ std::optional<CfgValue> Convert(const std::string& text, std::string_view dataty
         return CfgValue(*f);
     }
     if (datatype == "bool") {
-        const auto n = detail::ParseDecimalText(text);
+        const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kDecimalText);
         if (!n) return std::nullopt;
         return CfgValue(int64_t{n->EqualsOne() ? 1 : 0});
     }
     if (datatype == "hex") {
-        const auto n = detail::ParseHexText(text);
+        const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kHexText);
         if (!n) return std::nullopt;
         return CfgValue(static_cast<int64_t>(n->Low32()));
     }

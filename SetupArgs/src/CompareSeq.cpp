@@ -5,7 +5,7 @@
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
-#include "NumberText.h"
+#include "SharedDefs/NumberText.h"
 #include "SetupArgs/FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -39,7 +39,7 @@ std::optional<std::string> Unhexlify(const std::string& text) {
 // A byte offset: hexadecimal with optional sign and 0x prefix, blanks
 // around. A negative offset names no byte of the file and is malformed.
 std::optional<int64_t> ParsePosition(const std::string& text) {
-    const auto n = detail::ParseHexText(text);
+    const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kHexText);
     if (!n || n->overflow || n->magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
     if (n->negative && n->magnitude != 0) return std::nullopt;
     return static_cast<int64_t>(n->magnitude);

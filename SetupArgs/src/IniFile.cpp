@@ -4,11 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "SharedDefs/AtomicFile.h"
 #include "Utf8.h"
 
 namespace SetupArgs {
@@ -434,37 +433,10 @@ std::string IniFile::WriteString() const {
 }
 
 void IniFile::WriteFile(const std::string& path) const {
-    const std::string text = WriteString();
-    const auto fail = [&](const std::string& what) {
-        throw IniError(IniErrorKind::WriteFailed, what + " " + path + ": " + std::strerror(errno));
-    };
-
-    std::random_device rd;
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = path + ".tmp" + std::to_string(rd() % 1000000);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) fail("cannot create temporary file for");
-    }
-    if (fd < 0) fail("cannot create temporary file for");
-
-    bool ok = true;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        fail("cannot write");
+    try {
+        SharedDefs::WriteFileAtomic(path, WriteString());
+    } catch (const SharedDefs::FileWriteError& e) {
+        throw IniError(IniErrorKind::WriteFailed, e.what());
     }
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "CfgLoadLog.h"
-#include "NumberText.h"
+#include "SharedDefs/NumberText.h"
 #include "ProductDeck/FrameStore.h"
 #include "SetupArgs/CfgGetOpt.h"
 #include "SetupArgs/CjkGuard.h"
@@ -32,7 +32,8 @@ std::string StrOr(const IniFile& conf, const char* key, const std::string& absen
 // A present key switches the restore on, except for an explicit 0.
 int64_t ReadBackwardRestore(const IniFile& conf) {
     if (!Has(conf, "backward_cfg_restore_en")) return 0;
-    const auto n = detail::ParseDecimalText(CfgGetStr(conf, kSect, "backward_cfg_restore_en", ""));
+    const auto n =
+        SharedDefs::ParseNumberText(CfgGetStr(conf, kSect, "backward_cfg_restore_en", ""), SharedDefs::kDecimalText);
     return n && !n->overflow && n->magnitude == 0 ? 0 : 1;
 }
 

@@ -5,7 +5,7 @@
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
-#include "NumberText.h"
+#include "SharedDefs/NumberText.h"
 #include "SetupArgs/CfgGetOpt.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/StorageLoaders.h"
@@ -26,7 +26,7 @@ bool Has(const IniFile& conf, const char* key) { return conf.HasOption(kSect, ke
 
 // A base-16 number of an ext_stor_info item: blanks, sign and 0x allowed.
 std::optional<int64_t> ParseItemHex(const std::string& text) {
-    const auto n = detail::ParseHexText(text);
+    const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kHexText);
     if (!n || n->overflow || n->magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
     const auto v = static_cast<int64_t>(n->magnitude);
     return n->negative ? -v : v;

@@ -3,10 +3,10 @@
 #include "SharedDefs/UsbHwid.h"
 
 #include "CfgLoadLog.h"
-#include "NumberText.h"
+#include "SharedDefs/NumberText.h"
 
 int64_t SharedDefs::USBHwidClass::GetVIDInt() const {
-    const auto n = SetupArgs::detail::ParseHexText(usb_vid);
+    const auto n = SharedDefs::ParseNumberText(usb_vid, SharedDefs::kHexText);
     const bool signedText = usb_vid.find_first_of("+-") != std::string::npos;
     if (!n || signedText || n->overflow || n->magnitude > 0xFFFFFFFFu) {
         SetupArgs::ParaLog().logError("GetVIDInt except");

@@ -38,12 +38,6 @@ TEST_F(LoadDigestGate, FirstLoadCreatesDigestFileAndLogsInFull) {
     EXPECT_EQ(cur, CfgDigestGate::GetCurDigest(cfg));
 }
 
-TEST_F(LoadDigestGate, TransRendersEveryByte) {
-    EXPECT_EQ(trans(std::string("\x00\x1f\xa0", 3)), "b'\\x00\\x1f\\xa0'");
-    EXPECT_EQ(trans(""), "b''");
-    EXPECT_EQ(trans(CfgDigestGate::GetCurDigest(cfg)).size(), 131u);
-}
-
 struct AgeCase {
     double age;
     int logOff;

@@ -7,6 +7,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/HexDiff.h"
 #include "TestSupport/ManualClock.h"
@@ -17,7 +18,7 @@ using SharedDefs::Seconds;
 using TestSupport::ManualClock;
 using TestSupport::PortEvent;
 using TestSupport::ScriptedPort;
-using Bytes = std::vector<std::uint8_t>;
+using SharedDefs::Bytes;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SerialPortInternal.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/PtyPair.h"
 
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 using SharedDefs::MakeSerialPort;
 using SharedDefs::SerialPort;
 using SharedDefs::SerialPortError;
-using Bytes = std::vector<std::uint8_t>;
+using SharedDefs::Bytes;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/PtyPair.h"
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 using SharedDefs::MakeSerialPort;
 using SharedDefs::Seconds;
 using SharedDefs::SerialPortError;
-using Bytes = std::vector<std::uint8_t>;
+using SharedDefs::Bytes;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Journal/LogMgr.h"
-#include "PokeScript/Bytes.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -21,9 +21,7 @@ inline constexpr const char* BurnCoreVersion = "1.0";
 Journal::CModLog& Log();
 
 // "b'" + "\xNN" per byte + "'": the one rendering of bytes in every log.
-using PokeScript::trans;
-// The same for bytes held in a std::string (configuration digests).
-std::string trans(std::string_view bytes);
+using SharedDefs::trans;
 
 // The command line's exception kind; the command-line entry and the host
 // entry catch it. This component never raises it itself.

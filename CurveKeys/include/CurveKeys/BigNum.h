@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "SharedDefs/Bytes.h"
+
 namespace CurveKeys {
 
-using Bytes = std::vector<uint8_t>;
+using SharedDefs::Bytes;
 
 // A non-negative integer of any size (an OpenSSL BIGNUM underneath). Its
 // memory is wiped when it goes, since it may hold a private scalar.

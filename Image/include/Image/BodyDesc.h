@@ -5,7 +5,7 @@
 //   20 reserve1_3, 32 hashv, 64 ecdsasign, 128 pubkey.
 // Every byte field has a fixed size, so the descriptor is always 192 bytes.
 // At most one control word is set at a time.
-#include "Image/ByteReaders.h"
+#include "Image/ByteHelpers.h"
 #include "Image/CtrlWords.h"
 #include "Image/ImageConsts.h"
 

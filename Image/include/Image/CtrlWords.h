@@ -4,7 +4,7 @@
 // additive checksum over its field values (not over its bytes). Fields hold any
 // integer; to_bytes() throws std::out_of_range when a byte would fall outside
 // 0..255, which includes a high-nibble field above 15.
-#include "Image/ByteReaders.h"
+#include "Image/ByteHelpers.h"
 
 #include <cstdint>
 

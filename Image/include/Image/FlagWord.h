@@ -3,7 +3,7 @@
 //   bit 0 QSPI pull-up, bit 1 dribble download enable, bit 2 dribble
 //   current-valid, bits 3-6 spare, bit 7 header and body digests are SHA-224.
 // Bytes 1 to 3 are kept as read and are 0 in every word the system builds.
-#include "Image/ByteReaders.h"
+#include "Image/ByteHelpers.h"
 
 #include <cstdint>
 #include <span>

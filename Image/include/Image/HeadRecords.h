@@ -4,7 +4,7 @@
 // descriptor at offset 256. Each writes its fields little-endian in table order;
 // from_bytes reads the leading bytes of a buffer and throws std::out_of_range,
 // changing nothing, when the buffer is shorter than the record.
-#include "Image/ByteReaders.h"
+#include "Image/ByteHelpers.h"
 #include "Image/ImageConsts.h"
 
 #include <cstddef>

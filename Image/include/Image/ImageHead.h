@@ -9,7 +9,7 @@
 // header digest: UpdateHashIH runs last, after every other change.
 // A header is a plain value: copies share nothing.
 #include "Image/BodyDesc.h"
-#include "Image/ByteReaders.h"
+#include "Image/ByteHelpers.h"
 #include "Image/FlagWord.h"
 #include "Image/HeadRecords.h"
 

@@ -5,8 +5,8 @@
 // count, a reserved word, the 8-byte operations, then the instructions (code
 // plus ParamNum parameters each), then zero bytes so that the last record and
 // its padding fill 32 bytes. Operations always precede instructions.
-#include "PokeScript/Bytes.h"
 #include "PokeScript/PatchCodes.h"
+#include "SharedDefs/Bytes.h"
 
 #include <array>
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <string>
 
 namespace PokeScript {
+
+using SharedDefs::Bytes;
 
 // One operation: a switch for the whole run.
 struct GppOps {

@@ -1,9 +1,11 @@
 #pragma once
 // Fixed patch sequences. Each call builds a fresh package, writes its lines to
 // standard output and returns the serialised bytes.
-#include "PokeScript/Bytes.h"
+#include "SharedDefs/Bytes.h"
 
 namespace PokeScript {
+
+using SharedDefs::Bytes;
 
 // The default package embedded in boot image headers: one INSTR_NOP, 48 bytes.
 Bytes GppTest();

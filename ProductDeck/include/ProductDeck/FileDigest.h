@@ -1,10 +1,11 @@
 #pragma once
 #include <string>
-#include <vector>
+
+#include "SharedDefs/Bytes.h"
 
 namespace ProductDeck {
 
-using Digest = std::vector<unsigned char>;
+using Digest = SharedDefs::Bytes;
 
 // Raw 32-byte SHA-256 of the whole file, or empty when the path does not
 // exist or cannot be read (a folder included). Never fails.

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "SharedDefs/Bytes.h"
+
 namespace SetupArgs {
 
 // Renders bytes for a log line: b'\x00\x1f...'.
-std::string trans(const std::string& data);
+using SharedDefs::trans;
 
 class CfgDigestGate {
 public:

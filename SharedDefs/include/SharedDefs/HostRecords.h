@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/LdCallPara.h"
 
 namespace SharedDefs {
 
-using HostBytes = std::vector<std::uint8_t>;
+using HostBytes = Bytes;
 
 // Agent status of a line: not (or no longer) downloaded, or running.
 constexpr int AgNotDownloadStatus = 0;

@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/HexDiff.h"
 
@@ -55,7 +56,7 @@ struct PortEvent {
 
 class ScriptedPort final : public SharedDefs::SerialPort {
 public:
-    using Bytes = std::vector<std::uint8_t>;
+    using Bytes = SharedDefs::Bytes;
     using Seconds = SharedDefs::Seconds;
 
     explicit ScriptedPort(SharedDefs::Clock& clock, std::string name = "/dev/ttyFAKE0",

@@ -1,21 +1,6 @@
-#include "Image/ByteReaders.h"
-
-#include <stdexcept>
+#include "Image/ImgNames.h"
 
 namespace Image {
-
-std::uint32_t getint32(std::span<const std::uint8_t> data) {
-    if (data.size() < 4)
-        throw std::out_of_range("getint32 needs 4 bytes, got " + std::to_string(data.size()));
-    return static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-           static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
-}
-
-std::uint64_t getint64(std::span<const std::uint8_t> data) {
-    if (data.size() < 8)
-        throw std::out_of_range("getint64 needs 8 bytes, got " + std::to_string(data.size()));
-    return getint32(data) | static_cast<std::uint64_t>(getint32(data.subspan(4))) << 32;
-}
 
 namespace {
 

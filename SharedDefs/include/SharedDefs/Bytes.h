@@ -1,0 +1,34 @@
+#pragma once
+// Byte strings as frames, image headers and patch packages build them:
+// little-endian writers and readers, and the one hex rendering of bytes
+// used in logs.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SharedDefs {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Append a value as 2, 4 or 8 bytes, least significant byte first.
+void PutLe16(Bytes& out, std::uint16_t value);
+void PutLe32(Bytes& out, std::uint32_t value);
+void PutLe64(Bytes& out, std::uint64_t value);
+
+// Append raw bytes.
+void PutBytes(Bytes& out, std::span<const std::uint8_t> bytes);
+
+// The unsigned little-endian value of the first 2, 4 or 8 bytes; later bytes
+// are ignored. Throws std::out_of_range on fewer bytes.
+std::uint16_t getint16(std::span<const std::uint8_t> data);
+std::uint32_t getint32(std::span<const std::uint8_t> data);
+std::uint64_t getint64(std::span<const std::uint8_t> data);
+
+// "b'" + "\xNN" (two lowercase hex digits) per byte + "'"; empty input gives
+// "b''". The text form serves bytes held in a std::string (digests).
+std::string trans(std::span<const std::uint8_t> bytes);
+std::string trans(std::string_view bytes);
+
+} // namespace SharedDefs

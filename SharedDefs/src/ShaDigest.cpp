@@ -1,0 +1,73 @@
+#include "SharedDefs/ShaDigest.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+#include "SharedDefs/UniqueFd.h"
+
+namespace SharedDefs {
+
+namespace {
+
+// Large enough that the per-read cost vanishes, small enough to stay in cache.
+constexpr std::size_t kFileChunk = 256 * 1024;
+
+const EVP_MD* Md(bool is224) { return is224 ? EVP_sha224() : EVP_sha256(); }
+
+void Check(int rc) {
+    if (rc != 1) throw std::runtime_error("SHA digest failed");
+}
+
+} // namespace
+
+Bytes ShaDigest(std::span<const std::uint8_t> data, bool is224) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    Check(EVP_Digest(data.data(), data.size(), md, &len, Md(is224), nullptr));
+    return Bytes(md, md + len);
+}
+
+void ShaHasher::CtxFree::operator()(evp_md_ctx_st* ctx) const { EVP_MD_CTX_free(ctx); }
+
+ShaHasher::ShaHasher(bool is224) : ctx_(EVP_MD_CTX_new()), is224_(is224) {
+    if (!ctx_) throw std::runtime_error("SHA digest failed");
+    Check(EVP_DigestInit_ex(ctx_.get(), Md(is224_), nullptr));
+}
+
+ShaHasher::ShaHasher(ShaHasher&&) noexcept = default;
+ShaHasher& ShaHasher::operator=(ShaHasher&&) noexcept = default;
+ShaHasher::~ShaHasher() = default;
+
+void ShaHasher::Update(std::span<const std::uint8_t> data) {
+    Check(EVP_DigestUpdate(ctx_.get(), data.data(), data.size()));
+    size_ += data.size();
+}
+
+Bytes ShaHasher::Final() {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    Check(EVP_DigestFinal_ex(ctx_.get(), md, &len));
+    Check(EVP_DigestInit_ex(ctx_.get(), Md(is224_), nullptr));
+    size_ = 0;
+    return Bytes(md, md + len);
+}
+
+std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224) {
+    UniqueFd fd = UniqueFd::Open(path, O_RDONLY);
+    if (!fd.valid()) return std::nullopt;
+    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    ShaHasher hasher(is224);
+    Bytes buf(kFileChunk);
+    for (;;) {
+        const long long n = ReadFull(fd.get(), buf);
+        if (n < 0) return std::nullopt; // a folder reads as an error
+        if (n == 0) break;
+        hasher.Update(std::span(buf).first(static_cast<std::size_t>(n)));
+    }
+    const std::uint64_t size = hasher.Size();
+    return FileDigest{hasher.Final(), size};
+}
+
+} // namespace SharedDefs
