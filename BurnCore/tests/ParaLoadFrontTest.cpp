@@ -47,7 +47,7 @@ TEST_F(ParaLoadFront, SyncLoadHandsOverRecordImagesAndLayoutTogether) {
     EXPECT_EQ(loaded->args, args);
     EXPECT_TRUE(loaded->loaded);
     EXPECT_EQ(GetImgInfoByIdx(imgidx_sys)->GetBodyPath(), "sys_D1.bin");
-    EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), 0x200000u);
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, 0x200000u);
     EXPECT_EQ(line->Resets(), (std::map<std::int64_t, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}}));
 
     std::shared_ptr<SharedDefs::ParaArgs> copy;
@@ -72,7 +72,7 @@ TEST_F(ParaLoadFront, FailedSyncLoadKeepsItsCodeButDeviceCommandsRefuse) {
     EXPECT_EQ(loaded->args, failed);      // the half-loaded record is handed over
     EXPECT_FALSE(loaded->loaded);         // but marked not loaded
     EXPECT_EQ(ToolState::Instance().Images(), imagesBefore);
-    EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), SharedDefs::APFlashMaxSizeDefault);
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::APFlashMaxSizeDefault);
     EXPECT_EQ(line->Resets().at(0), 2);   // all lines reset, also after a failure
 
     std::shared_ptr<SharedDefs::ParaArgs> copy;
@@ -126,7 +126,7 @@ TEST_F(ParaLoadFront, AsyncReloadWhoseImageBuildFailsTakesNothingOver) {
     EXPECT_FALSE(Logged(cap, "Load para async success"));
     EXPECT_EQ(ToolState::Instance().Loaded(), recordBefore);
     EXPECT_EQ(ToolState::Instance().Images(), imagesBefore);
-    EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), SharedDefs::APFlashMaxSizeDefault);
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::APFlashMaxSizeDefault);
     EXPECT_EQ(line->Resets(), resetsBefore);
     std::shared_ptr<SharedDefs::ParaArgs> copy;
     EXPECT_EQ(GetDevCopyFromPLArgs(copy), 0); // new commands still run on the old record
@@ -202,13 +202,13 @@ TEST_P(AsyncReload, TakesOverOnlyWhatBusyLinesMayNotice) {
         EXPECT_EQ(ToolState::Instance().Loaded()->args, args);
         EXPECT_TRUE(ToolState::Instance().Loaded()->loaded);
         EXPECT_EQ(GetImgInfoByIdx(imgidx_sys)->GetBodyPath(), std::string("sys_") + c.newDigest + ".bin");
-        EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), 0x200000u);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, 0x200000u);
         for (int l : {0, 2, 3}) EXPECT_EQ(resets[l], resetsBefore.count(l) ? resetsBefore.at(l) + 1 : 1);
         EXPECT_EQ(resets[1], resetsBefore.count(1) ? resetsBefore.at(1) : 0); // the busy line keeps its states
     } else {
         EXPECT_EQ(ToolState::Instance().Loaded(), recordBefore);
         EXPECT_EQ(ToolState::Instance().Images(), imagesBefore);
-        EXPECT_EQ(SharedDefs::APFlashMaxSize.load(), SharedDefs::APFlashMaxSizeDefault);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::APFlashMaxSizeDefault);
         EXPECT_EQ(line->Resets(), resetsBefore);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Steps of the load shared between the driver and the transfer.
 #include "SetupArgs/ConfigRecords.h"
+#include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs::detail {
@@ -10,5 +11,8 @@ namespace SetupArgs::detail {
 int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& rec);
 // Hangs a new run-parameter tree on args, filled from the load's records.
 void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r);
+// Publishes the flash-layout values and logs each one that changed at debug
+// level; the change bits of ConstUpdateFromValues.
+int PublishFlashLayout(const SharedDefs::FlashLayoutValues& v);
 
 } // namespace SetupArgs::detail

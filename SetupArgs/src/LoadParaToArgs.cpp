@@ -167,15 +167,19 @@ int LoadParaToArgs(ParaArgs& args) {
     }
 }
 
-int ApplyFlashLayout(const ParaArgs& args) {
-    const int update_ret = SharedDefs::ConstUpdateFromCfg(args);
-    if (update_ret & SharedDefs::FlashChgApSize)
-        ParaLog().logDebug(StrFormat("ap_flash_size:0x%x", SharedDefs::APFlashMaxSize.load()));
-    if (update_ret & SharedDefs::FlashChgCpSize)
-        ParaLog().logDebug(StrFormat("cp_flash_size:0x%x", SharedDefs::CPFlashMaxSize.load()));
-    if (update_ret & SharedDefs::FlashChgCpBase)
-        ParaLog().logDebug(StrFormat("cp_flash_base_addr:0x%x", SharedDefs::CPFlashBaseAddr.load()));
-    return update_ret;
+int ApplyFlashLayout(const ParaArgs& args) { return detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(args)); }
+
+namespace detail {
+
+int PublishFlashLayout(const SharedDefs::FlashLayoutValues& v) {
+    const int changed = SharedDefs::ConstUpdateFromValues(v);
+    if (changed & SharedDefs::FlashChgApSize) ParaLog().logDebug(StrFormat("ap_flash_size:0x%x", v.ap_flash_size));
+    if (changed & SharedDefs::FlashChgCpSize) ParaLog().logDebug(StrFormat("cp_flash_size:0x%x", v.cp_flash_size));
+    if (changed & SharedDefs::FlashChgCpBase)
+        ParaLog().logDebug(StrFormat("cp_flash_base_addr:0x%x", v.cp_flash_base_addr));
+    return changed;
 }
+
+} // namespace detail
 
 } // namespace SetupArgs

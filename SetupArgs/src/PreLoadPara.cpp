@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "CfgLoadLog.h"
+#include "LoadInternal.h"
 #include "SetupArgs/CfgGetOpt.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
@@ -58,13 +59,7 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
             values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000);
     }
 
-    const int flags = SharedDefs::ConstUpdateFromCfg(values);
-    if (flags & SharedDefs::FlashChgApSize)
-        ParaLog().logDebug(StrFormat("ap_flash_size:0x%x", SharedDefs::APFlashMaxSize.load()));
-    if (flags & SharedDefs::FlashChgCpSize)
-        ParaLog().logDebug(StrFormat("cp_flash_size:0x%x", SharedDefs::CPFlashMaxSize.load()));
-    if (flags & SharedDefs::FlashChgCpBase)
-        ParaLog().logDebug(StrFormat("cp_flash_base_addr:0x%x", SharedDefs::CPFlashBaseAddr.load()));
+    detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(values));
     out = values;
     return 0;
 }

@@ -261,8 +261,8 @@ TEST_F(LoadPara, LoadsDoNotChangeWhatAdoptedRecordsCarry) {
 
 TEST_F(LoadPara, ApplyFlashLayoutReportsAndLogsChangedValues) {
     ParaArgs a;
-    a.ap_flash_size = SharedDefs::APFlashMaxSize.load();
-    a.cp_flash_size = SharedDefs::CPFlashMaxSize.load();
+    a.ap_flash_size = SharedDefs::CurrentFlashLayout().ap_flash_size;
+    a.cp_flash_size = SharedDefs::CurrentFlashLayout().cp_flash_size;
     a.cp_flash_base_addr = 0x9000000;
     ParaCapture cap;
     EXPECT_EQ(ApplyFlashLayout(a), SharedDefs::FlashChgCpBase);

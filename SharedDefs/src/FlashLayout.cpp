@@ -1,30 +1,31 @@
 #include "SharedDefs/FlashLayout.h"
 
+#include <mutex>
+
 namespace SharedDefs {
 
-std::atomic<uint32_t> APFlashMaxSize{APFlashMaxSizeDefault};
-std::atomic<uint32_t> CPFlashBaseAddr{CPFlashBaseAddrDefault};
-std::atomic<uint32_t> CPFlashMaxSize{CPFlashMaxSizeDefault};
+namespace {
+
+// A plain copy behind a lock: three words are copied in no time, and readers
+// and the rare writer then always agree on one whole layout.
+std::mutex gLayoutMu;
+FlashLayoutValues gLayout;
+
+} // namespace
 
 int ConstUpdateFromValues(const FlashLayoutValues& v) {
+    std::lock_guard<std::mutex> lk(gLayoutMu);
     int changed = 0;
-    if (v.ap_flash_size != APFlashMaxSize.load()) {
-        APFlashMaxSize.store(v.ap_flash_size);
-        changed |= FlashChgApSize;
-    }
-    if (v.cp_flash_size != CPFlashMaxSize.load()) {
-        CPFlashMaxSize.store(v.cp_flash_size);
-        changed |= FlashChgCpSize;
-    }
-    if (v.cp_flash_base_addr != CPFlashBaseAddr.load()) {
-        CPFlashBaseAddr.store(v.cp_flash_base_addr);
-        changed |= FlashChgCpBase;
-    }
+    if (v.ap_flash_size != gLayout.ap_flash_size) changed |= FlashChgApSize;
+    if (v.cp_flash_size != gLayout.cp_flash_size) changed |= FlashChgCpSize;
+    if (v.cp_flash_base_addr != gLayout.cp_flash_base_addr) changed |= FlashChgCpBase;
+    gLayout = v;
     return changed;
 }
 
 FlashLayoutValues CurrentFlashLayout() {
-    return FlashLayoutValues{APFlashMaxSize.load(), CPFlashMaxSize.load(), CPFlashBaseAddr.load()};
+    std::lock_guard<std::mutex> lk(gLayoutMu);
+    return gLayout;
 }
 
 } // namespace SharedDefs

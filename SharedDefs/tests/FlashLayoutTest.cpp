@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace SharedDefs;
 
 namespace {
@@ -22,20 +26,49 @@ protected:
 };
 
 TEST_F(FlashLayoutTest, DefaultsAndChangeBits) {
-    EXPECT_EQ(APFlashMaxSize.load(), 0x400000u);
-    EXPECT_EQ(CPFlashMaxSize.load(), 0x100000u);
-    EXPECT_EQ(CPFlashBaseAddr.load(), 0x8800000u);
+    const FlashLayoutValues start = CurrentFlashLayout();
+    EXPECT_EQ(start.ap_flash_size, 0x400000u);
+    EXPECT_EQ(start.cp_flash_size, 0x100000u);
+    EXPECT_EQ(start.cp_flash_base_addr, 0x8800000u);
 
     EXPECT_EQ(ConstUpdateFromCfg(Record{0x400000, 0x100000, 0x8800000}), 0);
     EXPECT_EQ(ConstUpdateFromCfg(Record{0x400000, 0x100000, 0x9000000}), 4);
-    EXPECT_EQ(CPFlashBaseAddr.load(), 0x9000000u);
+    EXPECT_EQ(CurrentFlashLayout(), (FlashLayoutValues{0x400000, 0x100000, 0x9000000}));
     EXPECT_EQ(ConstUpdateFromCfg(Record{0x800000, 0x200000, 0x8800000}), 7);
     EXPECT_EQ(ConstUpdateFromCfg(Record{0x800000, 0x200000, 0x8800000}), 0);
+    EXPECT_EQ(CurrentFlashLayout(), (FlashLayoutValues{0x800000, 0x200000, 0x8800000}));
 }
 
-TEST_F(FlashLayoutTest, ZeroIsTakenAsGiven) {
+TEST_F(FlashLayoutTest, ZeroIsTakenAsGivenAndWideValuesAreCut) {
     EXPECT_EQ(ConstUpdateFromCfg(Record{0x400000, 0, 0x8800000}), 2);
-    EXPECT_EQ(CPFlashMaxSize.load(), 0u);
+    EXPECT_EQ(CurrentFlashLayout().cp_flash_size, 0u);
+    EXPECT_EQ(ConstUpdateFromCfg(Record{0x1'0080'0000, 0, 0x8800000}), 1);
+    EXPECT_EQ(CurrentFlashLayout().ap_flash_size, 0x800000u);
+}
+
+// A reload publishes all three values at once: while a writer switches
+// between two layouts, readers on other threads see one or the other whole.
+class FlashLayoutConcurrency : public FlashLayoutTest {};
+
+TEST_F(FlashLayoutConcurrency, ReadersNeverSeeAMix) {
+    const FlashLayoutValues a{0x400000, 0x100000, 0x8800000};
+    const FlashLayoutValues b{0x800000, 0x200000, 0x9000000};
+    ConstUpdateFromValues(a);
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixed{0}, reads{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                const FlashLayoutValues seen = CurrentFlashLayout();
+                if (seen != a && seen != b) ++mixed;
+                ++reads;
+            }
+        });
+    for (int n = 0; n < 20000 || reads.load() < 1000; ++n) EXPECT_EQ(ConstUpdateFromValues(n % 2 ? a : b), 7);
+    stop = true;
+    for (auto& th : readers) th.join();
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST(Constants, ValuesOthersRelyOn) {

@@ -15,7 +15,7 @@ bool WindowHolds(int64_t base, int64_t size, int64_t addr, int64_t len) {
 }
 
 int64_t ApBase() { return APFlashBaseAddr; }
-int64_t CpBase() { return CPFlashBaseAddr.load(); }
+int64_t CpBase() { return CurrentFlashLayout().cp_flash_base_addr; }
 
 } // namespace
 
@@ -33,8 +33,9 @@ std::string GetStorStrById(int StorTpId) {
 }
 
 int GetStorIdFromLNA(int64_t Addr, int64_t Len) {
-    if (WindowHolds(ApBase(), APFlashMaxSize.load(), Addr, Len)) return StorIdApFlash;
-    if (WindowHolds(CpBase(), CPFlashMaxSize.load(), Addr, Len)) return StorIdCpFlash;
+    const FlashLayoutValues layout = CurrentFlashLayout(); // both windows from one reload
+    if (WindowHolds(ApBase(), layout.ap_flash_size, Addr, Len)) return StorIdApFlash;
+    if (WindowHolds(layout.cp_flash_base_addr, layout.cp_flash_size, Addr, Len)) return StorIdCpFlash;
     return StorIdLegacy;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The AP and CP flash windows. Three values may be replaced by a configuration
-// load; they are atomics so that lines on other threads read them whole.
-#include <atomic>
+// The AP and CP flash windows. Three values may be replaced by a
+// configuration load; they are published together as one snapshot, so a line
+// on another thread reads either the whole layout before a reload or the
+// whole layout after it, never a mix.
 #include <cstdint>
 
 namespace SharedDefs {
@@ -12,34 +13,37 @@ constexpr uint32_t APFlashMaxSizeDefault = 0x400000;
 constexpr uint32_t CPFlashBaseAddrDefault = 0x8800000;
 constexpr uint32_t CPFlashMaxSizeDefault = 0x100000;
 
-extern std::atomic<uint32_t> APFlashMaxSize;
-extern std::atomic<uint32_t> CPFlashBaseAddr;
-extern std::atomic<uint32_t> CPFlashMaxSize;
-
-// The three replaceable values as one plain record.
+// The three replaceable values.
 struct FlashLayoutValues {
     uint32_t ap_flash_size = APFlashMaxSizeDefault;
     uint32_t cp_flash_size = CPFlashMaxSizeDefault;
     uint32_t cp_flash_base_addr = CPFlashBaseAddrDefault;
+
+    bool operator==(const FlashLayoutValues&) const = default;
 };
+
+// The values in force now, all three from the same publication.
+FlashLayoutValues CurrentFlashLayout();
 
 // Change bits returned by ConstUpdateFromCfg.
 constexpr int FlashChgApSize = 1;
 constexpr int FlashChgCpSize = 2;
 constexpr int FlashChgCpBase = 4;
 
-// Takes the three values from any record that has the integer fields
-// ap_flash_size, cp_flash_size and cp_flash_base_addr; returns which changed.
+// Publishes v in one step; returns which values differ from those it replaced.
 int ConstUpdateFromValues(const FlashLayoutValues& v);
+
+// The three values of any record that has the integer fields ap_flash_size,
+// cp_flash_size and cp_flash_base_addr, cut to 32 bits.
+template <typename Record>
+FlashLayoutValues FlashLayoutOf(const Record& args) {
+    return FlashLayoutValues{static_cast<uint32_t>(args.ap_flash_size), static_cast<uint32_t>(args.cp_flash_size),
+                             static_cast<uint32_t>(args.cp_flash_base_addr)};
+}
 
 template <typename Record>
 int ConstUpdateFromCfg(const Record& args) {
-    return ConstUpdateFromValues(FlashLayoutValues{static_cast<uint32_t>(args.ap_flash_size),
-                                                   static_cast<uint32_t>(args.cp_flash_size),
-                                                   static_cast<uint32_t>(args.cp_flash_base_addr)});
+    return ConstUpdateFromValues(FlashLayoutOf(args));
 }
-
-// The values in force now.
-FlashLayoutValues CurrentFlashLayout();
 
 } // namespace SharedDefs
