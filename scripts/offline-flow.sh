@@ -10,6 +10,7 @@ set -euo pipefail
 bin=${1:?usage: $0 <bin folder holding the BurnCore program>}
 bin=$(cd "$bin" && pwd)
 repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/tool-config.sh"
 [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
 
 tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
@@ -52,12 +53,7 @@ opt_storage_list = ap_flash
 ap_flash_spec_images = cp_system
 EOF
 fi
-sed -i -e 's|^privkeyfilebl *=.*|privkeyfilebl = bl_priv.key|' \
-       -e 's|^pubkeyfilebl *=.*|pubkeyfilebl = bl_pub.key|' \
-       -e 's|^privkeyfile *=.*|privkeyfile = app_priv.key|' \
-       -e 's|^pubkeyfile *=.*|pubkeyfile = app_pub.key|' \
-       -e 's|^blpath *=.*|blpath = bootloader.bin|' \
-       -e 's|^syspath *=.*|syspath = system.bin|' "$tool/config.ini"
+name_keys_and_bodies "$tool/config.ini"
 grep -E '^(privkeyfile|pubkeyfile|privkeyfilebl|pubkeyfilebl|blpath|syspath) *=' "$tool/config.ini"
 
 step "Image bodies: bootloader.bin (16 KiB) and system.bin (64 KiB)"

@@ -9,6 +9,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
+#include "SharedDefs/TransPara.h"
 #include "StoreKinds/StorKinds.h"
 
 namespace BurnCore {
@@ -48,8 +49,8 @@ ArgsCopy GetCopyFromPLArgs() {
     std::lock_guard lk(state.GlobalLock());
     const auto loaded = state.Loaded();
     if (!loaded || !loaded->args) return {};
-    auto copy = std::make_shared<SharedDefs::ParaArgs>(*loaded->args);
-    state.Config()->DeepenCopy(*copy);
+    auto copy = std::make_shared<SharedDefs::ParaArgs>(SharedDefs::Clone(*loaded->args));
+    state.Config()->CopyConfigRecords(*copy);
     return {std::move(copy), loaded->loaded};
 }
 
@@ -92,7 +93,7 @@ void GetCopyFrTermMdCmdArgs(SharedDefs::ParaArgs& args, const SharedDefs::CmdArg
 }
 
 void GetCopyToLoadParaCmdArgs(const SharedDefs::ParaArgs& args, SharedDefs::CmdArgs& cmdargs) {
-    if (args.tTransPara) cmdargs.tTransPara = ToolState::Instance().Config()->CopyTransPara(*args.tTransPara);
+    if (args.tTransPara) cmdargs.tTransPara = std::make_shared<SharedDefs::TransParaClass>(*args.tTransPara);
 }
 
 int GetOptStorSup(const SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs) {

@@ -4,7 +4,6 @@
 #include "BurnCore/Utilities.h"
 #include "SetupArgs/ConfChange.h"
 #include "SetupArgs/FlexRecords.h"
-#include "SetupArgs/LineConfig.h"
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/PreLoadPara.h"
@@ -14,20 +13,6 @@
 namespace BurnCore {
 
 namespace {
-
-template <class T>
-void Deepen(std::shared_ptr<T>& p) {
-    if (p) p = std::make_shared<T>(*p);
-}
-
-template <class E>
-void DeepenList(std::shared_ptr<std::vector<std::shared_ptr<E>>>& list) {
-    if (!list) return;
-    auto out = std::make_shared<std::vector<std::shared_ptr<E>>>();
-    out->reserve(list->size());
-    for (const auto& e : *list) out->push_back(e ? std::make_shared<E>(*e) : nullptr);
-    list = std::move(out);
-}
 
 std::uint32_t Addr(const std::optional<std::int64_t>& v) { return static_cast<std::uint32_t>(v.value_or(0)); }
 std::uint32_t Addr(std::int64_t v) { return static_cast<std::uint32_t>(v); }
@@ -62,21 +47,7 @@ public:
         return out;
     }
 
-    void DeepenCopy(SharedDefs::ParaArgs& args) override {
-        Deepen(args.lineconfig);
-        Deepen(args.filter_explicitcom_list);
-        Deepen(args.pkg_extract_para_list);
-        DeepenList(args.flexlist);
-        DeepenList(args.pkgflx_list);
-        Deepen(args.t_conf_diff);
-        Deepen(args.tTransPara);
-        // The parses and product frames are immutable; the host's objects and
-        // the port objects stay shared.
-    }
-
-    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) override {
-        return std::make_shared<SharedDefs::TransParaClass>(tree);
-    }
+    void CopyConfigRecords(SharedDefs::ParaArgs& args) override { SetupArgs::CopyConfigRecords(args); }
 
     std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs& args) override {
         if (!args.tTransPara) return std::nullopt;

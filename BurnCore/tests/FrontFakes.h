@@ -77,10 +77,7 @@ public:
     }
     void ApplyFlashLayout(const ParaArgs&) override {}
     BurnCore::ConfDiffResult ConfDiffProc(const ParaArgs& args) override { return inner->ConfDiffProc(args); }
-    void DeepenCopy(ParaArgs& args) override { inner->DeepenCopy(args); }
-    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) override {
-        return inner->CopyTransPara(tree);
-    }
+    void CopyConfigRecords(ParaArgs& args) override { inner->CopyConfigRecords(args); }
     std::optional<std::string> AutoTerminateList(const ParaArgs& args) override {
         return inner->AutoTerminateList(args);
     }

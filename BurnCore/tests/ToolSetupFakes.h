@@ -71,10 +71,7 @@ public:
         if (diffThrows) throw std::runtime_error("diff failed");
         return diff;
     }
-    void DeepenCopy(SharedDefs::ParaArgs&) override {}
-    std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass&) override {
-        return nullptr;
-    }
+    void CopyConfigRecords(SharedDefs::ParaArgs&) override {}
     std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs&) override { return autoTerm; }
     std::vector<BurnCore::FlexSection> FlexSections(const SharedDefs::ParaArgs&) override { return flex; }
     std::vector<BurnCore::FlexSection> PkgFlxSections(const SharedDefs::ParaArgs&) override { return pkgflx; }

@@ -91,9 +91,9 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     }
 
     ImgLog().logDebug("GenAgImgHdBuf Branch2");
-    auto body = files::ReadAll(bodypath);
+    const auto body = SharedDefs::ShaFileDigest(bodypath, is224);
     if (!body) return SharedDefs::FileNotExistErr;
-    const Bytes digest = ShaBytesOverWrite(SharedDefs::ShaDigest(*body, is224), is224 ? 1 : 0);
+    const Bytes digest = ShaBytesOverWrite(body->digest, is224 ? 1 : 0);
     auto head = std::make_shared<ImageHead>();
     ApplyPullup(args, *head);
 
@@ -117,7 +117,7 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     }
     head->imgbody.SetIdentifier(prep::ImgIdOf(args));
     head->imgbody.SetHashValue(digest);
-    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size());
+    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size);
     bool baudset = false;
     if (ret = ApplyBaud(args, *head, baudset); ret != 0) return ret;
     head->UpdateHashIH(static_cast<int>(args.ghash), is224);

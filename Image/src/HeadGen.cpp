@@ -56,14 +56,15 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
         ImgLog().logError(StrFormat("genimghd failed, src bin body path: %s does not exist", bodypath.c_str()));
         return SharedDefs::FileNotExistErr;
     }
-    auto body = files::ReadAll(bodypath);
+    const bool is224 = prep::IsCurve224(args);
+    // The body is read once, in chunks, and never held whole.
+    const auto body = SharedDefs::ShaFileDigest(bodypath, is224);
     if (!body) return SharedDefs::FileNotExistErr;
 
     // Built off to the side; published only when complete.
     auto head = std::make_shared<ImageHead>();
-    const bool is224 = prep::IsCurve224(args);
     head->reserved0.set_is_sha224(is224 ? 1 : 0);
-    const Bytes fbinhash = ShaBytesOverWrite(SharedDefs::ShaDigest(*body, is224), is224 ? 1 : 0);
+    const Bytes fbinhash = ShaBytesOverWrite(body->digest, is224 ? 1 : 0);
 
     const std::uint32_t imgid = prep::ImgIdOf(args);
     std::shared_ptr<const CurveKeys::KeyPair> key;
@@ -112,7 +113,7 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
                 head->imgbody.SetPubkey(head->imgbody.PubKeyBytesOverWrite(*pub, is224));
         }
     }
-    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size());
+    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size);
     if (args.gpppkg == 1 && imgid == OBMIDENTIFIER) head->UpdateGpp();
     head->UpdateHashIH(static_cast<int>(args.ghash), is224);
     PublishHead(std::move(head));

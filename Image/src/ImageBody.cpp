@@ -25,12 +25,11 @@ int ImageInfo::LoadImage(const SharedDefs::ParaArgs& args) {
         return SharedDefs::FileNotExistErr;
     }
     HeadPtr head = GetImghd();
-    auto body = files::ReadAll(bodypath);
-    if (!body) return SharedDefs::FileNotExistErr;
-
+    // The body is read straight behind the header: the bytes every line
+    // sends exist once.
     auto data = std::make_shared<Bytes>(head->to_bytes());
-    std::size_t hdlen = data->size();
-    data->insert(data->end(), body->begin(), body->end());
+    const std::size_t hdlen = data->size();
+    if (!files::AppendAll(bodypath, *data)) return SharedDefs::FileNotExistErr;
 
     // Only verified bytes are published: a line never sends a body that does
     // not match its header.
@@ -58,11 +57,8 @@ int ImageInfo::LoadImageFile(const SharedDefs::ParaArgs& args) {
     if (!headbytes) return SharedDefs::FileNotExistErr;
     auto head = ParseHeadBytes(*headbytes, headpath);
     if (!head) return SharedDefs::FileCheckErr;
-    auto body = files::ReadAll(bodypath);
-    if (!body) return SharedDefs::FileNotExistErr;
-
     auto data = std::make_shared<Bytes>(std::move(*headbytes));
-    data->insert(data->end(), body->begin(), body->end());
+    if (!files::AppendAll(bodypath, *data)) return SharedDefs::FileNotExistErr;
     int ret = VerifyLoaded(args, *head, *data, head->lenth());
     if (ret == 0) PublishLoaded(std::move(head), std::move(data));
     return ret;

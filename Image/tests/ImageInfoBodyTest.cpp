@@ -49,6 +49,17 @@ TEST_F(ImageInfoBody, LoadImageIsHeaderThenBody) {
     EXPECT_EQ(rec.GetTotalSize(), expect.size());
 }
 
+TEST_F(ImageInfoBody, LoadedBytesAreHeldOnceAndShared) {
+    ImageInfo rec = Prepared("system", DKBIDENTIFIER);
+    ASSERT_EQ(rec.LoadImage(args), 0);
+    const ImageInfo::DataPtr data = rec.GetData();
+    // Every line, and every command's copy of the record, sends this very buffer.
+    const ImageInfo perCommand(rec);
+    EXPECT_EQ(perCommand.GetData(), data);
+    EXPECT_EQ(perCommand.GetLoaded().data, data);
+    EXPECT_EQ(rec.GetLoaded().data, data);
+}
+
 TEST_F(ImageInfoBody, EmptyBodyLoadsAsTheHeaderAlone) {
     WriteFile(body, Bytes{});
     ImageInfo rec = Prepared("system", DKBIDENTIFIER);

@@ -57,6 +57,19 @@ TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderWhenTheUnionKeyIsMissing) {
     EXPECT_EQ(h->imgbody.imagesize, 3000u);
 }
 
+TEST_F(ImageInfoHeadGen, BodyReadInChunksIsHashedWhole) {
+    // Longer than several read chunks, and not a multiple of one.
+    const std::size_t size = 600 * 1024 + 3;
+    WriteFile(body, Body(size));
+    for (bool is224 : {false, true}) {
+        SCOPED_TRACE(is224);
+        args.curve_type = is224 ? "curve_224" : "curve_256";
+        auto h = Generate("system", DKBIDENTIFIER);
+        EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadBytes(body), is224));
+        EXPECT_EQ(h->imgbody.imagesize, size);
+    }
+}
+
 TEST_F(ImageInfoHeadGen, BootloaderPairWithoutPrivateKeyStaysUnsigned) {
     MakePair(dir.Path("blpriv.pem"), dir.Path("blpub.pem"));
     std::filesystem::remove(dir.Path("blpriv.pem"));

@@ -2,7 +2,9 @@
 // records of one load never reach what an earlier load handed out.
 #include <gtest/gtest.h>
 
+#include "SetupArgs/ConfChange.h"
 #include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/LoadPara.h"
 
 namespace SetupArgs {
 namespace {
@@ -129,6 +131,38 @@ TEST(PerLoadRecords, FailedLoadLeavesAdoptedRecordsAlone) {
     EXPECT_EQ(AdoptedCfgRecords()->lineconfig.linenum, 1);
     EXPECT_EQ(handedOut->linenum, 2);
     EXPECT_EQ(handedOut->tLineList.size(), 1u);
+}
+
+// The working copy of a command gets its own configuration records; what the
+// command changes on them never reaches the loaded record.
+TEST(DeepCopy, WorkingCopyGetsItsOwnConfigRecords) {
+    const auto rec = FilledRecords();
+    SharedDefs::ParaArgs loaded;
+    loaded.lineconfig = std::make_shared<LineConfig>(rec->lineconfig);
+    loaded.flexlist = rec->flexflist;
+    loaded.pkgflx_list = rec->pkgflxf_list;
+    loaded.t_conf_diff = std::make_shared<CfgDiffCls>(nullptr, nullptr);
+
+    SharedDefs::ParaArgs copy = SharedDefs::Clone(loaded);
+    CopyConfigRecords(copy);
+    EXPECT_NE(copy.lineconfig, loaded.lineconfig);
+    EXPECT_NE(copy.lineconfig->tLineList[0], loaded.lineconfig->tLineList[0]);
+    EXPECT_NE(copy.flexlist, loaded.flexlist);
+    EXPECT_NE((*copy.flexlist)[0], (*loaded.flexlist)[0]);
+    EXPECT_NE((*copy.pkgflx_list)[0], (*loaded.pkgflx_list)[0]);
+    EXPECT_NE(copy.t_conf_diff, loaded.t_conf_diff);
+
+    copy.lineconfig->tLineList[0]->port = "COM9";
+    (*copy.flexlist)[0]->flexname = "flexfile9";
+    copy.pkgflx_list->clear();
+    EXPECT_EQ(loaded.lineconfig->tLineList[0]->port, "COM1");
+    EXPECT_EQ((*loaded.flexlist)[0]->flexname, "flexfile0");
+    EXPECT_EQ(loaded.pkgflx_list->size(), 1u);
+
+    SharedDefs::ParaArgs none;
+    CopyConfigRecords(none);
+    EXPECT_EQ(none.lineconfig, nullptr);
+    EXPECT_EQ(none.flexlist, nullptr);
 }
 
 } // namespace

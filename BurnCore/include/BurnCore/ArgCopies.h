@@ -15,8 +15,9 @@ struct ArgsCopy {
     bool loaded = false;                        // false also after a failed load
 };
 
-// A deep copy of the loaded record, taken under the global lock (so it waits
-// for a reload in progress). Never fails: no record gives a null copy.
+// A working copy of the loaded record (SharedDefs::Clone with the
+// configuration records copied too), taken under the global lock (so it
+// waits for a reload in progress). Never fails: no record gives a null copy.
 ArgsCopy GetCopyFromPLArgs();
 
 // The working copy of a device command: 0 and a copy of a loaded record, or

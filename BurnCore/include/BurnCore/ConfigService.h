@@ -51,12 +51,10 @@ public:
     // Runs args.t_conf_diff's difference processing (args.t_conf_diff is
     // set); throws when it fails.
     virtual ConfDiffResult ConfDiffProc(const SharedDefs::ParaArgs& args) = 0;
-    // Replaces every configuration record that args holds by a copy of its
-    // own, so that args shares nothing mutable with the record it was copied
-    // from (host objects stay shared).
-    virtual void DeepenCopy(SharedDefs::ParaArgs& args) = 0;
-    // A copy of a run-parameter tree that shares nothing mutable with it.
-    virtual std::shared_ptr<SharedDefs::TransParaClass> CopyTransPara(const SharedDefs::TransParaClass& tree) = 0;
+    // Completes a working copy made by SharedDefs::Clone: gives it copies of
+    // its own of the configuration records (lineconfig, the flex lists, the
+    // change detector).
+    virtual void CopyConfigRecords(SharedDefs::ParaArgs& args) = 0;
     // The tree's automatic termination list; no value without a tree.
     virtual std::optional<std::string> AutoTerminateList(const SharedDefs::ParaArgs& args) = 0;
     virtual std::vector<FlexSection> FlexSections(const SharedDefs::ParaArgs& args) = 0;

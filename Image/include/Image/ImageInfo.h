@@ -9,7 +9,9 @@
 // under the production line's image lock while other lines may already read
 // it, so the record never changes a header or loaded bytes in place: it builds
 // new ones off to the side and publishes them whole (shared pointers swapped
-// under the record's own mutex). A reader keeps the snapshot it took.
+// under the record's own mutex). A reader keeps the snapshot it took. The
+// loaded bytes (header and body, up to hundreds of MiB) exist once: copies of
+// the record and every line that sends them share the one buffer.
 //
 // Every operation returns a result code of SharedDefs/ErrorCodes.h; the few
 // argument checks named below throw, as do I/O failures after a file was
@@ -95,7 +97,8 @@ public:
     // switched on, then returns the published header (never null).
     HeadPtr GetImghd() const;
 
-    // Loaded bytes (null before the first successful load), their sizes.
+    // Loaded bytes (null before the first successful load): the shared
+    // buffer itself, never a copy; their sizes.
     DataPtr GetData() const;
     Loaded GetLoaded() const;
     std::uint64_t GetSize() const;

@@ -28,6 +28,11 @@ int LoadParaToArgs(SharedDefs::ParaArgs& args);
 // from which the next load starts; a failed load changes nothing.
 int LoadPara(SharedDefs::ParaArgs& args);
 
+// The part of the per-command copy (SharedDefs::Clone) that needs this
+// component's types: gives the copy its own line configuration, flex and
+// package flex records and change detector.
+void CopyConfigRecords(SharedDefs::ParaArgs& args);
+
 // Makes the shared flash-layout values follow a loaded record's storage
 // layout; returns the change bits of ConstUpdateFromCfg (1 AP size, 2 CP size,
 // 4 CP base) and logs each changed value at debug level.

@@ -26,6 +26,13 @@ struct DeepClone<std::vector<std::shared_ptr<E>>> {
     }
 };
 
+// Replaces p's object by a deep copy of it; null stays null. For the plain
+// shared pointers of the parameter record.
+template <class T>
+void Deepen(std::shared_ptr<T>& p) {
+    if (p) p = DeepClone<T>::Of(*p);
+}
+
 template <class T>
 class DeepPtr {
 public:

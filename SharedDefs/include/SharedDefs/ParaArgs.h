@@ -2,7 +2,8 @@
 // The parameter record `args` that every layer reads, and the host's per-call
 // record `cmdargs`. Both are plain data at the bottom of the link graph; the
 // objects they carry belong to higher components and are held by shared
-// pointer to forward-declared types, so a per-command copy shares them.
+// pointer to forward-declared types; Clone below says which of them a
+// per-command copy copies and which it shares.
 //
 // Integers are 64-bit signed so that both 32-bit masked configuration values
 // and -1 ("not set") fit. A field that may be absent, as distinct from 0 or "",
@@ -202,6 +203,18 @@ struct ParaArgs {
     std::shared_ptr<const ProductDeck::ProductDeckClass> tMVRPRFrm;
     std::shared_ptr<const ProductDeck::ProductDeckClass> tProductDeck;
 };
+
+// The working copy of args for one command: it copies what a command may
+// change (the port and extractor lists, the run-parameter tree) and shares
+// what must stay one object: the host's objects (tLdCallPara, tRgMdSynCtl,
+// tWrapCallCtx, tdldinfo, tQueryAgDld, tRst2DldInfo), the port objects, and
+// the parses and product frames, which never change. The configuration
+// records (lineconfig, flexlist, pkgflx_list, t_conf_diff) are types this
+// library only declares; the copy still shares them, and
+// SetupArgs::CopyConfigRecords gives it copies of its own.
+// A pointer member added to ParaArgs is decided here (ParaArgsCloneTest
+// fails until it is).
+ParaArgs Clone(const ParaArgs& args);
 
 // The host's per-call record: every field may be missing.
 struct CmdArgs {
