@@ -3,7 +3,7 @@
 #include <libserialport.h>
 
 #include "BurnCore/PortEnumerator.h"
-#include "Journal/LogMgr.h"
+#include "BurnCore/Utilities.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -18,7 +18,7 @@ public:
         sp_port** list = nullptr;
         if (sp_list_ports(&list) != SP_OK) {
             char* why = sp_last_error_message();
-            Journal::LogMgr::Instance().ModLog("DudozEvo").logWarn(
+            Log().logWarn(
                 SharedDefs::StrFormat("serial port listing failed: %s", why ? why : "unknown"));
             sp_free_error_message(why);
             return {};

@@ -1,15 +1,11 @@
 // list_com and FindCom.
 #include "BurnCore/PortList.h"
 
-#include "Journal/LogMgr.h"
+#include "BurnCore/Utilities.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
-
-namespace {
-Journal::CModLog& Log() { return Journal::LogMgr::Instance().ModLog("DudozEvo"); }
-} // namespace
 
 std::vector<std::string> ListComLines(const std::vector<PortEntry>& plist) {
     std::vector<std::string> lines{"----- useful serial port list ------------------------"};

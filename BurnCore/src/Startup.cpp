@@ -6,6 +6,7 @@
 #include "BurnCore/ToolState.h"
 #include "BurnCore/Utilities.h"
 #include "Journal/LogMgr.h"
+#include "Journal/LogNames.h"
 #include "SharedDefs/SerialPort.h"
 
 namespace BurnCore {
@@ -19,7 +20,9 @@ void RunStartup() {
     Journal::LogMgr::loadconfig();
     auto& tLogMgr = Journal::LogMgr::Instance();
     // Logger names of components that do not register their own.
-    for (const char* name : {"Board0", "Para", "Image", "KindLib", ""}) tLogMgr.AddMod(name);
+    for (const char* name : {Journal::LogNames::Board0, Journal::LogNames::Para, Journal::LogNames::Image,
+                             Journal::LogNames::KindLib, Journal::LogNames::Unnamed})
+        tLogMgr.AddMod(name);
     tLogMgr.AddMod(ModName);
 
     // The shared state exists from here on: the global lock, the empty image

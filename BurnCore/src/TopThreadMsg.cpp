@@ -19,7 +19,10 @@ Journal::CModLog& Logger(const std::string& name) { return Journal::LogMgr::Inst
 
 void TopThreadMsg::log(const std::string& msg) const { Logger(modName).log(msg + tag); }
 void TopThreadMsg::logError(const std::string& msg) const { Logger(modName).logError(msg + tag); }
-void TopThreadMsg::logDebug(const std::string& msg) const { Logger(modName).logDebug(msg + tag); }
+void TopThreadMsg::logDebug(const std::string& msg) const {
+    const Journal::CModLog& logger = Logger(modName);
+    if (logger.IsDebugOn()) logger.logDebug(msg + tag); // per-line traces: no copy while debug is off
+}
 void TopThreadMsg::logWarn(const std::string& msg) const { Logger(modName).logWarn(msg + tag); }
 
 } // namespace BurnCore

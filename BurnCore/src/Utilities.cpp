@@ -1,17 +1,14 @@
 #include "BurnCore/Utilities.h"
 
+#include "Journal/ComponentLog.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
 
 Journal::CModLog& Log() {
-    static const bool registered = [] {
-        Journal::LogMgr::Instance().AddMod(ModName);
-        return true;
-    }();
-    (void)registered;
-    return Journal::LogMgr::Instance().ModLog(ModName);
+    static const Journal::ComponentLog log(ModName, Journal::Registration::OnFirstUse);
+    return log();
 }
 
 FatalError FatalError::WithResult(const std::string& message, long long result) {

@@ -18,7 +18,7 @@
 #include "BurnCore/ToolState.h"
 #include "ConfigServiceDefault.h"
 #include "FakeProductLine.h"
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
@@ -108,8 +108,8 @@ class FrontFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         BurnCore::EnsureStarted();
-        Journal::ResetForTests(); // no console or file output from the start-up
-        capture = std::make_unique<Journal::LogCapture>();
+        TestSupport::ResetLogging(); // no console or file output from the start-up
+        capture = std::make_unique<TestSupport::LogCapture>();
         BurnCore::ToolState::Instance().ResetForTests();
         BurnCore::ToolState::Instance().SetConfigService(config);
         BurnCore::ToolState::Instance().InstallProductLine(pl);
@@ -129,8 +129,8 @@ protected:
     }
 
     // Captured lines containing text (the logger prefix included).
-    std::vector<Journal::LogCapture::Line> LinesWith(const std::string& text) const {
-        std::vector<Journal::LogCapture::Line> out;
+    std::vector<TestSupport::LogCapture::Line> LinesWith(const std::string& text) const {
+        std::vector<TestSupport::LogCapture::Line> out;
         for (auto& l : capture->lines())
             if (l.text.find(text) != std::string::npos) out.push_back(l);
         return out;
@@ -157,7 +157,7 @@ protected:
 
     std::shared_ptr<FakeProductLine> pl = std::make_shared<FakeProductLine>();
     std::shared_ptr<RecordingConfig> config = std::make_shared<RecordingConfig>();
-    std::unique_ptr<Journal::LogCapture> capture;
+    std::unique_ptr<TestSupport::LogCapture> capture;
 };
 
 } // namespace FrontTest

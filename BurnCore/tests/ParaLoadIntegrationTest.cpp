@@ -58,7 +58,7 @@ protected:
     TempDir dir;
     std::string text, cfg;
     std::shared_ptr<FakeProductLine> line = std::make_shared<FakeProductLine>();
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
 };
 
 TEST_F(ParaLoadIntegration, AsyncReloadAcceptsOnlyAPortChangeOfAnIdleLine) {

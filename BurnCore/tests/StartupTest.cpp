@@ -5,7 +5,7 @@
 #include "BurnCore/DoMain.h"
 #include "BurnCore/Startup.h"
 #include "Journal/LogMgr.h"
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "BurnCore/ConfigService.h"
 #include "BurnCore/ToolState.h"
 #include "FakeProductLine.h"
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "SetupArgs/ConfChange.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/HostRecords.h"
@@ -79,7 +79,7 @@ public:
 
 using LineFakes::FakeProductLine;
 
-inline bool Logged(const Journal::LogCapture& cap, const std::string& text) {
+inline bool Logged(const TestSupport::LogCapture& cap, const std::string& text) {
     for (const auto& l : cap.lines())
         if (l.text.size() >= text.size() && l.text.compare(l.text.size() - text.size(), text.size(), text) == 0)
             return true;
@@ -103,7 +103,7 @@ protected:
 
     std::shared_ptr<FakeConfig> config = std::make_shared<FakeConfig>();
     std::shared_ptr<FakeProductLine> line = std::make_shared<FakeProductLine>();
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
 };
 
 } // namespace ToolSetupTest

@@ -1,20 +1,20 @@
 #pragma once
-// The key component's log lines go to the logger of the empty name, whose
-// lines carry no prefix. Tests may tap the lines to check what is (and is
-// not) written.
-#include <functional>
+// The key component's logger: the empty name, so its lines carry no name.
+// The component does not register it; the main component's start-up does.
 #include <string>
 
-#include "Journal/LogMgr.h"
+#include "Journal/ComponentLog.h"
+#include "Journal/LogNames.h"
 
 namespace CurveKeys::detail {
 
-void LogInfo(const std::string& message);
-void LogWarn(const std::string& message);
-void LogError(const std::string& message);
+inline Journal::CModLog& KeyLog() {
+    static const Journal::ComponentLog log(Journal::LogNames::Unnamed, Journal::Registration::ByMainStartup);
+    return log();
+}
 
-using LogTap = std::function<void(Journal::Level, const std::string&)>;
-// Every line also goes to tap while one is set; an empty function removes it.
-void SetLogTap(LogTap tap);
+inline void LogInfo(const std::string& message) { KeyLog().log(message); }
+inline void LogWarn(const std::string& message) { KeyLog().logWarn(message); }
+inline void LogError(const std::string& message) { KeyLog().logError(message); }
 
 } // namespace CurveKeys::detail

@@ -127,7 +127,7 @@ TEST_P(KeyLoadTest, PrivateKeysNeverReachTheLog) {
     args.use_key_union = 0;
     auto p = ECCInit(args, "blkey");
 
-    std::string all = log.All();
+    std::string all = log.Text();
     ASSERT_FALSE(all.empty());
     for (auto key : {generated, u, p}) {
         std::string hex = key->D().Hex();

@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CurveKeys/BigNum.h"
 #include "CurveKeys/KeyArgs.h"
-#include "KeyLog.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
 
 namespace CurveKeysTest {
@@ -21,47 +20,11 @@ using CurveKeys::Bytes;
 namespace fs = std::filesystem;
 
 using TestSupport::DataPath;
+using TestSupport::LogCapture;
 using TestSupport::ReadBytes;
 using TestSupport::ReadString;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
-
-// Collects the component's log lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        CurveKeys::detail::SetLogTap([this](Journal::Level level, const std::string& msg) {
-            std::lock_guard<std::mutex> lk(mu_);
-            lines_.emplace_back(level, msg);
-        });
-    }
-    ~LogCapture() { CurveKeys::detail::SetLogTap({}); }
-
-    std::vector<std::pair<Journal::Level, std::string>> Lines() const {
-        std::lock_guard<std::mutex> lk(mu_);
-        return lines_;
-    }
-    std::vector<std::string> At(Journal::Level level) const {
-        std::vector<std::string> out;
-        for (auto& [l, m] : Lines())
-            if (l == level) out.push_back(m);
-        return out;
-    }
-    bool Contains(const std::string& part) const {
-        for (auto& [l, m] : Lines())
-            if (m.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::string All() const {
-        std::string all;
-        for (auto& [l, m] : Lines()) all += m + "\n";
-        return all;
-    }
-
-private:
-    mutable std::mutex mu_;
-    std::vector<std::pair<Journal::Level, std::string>> lines_;
-};
 
 // Runs a shell command (paths are test-made and quoted); exit status and output.
 inline std::pair<int, std::string> RunShell(const std::string& cmd) {

@@ -2,7 +2,6 @@
 #include "Journal/LogMgr.h"
 
 #include "ConsoleText.h"
-#include "LogMgrInternal.h"
 #include "Journal/Paths.h"
 
 #include <map>
@@ -59,7 +58,7 @@ void CModLog::log(const std::string& message, Level level) const {
 }
 
 void CModLog::logDebug(const std::string& message) const {
-    if (!logOff) RootLogger().debug(msgPrefix + message);
+    if (IsDebugOn()) RootLogger().debug(msgPrefix + message);
 }
 
 void CModLog::logWarn(const std::string& message) const { RootLogger().warning(msgPrefix + message); }
@@ -100,14 +99,3 @@ CModLog& LogMgr::ModLog() {
 }
 
 } // namespace Journal
-
-namespace Journal::internal {
-
-void SwitchAllLoggersOn() {
-    LogMgr::Instance().DummyModLog().setOn();
-    Registry& r = Mods();
-    std::shared_lock<std::shared_mutex> lk(r.mu);
-    for (auto& [name, mod] : r.mods) mod->setOn();
-}
-
-} // namespace Journal::internal

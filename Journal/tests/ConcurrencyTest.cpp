@@ -1,4 +1,5 @@
 // Many threads logging, registering and looking up at once: every line whole.
+#include "Journal/ComponentLog.h"
 #include "Journal/LogMgr.h"
 
 #include "JournalTestSupport.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace Journal;
+using TestSupport::ResetLogging;
 
 class LogConcurrency : public JournalTest::JournalFixture {};
 
@@ -99,7 +101,7 @@ TEST_F(LogConcurrency, OutputsSharingAStreamKeepLinesWhole) {
             for (int n = 0; n < kLines; ++n) RootLogger().info("t" + std::to_string(t) + " n" + std::to_string(n) + " end");
         });
     for (auto& th : threads) th.join();
-    ResetForTests();
+    ResetLogging();
 
     std::rewind(shared);
     std::string text;
@@ -128,6 +130,25 @@ TEST_F(LogConcurrency, ConsoleTextsStayWholeLines) {
     const std::string line = "fl dir:" + dir.Path();
     EXPECT_EQ(CountWholeLines(text, [&](const std::string& l) { return l == line; }),
               static_cast<std::size_t>(kThreads * kCalls));
+}
+
+// Lines write through a component's logger while the main component's
+// start-up registers its name: each line goes out whole, through the dummy
+// logger or the named one, and once registered the name stays in use.
+TEST_F(LogConcurrency, ComponentLogMeetsARegistration) {
+    const ComponentLog comp("RacingComp", Registration::ByMainStartup);
+    TestSupport::LogCapture cap;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&] {
+            for (int n = 0; n < 300; ++n) comp().log("line");
+        });
+    LogMgr::Instance().AddMod("RacingComp");
+    for (auto& th : writers) th.join();
+    EXPECT_EQ(&comp(), &LogMgr::Instance().ModLog("RacingComp"));
+    const auto lines = cap.lines();
+    EXPECT_EQ(lines.size(), 1200u);
+    for (const auto& l : lines) EXPECT_TRUE(l.text == "line" || l.text == "[RacingComp]    line") << l.text;
 }
 
 // A host or test names the tool folder while lines read it: every read is

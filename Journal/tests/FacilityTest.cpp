@@ -10,6 +10,7 @@
 namespace {
 
 using namespace Journal;
+using TestSupport::LogCapture;
 using JournalTest::JournalFixture;
 using ::testing::MatchesRegex;
 

@@ -2,7 +2,7 @@
 // Shared pieces of the Journal tests: a temporary script folder and a fixture
 // that starts every test from a facility without outputs.
 #include "Journal/Paths.h"
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
 
@@ -24,10 +24,10 @@ using TestSupport::WriteFile;
 class JournalFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Journal::ResetForTests();
+        TestSupport::ResetLogging();
         Journal::SetArgv0(dir.Path("prog").c_str());
     }
-    void TearDown() override { Journal::ResetForTests(); }
+    void TearDown() override { TestSupport::ResetLogging(); }
 
     TempDir dir;
 };

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace Journal;
+using TestSupport::ResetLogging;
 using JournalTest::JournalFixture;
 using JournalTest::ReadString;
 using ::testing::MatchesRegex;
@@ -114,7 +115,7 @@ TEST_F(JournalFixture, UnstampedNamesAreLookedForInTheScriptFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         JournalTest::TempDir d;
-        ResetForTests();
+        ResetLogging();
         SetArgv0(d.Path("prog").c_str());
         fs::create_directory(d.Path("sub"));
         const std::string base = fs::path(c.filename).filename().string();
@@ -127,7 +128,7 @@ TEST_F(JournalFixture, UnstampedNamesAreLookedForInTheScriptFolder) {
         if (!c.fileInScriptFolder) expected += "set logout file  fail, " + d.Path(base) + " \n";
         EXPECT_EQ(printed, expected);
         EXPECT_EQ(OnlyFileOutput().baseFilename(), c.fileInScriptFolder ? d.Path(base) : configured);
-        ResetForTests();
+        ResetLogging();
     }
 }
 
@@ -233,7 +234,7 @@ TEST_F(JournalFixture, EmbedExeFormatQuietRun) {
 
 TEST_F(JournalFixture, EmbedExeFormatKeepsLevelsUnlessVerboseIsZero) {
     for (std::optional<long long> verbose : {std::optional<long long>(1), std::optional<long long>()}) {
-        ResetForTests();
+        ResetLogging();
         SetArgv0(dir.Path("prog").c_str());
         EmbedSetup s(dir);
         testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 namespace {
 
 using namespace Journal;
+using TestSupport::LogCapture;
 using JournalTest::JournalFixture;
 
 TEST_F(JournalFixture, OneManagerOneDummy) {

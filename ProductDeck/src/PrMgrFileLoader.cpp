@@ -14,6 +14,7 @@
 
 #include "FileProbe.h"
 #include "HexText.h"
+#include "Journal/LogMgr.h"
 #include "ModLog.h"
 #include "ProductDeck/PathRules.h"
 #include "ProductDeck/ProductDeckClass.h"
@@ -105,7 +106,7 @@ std::string ResolveProductPath(const ProductClass& product, const std::string& k
 } // namespace
 
 int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
-    auto& log = ModLog(ModName);
+    auto& log = Journal::LogMgr::Instance().ModLog(ModName);
     const std::string& path = args.prmgrcfg_path_para;
     int ret = 0;
     if (!IsRegularFile(path)) {
@@ -144,7 +145,7 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
 }
 
 int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct) const {
-    auto& log = ModLog(ModName);
+    auto& log = Journal::LogMgr::Instance().ModLog(ModName);
     RequireObject(prod_item, "product item");
     if (!prod_item.contains("prod_name")) {
         log.logWarn("LoadProdItem prod_name key not exist ");
@@ -217,7 +218,7 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
 }
 
 int ProductDeckClass::LoadStorageItem(const json& storage_item, StoreKinds::StorResClass& tStorage) const {
-    auto& log = ModLog(ModName);
+    auto& log = Journal::LogMgr::Instance().ModLog(ModName);
     RequireObject(storage_item, "storage item");
     if (!storage_item.contains("NAME")) {
         std::vector<std::string> keys;
@@ -254,7 +255,7 @@ int ProductDeckClass::LoadStorageItem(const json& storage_item, StoreKinds::Stor
 
 int ProductDeckClass::LoadSpecificItem(const json& specific_item, SpecificClass& tSpecific,
                                        const ProductClass& tProduct) const {
-    auto& log = ModLog(ModName);
+    auto& log = Journal::LogMgr::Instance().ModLog(ModName);
     RequireObject(specific_item, "specific_info");
     if (specific_item.contains("ap_flash_spec_images")) {
         tSpecific.ap_flash_spec_images = Text(specific_item, "ap_flash_spec_images");
@@ -275,7 +276,7 @@ int ProductDeckClass::LoadSpecificItem(const json& specific_item, SpecificClass&
 int ProductDeckClass::LoadBaseIniCfg(const BaseIniCfgClass& tBaseIniCfg) const {
     std::string base_cfg_file_path = GetDefaultAbsFile(tBaseIniCfg.base_config_file_path);
     if (!PathExists(base_cfg_file_path)) {
-        ModLog(ModName).logError(
+        Journal::LogMgr::Instance().ModLog(ModName).logError(
             StrFormat("LoadBaseIniCfg failed, base_cfg_file_path(%s) not exist", base_cfg_file_path.c_str()));
         return SharedDefs::ParameterError;
     }

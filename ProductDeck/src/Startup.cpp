@@ -10,7 +10,7 @@ namespace {
 struct Startup {
     Startup() {
         Journal::LogMgr::loadconfig();
-        Journal::LogMgr::Instance().AddMod(kModName);
+        ModLog(); // its first use registers the name
     }
 };
 

@@ -67,7 +67,7 @@ TEST_F(FrameStoreTest, LocalFrameLoadsOncePerProcess) {
     LogCapture cap;
     ASSERT_EQ(store.LoadPrMgrProc(again), 0);
     EXPECT_EQ(Names(again.tProductDeck), std::vector<std::string>{"A"}) << "the first load holds";
-    ASSERT_EQ(cap.Lines().size(), 1u) << cap.Text();
+    ASSERT_EQ(cap.lines().size(), 1u) << cap.Text();
     EXPECT_TRUE(cap.Has(Journal::Level::Debug, "LoadPrMgrProc prev loaded"));
     EXPECT_NE(again.tProductDeck.get(), args.tProductDeck.get()) << "each caller gets its own copy";
 }
@@ -136,7 +136,7 @@ TEST_F(PackageFrameTest, ReloadsOnlyWhenPathSizeOrDigestChange) {
                 << cap.Text();
             EXPECT_TRUE(cap.Has("LdMVRPrMgrProc init loaded " + path));
         } else {
-            ASSERT_EQ(cap.Lines().size(), 1u) << cap.Text();
+            ASSERT_EQ(cap.lines().size(), 1u) << cap.Text();
             EXPECT_TRUE(cap.Has(Journal::Level::Debug, "LdMVRPrMgrProc prev loaded"));
             tmp.Write("base.ini", "[config]\n");
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "ProductDeck/PathRules.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
@@ -35,24 +35,14 @@ private:
 };
 
 // Collects the log lines written while it lives, with their levels.
-class LogCapture {
+class LogCapture : public TestSupport::LogCapture {
 public:
-    std::vector<Journal::LogCapture::Line> Lines() const { return cap.lines(); }
-    // Every line, each ended by a line break.
-    std::string Text() const {
-        std::string out;
-        for (const auto& l : cap.lines()) out += l.text + "\n";
-        return out;
-    }
     bool Has(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
     bool Has(Journal::Level level, const std::string& piece) const {
-        for (const auto& l : cap.lines())
+        for (const auto& l : lines())
             if (l.level == level && l.text.find(piece) != std::string::npos) return true;
         return false;
     }
-
-private:
-    Journal::LogCapture cap;
 };
 
 } // namespace ProductDeckTest

@@ -122,7 +122,8 @@ void DumpArgsPara(const ParaArgs& args, CfgRecords& r) {
         log.setOn();
         args.tLdCallPara->ClrP2ILdPrepLogPend();
     }
-    for (const std::string& line : DumpArgsLines(args, r.package_info.pkgflag)) log.logDebug(line);
+    if (log.IsDebugOn()) // the dump is long: not built for nothing
+        for (const std::string& line : DumpArgsLines(args, r.package_info.pkgflag)) log.logDebug(line);
     if (args.bootloader2_support != 1) r.bl2img.reset();
 }
 

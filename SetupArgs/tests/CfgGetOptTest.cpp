@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 
 namespace SetupArgs {
 namespace {
 
 constexpr int64_t kDefault = 777;
-
-bool Logged(const Journal::LogCapture& cap, const std::string& text) {
-    for (const auto& line : cap.lines())
-        if (line.text.find(text) != std::string::npos) return true;
-    return false;
-}
 
 IniFile OneValue(const std::string& stored) {
     IniFile ini;
@@ -77,11 +71,11 @@ TEST(CfgGetOpt, ConversionTable) {
         const IniFile ini = OneValue(c.stored);
         const bool textKind = std::holds_alternative<std::string>(c.expected);
         const CfgValue dflt = textKind ? CfgValue(std::string("dflt")) : CfgValue(kDefault);
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         const CfgValue got = CfgGetOpt(ini, "s", "k", dflt, c.datatype);
         EXPECT_EQ(got, c.expected);
         const bool failed = got == dflt;
-        EXPECT_EQ(Logged(cap, "CfgGetOpt except:section[s] and option[k]"), failed);
+        EXPECT_EQ(cap.Contains("CfgGetOpt except:section[s] and option[k]"), failed);
     }
 }
 
@@ -93,9 +87,9 @@ TEST(CfgGetOpt, LookupRules) {
     // Section names are exact; an absent section and an absent key both give
     // the default and one line naming both.
     for (const auto& [section, option] : {std::pair{"storage", "ap_flash_size"}, std::pair{"Storage", "nope"}}) {
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(CfgGetHex(ini, section, option, 5), 5);
-        EXPECT_TRUE(Logged(cap, std::string("CfgGetOpt except:section[") + section + "] and option[" + option + "]"));
+        EXPECT_TRUE(cap.Contains(std::string("CfgGetOpt except:section[") + section + "] and option[" + option + "]"));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
@@ -11,7 +11,7 @@ namespace {
 
 using TestSupport::TempDir;
 
-int LegalNowLines(const Journal::LogCapture& cap) {
+int LegalNowLines(const TestSupport::LogCapture& cap) {
     int n = 0;
     for (const auto& line : cap.lines())
         if (line.text.find("tryupd_chinese_stat_once, legal now") != std::string::npos) ++n;
@@ -51,7 +51,7 @@ TEST(CjkGuard, MarkerAbsentForbidsForGood) {
     const std::string marker = dir.Path(ChineseMarkerFile);
     CjkGuard guard([&] { return marker; });
     EXPECT_EQ(guard.State(), CjkGuard::Undecided);
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     EXPECT_EQ(guard.chk_chinese_forbid(), 1);
     EXPECT_EQ(guard.State(), CjkGuard::Forbidden);
     dir.Write(ChineseMarkerFile, "");
@@ -64,7 +64,7 @@ TEST(CjkGuard, MarkerPresentAllowsForGood) {
     const std::string marker = dir.Path(ChineseMarkerFile);
     std::filesystem::create_directory(marker); // a folder of that name counts too
     CjkGuard guard([&] { return marker; });
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     EXPECT_EQ(guard.chk_chinese_forbid(), 0);
     std::filesystem::remove(marker);
     EXPECT_EQ(guard.chk_chinese_forbid(), 0); // removing it later changes nothing

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
@@ -80,7 +80,7 @@ TEST_F(FlexRecords, PlainEntryValidityTable) {
         f.filepath = c.fileExists ? existing() : missing();
         f.file_optional_or_forced = c.lostButForced;
         f.lost_but_forced_valid = c.lostButForced;
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(f.valid(), c.valid);
         if (c.logLine) {
             EXPECT_EQ(cap.Count(c.logLine), 1);
@@ -122,7 +122,7 @@ TEST_F(FlexRecords, ChoiceEntryValidityTable) {
         f.flx_choice_item_list = {{"01", existing()}, {"02", c.secondExists ? existing() : missing()},
                                   {"03", dir_.Path("c.bin")}};
         f.chocflx_lost_but_frc_valid = c.lostButForced;
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(f.valid(), c.valid);
         EXPECT_EQ(cap.Count("file exist"), c.existLines);
         EXPECT_EQ(cap.Count("file not exist"), c.missingLines);
@@ -139,7 +139,7 @@ TEST_F(FlexRecords, EmptyChoiceListIsNotValid) {
     TFleximg f;
     f.burnaddr = 0x20000;
     f.choose_path_by_chipid = 1;
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     EXPECT_EQ(f.chk_valid_for_flxchoc(), 0);
     EXPECT_EQ(f.valid(), 0);
     EXPECT_EQ(cap.Count("chk_valid_for_flxchoc flexname flexfile0, list empty"), 2);
@@ -148,7 +148,7 @@ TEST_F(FlexRecords, EmptyChoiceListIsNotValid) {
 TEST_F(FlexRecords, MarksAndClearingChoiceState) {
     TFleximg f;
     f.filepath = existing();
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     f.SetLostButForceValid();
     EXPECT_EQ(f.ChkLostButForceValid(), 1);
     EXPECT_EQ(cap.Count("TFleximg SetLostButForceValid, flexname flexfile0, filepath " + existing() + " "), 1);
@@ -190,7 +190,7 @@ TEST_F(FlexRecords, PackageFlexValidityTable) {
         p.burnaddr = c.burnaddr;
         p.bindtype = c.bindtype;
         p.filepath = c.fileExists ? existing() : missing();
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(p.valid(), c.valid);
         EXPECT_EQ(cap.Count("PKGFLXEF burnaddr 0"), c.debugLine ? 1 : 0);
     }

@@ -242,7 +242,7 @@ TEST_F(PkgFlexSectionsTest, AddressZeroOnlyForExternalStorageBindTypes) {
 }
 
 TEST_F(PkgFlexSectionsTest, SwitchesTheLoggerOn) {
-    Journal::LogMgr::Instance().ModLog("Para").setOff();
+    Para().setOff();
     Pkg("[config]\n");
     EXPECT_TRUE(lines.Has(Level::Info, "LoadPkgFlx"));
     EXPECT_TRUE(rec.pkgflxf_list->empty());

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "Journal/LogMgr.h"
-#include "Journal/TestHooks.h"
+#include "Journal/LogNames.h"
+#include "TestSupport/Logging.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
@@ -35,8 +36,8 @@ using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
 inline Journal::CModLog& Para() {
-    Journal::LogMgr::Instance().AddMod("Para");
-    return Journal::LogMgr::Instance().ModLog("Para");
+    Journal::LogMgr::Instance().AddMod(Journal::LogNames::Para);
+    return Journal::LogMgr::Instance().ModLog(Journal::LogNames::Para);
 }
 
 // Captures the "Para" lines of its lifetime; texts come without the
@@ -67,7 +68,7 @@ public:
 
 private:
     const std::string prefix = "[Para]    ";
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
 };
 
 // The capture of the section loader tests, which switch "Para" on first: no

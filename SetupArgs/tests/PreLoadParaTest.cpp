@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
@@ -37,7 +37,7 @@ TEST_F(PreLoadPara, ReadsTheThreeValuesAndPushesThem) {
     PreLoadRecord rec;
     rec.cfgfile = Write("a.ini", "[storage_cfg]\nap_flash_size = 0x800000\ncp_flash_size = 0\n"
                                  "cp_flash_base_addr = 9000000\nopt_storage_list = \n");
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     ASSERT_EQ(PreLoadConstPara(rec), 0);
     EXPECT_EQ(rec.ap_flash_size, 0x800000);
     EXPECT_EQ(rec.cp_flash_size, 0);
@@ -61,7 +61,7 @@ TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
     SharedDefs::ConstUpdateFromValues({0x200000, 0, 0x9000000});
     PreLoadRecord rec;
     rec.cfgfile = Write("b.ini", "[config]\nlinenum = 1\n");
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     ASSERT_EQ(PreLoadConstPara(rec), 0);
     EXPECT_EQ(rec.ap_flash_size, 0x400000);
     EXPECT_EQ(rec.cp_flash_size, 0x100000);

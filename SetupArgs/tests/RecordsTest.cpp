@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SharedDefs/Constants.h"
 #include "TestSupport/TempDir.h"
@@ -12,12 +12,6 @@ namespace SetupArgs {
 namespace {
 
 using TestSupport::TempDir;
-
-bool Logged(const Journal::LogCapture& cap, const std::string& text) {
-    for (const auto& line : cap.lines())
-        if (line.text.find(text) != std::string::npos) return true;
-    return false;
-}
 
 std::shared_ptr<LinePara> Line(const std::string& port, const std::string& snd, int64_t idx) {
     auto l = std::make_shared<LinePara>();
@@ -76,10 +70,10 @@ TEST(LineConfig, LineCountAboveTheLimitIsClamped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         LineConfig lc;
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         lc.SetLineNum(c.in);
         EXPECT_EQ(lc.linenum, c.out);
-        EXPECT_EQ(Logged(cap, "linenum"), c.logged);
+        EXPECT_EQ(cap.Contains("linenum"), c.logged);
     }
 }
 
@@ -95,9 +89,9 @@ TEST(UsbHwid, VendorIdReadsAsHexadecimal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vid);
         const SharedDefs::USBHwidClass id(c.vid, "0001");
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(id.GetVIDInt(), c.value);
-        EXPECT_EQ(Logged(cap, "GetVIDInt except"), c.value == 0xFFFFFFFF);
+        EXPECT_EQ(cap.Contains("GetVIDInt except"), c.value == 0xFFFFFFFF);
         EXPECT_EQ(id.usb_vid, c.vid); // kept as configured
     }
 }

@@ -2,14 +2,17 @@
 
 #include "StoreKinds/StorKinds.h"
 
-#include "Journal/LogMgr.h"
+#include "Journal/ComponentLog.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace StoreKinds {
 
 namespace {
 
-Journal::CModLog& Log() { return Journal::LogMgr::Instance().ModLog(ModName); }
+Journal::CModLog& Log() {
+    static const Journal::ComponentLog log(ModName, Journal::Registration::ByMainStartup);
+    return log();
+}
 
 // Lower-case hexadecimal without prefix, in full (no 32-bit cut), with a
 // leading '-' for negative values.

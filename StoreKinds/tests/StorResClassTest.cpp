@@ -1,8 +1,9 @@
 // Storage areas: range checks, offsets and their exact log texts.
 #include "StoreKinds/StorResClass.h"
+#include "StoreKinds/StorKinds.h"
 
 #include "Journal/LogMgr.h"
-#include "Journal/TestHooks.h"
+#include "TestSupport/Logging.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,19 @@ constexpr int64_t E = B + 0x10000;
 class StorArea : public ::testing::Test {
 protected:
     void SetUp() override {
-        Journal::ResetForTests();
-        Journal::LogMgr::Instance().AddMod("KindLib");
+        TestSupport::ResetLogging();
+        Journal::LogMgr::Instance().AddMod(ModName); // as the main component's start-up does
         area.name = "EF";
         area.base_lna = B;
         area.base_size = 0x10000;
     }
-    void TearDown() override { Journal::ResetForTests(); }
+    void TearDown() override {
+        Journal::LogMgr::Instance().ModLog(ModName).setOn();
+        TestSupport::ResetLogging();
+    }
 
     // The one line the call logged, with its level.
-    static std::pair<Level, std::string> OnlyLine(const Journal::LogCapture& cap) {
+    static std::pair<Level, std::string> OnlyLine(const TestSupport::LogCapture& cap) {
         const auto lines = cap.lines();
         EXPECT_EQ(lines.size(), 1u);
         if (lines.empty()) return {Level::NotSet, ""};
@@ -62,7 +66,7 @@ TEST_F(StorArea, AreaCheck) {
          "ChkExtStorObjAreaLegal 0, stor EF (200000, 210000), file_end 1001ffffd out of range"},
     };
     for (const auto& c : cases) {
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(ChkExtStorObjAreaLegal(&area, c.lna, c.maxsz), c.expected) << c.what;
         const auto [level, text] = OnlyLine(cap);
         EXPECT_EQ(level, c.level) << c.what;
@@ -71,7 +75,7 @@ TEST_F(StorArea, AreaCheck) {
 }
 
 TEST_F(StorArea, AreaCheckWithoutArea) {
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     EXPECT_EQ(ChkExtStorObjAreaLegal(nullptr, B, 1), 0);
     EXPECT_EQ(OnlyLine(cap), std::make_pair(Level::Error, std::string("[KindLib]    ChkExtStorObjAreaLegal 0")));
 }
@@ -79,7 +83,7 @@ TEST_F(StorArea, AreaCheckWithoutArea) {
 TEST_F(StorArea, AreaAboveFourGiB) {
     area.base_lna = 0xFFFFFF00;
     area.base_size = 0x200;
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     EXPECT_EQ(ChkExtStorObjAreaLegal(&area, 0x100000000LL, 0x100), 1);
     EXPECT_EQ(ChkExtStorObjAreaLegal(&area, 0xFFFFFF00, 0x201), 0);
     EXPECT_EQ(cap.lines().back().text,
@@ -104,19 +108,19 @@ TEST_F(StorArea, OffsetInArea) {
         {-5, -1, Level::Error, "GetExtStorObjOffstFrLNA  stor EF (200000, 210000), lna_addr -5 out of range"},
     };
     for (const auto& c : cases) {
-        Journal::LogCapture cap;
+        TestSupport::LogCapture cap;
         EXPECT_EQ(GetExtStorObjOffstFrLNA(&area, c.lna), c.expected) << c.lna;
         EXPECT_EQ(OnlyLine(cap), std::make_pair(c.level, std::string("[KindLib]    ") + c.text));
     }
-    Journal::LogCapture cap;
+    TestSupport::LogCapture cap;
     EXPECT_EQ(GetExtStorObjOffstFrLNA(nullptr, B), -1);
     EXPECT_EQ(OnlyLine(cap), std::make_pair(Level::Error, std::string("[KindLib]    GetExtStorObjOffstFrLNA 0")));
     EXPECT_EQ(GetLNAFrExtStorOffst(area, 0x20), B + 0x20);
 }
 
 TEST_F(StorArea, MutedLoggerStillReportsRefusals) {
-    Journal::LogMgr::Instance().ModLog("KindLib").setOff();
-    Journal::LogCapture cap;
+    Journal::LogMgr::Instance().ModLog(ModName).setOff();
+    TestSupport::LogCapture cap;
     EXPECT_EQ(ChkExtStorObjAreaLegal(&area, B, 1), 1);
     EXPECT_EQ(ChkExtStorObjAreaLegal(&area, E, 1), 0);
     ASSERT_EQ(cap.lines().size(), 1u);

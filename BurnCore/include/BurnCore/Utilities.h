@@ -8,16 +8,17 @@
 #include <string_view>
 
 #include "Journal/LogMgr.h"
+#include "Journal/LogNames.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
 
 // Logger name of the component's free functions, and its version text.
-inline constexpr const char* ModName = "DudozEvo";
+inline constexpr const char* ModName = Journal::LogNames::Main;
 inline constexpr const char* BurnCoreVersion = "1.0";
 
-// The component logger ("DudozEvo"), registered on first use.
+// The component logger (ModName), registered on first use.
 Journal::CModLog& Log();
 
 // "b'" + "\xNN" per byte + "'": the one rendering of bytes in every log.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Journal/LogNames.h"
+
 namespace Image {
 
 inline constexpr std::uint32_t TIMIDENTIFIER = 0x54494D48;    // TIMH: image header
@@ -17,6 +19,6 @@ inline constexpr std::uint32_t FLEXIDENTIFIER = 0x464C5849;   // FLXI: flex imag
 inline constexpr std::uint32_t PKGFLXIDENTIFIER = 0x464C5849; // FLXI: package flex images (same word)
 inline constexpr std::uint32_t WTPRESERVEDAREAID = 0x4F505448; // OPTH: patch package behind the header
 
-inline constexpr std::string_view ModName = "Image";
+inline constexpr std::string_view ModName = Journal::LogNames::Image;
 
 } // namespace Image

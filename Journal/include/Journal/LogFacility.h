@@ -136,6 +136,9 @@ public:
     const std::string& name() const { return name_; }
     void setLevel(Level level);
     Level level() const;
+    // Whether a record of this level passes the logger's own level; one
+    // atomic read.
+    bool isEnabledFor(Level level) const { return static_cast<int>(level) >= level_.load(std::memory_order_relaxed); }
 
     void addHandler(std::shared_ptr<Handler> handler);
     void removeHandler(const std::shared_ptr<Handler>& handler);

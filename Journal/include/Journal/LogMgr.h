@@ -1,15 +1,17 @@
 #pragma once
 // The process-wide log manager and the named module loggers.
 //
-// Every component looks its logger up by name: LogMgr::Instance().ModLog("Para").
-// A logger puts "[name]" and four blanks before each message and writes through
-// the root logger of the logging facility (LogFacility.h). An unregistered name
-// yields the shared dummy logger, whose lines carry no prefix.
+// Loggers are looked up by name: LogMgr::Instance().ModLog(name); a component
+// reaches its own through a ComponentLog (ComponentLog.h). A logger puts
+// "[name]" and four blanks before each message and writes through the root
+// logger of the logging facility (LogFacility.h). An unregistered name yields
+// the shared dummy logger, whose lines carry no prefix.
 #include "Journal/LogFacility.h"
 
 #include <atomic>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace Journal {
 
@@ -23,10 +25,21 @@ public:
     void setOn() { logOff = 0; }
     int getOff() const { return logOff; }
 
+    // Whether logDebug writes anything now: the logger is on and the root
+    // logger lets debug records through. Two atomic reads, so a trace that
+    // costs to format can ask first.
+    bool IsDebugOn() const { return !logOff.load(std::memory_order_relaxed) && RootLogger().isEnabledFor(Level::Debug); }
+
     // log and logDebug are muted while the logger is off; the rest never are.
     // log with a level other than the five write levels writes nothing.
     void log(const std::string& message, Level level = Level::Info) const;
     void logDebug(const std::string& message) const;
+    // The message is made only when debug output is on.
+    template <typename MakeMessage>
+        requires std::is_invocable_r_v<std::string, MakeMessage&>
+    void logDebug(MakeMessage&& make) const {
+        if (IsDebugOn()) logDebug(std::string(make()));
+    }
     void logWarn(const std::string& message) const;
     void logError(const std::string& message) const;
     void logCritical(const std::string& message) const;

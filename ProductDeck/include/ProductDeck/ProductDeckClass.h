@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Journal/LogNames.h"
 #include "ProductDeck/FileDigest.h"
 #include "ProductDeck/ProductRecords.h"
 #include "SharedDefs/ParaArgs.h"
@@ -17,7 +18,7 @@ namespace ProductDeck {
 class ProductDeckClass {
 public:
     std::map<std::string, std::shared_ptr<ProductClass>> product_dict;
-    std::string ModName = "ProductDeck";
+    std::string ModName = Journal::LogNames::ProductDeck; // the logger this frame writes under
     int LoadStat = 0;
     std::string prmgrcfg_file;
     Digest prmgrcfg_digest;

@@ -12,10 +12,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "Journal/LogNames.h"
+
 namespace StoreKinds {
 
 // The log name StoreKinds writes under; BurnCore's start-up registers it.
-inline constexpr const char* ModName = "KindLib";
+inline constexpr const char* ModName = Journal::LogNames::KindLib;
 
 // "ap_flash" -> StorIdApFlash, "cp_flash" -> StorIdCpFlash, anything else 0
 // ("mem" included, which is StorIdLegacy).
