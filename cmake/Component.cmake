@@ -1,12 +1,14 @@
-# burn_component(NAME <name> [DEPS <targets...>])
+# burn_component(NAME <name> [THREADED] [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
 # Declares one deliverable: a shared library built from src/*.cpp with its
 # public headers under include/<name>/, and, when tests/ holds sources, a test
 # program <name>_tests built from tests/*.cpp and registered with CTest.
 # Test sources see BURN_TEST_DATA, the absolute path of tests/data, and the
-# shared test helpers of TestSupport/.
+# shared test helpers of TestSupport/. THREADED marks a test program that holds
+# threaded suites: it carries the CTest label "threaded", which selects the
+# programs the ThreadSanitizer build runs.
 function(burn_component)
-  cmake_parse_arguments(C "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(C "THREADED" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${C_NAME} SHARED ${srcs})
   target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
@@ -26,6 +28,10 @@ function(burn_component)
     # costs more than the cases themselves.
     add_test(NAME ${C_NAME}_tests COMMAND ${C_NAME}_tests --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${C_NAME}_tests PROPERTIES LABELS ${C_NAME})
+    set(labels ${C_NAME})
+    if(C_THREADED)
+      list(APPEND labels threaded)
+    endif()
+    set_tests_properties(${C_NAME}_tests PROPERTIES LABELS "${labels}")
   endif()
 endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The main job on a machine without a board. Grows as the tool does; today it
-# shows the result-code table through the test program of the normal build.
+# The main job on a machine without a board: the offline tools end to end
+# (scripts/offline-flow.sh) with the BurnCore program of the default build.
+# Without that program it runs the default build's tests instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/default/bin

@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git
       libssl-dev openssl zlib1g-dev libxml2-dev nlohmann-json3-dev libcli11-dev
-      libserialport-dev libgtest-dev libgmock-dev libbenchmark-dev time)
+      libserialport-dev libgtest-dev libgmock-dev libbenchmark-dev time
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -149,6 +149,7 @@ TEST(ImageHead, CopiesShareNothing) {
     ImageHead a;
     EmbedPackage(a);
     ImageHead b = a;
+    ASSERT_TRUE(b.gpppkg.has_value());
     (*b.gpppkg)[0] = 0xFF;
     b.imgbody.SetHashValue(Bytes(32, 1));
     EXPECT_EQ(Slice(a.to_bytes(), 272, 48), DefaultPackage());

@@ -85,6 +85,8 @@ bool RawSyntaxOk(std::string_view raw) {
 // The form in which a value reads back: each line stripped, end blanks and
 // end empty lines dropped. Throws for what cannot be written at all.
 std::string CanonicalValue(const std::string& key, const std::string& value) {
+    if (detail::FirstInvalidUtf8(value))
+        throw IniError(IniErrorKind::BadValue, "value of '" + key + "' is not UTF-8");
     if (value.find('\r') != std::string::npos)
         throw IniError(IniErrorKind::BadValue, "value of '" + key + "' holds a carriage return");
     std::string out;
@@ -111,13 +113,13 @@ std::string CanonicalValue(const std::string& key, const std::string& value) {
 void CheckKeyName(const std::string& key) {
     const bool bad = key.empty() || Strip(key).size() != key.size() ||
                      key.find_first_of("=:\r\n") != std::string::npos || key.front() == '#' ||
-                     key.front() == ';' || key.front() == '[';
+                     key.front() == ';' || key.front() == '[' || detail::FirstInvalidUtf8(key);
     if (bad) throw IniError(IniErrorKind::BadName, "key name '" + key + "' cannot be written");
 }
 
 void CheckSectionName(const std::string& name) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos ||
-        Strip(name).size() != name.size())
+        Strip(name).size() != name.size() || detail::FirstInvalidUtf8(name))
         throw IniError(IniErrorKind::BadName, "section name '" + name + "' cannot be written");
 }
 
@@ -167,7 +169,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
 
     int cur = -2; // -2: before any section, -1: DEFAULT, else index into sections
     std::string curName;
-    std::optional<std::size_t> curItem;
+    std::string* curValue = nullptr; // the value that deeper-indented lines continue
     std::size_t indentLevel = 0;
     const auto sectionAt = [&](int idx) -> Section& { return idx == -1 ? defaults : sections[idx]; };
 
@@ -178,16 +180,15 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
         const bool comment = IsCommentStart(stripped);
         if (comment || stripped.empty()) {
             // An empty line may lie inside a multi-line value; comments never do.
-            if (!comment && cur != -2 && curItem) sectionAt(cur).items[*curItem].second += '\n';
+            if (!comment && curValue) *curValue += '\n';
             continue;
         }
         std::size_t indent = 0;
         while (indent < line.size() && IsBlank(line[indent])) ++indent;
 
-        if (cur != -2 && curItem && indent > indentLevel) {
-            std::string& value = sectionAt(cur).items[*curItem].second;
-            value += '\n';
-            value += stripped;
+        if (curValue && indent > indentLevel) {
+            *curValue += '\n';
+            *curValue += stripped;
             continue;
         }
         indentLevel = indent;
@@ -212,7 +213,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
                 sectionsAdded.insert(name);
             }
             curName = name;
-            curItem.reset();
+            curValue = nullptr;
             continue;
         }
         if (cur == -2)
@@ -236,8 +237,8 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
             sect.items.emplace_back(key, std::move(value));
             it = sect.items.end() - 1;
         }
-        curItem = static_cast<std::size_t>(it - sect.items.begin());
-        valuesRead.emplace_back(cur, *curItem);
+        curValue = &it->second;
+        valuesRead.emplace_back(cur, static_cast<std::size_t>(it - sect.items.begin()));
     }
 
     for (const auto& [idx, item] : valuesRead) {

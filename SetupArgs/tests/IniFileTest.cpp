@@ -1,6 +1,7 @@
 #include "SetupArgs/IniFile.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -293,6 +294,46 @@ TEST(IniFileWrite, RefusesWhatCannotBeWritten) {
     EXPECT_THROW(ini.AddSection("s"), IniError);
     EXPECT_THROW(ini.AddSection("DEFAULT"), IniError);
     EXPECT_THROW(ini.AddSection("a\nb"), IniError);
+}
+
+// The reader refuses a whole file for one byte that is not UTF-8, so such
+// names and values are refused when set; the document stays writable.
+TEST(IniFileWrite, RefusesTextThatIsNotUtf8) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        IniErrorKind kind;
+    };
+    const Case cases[] = {
+        {"\x01\xf6", "k", "v", IniErrorKind::BadName},
+        {"s", "\xf6", "v", IniErrorKind::BadName},
+        {"s", "k", "\xf6", IniErrorKind::BadValue},
+        {"s", "k", "ok\n\xe8\xb7", IniErrorKind::BadValue},
+        {"s", "k", "\xc0\xaf", IniErrorKind::BadValue},
+        {"s", "k", "\xed\xa0\x80", IniErrorKind::BadValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key + "=" + c.value);
+        IniFile ini = Parse("[s]\nk = old\n");
+        const auto expectRefused = [&](const std::function<void()>& store) {
+            try {
+                store();
+                ADD_FAILURE();
+            } catch (const IniError& e) {
+                EXPECT_EQ(e.kind(), c.kind) << e.what();
+            }
+        };
+        if (std::string(c.section) != "s") {
+            expectRefused([&] { ini.AddSection(c.section); });
+        } else {
+            expectRefused([&] { ini.Set(c.section, c.key, c.value); });
+            expectRefused([&] { ini.SetRaw(c.section, c.key, c.value); });
+        }
+        const IniFile back = Parse(ini.WriteString());
+        EXPECT_EQ(back.Sections(), std::vector<std::string>{"s"});
+        EXPECT_EQ(back.Get("s", "k"), "old");
+    }
 }
 
 TEST(IniFileWrite, WriteFileReplacesTargetAndKeepsMode) {

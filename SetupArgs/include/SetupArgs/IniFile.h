@@ -37,6 +37,8 @@
 //   key, then one empty line. Further lines of a multi-line value begin with
 //   a TAB. Values are written as stored: Set() stores "%" as "%%", so that a
 //   written file reads back to the same values. Comments are not written.
+// - What a read would refuse is refused when it is stored: section names,
+//   keys and values that are not UTF-8 among them.
 // - WriteFile writes a temporary file in the target's folder and renames it
 //   over the target, so the target is never left half written; an existing
 //   target's permission bits are kept.
@@ -94,7 +96,7 @@ public:
     std::vector<std::string> Sections() const;
     bool HasSection(const std::string& section) const;
     // Adds an empty section at the end; throws for DEFAULT, a duplicate or a
-    // name that cannot be written.
+    // name that cannot be written (BadName; not UTF-8 among them).
     void AddSection(const std::string& section);
     bool RemoveSection(const std::string& section);
 
@@ -115,8 +117,8 @@ public:
     // Blanks at the ends of the value and of its lines and empty lines at its
     // end are dropped, as a read of the written file would drop them. The
     // section must exist (or be DEFAULT). Throws BadName for a key that cannot
-    // be written and BadValue for a value with "\r" or with a further line
-    // that would read back as a comment.
+    // be written and BadValue for a value with "\r", with a further line that
+    // would read back as a comment, or that is not UTF-8.
     void Set(const std::string& section, const std::string& key, const std::string& value);
     // Stores a value in stored form (references and "%%" kept as written).
     // Throws Interpolation for a "%" that is neither "%%" nor "%(name)s".

@@ -1,0 +1,91 @@
+// The ini reader on any text. A document it accepts must write out as a text
+// that reads back to the same document. Then the writer's side: the input cut
+// at NUL bytes gives a section name, a key and a value; whatever the setters
+// accept must also survive a write and a read.
+#include "Require.h"
+#include "SetupArgs/IniFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Fuzz::Require;
+using SetupArgs::IniError;
+using SetupArgs::IniFile;
+
+namespace {
+
+// Every section (DEFAULT first), key and stored value, in order.
+std::vector<std::string> Contents(const IniFile& ini) {
+    std::vector<std::string> out;
+    std::vector<std::string> sections = ini.Sections();
+    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
+    for (const std::string& s : sections) {
+        out.push_back("[" + s + "]");
+        for (const std::string& k : ini.OwnOptions(s)) {
+            out.push_back(k);
+            out.push_back(ini.GetRaw(s, k));
+        }
+    }
+    return out;
+}
+
+// A read of the written text must succeed and give the same document back.
+void RequireWriteReadsBack(const IniFile& doc) {
+    const std::string written = doc.WriteString();
+    IniFile again;
+    again.ReadString(written);
+    Require(Contents(again) == Contents(doc), "written document reads back the same");
+    Require(again.WriteString() == written, "writing the read-back document gives the same text");
+}
+
+void ReadText(std::string_view text) {
+    IniFile doc;
+    try {
+        doc.ReadString(text);
+    } catch (const IniError&) {
+        return;
+    }
+    RequireWriteReadsBack(doc);
+}
+
+std::vector<std::string> SplitAtNul(std::string_view text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t nul; (nul = text.find('\0', start)) != std::string_view::npos; start = nul + 1)
+        parts.emplace_back(text.substr(start, nul - start));
+    parts.emplace_back(text.substr(start));
+    return parts;
+}
+
+void SetParts(std::string_view text) {
+    const std::vector<std::string> parts = SplitAtNul(text);
+    if (parts.size() < 3) return;
+    const std::string& section = parts[0];
+    const std::string& key = parts[1];
+    const std::string& value = parts[2];
+    IniFile doc;
+    try {
+        if (section != IniFile::DefaultSection) doc.AddSection(section);
+        doc.Set(section, key, value);
+    } catch (const IniError&) {
+        return;
+    }
+    doc.Get(section, key); // a plain value has no reference that could fail
+    try {
+        doc.SetRaw(section, key + "_raw", value);
+    } catch (const IniError&) {
+    }
+    RequireWriteReadsBack(doc);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    ReadText(text);
+    SetParts(text);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz preset (clang, libFuzzer) and runs every fuzz target, or the
+# ones named, for SECONDS seconds each (default 60). Each run starts from a
+# scratch copy of fuzz/corpus/<target>/, so the repository is not written. A
+# finding fails the script and leaves the input and the log in the scratch
+# folder it names.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+bin=$PWD/build/fuzz/bin
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for exe in "$bin"/fuzz_*; do targets+=("${exe##*/fuzz_}"); done
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/burn-fuzz.XXXXXX")
+failed=()
+for t in "${targets[@]}"; do
+  work=$scratch/$t
+  mkdir -p "$work/corpus"
+  if [[ -d fuzz/corpus/$t ]]; then cp -R "fuzz/corpus/$t/." "$work/corpus/"; fi
+  if (cd "$work" && "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$work/" corpus >log 2>&1); then
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+    echo "fuzz_$t: ${seconds} s, ${execs:-?} runs, no finding"
+  else
+    echo "fuzz_$t: FINDING, see $work/log"
+    tail -n 40 "$work/log"
+    failed+=("$t")
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "fuzz targets with findings: ${failed[*]} (inputs in $scratch)"
+  exit 1
+fi
+rm -rf "$scratch"
