@@ -1,7 +1,7 @@
 // PEM key texts of both curves. A text is either refused with KeyFileError or
 // yields a valid key of the curve, which encodes and decodes back to itself.
 #include "CurveKeys/Curve.h"
-#include "CurveKeys/KeyErrors.h"
+#include "KeyErrors.h"
 #include "CurveKeys/KeyPair.h"
 #include "PemCodec.h"
 #include "Require.h"

@@ -1,8 +1,8 @@
 // Raw key files of both curves: a private key file is d (w bytes), a public
 // key file X then Y (2w bytes), little-endian. Anything else is refused with
 // KeyFileError; what is read is the file's content.
-#include "CurveKeys/KeyErrors.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyErrors.h"
+#include "KeyFileClass.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "ScratchDir.h"

@@ -1,8 +1,8 @@
 // Union key files of both curves: X, Y and d, w bytes each, little-endian.
 // Anything else is refused with KeyFileError; the public key read is the
 // file's first 2w bytes and the private key its last w.
-#include "CurveKeys/KeyErrors.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyErrors.h"
+#include "KeyFileClass.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "ScratchDir.h"

@@ -1,11 +1,11 @@
-#include "BurnCore/ArgCopies.h"
+#include "ArgCopies.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "BurnCore/ArgCopies.h"
-#include "BurnCore/LineApi.h"
-#include "BurnCore/TopThreadMsg.h"
-#include "BurnCore/Utilities.h"
+#include "ArgCopies.h"
+#include "LineApi.h"
+#include "TopThreadMsg.h"
+#include "Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ParaArgs.h"
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <mutex>
 
-#include "BurnCore/ArgCopies.h"
-#include "BurnCore/OfflineTools.h"
-#include "BurnCore/ParaLoadFront.h"
-#include "BurnCore/PortFilter.h"
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ArgCopies.h"
+#include "OfflineTools.h"
+#include "ParaLoadFront.h"
+#include "PortFilter.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "Commands.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -2,7 +2,7 @@
 // the claimed line. What they differ in is the table of each group below:
 // the fields they take from the host's record, their message name, how their
 // catch-all reports a failure, and what they log on success.
-#include "BurnCore/ArgCopies.h"
+#include "ArgCopies.h"
 #include "Commands.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"

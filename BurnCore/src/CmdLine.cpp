@@ -6,12 +6,12 @@
 #include <functional>
 #include <iostream>
 
-#include "BurnCore/ArgCopies.h"
-#include "BurnCore/OfflineTools.h"
-#include "BurnCore/ParaLoadFront.h"
-#include "BurnCore/PortList.h"
-#include "BurnCore/Startup.h"
-#include "BurnCore/Utilities.h"
+#include "ArgCopies.h"
+#include "OfflineTools.h"
+#include "ParaLoadFront.h"
+#include "PortList.h"
+#include "Startup.h"
+#include "Utilities.h"
 #include "Commands.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"

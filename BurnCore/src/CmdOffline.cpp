@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "BurnCore/EfuseDump.h"
-#include "BurnCore/OfflineTools.h"
-#include "BurnCore/Utilities.h"
+#include "EfuseDump.h"
+#include "OfflineTools.h"
+#include "Utilities.h"
 #include "Commands.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"

@@ -2,10 +2,10 @@
 // image, and the shared record of one image type.
 #include <mutex>
 
-#include "BurnCore/ArgCopies.h"
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ArgCopies.h"
+#include "ImageLookups.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "Commands.h"
 #include "Image/ImageInfo.h"
 #include "SharedDefs/ErrorCodes.h"

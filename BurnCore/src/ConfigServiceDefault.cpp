@@ -1,7 +1,7 @@
 // The configuration service that forwards to SetupArgs.
 #include "ConfigServiceDefault.h"
 
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 #include "SetupArgs/ConfChange.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/LoadPara.h"

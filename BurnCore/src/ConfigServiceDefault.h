@@ -2,7 +2,7 @@
 // The configuration service installed at start-up: it forwards to SetupArgs.
 #include <memory>
 
-#include "BurnCore/ConfigService.h"
+#include "ConfigService.h"
 
 namespace BurnCore {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "BurnCore/Startup.h"
-#include "BurnCore/Utilities.h"
+#include "Startup.h"
+#include "Utilities.h"
 #include "Commands.h"
 #include "Journal/ExceptionHook.h"
 #include "SharedDefs/ErrorCodes.h"

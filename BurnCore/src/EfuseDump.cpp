@@ -1,11 +1,11 @@
 // The eFuse dump. Seam: once the eFuse image decoder (OtpAccess) is built,
 // read the file here, decode it, log its fields and "LPCEFuseBurnDumpFile
 // success"; a file that cannot be read or decoded answers FileCheckErr.
-#include "BurnCore/EfuseDump.h"
+#include "EfuseDump.h"
 
 #include <filesystem>
 
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 

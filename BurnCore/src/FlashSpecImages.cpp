@@ -1,10 +1,10 @@
-#include "BurnCore/FlashSpecImages.h"
+#include "FlashSpecImages.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"

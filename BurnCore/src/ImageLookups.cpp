@@ -1,7 +1,7 @@
-#include "BurnCore/ImageLookups.h"
+#include "ImageLookups.h"
 
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ToolState.h"
+#include "Utilities.h"
 
 namespace BurnCore {
 

@@ -1,8 +1,8 @@
-#include "BurnCore/ImageSet.h"
+#include "ImageSet.h"
 
-#include "BurnCore/FlashSpecImages.h"
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "FlashSpecImages.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {

@@ -2,9 +2,9 @@
 // helpers of the per-call state.
 #include <cstdio>
 
-#include "BurnCore/ArgCopies.h"
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ArgCopies.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "CallFrame.h"
 #include "Journal/ExceptionHook.h"
 #include "SetupArgs/LineConfig.h"

@@ -1,11 +1,11 @@
-#include "BurnCore/OfflineTools.h"
+#include "OfflineTools.h"
 
 #include <filesystem>
 #include <mutex>
 
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ImageLookups.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "CurveKeys/KeyArgs.h"
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyGen.h"

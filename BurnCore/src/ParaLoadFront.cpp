@@ -1,4 +1,4 @@
-#include "BurnCore/ParaLoadFront.h"
+#include "ParaLoadFront.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <set>
 
-#include "BurnCore/ImageSet.h"
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ImageSet.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"

@@ -2,8 +2,8 @@
 // ports themselves are opened by the system's own serial port object.
 #include <libserialport.h>
 
-#include "BurnCore/PortEnumerator.h"
-#include "BurnCore/Utilities.h"
+#include "PortEnumerator.h"
+#include "Utilities.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {

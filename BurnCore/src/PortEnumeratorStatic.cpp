@@ -1,7 +1,7 @@
 // A fixed port list for tests and snapshots.
 #include <utility>
 
-#include "BurnCore/PortEnumerator.h"
+#include "PortEnumerator.h"
 
 namespace BurnCore {
 

@@ -2,7 +2,7 @@
 // device leads to the USB interface, whose parent USB device holds idVendor.
 #include <fstream>
 
-#include "BurnCore/PortEnumerator.h"
+#include "PortEnumerator.h"
 
 namespace BurnCore {
 

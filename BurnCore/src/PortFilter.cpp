@@ -1,5 +1,5 @@
 // Port classification and the port filter evaluations.
-#include "BurnCore/PortFilter.h"
+#include "PortFilter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // list_com and FindCom.
-#include "BurnCore/PortList.h"
+#include "PortList.h"
 
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
 

@@ -1,7 +1,7 @@
 #include "StandInLine.h"
 
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/Utilities.h"
+#include "ImageLookups.h"
+#include "Utilities.h"
 #include "CallFrame.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"

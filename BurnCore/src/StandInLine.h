@@ -4,7 +4,7 @@
 // LineNotExistError and a line that says why.
 #include <memory>
 
-#include "BurnCore/LineApi.h"
+#include "LineApi.h"
 
 namespace BurnCore {
 

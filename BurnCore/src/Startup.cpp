@@ -1,10 +1,10 @@
 // The main component's start-up, run once on the first call of an entry.
-#include "BurnCore/Startup.h"
+#include "Startup.h"
 
 #include <mutex>
 
-#include "BurnCore/ToolState.h"
-#include "BurnCore/Utilities.h"
+#include "ToolState.h"
+#include "Utilities.h"
 #include "Journal/LogMgr.h"
 #include "Journal/LogNames.h"
 #include "SharedDefs/SerialPort.h"

@@ -1,6 +1,6 @@
-#include "BurnCore/ToolState.h"
+#include "ToolState.h"
 
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 #include "ConfigServiceDefault.h"
 #include "StandInLine.h"
 #include "SharedDefs/HostRecords.h"

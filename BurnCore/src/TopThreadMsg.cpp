@@ -1,5 +1,5 @@
 // TopThreadMsg: component logger lines tagged with the line and the thread.
-#include "BurnCore/TopThreadMsg.h"
+#include "TopThreadMsg.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 
 #include "Journal/ComponentLog.h"
 #include "SharedDefs/NumberText.h"

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "BurnCore/DoMain.h"
-#include "BurnCore/Startup.h"
-#include "BurnCore/Utilities.h"
+#include "Startup.h"
+#include "Utilities.h"
 #include "Commands.h"
 #include "Journal/ExceptionHook.h"
 #include "SharedDefs/ErrorCodes.h"

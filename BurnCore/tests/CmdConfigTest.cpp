@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "BurnCore/DoMain.h"
-#include "BurnCore/ImageSet.h"
+#include "ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
 #include "SharedDefs/Constants.h"

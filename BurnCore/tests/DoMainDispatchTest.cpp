@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/DoMain.h"
-#include "BurnCore/ImageSet.h"
+#include "ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
 #include "TestSupport/TempDir.h"

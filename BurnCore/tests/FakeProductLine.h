@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "BurnCore/LineApi.h"
+#include "LineApi.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 

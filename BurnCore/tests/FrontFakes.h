@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "BurnCore/Startup.h"
-#include "BurnCore/ToolState.h"
+#include "Startup.h"
+#include "ToolState.h"
 #include "ConfigServiceDefault.h"
 #include "FakeProductLine.h"
 #include "TestSupport/Logging.h"

@@ -3,9 +3,9 @@
 // download totals.
 #include <gtest/gtest.h>
 
-#include "BurnCore/FlashSpecImages.h"
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/ImageSet.h"
+#include "FlashSpecImages.h"
+#include "ImageLookups.h"
+#include "ImageSet.h"
 #include "Image/ImageConsts.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/DoMain.h"
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 #include "FrontFakes.h"
 
 using namespace FrontTest;

@@ -8,9 +8,9 @@
 #include <future>
 #include <thread>
 
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/ImageSet.h"
-#include "BurnCore/OfflineTools.h"
+#include "ImageLookups.h"
+#include "ImageSet.h"
+#include "OfflineTools.h"
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyLoad.h"
 #include "Image/ImageConsts.h"

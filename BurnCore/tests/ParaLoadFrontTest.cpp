@@ -6,9 +6,9 @@
 #include <future>
 #include <thread>
 
-#include "BurnCore/ArgCopies.h"
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/ParaLoadFront.h"
+#include "ArgCopies.h"
+#include "ImageLookups.h"
+#include "ParaLoadFront.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "ToolSetupFakes.h"
 

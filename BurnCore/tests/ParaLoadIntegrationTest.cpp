@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "BurnCore/ImageLookups.h"
-#include "BurnCore/ParaLoadFront.h"
+#include "ImageLookups.h"
+#include "ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BurnCore/PortEnumerator.h"
-#include "BurnCore/PortFilter.h"
+#include "PortEnumerator.h"
+#include "PortFilter.h"
 #include "TestSupport/TempDir.h"
 
 using namespace BurnCore;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "BurnCore/ConfigService.h"
-#include "BurnCore/ToolState.h"
+#include "ConfigService.h"
+#include "ToolState.h"
 #include "FakeProductLine.h"
 #include "TestSupport/Logging.h"
 #include "SetupArgs/ConfChange.h"

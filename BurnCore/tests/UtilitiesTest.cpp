@@ -1,7 +1,7 @@
 // FatalError and the number converters.
 #include <gtest/gtest.h>
 
-#include "BurnCore/Utilities.h"
+#include "Utilities.h"
 
 using namespace BurnCore;
 

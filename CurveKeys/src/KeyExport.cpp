@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "CurveKeys/KeyErrors.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyErrors.h"
+#include "KeyFileClass.h"
 #include "KeyLog.h"
 #include "SafeFile.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -1,4 +1,4 @@
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyFileClass.h"
 
 #include <openssl/crypto.h>
 

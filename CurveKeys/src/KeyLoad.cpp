@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "CurveKeys/Ecdsa.h"
-#include "CurveKeys/KeyErrors.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyErrors.h"
+#include "KeyFileClass.h"
 #include "KeyLog.h"
 #include "KeyState.h"
 #include "SafeFile.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "CurveKeys/Ecdsa.h"
-#include "CurveKeys/KeyErrors.h"
+#include "KeyErrors.h"
 #include "EcMath.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ShaDigest.h"

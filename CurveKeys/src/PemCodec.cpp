@@ -6,7 +6,7 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 
-#include "CurveKeys/KeyErrors.h"
+#include "KeyErrors.h"
 #include "EcMath.h"
 #include "SharedDefs/ErrorCodes.h"
 

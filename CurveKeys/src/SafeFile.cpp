@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "CurveKeys/KeyErrors.h"
+#include "KeyErrors.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/UniqueFd.h"
 

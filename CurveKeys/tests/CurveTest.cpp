@@ -6,7 +6,7 @@
 
 #include "CurveKeys/BigNum.h"
 #include "CurveKeys/Curve.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyFileClass.h"
 #include "TestSupport.h"
 
 namespace CurveKeysTest {

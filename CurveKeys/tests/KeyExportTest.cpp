@@ -1,7 +1,7 @@
 // Public key export: key bytes for headers and the C source file.
 #include <stdexcept>
 
-#include "CurveKeys/KeyErrors.h"
+#include "KeyErrors.h"
 #include "CurveKeys/KeyExport.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport.h"

@@ -3,8 +3,8 @@
 #include <openssl/pem.h>
 #include <sys/stat.h>
 
-#include "CurveKeys/KeyErrors.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyErrors.h"
+#include "KeyFileClass.h"
 #include "CurveKeys/KeyGen.h"
 #include "CurveKeys/KeyLoad.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -1,5 +1,5 @@
 // Key generation: new keys in new files only, with result codes.
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyFileClass.h"
 #include "CurveKeys/KeyGen.h"
 #include "CurveKeys/KeyLoad.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "CurveKeys/Ecdsa.h"
-#include "CurveKeys/KeyErrors.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyErrors.h"
+#include "KeyFileClass.h"
 #include "CurveKeys/KeyGen.h"
 #include "CurveKeys/KeyLoad.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "CurveKeys/Ecdsa.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyFileClass.h"
 #include "CurveKeys/KeyGen.h"
 #include "CurveKeys/KeyLoad.h"
 #include "TestSupport.h"

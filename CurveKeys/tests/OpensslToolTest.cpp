@@ -1,7 +1,7 @@
 // The command-line openssl tool reads our PEM files and verifies our
 // signatures: an outside check of the file formats and the signing equations.
 #include "CurveKeys/Ecdsa.h"
-#include "CurveKeys/KeyFileClass.h"
+#include "KeyFileClass.h"
 #include "CurveKeys/KeyGen.h"
 #include "CurveKeys/KeyLoad.h"
 #include "IndependentCheck.h"

@@ -1,4 +1,4 @@
-#include "Image/ImgNames.h"
+#include "ImgNames.h"
 #include "Image/ImageConsts.h"
 
 #include "TestBytes.h"

@@ -1,4 +1,4 @@
-#include "Journal/Formatters.h"
+#include "Formatters.h"
 
 namespace Journal {
 

@@ -1,6 +1,6 @@
 // The two set-up operations of the log manager: loading the logging
 // configuration once per process, and the command-line formats.
-#include "Journal/Formatters.h"
+#include "Formatters.h"
 #include "Journal/LogMgr.h"
 #include "Journal/Paths.h"
 

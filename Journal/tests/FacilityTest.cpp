@@ -1,6 +1,6 @@
 // The facility under the module loggers: formatters, outputs, levels, kinds.
 #include "Journal/ExceptionHook.h"
-#include "Journal/Formatters.h"
+#include "Formatters.h"
 #include "Journal/LogFacility.h"
 
 #include "JournalTestSupport.h"

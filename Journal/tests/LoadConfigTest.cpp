@@ -1,6 +1,6 @@
 // loadconfig: default outputs, stamped file names, first load wins, and the
 // command-line formats of SetEmbedExeFormat.
-#include "Journal/Formatters.h"
+#include "Formatters.h"
 #include "Journal/LogMgr.h"
 
 #include "JournalTestSupport.h"

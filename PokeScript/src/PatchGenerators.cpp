@@ -1,5 +1,5 @@
-#include "PokeScript/PatchRecords.h"
-#include "PokeScript/VarName.h"
+#include "PatchRecords.h"
+#include "VarName.h"
 
 #include <initializer_list>
 

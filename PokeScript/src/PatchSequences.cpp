@@ -1,5 +1,5 @@
 #include "PokeScript/PatchSequences.h"
-#include "PokeScript/PatchRecords.h"
+#include "PatchRecords.h"
 
 #include <iostream>
 

@@ -2,7 +2,7 @@
 // Serialisation and trace of a package with the trace output as a parameter:
 // the public operations pass standard output while the trace switch is on and
 // nothing otherwise, and tests pass a string stream.
-#include "PokeScript/PatchRecords.h"
+#include "PatchRecords.h"
 
 #include <ostream>
 

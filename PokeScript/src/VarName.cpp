@@ -1,4 +1,4 @@
-#include "PokeScript/VarName.h"
+#include "VarName.h"
 
 namespace PokeScript {
 

@@ -1,5 +1,5 @@
 #include "PatchTrace.h"
-#include "PokeScript/PatchRecords.h"
+#include "PatchRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PokeScript/VarName.h"
+#include "VarName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProductDeck/PathRules.h"
+#include "PathRules.h"
 
 #include <filesystem>
 

@@ -16,7 +16,7 @@
 #include "HexText.h"
 #include "Journal/LogMgr.h"
 #include "ModLog.h"
-#include "ProductDeck/PathRules.h"
+#include "PathRules.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport/Logging.h"
-#include "ProductDeck/PathRules.h"
+#include "PathRules.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
 

@@ -1,4 +1,4 @@
-#include "SetupArgs/CfgDigest.h"
+#include "CfgDigest.h"
 
 #include <sys/stat.h>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-#include "SetupArgs/CfgGetOpt.h"
+#include "CfgGetOpt.h"
 
 namespace SetupArgs::cfgread {
 

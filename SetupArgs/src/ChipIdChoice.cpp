@@ -6,8 +6,8 @@
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
-#include "SetupArgs/CfgGetOpt.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "CfgGetOpt.h"
+#include "FlexLoaders.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 

@@ -6,7 +6,7 @@
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
 #include "SharedDefs/NumberText.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace SetupArgs {

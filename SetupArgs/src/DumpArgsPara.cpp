@@ -1,4 +1,4 @@
-#include "SetupArgs/DumpArgsPara.h"
+#include "DumpArgsPara.h"
 
 #include "CfgLoadLog.h"
 #include "SharedDefs/LdCallPara.h"

@@ -5,8 +5,8 @@
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
-#include "SetupArgs/CfgGetOpt.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "CfgGetOpt.h"
+#include "FlexLoaders.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"

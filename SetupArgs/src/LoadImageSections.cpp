@@ -3,7 +3,7 @@
 #include "CfgLoadLog.h"
 #include "CfgRead.h"
 #include "LoadSteps.h"
-#include "SetupArgs/CjkGuard.h"
+#include "CjkGuard.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -6,7 +6,7 @@
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
 #include "SetupArgs/ConfigRecords.h"
-#include "SetupArgs/DumpArgsPara.h"
+#include "DumpArgsPara.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "CfgLoadLog.h"
-#include "SetupArgs/CfgGetOpt.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "CfgGetOpt.h"
+#include "FlexLoaders.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 

@@ -4,7 +4,7 @@
 
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
-#include "SetupArgs/CfgGetOpt.h"
+#include "CfgGetOpt.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -8,8 +8,8 @@
 #include "ProductDeck/FileDigest.h"
 #include "ProductDeck/FrameStore.h"
 #include "ProductDeck/ProductLookup.h"
-#include "SetupArgs/CfgGetOpt.h"
-#include "SetupArgs/PackageLoaders.h"
+#include "CfgGetOpt.h"
+#include "PackageLoaders.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 

@@ -6,7 +6,7 @@
 #include "LoaderUtil.h"
 #include "ProductDeck/ProductLookup.h"
 #include "SetupArgs/PathRules.h"
-#include "SetupArgs/StorageLoaders.h"
+#include "StorageLoaders.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"

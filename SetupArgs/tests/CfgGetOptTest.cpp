@@ -1,4 +1,4 @@
-#include "SetupArgs/CfgGetOpt.h"
+#include "CfgGetOpt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SetupArgs/CjkGuard.h"
+#include "CjkGuard.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

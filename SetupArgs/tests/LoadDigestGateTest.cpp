@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "LoadTestSupport.h"
-#include "SetupArgs/CfgDigest.h"
+#include "CfgDigest.h"
 
 using namespace SetupArgs;
 using namespace cfgload_test;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LoadTestSupport.h"
-#include "SetupArgs/DumpArgsPara.h"
+#include "DumpArgsPara.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SharedDefs/LdCallPara.h"
 

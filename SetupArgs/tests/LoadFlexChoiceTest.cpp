@@ -1,6 +1,6 @@
 // Chip-id choice lists of a flex section, in both modes, with temporary files.
 #include "LoadTestSupport.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Compare sequences checked against a small file of known bytes.
 #include "LoadTestSupport.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {

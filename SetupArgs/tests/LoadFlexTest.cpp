@@ -1,6 +1,6 @@
 // The flex image sections (flexfile<n>) and package flex sections (pkgflx<n>).
 #include "LoadTestSupport.h"
-#include "SetupArgs/FlexLoaders.h"
+#include "FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // extractor arguments, and the default package product frame.
 #include "LoadTestSupport.h"
 #include "ProductDeck/ProductDeckClass.h"
-#include "SetupArgs/CjkGuard.h"
-#include "SetupArgs/PackageLoaders.h"
+#include "CjkGuard.h"
+#include "PackageLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "LoadTestSupport.h"
 #include "ProductDeck/FileDigest.h"
 #include "ProductDeck/ProductDeckClass.h"
-#include "SetupArgs/PackageLoaders.h"
+#include "PackageLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {

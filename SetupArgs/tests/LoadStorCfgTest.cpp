@@ -3,7 +3,7 @@
 
 #include "LoadTestSupport.h"
 #include "ProductDeck/ProductDeckClass.h"
-#include "SetupArgs/StorageLoaders.h"
+#include "StorageLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "SetupArgs/CjkGuard.h"
+#include "CjkGuard.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/PathRules.h"
 #include "TestSupport/TempDir.h"

@@ -4,7 +4,7 @@
 // checks the lists against each other, against the CP system skip flag and
 // against the presence of CP flash, then fills the CP system slot (3) or
 // leaves it empty.
-#include "BurnCore/ImageSet.h"
+#include "ImageSet.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {

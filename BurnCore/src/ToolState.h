@@ -15,9 +15,9 @@
 #include <memory>
 #include <mutex>
 
-#include "BurnCore/ConfigService.h"
-#include "BurnCore/ImageSet.h"
-#include "BurnCore/LineApi.h"
+#include "ConfigService.h"
+#include "ImageSet.h"
+#include "LineApi.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "BurnCore/ImageSet.h"
+#include "ImageSet.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/ParaArgs.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "BurnCore/PortEnumerator.h"
+#include "PortEnumerator.h"
 
 namespace BurnCore {
 

@@ -5,7 +5,7 @@
 // count, a reserved word, the 8-byte operations, then the instructions (code
 // plus ParamNum parameters each), then zero bytes so that the last record and
 // its padding fill 32 bytes. Operations always precede instructions.
-#include "PokeScript/PatchCodes.h"
+#include "PatchCodes.h"
 #include "SharedDefs/Bytes.h"
 
 #include <array>

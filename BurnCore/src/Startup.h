@@ -11,7 +11,7 @@
 // start-up runs.
 #include <vector>
 
-#include "BurnCore/PortEnumerator.h"
+#include "PortEnumerator.h"
 
 namespace BurnCore {
 
