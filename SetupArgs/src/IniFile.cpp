@@ -1,13 +1,14 @@
 #include "SetupArgs/IniFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/UniqueFd.h"
 #include "Utf8.h"
 
 namespace SetupArgs {
@@ -133,22 +134,16 @@ std::string IniFile::FoldKey(std::string_view key) {
 }
 
 void IniFile::ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw IniError(IniErrorKind::OpenFailed, "cannot open " + path + ": " + std::strerror(errno));
+    const SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(path, O_RDONLY | O_CLOEXEC);
+    if (!fd.valid()) throw IniError(IniErrorKind::OpenFailed, "cannot open " + path + ": " + std::strerror(errno));
     std::string text;
-    char buf[65536];
+    std::uint8_t buf[65536];
     while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const std::string why = std::strerror(errno);
-            ::close(fd);
-            throw IniError(IniErrorKind::OpenFailed, "cannot read " + path + ": " + why);
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
+        const long long n = SharedDefs::ReadFull(fd.get(), buf);
+        if (n < 0) throw IniError(IniErrorKind::OpenFailed, "cannot read " + path + ": " + std::strerror(errno));
+        text.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+        if (n < static_cast<long long>(sizeof buf)) break;
     }
-    ::close(fd);
     ReadString(text, path);
 }
 

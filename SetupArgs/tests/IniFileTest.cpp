@@ -188,6 +188,21 @@ TEST(IniFileRead, MissingFileFailsToOpen) {
     }
 }
 
+// Files are read in 64 KiB pieces: a file of exactly one piece and one
+// beyond it both come back whole.
+TEST(IniFileRead, FilesAcrossReadPiecesComeBackWhole) {
+    TempDir dir;
+    for (const std::size_t size : {std::size_t{65536}, std::size_t{70000}}) {
+        const std::string head = "[s]\nk = ";
+        const std::string value(size - head.size() - 1, 'v');
+        const std::string path = dir.Path() + "/big.ini";
+        TestSupport::WriteFile(path, head + value + "\n");
+        IniFile ini;
+        ini.ReadFile(path);
+        EXPECT_EQ(ini.GetRaw("s", "k"), value) << size;
+    }
+}
+
 TEST(IniFileWrite, ReadThenWriteMatchesGoldenFiles) {
     const std::string data = DataPath("ini/");
     for (const char* name : {"full", "bom"}) {
