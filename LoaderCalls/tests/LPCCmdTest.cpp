@@ -118,6 +118,21 @@ TEST_F(LPCCmdTest, TestModeDamagesTheFirstThreeAttempts) {
     EXPECT_EQ(ff.CmdBytes()[2], 0xFF);
     EXPECT_EQ(log.Count("Cmd.CmdBytes test 1,  cmd id error now."), 1);
 
+    // Every encoding runs the hooks: with the frame traced, one send of a
+    // damaged attempt tells its test more than once.
+    Trace().TraceCmdFlag = 1;
+    Trace().TraceSendData = 1;
+    TestSupport::ScriptedPort port(owner.clock);
+    port.Open();
+    LPCCmd traced = Frame(0x21, 0x05, kData8);
+    traced.ErrCount = 0;
+    port.ExpectWrite(cases[0].wire);
+    log.clear();
+    traced.Send(port);
+    EXPECT_GT(log.Count("Cmd.CmdBytes test 1,  cmd id error now."), 1);
+    Trace().TraceCmdFlag = 0;
+    Trace().TraceSendData = 0;
+
     // After attempt 2 the damaged CRC is what DumpFix shows.
     Trace().TraceMsgEnable = 1;
     LPCCmd third = Frame(0x21, 0x05, kData8);

@@ -46,7 +46,7 @@ TEST_F(LpcTraceTest, DumpAllWithSwitchesOffWritesTwoLines) {
     cmd.Reset();
     LPCRsp rsp(owner);
     rsp.Reset();
-    LPCInfo info(owner.modName);
+    LPCInfo info(owner);
     info.CurCmdSequence = 200;
     info.DldStatus = 7;
     TestSupport::LogCapture log;

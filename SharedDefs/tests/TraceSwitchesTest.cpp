@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "SharedDefs/Constants.h"
 #include "TestSupport/ManualClock.h"
@@ -74,4 +76,25 @@ TEST(TraceSwitches, TimeStampCountsFromTheFirstDeltaCall) {
     const std::string line = *t.TimeStamp(clock);
     EXPECT_EQ(line.rfind("Time:", 0), 0u);
     EXPECT_EQ(line.size() - line.find('.'), 7u) << line;
+}
+
+TEST(TraceSwitches, OneLineSetsWhileOthersRead) {
+    TraceSwitches t;
+    TestSupport::ManualClock clock;
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        for (int i = 0; i < 2000; ++i) {
+            t.SetMaskText(i % 2 ? "ff" : "0");
+            t.SetTestProtocol(i % 2 ? std::string(TestProtocolMagic) : "");
+        }
+        stop = true;
+    });
+    int seen = 0;
+    while (!stop) {
+        seen += t.TraceCmdFlag + t.TestModeOn();
+        (void)t.TimeStamp(clock);
+        (void)t.GetTestProtocol();
+    }
+    setter.join();
+    EXPECT_GE(seen, 0);
 }

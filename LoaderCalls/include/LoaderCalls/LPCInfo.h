@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "LoaderCalls/LpcOwner.h"
+
 namespace LoaderCalls {
 
 class LPCCmd;
@@ -13,6 +15,7 @@ class LPCRsp;
 
 class LPCInfo {
 public:
+    explicit LPCInfo(const LpcOwner& parent) : ModName(parent.GetModName()) {}
     explicit LPCInfo(std::string modName) : ModName(std::move(modName)) {}
 
     std::string ModName;

@@ -1,13 +1,15 @@
 #include "LoaderCalls/LPCRsp.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-#include "EFuseReply.h"
 #include "Journal/LogMgr.h"
 #include "LoaderCalls/LPCCmd.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "LoaderCalls/LpcTrace.h"
 #include "LoaderCalls/SecSwitchCells.h"
+#include "OtpAccess/EFuseReadCell.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FrameCrc.h"
 #include "SharedDefs/StrFormat.h"
@@ -26,6 +28,16 @@ int ShortRead(const std::string& ModName, const char* part, std::size_t got) {
     Log(ModName).logError("Rsp.RecvRsp:");
     Log(ModName).logError(StrFormat("%s.__len__()=%zu", part, got));
     return SharedDefs::UartReadWriteTimeOutErr;
+}
+
+// Whether an eFuse image's stored digest matches its contents; data too
+// short to hold an image never does.
+bool EFuseDigestMatches(const std::string& ModName, std::span<const std::uint8_t> data) {
+    try {
+        return OtpAccess::CheckEFuseReadRspCell(ModName, data) == 0;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -174,13 +186,13 @@ int LPCRsp::CheckRsp(const LPCCmd& Cmd) {
         return SharedDefs::RspDataLenErr;
     }
     if (Command == LpcEFuseRead) {
-        if (Lenth != kEFuseReplyLen) {
+        if (Lenth != OtpAccess::EFuseReadRspCellLen) {
             Log(ModName).logError(
-                StrFormat("CheckRsp Lenth(%d) != EFuseReadRspCellLen(%zu)", Lenth, kEFuseReplyLen));
+                StrFormat("CheckRsp Lenth(%d) != EFuseReadRspCellLen(%zu)", Lenth, OtpAccess::EFuseReadRspCellLen));
             return SharedDefs::RspDataLenErr;
         }
         // The reply is kept as received either way; a mismatch is only told.
-        if (CheckEFuseReply(ModName, Data ? *Data : Bytes()) != 0)
+        if (!EFuseDigestMatches(ModName, Data ? *Data : Bytes()))
             Log(ModName).logWarn("CheckRsp eFuse read reply digest does not match its image");
     }
     Dump();
