@@ -159,7 +159,9 @@ int CfgToXml(const SharedDefs::ParaArgs& args) {
         validator.assert_validate(args.xmlfile);
     }
     EFuseXmlCfg cfg;
-    cfg.EfuseCfgXmlPubKey(args, keyfile, args.xmlfile);
+    // The XML file can only have gone since it was found: then there is no
+    // copy to check.
+    if (const int ret = cfg.EfuseCfgXmlPubKey(args, keyfile, args.xmlfile); ret != 0) return ret;
     // The check that matters is the one of the copy a later generation reads.
     if (validator.validate(cfg.xmlfile_out)) {
         log.log("Cfg xml file Valid! :)");
