@@ -223,6 +223,7 @@ TEST(Drivers, FaultsBecomeLineExceptWithThePortsErrorNumber) {
     EXPECT_EQ(mgr.Download(port, Bytes{1, 2, 3}, 7), SharedDefs::LineExceptError);
     EXPECT_EQ(mgr.GetLastError(), 5);
     EXPECT_TRUE(logs.Contains("Download->DLDEstablishProcsss except"));
+    EXPECT_TRUE(logs.Contains("SharedDefs::SerialPortError: port gone"));
 }
 
 TEST(Drivers, UserBreakDuringTheEstablishmentSendsTheDisconnect) {

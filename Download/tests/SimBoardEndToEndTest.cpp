@@ -149,7 +149,7 @@ TEST(SimBoardEndToEnd, EveryFaultEndsInARetryOrItsCode) {
         {"reset:preamble:1", false, {DownloadBreakError}},
         {"drop:getversion:1+", false, {UartReadWriteTimeOutErr}},
         {"drop:preamble:1+", false, {Download::PreambleNoRspErr}},
-        {"vanish:data:2", false, {LineExceptError, UartReadWriteTimeOutErr}},
+        {"vanish:data:2", false, {LineExceptError}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
