@@ -19,7 +19,33 @@ Board::Board(Link& link, EventLog& log, Memory& memory, FaultPlan faults, Framin
 
 void Board::AddHandler(std::unique_ptr<FrameHandler> handler) { handlers_.push_back(std::move(handler)); }
 
+void Board::EnableDetect(DetectOptions options) {
+    detect_ = std::make_unique<RomDetect>(link_, log_, std::move(options));
+    detect_->PowerUp();
+    detect_->Tick();
+}
+
+std::optional<RomDetect::Clock::time_point> Board::WakeAt() const {
+    return detect_ ? detect_->WakeAt() : std::nullopt;
+}
+
+void Board::Tick() {
+    if (detect_) detect_->Tick();
+}
+
 void Board::Receive(std::span<const std::uint8_t> bytes) {
+    if (detect_ && reader_.GetFraming() == Framing::Rom) {
+        detect_->Receive(
+            bytes, [this](std::span<const std::uint8_t> rest) { Feed(rest); },
+            [this](Bytes reply, const std::string& name) {
+                Deliver(std::move(reply), faults_.Match(name, Framing::Rom), name);
+            });
+        return;
+    }
+    Feed(bytes);
+}
+
+void Board::Feed(std::span<const std::uint8_t> bytes) {
     reader_.Feed(bytes);
     while (!gone_) {
         auto item = reader_.Next();
@@ -29,6 +55,7 @@ void Board::Receive(std::span<const std::uint8_t> bytes) {
 }
 
 void Board::QuietGap() {
+    if (detect_ && detect_->Pending()) reader_.Feed(detect_->TakeHeld());
     while (!gone_) {
         auto item = reader_.QuietGap();
         if (!item) break;
@@ -43,6 +70,7 @@ void Board::PowerCycle() {
     pairOpen_ = false;
     for (auto& h : handlers_) h->PowerCycle();
     log_.Write({{"event", "power-cycle"}});
+    if (detect_) detect_->PowerUp();
 }
 
 void Board::Process(ReaderItem item) {
@@ -84,7 +112,8 @@ void Board::OnPreamble(Framing word) {
     log_.Write({{"event", "preamble"}, {"framing", FramingName(framing)}});
     const FaultHits hits = faults_.Match("preamble", framing);
     const std::uint8_t* w = framing == Framing::Rom ? kRomPreamble : kAgentPreamble;
-    Bytes answer = hits.Has(FaultKind::Estab) ? Bytes(std::begin(kEstabAnswer), std::end(kEstabAnswer)) : Bytes(w, w + 4);
+    const bool established = hits.Has(FaultKind::Estab) || (detect_ && detect_->Established() && framing == Framing::Rom);
+    Bytes answer = established ? Bytes(std::begin(kEstabAnswer), std::end(kEstabAnswer)) : Bytes(w, w + 4);
     Deliver(std::move(answer), hits, "preamble");
 }
 

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -86,6 +88,8 @@ struct Options {
     bool pace = false;
     int baud = 0;
     int quietMs = 50;
+    bool detect = false;
+    int bootMs = 0;
 };
 
 int Run(const Options& o) {
@@ -104,6 +108,7 @@ int Run(const Options& o) {
     port.SetPacing(o.pace, o.baud > 0 ? std::optional<int>(o.baud) : std::nullopt);
     Board board(port, log, memory, std::move(plan), o.start == "agent" ? Framing::Agent : Framing::Rom);
     board.AddHandler(std::make_unique<DownloadSession>(board, dl));
+    if (o.detect) board.EnableDetect({.boot = std::chrono::milliseconds(o.bootMs)});
     log.Write({{"event", "start"}, {"port", o.link}, {"slave", port.SlaveName()}, {"framing", o.start}});
 
     while (!gStop && !board.Gone()) {
@@ -113,7 +118,24 @@ int Run(const Options& o) {
         }
         pollfd p{port.Fd(), POLLIN, 0};
         timespec quiet{o.quietMs / 1000, (o.quietMs % 1000) * 1000000L};
-        const int n = ppoll(&p, 1, board.Pending() ? &quiet : nullptr, &waitMask);
+        // Wait for input, the quiet gap that ends a partial frame, or the
+        // board's own wake-up, whichever comes first.
+        std::optional<std::chrono::nanoseconds> wait;
+        bool quietGap = false;
+        if (board.Pending()) {
+            wait = std::chrono::milliseconds(o.quietMs);
+            quietGap = true;
+        }
+        if (const auto at = board.WakeAt()) {
+            const auto left = std::max(std::chrono::nanoseconds(0), *at - std::chrono::steady_clock::now());
+            if (!wait || left < *wait) {
+                wait = left;
+                quietGap = false;
+            }
+        }
+        if (wait) quiet = {static_cast<time_t>(wait->count() / 1000000000), static_cast<long>(wait->count() % 1000000000)};
+        const int n = ppoll(&p, 1, wait ? &quiet : nullptr, &waitMask);
+        board.Tick();
         if (n < 0) {
             if (errno == EINTR) continue;
             std::perror("simboard: poll");
@@ -121,7 +143,7 @@ int Run(const Options& o) {
         }
         port.KeepRaw();
         if (n == 0) {
-            board.QuietGap();
+            if (quietGap) board.QuietGap();
             continue;
         }
         const Bytes in = port.ReadAvailable();
@@ -153,6 +175,9 @@ int ProgramMain(int argc, char** argv) {
     app.add_flag("--pace", o.pace, "move bytes at the line's baud rate");
     app.add_option("--baud", o.baud, "pacing rate instead of the host's setting");
     app.add_option("--quiet-ms", o.quietMs, "silence that ends a partial frame")->check(CLI::Range(1, 60000));
+    app.add_flag("--detect", o.detect, "boot ROM start-up: banner after each power-up, probe and establishment answers");
+    app.add_option("--boot-ms", o.bootMs, "with --detect: time after a power-up during which input is lost")
+        ->check(CLI::Range(0, 600000));
     try {
         app.parse(argc, argv);
         return Run(o);

@@ -18,6 +18,7 @@
 #include "SimBoard/FrameReader.h"
 #include "SimBoard/Link.h"
 #include "SimBoard/Memory.h"
+#include "SimBoard/RomDetect.h"
 
 namespace SimBoard {
 
@@ -32,7 +33,14 @@ public:
     // The line has been quiet for a while: a partial frame is given up.
     void QuietGap();
     // Bytes held back waiting for the rest of a frame.
-    bool Pending() const { return reader_.Pending(); }
+    bool Pending() const { return reader_.Pending() || (detect_ && detect_->Pending()); }
+
+    // Boot ROM start-up and detection answers (RomDetect.h); off unless
+    // enabled. Enabling powers the boot ROM up.
+    void EnableDetect(DetectOptions options);
+    // When the board wants to be woken without input, and the wake-up itself.
+    std::optional<RomDetect::Clock::time_point> WakeAt() const;
+    void Tick();
 
     // Reset: back to the boot ROM, every exchange forgotten; memory is kept.
     void PowerCycle();
@@ -47,6 +55,7 @@ public:
     Memory& Mem() { return memory_; }
 
 private:
+    void Feed(std::span<const std::uint8_t> bytes);
     void Process(ReaderItem item);
     void OnPreamble(Framing word);
     void OnFrame(const ReaderItem& item);
@@ -61,6 +70,7 @@ private:
     FrameReader reader_;
     std::vector<std::unique_ptr<FrameHandler>> handlers_;
     std::optional<Framing> pendingFraming_;
+    std::unique_ptr<RomDetect> detect_;
     bool pairOpen_ = false;
     bool gone_ = false;
 };

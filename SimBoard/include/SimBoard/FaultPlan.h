@@ -5,8 +5,9 @@
 //            grant (ARG bytes), reset, vanish, short (ARG bytes), ids (ARG
 //            four hex digits: the reply's two id bytes), estab
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
-//            done, disconnect, assmem, writemem, readmem), "preamble" or
-//            "any" (every command frame); "rom." or "agent." in front counts
+//            done, disconnect, assmem, writemem, readmem), "preamble",
+//            "probe" (a detection probe, RomDetect.h) or "any" (every
+//            command frame); "rom." or "agent." in front counts
 //            only frames in that framing
 //   WHEN     N (the N-th occurrence only, from 1), N+ (the N-th and every
 //            later one) or * (every one)
