@@ -42,6 +42,11 @@ protected:
         struct utimbuf t{when, when};
         ::utime(path.c_str(), &t);
     }
+    // The image-info file as it stands; an empty object when there is none.
+    Json ReadJsonInfo() const {
+        const std::string text = dir.Read("imagedata.json");
+        return text.empty() ? Json::object() : Json::parse(text);
+    }
     std::vector<std::string> TgtTexts() const { return bw.pkg_chkresult.chk_loc_target_str_list; }
     std::vector<std::string> SyncTexts() const { return bw.pkg_chkresult.chk_sync_bins_str_list; }
 };

@@ -162,6 +162,13 @@ public:
     int PkgPreExtract(const SharedDefs::ParaArgs& args);
     int PkgPreExtProc(const SharedDefs::ParaArgs& args);
     int PkgPreExtDrMdCoherentChk();
+    // The package command: carries out the step that args.tRgMdSynCtl
+    // names, and the post-extract modes it routes to.
+    int Pkg2Img(const SharedDefs::ParaArgs& args);
+    int PkgPostExtDrawMode(const SharedDefs::ParaArgs& args);
+    int PkgProdSelFlow(const SharedDefs::ParaArgs& args);
+    int PkgPostExtRegenMode(const SharedDefs::ParaArgs& args);
+    int PkgPostExtDrawRollMd(const SharedDefs::ParaArgs& args);
     static void PkgResetDumpExtNeed(const SharedDefs::ParaArgs& args);
     static void PkgIncDumpExtNeed(const SharedDefs::ParaArgs& args);
     static int64_t PkgGetDumpExtNeed(const SharedDefs::ParaArgs& args);
@@ -174,6 +181,8 @@ public:
     int64_t ext_tgt_chked = 0;      // regeneration-mode targets verified for this extraction
 
 private:
+    // Whether any part of the image-info file has been read in.
+    bool AnyPartLoaded() const;
     // 1, with "<decision> True, <reason>", when the sync record is missing or
     // the package changed since it.
     int SyncRecSaysExtract(const SharedDefs::ParaArgs& args, const char* decision) const;
