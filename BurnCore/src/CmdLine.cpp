@@ -8,6 +8,7 @@
 
 #include "ArgCopies.h"
 #include "OfflineTools.h"
+#include "PackageRun.h"
 #include "ParaLoadFront.h"
 #include "PortList.h"
 #include "Startup.h"
@@ -74,6 +75,7 @@ const Operation* FindOperation(const std::string& name) {
         {"otpbuilder", [](ParaArgs& a) { return otpbuilder(a); }},
         {"genimghd", [](ParaArgs& a) { return genimghd(a); }},
         {"genkeycsrc", [](ParaArgs& a) { return genkeycsrc(a); }},
+        {"pkg2img", [](ParaArgs& a) { return PackageRunFromCli(a); }},
     };
     for (const auto& [n, op] : operations)
         if (n == name) return &op;

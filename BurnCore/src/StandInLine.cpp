@@ -1,6 +1,7 @@
 #include "StandInLine.h"
 
 #include "ImageLookups.h"
+#include "PackageRun.h"
 #include "Utilities.h"
 #include "CallFrame.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -42,19 +43,9 @@ public:
         }
     }
 
-    int Pkg2Img(SharedDefs::ParaArgs& args) override { return PackageStep(args, "Pkg2Img"); }
-    int ChkPkgImg(SharedDefs::ParaArgs& args) override { return PackageStep(args, "ChkPkgImg"); }
-
-private:
-    static int PackageStep(const SharedDefs::ParaArgs& args, const char* name) {
-        if (args.pkgflag != 1) {
-            Log().logError(StrFormat("%s failed, pkgflag not configured, ret = 0x%x", name,
-                                     static_cast<unsigned>(SharedDefs::ParameterError)));
-            return SharedDefs::ParameterError;
-        }
-        Log().logError(StrFormat("%s: the package flow is not available in this build", name));
-        return SharedDefs::UnknownExceptError;
-    }
+    // The package commands need no line: they run on the package controller.
+    int Pkg2Img(SharedDefs::ParaArgs& args) override { return PackagePkg2Img(args); }
+    int ChkPkgImg(SharedDefs::ParaArgs& args) override { return PackageChkPkgImg(args); }
 };
 
 } // namespace

@@ -93,15 +93,16 @@ TEST_F(ConfigCommands, GlobalLockCommandsLogTheirOutcome) {
     EXPECT_TRUE(HasLine("do_main: cmd chkoptstor", Level::Debug, std::nullopt));
 }
 
-TEST_F(ConfigCommands, PackageCommandsOfTheStandInLineRefuseWithoutPackage) {
+TEST_F(ConfigCommands, PackageCommandsOfTheStandInLineRunOnThePackageController) {
     BurnCore::ToolState::Instance().InstallProductLine(nullptr);
     CmdArgs c;
     EXPECT_EQ(do_main("pkg2img", c), SharedDefs::ParameterError);
     EXPECT_TRUE(HasLine("Pkg2Img failed, pkgflag not configured, ret = 0x2", Level::Error, std::nullopt)) << Dump();
     EXPECT_TRUE(HasLine("pkg2img failed, ret=0x00000002", Level::Error, std::nullopt));
     Load(2, [](ParaArgs& a) { a.pkgflag = 1; });
-    EXPECT_EQ(do_main("chkpkgimg", c), SharedDefs::UnknownExceptError);
-    EXPECT_TRUE(HasLine("chkpkg failed, ret=0x00003000", Level::Error, std::nullopt)) << Dump();
+    // With a package but no image-info file yet: an extraction is due.
+    EXPECT_EQ(do_main("chkpkgimg", c), SharedDefs::PkgChkExtNeedReloadErr);
+    EXPECT_TRUE(HasLine("chkpkg failed, ret=0x00001103", Level::Error, std::nullopt)) << Dump();
 }
 
 TEST_F(ConfigCommands, PreldparaTellsTheHostWhichFileItRead) {

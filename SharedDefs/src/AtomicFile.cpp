@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
@@ -97,6 +98,29 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
 void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode,
                      Existing existing) {
     WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), mode, existing);
+}
+
+void CopyFileAtomic(const std::string& src, const std::string& dst) {
+    UniqueFd in = UniqueFd::Open(src, O_RDONLY | O_CLOEXEC);
+    if (!in.valid()) Fail(Step::Create, errno, "cannot open", src);
+    struct stat st{};
+    if (::fstat(in.get(), &st) != 0) Fail(Step::Create, errno, "cannot examine", src);
+    if (!S_ISREG(st.st_mode)) Fail(Step::Create, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a plain file:", src);
+
+    TempGuard guard;
+    UniqueFd out = CreateTemp(dst, 0666, guard.name);
+    std::vector<std::uint8_t> buf(1 << 16);
+    for (;;) {
+        const long long n = ReadFull(in.get(), buf);
+        if (n < 0) Fail(Step::Write, errno, "cannot read", src);
+        if (n == 0) break;
+        if (!WriteAll(out.get(), std::span(buf.data(), static_cast<std::size_t>(n))))
+            Fail(Step::Write, errno, "cannot write", dst);
+        if (static_cast<std::size_t>(n) < buf.size()) break;
+    }
+    if (::fsync(out.get()) != 0 || !out.Close()) Fail(Step::Write, errno, "cannot write", dst);
+    if (::rename(guard.name.c_str(), dst.c_str()) != 0) Fail(Step::Rename, errno, "cannot replace", dst);
+    guard.name.clear();
 }
 
 void WriteSecretFile(const std::string& path, std::string_view data) {

@@ -7,6 +7,7 @@
 // No lock of its own: the package commands run one at a time under the
 // global lock.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,10 @@
 #include "Journal/LogNames.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
+
+namespace RebuildShared {
+class PkgRgMdSynCtl;
+} // namespace RebuildShared
 
 namespace BundleWarden {
 
@@ -92,6 +97,82 @@ public:
     void PkgInfoReset() { pkginfo.reset(); }
     void PkgChkRstReset() { pkg_chkresult.reset(); }
 
+    // Target sync: the ".img.sync.tmp" record beside each copied target, one
+    // image copied or verified, and the per-mode copies and checks. Each
+    // returns 0 or a result code; the checks leave texts in pkg_chkresult.
+    void PkgTgtSyncRecFileReset() { syncrec_file_start = 0; }
+    int PkgTgtSyncRecFileStart(const SharedDefs::ParaArgs& args, const std::string& target_file);
+    int PkgGenTgtSyncRecFile(const SharedDefs::ParaArgs& args, const std::string& src_file,
+                             const std::string& target_file);
+    int PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::string& src_file, const std::string& target_file);
+    std::string PkgGetExtImgPath(const SharedDefs::ParaArgs& args, const CPkgImageItem& img) const;
+    static std::string GetTgtImgAbsFile(const std::string& regen_full_tgtdir, const std::string& fname);
+    int PkgChkOneTgtBin(const SharedDefs::ParaArgs& args, const CPkgImageItem& imageitem,
+                        const std::string& target_file);
+    static int PkgNeedCmpBnAddrDrMd(const SharedDefs::ParaArgs& args);
+    static int PkgNeedCmpBnSizeDrMd(const SharedDefs::ParaArgs& args);
+    int PkgSyncBurnBinsDrMd(const SharedDefs::ParaArgs& args);
+    int PkgSyncBinsDrMdCoherentChk(const SharedDefs::ParaArgs& args);
+    int PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args);
+    int PkgChkTgtBinsDrMd(const SharedDefs::ParaArgs& args);
+    int PkgChkTgtPkgFlxsDrMd(const SharedDefs::ParaArgs& args);
+    int PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args);
+    int PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args);
+    int PkgChkTgtBinsRgMd(const SharedDefs::ParaArgs& args);
+    int PkgChkTgtPkgFlxsRgMd(const SharedDefs::ParaArgs& args);
+    int PkgSyncMVGDCmnMd(const SharedDefs::ParaArgs& args);
+    int PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args);
+    int PkgChkTgtBinsMVR(const SharedDefs::ParaArgs& args);
+    int PkgChkTgtMVRAllBins(const SharedDefs::ParaArgs& args);
+    // The checks above inside a guard: an exception becomes FileCheckErr.
+    int PkgImgTgtDrMdChk(const SharedDefs::ParaArgs& args);
+    int PkgImgTgtRgMdChk(const SharedDefs::ParaArgs& args);
+    int PkgMVRTgtCmnMdChk(const SharedDefs::ParaArgs& args);
+    // The host's check-only command: are the configured images current?
+    int PkgChkExtOnly(SharedDefs::ParaArgs& args);
+    int PkgChkOnlyDrMdCoherentChk(const SharedDefs::ParaArgs& args);
+
+    // Load stages of the image-info file per moment of a run, and the format
+    // rule: 1 for a new-format package (tool version 111 or more, "pkgarg"
+    // carried, mode not 0); only log_on 1 lets it log.
+    int PkgPrSelGenExtLoad(const SharedDefs::ParaArgs& args);
+    int PkgPreExtractLoad(const SharedDefs::ParaArgs& args);
+    int PkgPostExtLoad(const SharedDefs::ParaArgs& args);
+    int PkgChkRuleOldOrNew(const SharedDefs::ParaArgs& args, int64_t log_on) const;
+    static int PkgInICfgRegenNeeded(const SharedDefs::ParaArgs&) { return 1; }
+
+    // Load decisions: the regeneration folder of a product (the carried
+    // product name must be one plain folder name, else it throws), whether a
+    // step must run the extractor again, and the product-selection checks.
+    std::string PkgGetSelRgFullTgtDir(const SharedDefs::ParaArgs& args, const std::string& selected_product) const;
+    int PkgChkSelProdSup(const SharedDefs::ParaArgs& args) const;
+    int PkgChkRgAndDrRollSup(const SharedDefs::ParaArgs& args) const;
+    int PkgChkSelPrStorOvwrSup(const SharedDefs::ParaArgs& args) const;
+    int PkgPrSelGenExtNeeded(const SharedDefs::ParaArgs& args);
+    int PkgPreExtNeeded(const SharedDefs::ParaArgs& args);
+    int PkgDrMdPostExtNeeded(const SharedDefs::ParaArgs& args);
+    int PkgRgMdPostExtNeeded(const SharedDefs::ParaArgs& args,
+                             const std::shared_ptr<RebuildShared::PkgRgMdSynCtl>& tRgMdSynCtl);
+    int PkgChkDrMdSelProdMisMatch(const SharedDefs::ParaArgs& args) const;
+    int PkgChkSelProdNotFinded(const SharedDefs::ParaArgs& args) const;
+    int PkgChkRgMdSelProdChged(const SharedDefs::ParaArgs& args) const;
+
+    // Steps: the pre-extract step with its extractor run, and the steps'
+    // count of work that leaves the sync record to be written.
+    int PkgPreExtract(const SharedDefs::ParaArgs& args);
+    int PkgPreExtProc(const SharedDefs::ParaArgs& args);
+    int PkgPreExtDrMdCoherentChk();
+    // The package command: carries out the step that args.tRgMdSynCtl
+    // names, and the post-extract modes it routes to.
+    int Pkg2Img(const SharedDefs::ParaArgs& args);
+    int PkgPostExtDrawMode(const SharedDefs::ParaArgs& args);
+    int PkgProdSelFlow(const SharedDefs::ParaArgs& args);
+    int PkgPostExtRegenMode(const SharedDefs::ParaArgs& args);
+    int PkgPostExtDrawRollMd(const SharedDefs::ParaArgs& args);
+    static void PkgResetDumpExtNeed(const SharedDefs::ParaArgs& args);
+    static void PkgIncDumpExtNeed(const SharedDefs::ParaArgs& args);
+    static int64_t PkgGetDumpExtNeed(const SharedDefs::ParaArgs& args);
+
     std::string ModName = Journal::LogNames::BundleWarden;
     CPkgInfo pkginfo;
     CPkgCheckResult pkg_chkresult;
@@ -100,6 +181,11 @@ public:
     int64_t ext_tgt_chked = 0;      // regeneration-mode targets verified for this extraction
 
 private:
+    // Whether any part of the image-info file has been read in.
+    bool AnyPartLoaded() const;
+    // 1, with "<decision> True, <reason>", when the sync record is missing or
+    // the package changed since it.
+    int SyncRecSaysExtract(const SharedDefs::ParaArgs& args, const char* decision) const;
     // The image-info file's top-level object; throws when it cannot be read
     // or is not one.
     nlohmann::ordered_json ReadImageInfo(const std::string& path) const;

@@ -47,6 +47,14 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
 void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode = std::nullopt,
                      Existing existing = Existing::Replace);
 
+// Copies the bytes of the file at src (read in chunks, never held whole) as
+// the file at dst, through a temporary file beside dst: dst holds either its
+// old content or all of src, never a part. The copy is a new file: neither
+// src's times and bits nor the old target's bits are carried over. Throws
+// FileWriteError as above; a source that cannot be opened or read fails with
+// Step::Create or Step::Write before dst is touched.
+void CopyFileAtomic(const std::string& src, const std::string& dst);
+
 // A secret (a private key): mode 0600 throughout, never over an existing file.
 void WriteSecretFile(const std::string& path, std::string_view data);
 

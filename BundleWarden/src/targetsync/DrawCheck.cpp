@@ -1,0 +1,156 @@
+// Draw mode: are the configured image files current copies of the package's
+// images? Per main image in use: held by the package, burn address agreeing
+// (unless tolerated), file verified; then the package flex files.
+#include "BundleWarden/CBundleWarden.h"
+#include "ModLog.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "StoreKinds/StorKinds.h"
+#include "TargetParts.h"
+
+using SharedDefs::StrFormat;
+
+namespace BundleWarden {
+
+namespace {
+
+// Lifts the bootloader's size limit for the length of its check and puts it
+// back on every way out, an exception included.
+class SizeLimitLift {
+public:
+    SizeLimitLift(CPkgImageItem& item, bool lift) : item_(item), saved_(item.filemsize), lifted_(lift) {
+        if (lift) item_.filemsize = kNoSizeLimit;
+    }
+    ~SizeLimitLift() {
+        if (lifted_) item_.filemsize = saved_;
+    }
+    SizeLimitLift(const SizeLimitLift&) = delete;
+    SizeLimitLift& operator=(const SizeLimitLift&) = delete;
+
+private:
+    CPkgImageItem& item_;
+    uint32_t saved_;
+    bool lifted_;
+};
+
+} // namespace
+
+int CBundleWarden::PkgChkTgtBinsDrMd(const SharedDefs::ParaArgs& args) {
+    struct Main {
+        int64_t skip;
+        CPkgImageItem& item;
+        std::optional<int64_t> burnaddr;
+        const std::string& target;
+        const char* short_name; // "bl", "sys", "cpsys"
+        const char* upper;      // "BL", "AP", "CP"
+        const char* lower;      // "bl", "ap", "cp"
+        bool passed = false;
+    } mains[] = {{args.blskip, pkginfo.bl_image, args.blburnaddr, args.bl_biname, "bl", "BL", "bl"},
+                 {args.sysskip, pkginfo.ap_image, args.sysburnaddr, args.sys_biname, "sys", "AP", "ap"},
+                 {args.cp_sysskip, pkginfo.cp_image, args.cp_sysburnaddr, args.cp_sys_biname, "cpsys", "CP", "cp"}};
+    for (Main& m : mains) {
+        if (m.skip != 0) continue;
+        if (m.item.valid != 1) {
+            ModLog().logError(StrFormat("PkgChkTargetBins fail, pkg %s not valid", m.lower));
+            AppendChkRstTgtBins(StrFormat("Check fail, %s in package not vaild", m.upper));
+            return SharedDefs::FileCheckErr;
+        }
+        const int64_t pkg_addr = ItemAddr(m.item);
+        const int64_t burnaddr = m.burnaddr.value_or(0);
+        if (pkg_addr != burnaddr && burnaddr != 0) {
+            ModLog().logWarn(StrFormat("PkgChkTgtBinsDrMd %s legacy_pkg_offst_addr0x%s, offst 0x%s", m.short_name,
+                                       HexOf(pkg_addr).c_str(), HexOf(burnaddr).c_str()));
+            if (PkgNeedCmpBnAddrDrMd(args) == 1) {
+                ModLog().logError("PkgChkTgtBinsDrMd not match lna");
+                return SharedDefs::ParameterError;
+            }
+            ModLog().logWarn("PkgChkTgtBinsDrMd burnaddr not match but ignored");
+        }
+        int ret = 0;
+        {
+            const bool lift = &m.item == &pkginfo.bl_image && PkgNeedCmpBnSizeDrMd(args) == 0;
+            if (lift) ModLog().logWarn("PkgChkTgtBinsDrMd burnsize for bootloader no check");
+            SizeLimitLift limit(m.item, lift);
+            ret = PkgChkOneTgtBin(args, m.item, m.target);
+        }
+        if (ret != 0) {
+            AppendChkRstTgtBins(StrFormat("Check %s fail", m.upper));
+            return ret;
+        }
+        m.passed = true;
+    }
+    std::string summary = "Check ";
+    for (const Main& m : mains)
+        if (m.passed) summary += StrFormat(" '%s'", m.upper);
+    AppendChkRstTgtBins(summary + " Success.");
+    if (args.pkg_drmd_pkgflx_support == 1)
+        if (const int ret = PkgChkTgtPkgFlxsDrMd(args); ret != 0) return ret;
+    LogChkRstTgtBins();
+    return 0;
+}
+
+int CBundleWarden::PkgChkTgtPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
+    int64_t chk_bits = 0;
+    int64_t passed = 0;
+    const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
+    const auto list_len = static_cast<int64_t>(pkginfo.pkgflx_img_list.size());
+    if (valid_num > list_len) {
+        ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_imgs_valid_num %lld over range %lld",
+                                    static_cast<long long>(valid_num), static_cast<long long>(list_len)));
+        return SharedDefs::FileCheckErr;
+    }
+    const int64_t cfg_len = CfgPkgFlxLen(args);
+    if (cfg_len > valid_num) {
+        ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd cfg section pkgflx num %lld more than extracted pkgflx img "
+                                    "num %lld",
+                                    static_cast<long long>(cfg_len), static_cast<long long>(valid_num)));
+        return SharedDefs::FileCheckErr;
+    }
+    for (int64_t idx = 0; idx < cfg_len; ++idx) {
+        const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
+        const SetupArgs::TPkgFlximg& entry = CfgPkgFlx(args, idx);
+        const auto i = static_cast<long long>(idx);
+        if (item.valid != 1) {
+            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd %lld valid stat not match", i));
+            AppendChkRstTgtBins(StrFormat("Check PkgFlx fail, %lld stat not valid", i));
+            break;
+        }
+        if (item.GetBindType() != entry.bindtype) {
+            ModLog().log(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_extract_bindtype %s", item.GetBindType().c_str()));
+            ModLog().log(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_config_bindtype %s", entry.bindtype.c_str()));
+            ModLog().logError("PkgChkTgtPkgFlxsDrMd pkgflx bindtype not match");
+            break;
+        }
+        const int64_t lna_addr = ItemAddr(item);
+        const std::string& storage_type = entry.opt_storage_type_str;
+        const int64_t lna_calculated = StoreKinds::GetLNAFromStorOffst(storage_type, entry.burnaddr);
+        if (storage_type.empty()) {
+            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx%lld storage type empty", i));
+            break;
+        }
+        if (lna_calculated != lna_addr) {
+            ModLog().logWarn(StrFormat("PkgChkTgtPkgFlxsDrMd lna0x%s, offst 0x%s, storage %s", HexOf(lna_addr).c_str(),
+                                       HexOf(entry.burnaddr).c_str(), storage_type.c_str()));
+            ModLog().logWarn(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx%lld calculated address 0x%s not match lna", i,
+                                       HexOf(lna_calculated).c_str()));
+            if (PkgNeedCmpBnAddrDrMd(args) == 1) break;
+            ModLog().log("PkgChkTgtPkgFlxsDrMd not match lna but ignored");
+        }
+        const std::string& target = CfgPkgFlxPath(entry);
+        if (PkgChkOneTgtBin(args, item, target) != 0) {
+            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd  idx %lld, %s fail", i, target.c_str()));
+            AppendChkRstTgtBins(StrFormat("Check PkgFlx fail, %lld, %s", i, target.c_str()));
+            break;
+        }
+        chk_bits |= int64_t{1} << idx;
+        ++passed;
+    }
+    if (passed != cfg_len) {
+        ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd passed  %lld in total %lld", static_cast<long long>(passed),
+                                    static_cast<long long>(valid_num)));
+        return SharedDefs::FileCheckErr;
+    }
+    AppendChkRstTgtBins(StrFormat("Check  PkgFlxfiles bitmap 0x%llx Success.", static_cast<unsigned long long>(chk_bits)));
+    return 0;
+}
+
+} // namespace BundleWarden

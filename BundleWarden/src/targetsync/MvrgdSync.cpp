@@ -1,0 +1,99 @@
+// The package's data images ("MVRGD", the product manager file among them)
+// into the regeneration folder of the product it carries, and their check.
+#include "BundleWarden/CBundleWarden.h"
+#include "ModLog.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TargetParts.h"
+
+using SharedDefs::StrFormat;
+
+namespace BundleWarden {
+
+int CBundleWarden::PkgSyncMVGDCmnMd(const SharedDefs::ParaArgs& args) {
+    const char* step = "PkgSyncMVGDCmnMd";
+    PkgTgtSyncRecFileReset();
+    ResetChkRstSyncBins();
+    AppendChkRstSyncBins(step);
+    if (const int ret = PkgSyncMVRGDLpCmn(args); ret != 0) return ret;
+    ModLog().logDebug(StrFormat("PkgSyncMVGDCmnMd %s success", step));
+    AppendChkRstSyncBins("success");
+    LogChkRstSyncBins();
+    return 0;
+}
+
+int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args) {
+    const int64_t n = pkginfo.get_valid_mvrgd_imgs_num();
+    AppendChkRstSyncBins(StrFormat("MVRGD Total[%lld]-> ", static_cast<long long>(n)));
+    if (n > static_cast<int64_t>(pkginfo.mvrgd_img_list.size())) {
+        ModLog().logError(StrFormat("PkgSyncMVRGDLpCmn mvrgd_imgs_valid_num %lld over range", static_cast<long long>(n)));
+        return SharedDefs::FileCheckErr;
+    }
+    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    for (int64_t i = 0; i < n; ++i) {
+        const CPkgImageItem& item = pkginfo.mvrgd_img_list[static_cast<std::size_t>(i)];
+        if (item.valid != 1) {
+            ModLog().logDebug(StrFormat("PkgSyncMVRGDLpCmn %lld valid stat not match", static_cast<long long>(i)));
+            return SharedDefs::FileCheckErr;
+        }
+        const std::string target = GetTgtImgAbsFile(regen_dir, item.GetFileName());
+        if (const int ret = PkgSyncOneBin(args, PkgGetExtImgPath(args, item), target); ret != 0) return ret;
+        AppendChkRstSyncBins(IndexedStemTag(i, target));
+    }
+    return 0;
+}
+
+int CBundleWarden::PkgChkTgtBinsMVR(const SharedDefs::ParaArgs& args) {
+    if (pkginfo.GetPrimMvrLoaded() != 1) {
+        ModLog().logError(StrFormat("PkgChkTgtBinsMVR GetPrimMvrLoaded not loaded, ret=0x%x", SharedDefs::FileCheckErr));
+        return SharedDefs::FileCheckErr;
+    }
+    if (const int ret = PkgChkTgtMVRAllBins(args); ret != 0) return ret;
+    LogChkRstTgtBins();
+    return 0;
+}
+
+int CBundleWarden::PkgChkTgtMVRAllBins(const SharedDefs::ParaArgs& args) {
+    uint64_t chk_bits = 0;
+    int64_t passed = 0;
+    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    const int64_t n = pkginfo.get_valid_mvrgd_imgs_num();
+    if (n > SharedDefs::gMaxMVRGDNum) {
+        ModLog().logError(StrFormat("PkgChkTgtMVRAllBins cur_mvrgd_imgs_num %lld over range", static_cast<long long>(n)));
+        return SharedDefs::FileCheckErr;
+    }
+    if (n > static_cast<int64_t>(pkginfo.mvrgd_img_list.size())) {
+        ModLog().logError(
+            StrFormat("PkgChkTgtMVRAllBins cur_mvrgd_imgs_num %lld over range list", static_cast<long long>(n)));
+        return SharedDefs::FileCheckErr;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const CPkgImageItem& item = pkginfo.mvrgd_img_list[static_cast<std::size_t>(i)];
+        const auto li = static_cast<long long>(i);
+        if (item.valid != 1) {
+            ModLog().logError(StrFormat("PkgChkTgtMVRAllBins %lld valid stat not match", li));
+            AppendChkRstTgtBins(StrFormat("Check MVRGD fail, %lld stat not valid", li));
+            break;
+        }
+        const std::string target = GetTgtImgAbsFile(regen_dir, item.GetFileName());
+        if (PkgChkOneTgtBin(args, item, target) != 0) {
+            ModLog().logError(StrFormat("PkgChkTgtMVRAllBins  idx %lld, %s fail", li, target.c_str()));
+            AppendChkRstTgtBins(StrFormat("Check MVRGD fail, %lld, %s", li, target.c_str()));
+            break;
+        }
+        chk_bits |= uint64_t{1} << i;
+        ++passed;
+    }
+    if (passed != n) {
+        ModLog().logError(StrFormat("PkgChkTgtMVRAllBins passed  %lld in total %lld", static_cast<long long>(passed),
+                                    static_cast<long long>(n)));
+        return SharedDefs::FileCheckErr;
+    }
+    const std::string summary =
+        StrFormat("Check  MVRGD file bitmap 0x%llx Success.", static_cast<unsigned long long>(chk_bits));
+    AppendChkRstTgtBins(summary);
+    ModLog().logDebug(summary + " ");
+    return 0;
+}
+
+} // namespace BundleWarden

@@ -1,0 +1,94 @@
+// Regeneration mode: the package's images onto the targets that the
+// regenerated configuration names, each proven afterwards to be the image's
+// own file in the product's regeneration folder.
+#include <filesystem>
+#include <system_error>
+
+#include "BundleWarden/CBundleWarden.h"
+#include "ModLog.h"
+#include "SameFile.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TargetParts.h"
+
+namespace fs = std::filesystem;
+using SharedDefs::StrFormat;
+
+namespace BundleWarden {
+
+int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
+    PkgTgtSyncRecFileReset();
+    ResetChkRstSyncBins();
+    AppendChkRstSyncBins("PkgSyncBurnBinsRgMd ");
+    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    std::error_code ec;
+    if (regen_dir.empty() || !fs::exists(regen_dir, ec)) {
+        if (regen_dir.empty() || (fs::create_directories(regen_dir, ec), ec)) {
+            ModLog().logError(StrFormat("PkgSyncBurnBinsRgMd mkdir %s except", regen_dir.c_str()));
+            return SharedDefs::FileCheckErr;
+        }
+        ModLog().log(StrFormat("PkgSyncBurnBinsRgMd mkdir %s suc", regen_dir.c_str()));
+    }
+    const struct {
+        const CPkgImageItem& item;
+        const std::string& target;
+        const char* cfg_name;
+        const char* tag;
+    } mains[] = {{pkginfo.bl_image, args.bl_biname, "bl_biname", "BL "},
+                 {pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "BL2 "},
+                 {pkginfo.ap_image, args.sys_biname, "sys_biname", "AP "},
+                 {pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP "}};
+    for (const auto& m : mains) {
+        if (m.item.valid != 1) continue;
+        if (const int ret = PkgSyncOneBin(args, PkgGetExtImgPath(args, m.item), m.target); ret != 0) return ret;
+        const std::string tgt_img_name = GetTgtImgAbsFile(regen_dir, m.item.GetFileName());
+        if (!SameFileOrThrow(tgt_img_name, m.target)) {
+            ModLog().log(StrFormat("PkgSyncBurnBinsRgMd tgt_img_name %s", tgt_img_name.c_str()));
+            ModLog().log(StrFormat("PkgSyncBurnBinsRgMd  %s %s", m.cfg_name, m.target.c_str()));
+            ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
+            return SharedDefs::FileCheckErr;
+        }
+        AppendChkRstSyncBins(m.tag);
+    }
+    if (const int ret = PkgSyncBurnPkgFlxsRgMd(args); ret != 0) return ret;
+    AppendChkRstSyncBins("success");
+    LogChkRstSyncBins();
+    return 0;
+}
+
+int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
+    const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
+    AppendChkRstSyncBins(StrFormat("PkgFlxs Total[%lld]-> ", static_cast<long long>(valid_num)));
+    if (valid_num > static_cast<int64_t>(pkginfo.pkgflx_img_list.size())) {
+        ModLog().logError(StrFormat("PkgSyncBurnPkgFlxsRgMd pkgflx_imgs_valid_num %lld over range",
+                                    static_cast<long long>(valid_num)));
+        return SharedDefs::FileCheckErr;
+    }
+    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    for (int64_t idx = 0; idx < valid_num; ++idx) {
+        const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
+        const auto i = static_cast<long long>(idx);
+        if (item.valid != 1) {
+            ModLog().logDebug(StrFormat("PkgSyncBurnPkgFlxsRgMd %lld valid stat not match", i));
+            return SharedDefs::FileCheckErr;
+        }
+        const std::string src = PkgGetExtImgPath(args, item);
+        if (idx >= CfgPkgFlxLen(args)) {
+            ModLog().logError(StrFormat("PkgSyncBurnPkgFlxsRgMd idx %lld overrange, pkgflx_list len %lld", i,
+                                        static_cast<long long>(CfgPkgFlxLen(args))));
+            return SharedDefs::FileCheckErr;
+        }
+        const std::string& target = CfgPkgFlxPath(CfgPkgFlx(args, idx));
+        if (const int ret = PkgSyncOneBin(args, src, target); ret != 0) return ret;
+        const std::string place = GetTgtImgAbsFile(regen_dir, item.GetFileName());
+        if (!SameFileOrThrow(place, target)) {
+            ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd pkgload_tgt_img_name %s", place.c_str()));
+            ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd  tgt_pkgflx_cfg_name %s", target.c_str()));
+            ModLog().logError("PkgSyncBurnPkgFlxsRgMd path not equal");
+            return SharedDefs::FileCheckErr;
+        }
+        AppendChkRstSyncBins(IndexedStemTag(idx, target));
+    }
+    return 0;
+}
+
+} // namespace BundleWarden

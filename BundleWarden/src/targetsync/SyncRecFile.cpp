@@ -1,0 +1,82 @@
+// The ".img.sync.tmp" record beside every copied target: five CR LF lines per
+// copy (time, image-info file, extraction folder, source, target). Nothing
+// reads it back; it tells people where a target came from. The first header
+// of a copy run empties a record file that has reached 8192 bytes.
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "records/FileFacts.h"
+#include "BundleWarden/CBundleWarden.h"
+#include "Journal/ExceptionHook.h"
+#include "ModLog.h"
+#include "PathForms.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+
+using SharedDefs::StrFormat;
+
+namespace BundleWarden {
+
+namespace {
+
+constexpr int64_t kRecFileEmptyAt = 8192;
+
+std::string RecFileOf(const std::string& target_file) {
+    return PathNorm(PathJoin(PathDirPart(target_file), ".img.sync.tmp"));
+}
+
+// Opens for appending, or for a fresh start when empty_first; throws on any
+// failure, the writes included.
+class RecFile {
+public:
+    RecFile(const std::string& path, bool empty_first) {
+        out_.exceptions(std::ios::failbit | std::ios::badbit);
+        out_.open(path, std::ios::binary | (empty_first ? std::ios::trunc : std::ios::app));
+    }
+    void Line(const std::string& text) { out_ << text << "\r\n"; }
+    void Close() { out_.close(); }
+
+private:
+    std::ofstream out_;
+};
+
+} // namespace
+
+int CBundleWarden::PkgTgtSyncRecFileStart(const SharedDefs::ParaArgs& args, const std::string& target_file) {
+    const std::string rec_path = RecFileOf(target_file);
+    try {
+        const auto facts = StatPath(rec_path);
+        const bool empty_need = facts && facts->size >= kRecFileEmptyAt;
+        RecFile rec(rec_path, empty_need && syncrec_file_start == 0);
+        rec.Line(LocalTimeText(static_cast<int64_t>(std::time(nullptr))));
+        rec.Line("ImageInfo:" + args.arg_chk_info_path);
+        rec.Line("ExtractDir:" + args.pkg_extract_dir);
+        rec.Close();
+    } catch (...) {
+        ModLog().logError(StrFormat("PkgTgtSyncRecFileStart except, sync_rec_file %s ", rec_path.c_str()));
+        std::fprintf(stderr, "%s\n", Journal::DescribeException(std::current_exception()).c_str());
+        return SharedDefs::FileCheckErr;
+    }
+    syncrec_file_start = 1;
+    return 0;
+}
+
+int CBundleWarden::PkgGenTgtSyncRecFile(const SharedDefs::ParaArgs& args, const std::string& src_file,
+                                        const std::string& target_file) {
+    const std::string rec_path = RecFileOf(target_file);
+    // A failed header is logged by itself; the copy lines still go in.
+    PkgTgtSyncRecFileStart(args, target_file);
+    try {
+        RecFile rec(rec_path, false);
+        rec.Line("SYNC SRC: " + src_file);
+        rec.Line("SYNC TGT: " + target_file);
+        rec.Close();
+    } catch (...) {
+        ModLog().logError(StrFormat("PkgGenTgtSyncRecFile except, sync_rec_file %s ", rec_path.c_str()));
+        return SharedDefs::FileCheckErr;
+    }
+    return 0;
+}
+
+} // namespace BundleWarden

@@ -1,0 +1,227 @@
+// Package runs with the stand-in extractor: decisions over image-info files,
+// the extractor's failures, and whole draw-mode runs.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "RebuildShared/PkgRgMdSynCtl.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SyncTest.h"
+
+using namespace BundleTest;
+using namespace SharedDefs;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackageFlow : public SyncFixture {
+protected:
+    PackageFlow() {
+        args.pkgflag = 1;
+        args.pkg_extract_exe = PKG_STANDIN;
+        args.pkg_extract_para_list = std::make_shared<std::vector<std::string>>(std::vector<std::string>{
+            "-E", "-input", args.arg_pkg_path_val, "-info", args.arg_chk_info_path, "-dir", args.pkg_extract_dir});
+        args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+        args.bl_biname = dir.Path("cfg/bl.bin");
+        args.sys_biname = dir.Path("cfg/sys.bin");
+        args.cp_sys_biname = dir.Path("cfg/cp.bin");
+        args.blburnaddr = 0x800000;
+        manifest["version"] = "110";
+        manifest["images"] = Json::array({Image("BL", "bl.bin", 0x800000, "bootloader bytes"),
+                                          Image("AP", "ap/sys.bin", 0x810000, "system bytes"),
+                                          Image("CP", "cp.bin", 0x8800000, "cp bytes")});
+    }
+    static Json Image(const std::string& type, const std::string& file, int64_t addr, const std::string& data) {
+        return Json{{"type", type}, {"file", file}, {"addr", addr}, {"data", data}};
+    }
+    void WritePackage() { dir.Write("fw.pkg", manifest.dump(1)); }
+    int ExtractorCalls() const {
+        const std::string calls = dir.Read("fw.pkg.calls");
+        return static_cast<int>(std::count(calls.begin(), calls.end(), '\n'));
+    }
+    // A fresh step controller standing at the pre-extract step, as the host
+    // leaves it after the product-selection steps.
+    void NewRun() {
+        ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
+        ctl->SetCurStepVal(ctl->step_product_sel_gen);
+        ctl->SetPrSelGenSuc();
+        ctl->SetCurStepVal(ctl->step_product_sel_load);
+        ctl->SetPrSelLoadSuc();
+        ctl->SetCurStepVal(ctl->step_prextract);
+        args.tRgMdSynCtl = ctl;
+    }
+    // Pre-extract, then post-extract.
+    int DrawRun() {
+        NewRun();
+        if (const int ret = bw.Pkg2Img(args); ret != 0) return ret;
+        ctl->SetCurPostExtStep();
+        return bw.Pkg2Img(args);
+    }
+
+    Json manifest = Json::object();
+    std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ctl;
+};
+
+TEST_F(PackageFlow, DrawRunDrawsOnceAndThenFindsTheTargetsCurrent) {
+    TestSupport::LogCapture log;
+    WritePackage();
+    ASSERT_EQ(DrawRun(), 0);
+    // No sync record yet: both steps extract, and only the second writes it.
+    EXPECT_EQ(ExtractorCalls(), 2);
+    EXPECT_EQ(dir.Read("cfg/bl.bin"), "bootloader bytes");
+    EXPECT_EQ(dir.Read("cfg/sys.bin"), "system bytes");
+    EXPECT_EQ(dir.Read("cfg/cp.bin"), "cp bytes");
+    EXPECT_NE(dir.Read("cfg/.img.sync.tmp").find("SYNC TGT: " + args.sys_biname + "\r\n"), std::string::npos);
+    EXPECT_TRUE(ReadJsonInfo().contains("ExtractSyncRec"));
+    EXPECT_EQ(ctl->GetSucBitMap(), 0x0F);
+    EXPECT_EQ(bw.GetExtUpdated(), 1);
+
+    // The package is unchanged: neither step extracts again.
+    ASSERT_EQ(DrawRun(), 0);
+    EXPECT_EQ(ExtractorCalls(), 2);
+    EXPECT_TRUE(log.Contains("PkgPreExtNeeded skip, not needed"));
+    EXPECT_TRUE(log.Contains("PkgDrMdPostExtNeeded skip, not needed"));
+    EXPECT_EQ(bw.GetExtUpdated(), 0);
+    EXPECT_EQ(bw.PkgChkExtOnly(args), 0);
+
+    // A configured file changed by hand: the check-only command says so and
+    // the next run draws again.
+    dir.Write("cfg/cp.bin", "changed");
+    EXPECT_EQ(bw.PkgChkExtOnly(args), PkgChkExtNotPassErr);
+    ASSERT_EQ(DrawRun(), 0);
+    EXPECT_EQ(ExtractorCalls(), 3);
+    EXPECT_EQ(dir.Read("cfg/cp.bin"), "cp bytes");
+}
+
+TEST_F(PackageFlow, ExtractorFailures) {
+    TestSupport::LogCapture log;
+    WritePackage();
+    args.pkg_extract_exe = dir.Path("none");
+    EXPECT_EQ(DrawRun(), FileNotExistErr);
+    EXPECT_TRUE(log.Contains("PkgPreExtProc failed, pkg extract exe(" + dir.Path("none") + ") not exist"));
+    EXPECT_EQ(ctl->GetFailBitMap(), 0x04);
+
+    args.pkg_extract_exe = dir.Path("cfg");
+    fs::create_directories(dir.Path("cfg"));
+    EXPECT_EQ(DrawRun(), ParameterError);
+    EXPECT_TRUE(log.Contains("PkgPreExtProc except,  ['" + dir.Path("cfg") + "', '-E', '-input'"));
+
+    args.pkg_extract_exe = PKG_STANDIN;
+    manifest["exit"] = 3;
+    WritePackage();
+    EXPECT_EQ(DrawRun(), PkgExtractErr);
+    EXPECT_TRUE(log.Contains("PkgPreExtProc failed, script excuted ret = 0x00000003"));
+    EXPECT_EQ(ExtractorCalls(), 1);
+
+    fs::remove(args.arg_pkg_path_val);
+    EXPECT_EQ(DrawRun(), PkgPathNotExistErr);
+}
+
+TEST_F(PackageFlow, WhatTheExtractorWroteIsCheckedBeforeAndAfterTheCopy) {
+    struct Case {
+        const char* knob;
+        std::string file;
+        int ret;
+    };
+    const Case cases[] = {
+        {"unsafe_name", "cp.bin", FileCheckErr},        // refused when the image-info file is read
+        {"missing", "cp.bin", FileNotExistErr},         // the copy finds no source
+        {"wrong_hash", "cp.bin", InvalidBodyKeyHashError}, // the drawn target fails its check
+    };
+    for (const Case& c : cases) {
+        Json m = manifest;
+        m[c.knob] = c.file;
+        dir.Write("fw.pkg", m.dump(1));
+        fs::remove_all(args.pkg_extract_dir);
+        fs::remove(args.arg_chk_info_path);
+        dir.Write("cfg/cp.bin", "old cp");
+        EXPECT_EQ(DrawRun(), c.ret) << c.knob;
+        EXPECT_FALSE(ReadJsonInfo().contains("ExtractSyncRec")) << c.knob;
+        if (c.ret != InvalidBodyKeyHashError) {
+            EXPECT_EQ(dir.Read("cfg/cp.bin"), "old cp") << c.knob;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.Path("cp.bin")));
+}
+
+// Whether the pre-extract step must extract again, over image-info files.
+TEST_F(PackageFlow, PreExtractDecisions) {
+    WritePackage();
+    struct Case {
+        const char* what;
+        Json version;
+        Json pkgarg;
+        bool sync_rec;
+        int64_t state;
+        bool pkg_changed;
+        int expect;
+    };
+    const Json none;
+    const Json regen{{"pkgmode", 1}, {"productname", "prod_a"}};
+    const Case cases[] = {
+        {"no sync record", "110", none, false, 0, false, 1},
+        {"old format, initial state", "110", none, true, 0, false, 0},
+        {"old format, backward restored", "110", none, true, 1, false, 0},
+        {"old format, forward regenerated", "110", none, true, 2, false, 1},
+        {"package changed", "110", none, true, 0, true, 1},
+        {"new format, forward regenerated", "111", regen, true, 2, false, 0},
+        {"new format, initial state", "111", regen, true, 0, false, 1},
+        {"version 111 without pkgarg is old", "111", none, true, 0, false, 0},
+        {"pkgarg in an old package", "110", regen, true, 2, false, PkgOFmtCargExistErr},
+        {"pkgarg with mode 0", "111", Json{{"pkgmode", 0}}, true, 0, false, PkgOFmtCargExistErr},
+    };
+    for (const Case& c : cases) {
+        WritePackage();
+        Json info{{"version", c.version}, {"imageinfo", Json::array()}};
+        if (!c.pkgarg.is_null()) info["pkgarg"] = c.pkgarg;
+        WriteInfo(info);
+        if (c.sync_rec) {
+            ASSERT_EQ(bw.DumpExtSyncRec(args), 0) << c.what;
+        }
+        if (c.pkg_changed) dir.Write("fw.pkg", "{}");
+        args.pkg_inicfg_regened_intv = c.state;
+        bw.PkgInfoReset();
+        EXPECT_EQ(bw.PkgPreExtNeeded(args), c.expect) << c.what;
+    }
+    // A new-format package whose product is not the selected one.
+    WritePackage();
+    WriteInfo(Json{{"version", "111"}, {"pkgarg", regen}, {"imageinfo", Json::array()}});
+    ASSERT_EQ(bw.DumpExtSyncRec(args), 0);
+    args.pkg_inicfg_regened_intv = 2;
+    auto& asso = args.tTransPara->GetAssoPara();
+    asso.select_product_support = 1;
+    asso.selected_product = "prod_b";
+    bw.PkgInfoReset();
+    EXPECT_EQ(bw.PkgPreExtNeeded(args), 1);
+    asso.selected_product = "prod_a";
+    bw.PkgInfoReset();
+    EXPECT_EQ(bw.PkgPreExtNeeded(args), 0);
+}
+
+TEST_F(PackageFlow, StepDispatchRefusals) {
+    TestSupport::LogCapture log;
+    args.pkgflag = 2;
+    EXPECT_EQ(bw.Pkg2Img(args), ParameterError);
+    args.pkgflag = 1;
+    EXPECT_EQ(bw.Pkg2Img(args), ParameterError) << "no step controller";
+    NewRun();
+    ctl->SetCurStepVal(ctl->step_product_sel_load);
+    EXPECT_EQ(bw.Pkg2Img(args), ParameterError);
+    ctl->SetCurPostExtStep();
+    EXPECT_EQ(bw.Pkg2Img(args), FileCheckErr);
+    EXPECT_TRUE(log.Contains("Pkg2Img step err, ChkPreExtSuc 0"));
+    // A configuration regenerated forward meets an old package: roll back,
+    // which needs product selection.
+    WritePackage();
+    NewRun();
+    args.pkg_inicfg_regened_intv = 2;
+    args.backward_cfg_restore_en = 1;
+    ASSERT_EQ(bw.Pkg2Img(args), 0);
+    EXPECT_EQ(ctl->GetDrMdRollCondHit(), 1);
+    ctl->SetCurPostExtStep();
+    EXPECT_EQ(bw.Pkg2Img(args), ParameterError);
+    EXPECT_TRUE(log.Contains("Pkg2Img DrawRollBack mode not allowed, please check config."));
+}
+
+} // namespace

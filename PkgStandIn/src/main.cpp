@@ -1,0 +1,112 @@
+// A stand-in for the outside package extractor, for tests. It takes the
+// extractor's argument list ("-input <package> -info <image-info> -dir
+// <folder>", other words ignored) and reads the package as a small JSON
+// manifest:
+//
+//   {"version": "111", "pkgarg": {...},
+//    "images": [{"type": "BL", "file": "bl.bin", "addr": 8388608,
+//                "data": "bytes of the image", "flashsize": 65536}],
+//    "exit": 3, "delay_ms": 20, "missing": "bl.bin",
+//    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin"}
+//
+// It writes each image into the folder and the image-info file listing them
+// with their SHA-256. The switches: "exit" ends the run at once with that
+// code, "delay_ms" waits first, "missing" lists an image without writing
+// it, "wrong_hash" lists it with another digest, "unsafe_name" lists it as
+// "../<file>". Every call appends its arguments, one line, to
+// "<package>.calls".
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/Bytes.h"
+#include "SharedDefs/ShaDigest.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::string HexOf(const SharedDefs::Bytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const auto b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::string Text(const Json& doc, const char* key) {
+    return doc.contains(key) && doc.at(key).is_string() ? doc.at(key).get<std::string>() : "";
+}
+
+int Run(int argc, char** argv) {
+    std::map<std::string, std::string> opts;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i][0] == '-') opts[argv[i]] = argv[i + 1];
+    const std::string pkg = opts["-input"], info = opts["-info"], folder = opts["-dir"];
+    if (pkg.empty() || info.empty() || folder.empty()) {
+        std::fprintf(stderr, "pkg_standin: -input, -info and -dir are needed\n");
+        return 2;
+    }
+    {
+        std::ofstream calls(pkg + ".calls", std::ios::app);
+        for (int i = 1; i < argc; ++i) calls << (i > 1 ? " " : "") << argv[i];
+        calls << "\n";
+    }
+    std::ifstream in(pkg, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "pkg_standin: cannot read %s\n", pkg.c_str());
+        return 4;
+    }
+    const Json manifest = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (manifest.contains("delay_ms"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(manifest.at("delay_ms").get<int>()));
+    if (manifest.value("exit", 0) != 0) return manifest.at("exit").get<int>();
+
+    Json out = Json::object();
+    if (manifest.contains("version")) out["version"] = manifest.at("version");
+    if (manifest.contains("pkgarg")) out["pkgarg"] = manifest.at("pkgarg");
+    out["imageinfo"] = Json::array();
+    fs::create_directories(folder);
+    for (const Json& image : manifest.value("images", Json::array())) {
+        const std::string file = Text(image, "file");
+        const std::string data = Text(image, "data");
+        if (file != Text(manifest, "missing")) {
+            fs::create_directories(fs::path(folder + "/" + file).parent_path());
+            SharedDefs::WriteFileAtomic(folder + "/" + file, data);
+        }
+        SharedDefs::Bytes digest =
+            SharedDefs::ShaDigest(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+        if (file == Text(manifest, "wrong_hash")) digest[0] ^= 0xFF;
+        Json entry = Json::object();
+        entry["addr"] = image.value("addr", 0);
+        entry["file"] = file == Text(manifest, "unsafe_name") ? "../" + file : file;
+        entry["hash"] = HexOf(digest);
+        entry["type"] = Text(image, "type");
+        if (image.contains("flashsize")) entry["flashsize"] = image.at("flashsize");
+        out["imageinfo"].push_back(entry);
+    }
+    SharedDefs::WriteFileAtomic(info, out.dump(1));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pkg_standin: %s\n", e.what());
+        return 5;
+    }
+}
