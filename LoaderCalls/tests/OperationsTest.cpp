@@ -267,3 +267,23 @@ TEST_F(MgrTest, ExtendedCommandRefusals) {
 
 } // namespace
 } // namespace LoaderCalls::Testing
+
+namespace LoaderCalls::Testing {
+namespace {
+
+TEST_F(MgrTest, UuidReadBackFile) {
+    TestSupport::TempDir dir;
+    const Bytes uuid{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    args.uuidrbf = dir.Path("uid.bin");
+    Expect(LPCFlhUUIDRd, {0x01, 0xE0}, Ack(LPCFlhUUIDRd, uuid));
+    EXPECT_EQ(mgr.LPCReadUUID(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), uuid);
+    Expect(LPCFlhUUIDRd, {0x01, 0xE0}, Nack(LPCFlhUUIDRd, SharedDefs::StorRDIDError));
+    EXPECT_EQ(mgr.LPCReadUUID(args), SharedDefs::StorRDIDError);
+    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
+    args.uuidrbf = dir.Path("missing/uid.bin");
+    EXPECT_EQ(mgr.LPCReadUUID(args), SharedDefs::FileNotExistErr);
+}
+
+} // namespace
+} // namespace LoaderCalls::Testing
