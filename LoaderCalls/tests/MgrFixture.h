@@ -2,6 +2,7 @@
 // What the manager's tests share: a line stand-in with settable secure
 // state, a manager on a manual clock, a scripted port in the parameter
 // record, and the frames the manager must write.
+#include <filesystem>
 #include <memory>
 
 #include "LoaderCalls/LPCCmd.h"
@@ -10,6 +11,19 @@
 #include "TestSupport/ScriptedPort.h"
 
 namespace LoaderCalls::Testing {
+
+// Runs the rest of a scope in another working folder: some read-back names
+// are relative by design.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) : back(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~InFolder() { std::filesystem::current_path(back); }
+
+private:
+    std::filesystem::path back;
+};
 
 class FakeLine final : public LpcLineParent {
 public:

@@ -124,8 +124,7 @@ TEST_F(MgrTest, ReadReplyOfAnotherLengthStopsTheRead) {
 // the test runs in a scratch working folder.
 TEST_F(MgrTest, TestWindowReadLongerThanOneReplyIsRefused) {
     TestSupport::TempDir dir;
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path(""));
+    InFolder in(dir.Path(""));
     args.memaddr = 0xFF000000;
     args.memlen = 256;
     args.memrbf = "memrbf";
@@ -137,7 +136,6 @@ TEST_F(MgrTest, TestWindowReadLongerThanOneReplyIsRefused) {
     EXPECT_EQ(mgr.LPCMemRd(args), 0);
     EXPECT_EQ(TestSupport::ReadBytes("3memrbf_0xff000000_0xff.bin"), Bytes(255, 9));
     EXPECT_EQ(TestSupport::ReadBytes("Thread3_memrbf_0xff000000_0xff.bin"), Bytes());
-    std::filesystem::current_path(cwd);
 }
 
 TEST_F(MgrTest, BlockReadWaitsForAWholeBlockAtTheLineRate) {
