@@ -35,3 +35,17 @@ function(burn_component)
     set_tests_properties(${C_NAME}_tests PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
+
+# burn_test_uses_simboard(<test target>)
+#
+# For test programs that start the simulated board (TestSupport/SimBoardProcess.h):
+# builds the simboard program first and tells the tests where it is. The
+# board's folder comes last in the build, so this may name it before it exists.
+function(burn_test_uses_simboard target)
+  if(TARGET ${target})
+    add_dependencies(${target} simboard)
+    target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
+    target_compile_definitions(${target} PRIVATE
+                               BURN_SIMBOARD_PATH="${CMAKE_BINARY_DIR}/bin/simboard")
+  endif()
+endfunction()

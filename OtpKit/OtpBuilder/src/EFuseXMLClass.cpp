@@ -44,25 +44,34 @@ FieldInt DecimalOf(const _xmlNode* node) {
 
 FieldInt BitStringOf(const _xmlNode* node) { return BitStringToByteInt(Strip(NeedText(node))); }
 
-// Element name to field name, in the group's table order.
+// The line each child of a group gets before anything else.
+void LogChild(const _xmlNode* child, const std::string& name) {
+    const auto text = ElementText(child);
+    Log().log(StrFormat("child.tag:%s, child.text:%s", name.c_str(), text ? text->c_str() : "None"));
+}
+
+// Element name to field name, in the group's table order; none: each
+// element carries its field's own name.
 using NameMap = std::initializer_list<std::pair<const char*, const char*>>;
 
 // The group walk: one info line per child, then the child's value into the
 // field its name maps to; children of other names are passed over.
 template <class Record>
-void LoadGroup(const _xmlNode* node, Record& record, NameMap names, FieldInt (*convert)(const _xmlNode*)) {
+void LoadGroup(const _xmlNode* node, Record& record, FieldInt (*convert)(const _xmlNode*), NameMap names = {}) {
     for (const _xmlNode* child : ChildElements(node)) {
         const std::string name = Name(child);
-        const auto text = ElementText(child);
-        Log().log(StrFormat("child.tag:%s, child.text:%s", name.c_str(), text ? text->c_str() : "None"));
-        for (const auto& [element, field] : names) {
-            if (name != element) continue;
-            const FieldInt value = convert(child);
-            // A name the record lacks is read and dropped (the platform
-            // group's rsv0: that byte has no field of the name).
-            if (FieldInt* target = record.Field(field)) *target = value;
-            break;
-        }
+        LogChild(child, name);
+        const char* field = names.size() == 0 && record.Field(name) ? name.c_str() : nullptr;
+        for (const auto& [element, target] : names)
+            if (name == element) {
+                field = target;
+                break;
+            }
+        if (!field) continue;
+        const FieldInt value = convert(child);
+        // A name the record lacks is read and dropped (the platform group's
+        // rsv0: that byte has no field of the name).
+        if (FieldInt* target = record.Field(field)) *target = value;
     }
 }
 
@@ -139,8 +148,7 @@ void EFuseXMLClass::LoadConfig(const _xmlNode* node) {
     };
     for (const _xmlNode* child : ChildElements(node)) {
         const std::string name = Name(child);
-        const auto text = ElementText(child);
-        Log().log(StrFormat("child.tag:%s, child.text:%s", name.c_str(), text ? text->c_str() : "None"));
+        LogChild(child, name);
         for (const auto& [group, load] : groups)
             if (name == group) {
                 (this->*load)(child);
@@ -150,50 +158,35 @@ void EFuseXMLClass::LoadConfig(const _xmlNode* node) {
 }
 
 void EFuseXMLClass::LoadCtrlFlags(const _xmlNode* node) {
-    LoadGroup(node, EFuseBurnCell.tCtrlFlagBits,
+    LoadGroup(node, EFuseBurnCell.tCtrlFlagBits, DecimalOf,
               {{"ctrlflag-test", "testflag"}, {"ctrlflag-trim", "trimflag"}, {"ctrlflag-dcxo", "dcxoflag"},
                {"ctrlflag-plat", "platflag"}, {"ctrlflag-aes", "aesflag"}, {"ctrlflag-app", "appflag"},
-               {"ctrlflag-rsv0", "rsv0"}, {"ctrlflag-rsv1", "rsv1"}},
-              DecimalOf);
+               {"ctrlflag-rsv0", "rsv0"}, {"ctrlflag-rsv1", "rsv1"}});
 }
 
 void EFuseXMLClass::LoadCtrlBurnDis(const _xmlNode* node) {
-    LoadGroup(node, EFuseBurnCell.tCtrlDisBits,
+    LoadGroup(node, EFuseBurnCell.tCtrlDisBits, DecimalOf,
               {{"burn-dis-all", "alldis"}, {"burn-dis-trim", "trimdis"}, {"burn-dis-dcxo", "dcxodis"},
                {"burn-dis-plat", "platdis"}, {"burn-dis-aes", "aesdis"}, {"burn-dis-app", "appdis"},
-               {"burn-dis-rsv0", "rsv0"}, {"burn-dis-rsv1", "rsv1"}},
-              DecimalOf);
+               {"burn-dis-rsv0", "rsv0"}, {"burn-dis-rsv1", "rsv1"}});
 }
 
-void EFuseXMLClass::LoadHwTrim(const _xmlNode* node) {
-    // The elements carry the fields' own names.
-    auto& trim = EFuseBurnCell.tHwTrim;
-    for (const _xmlNode* child : ChildElements(node)) {
-        const std::string name = Name(child);
-        const auto text = ElementText(child);
-        Log().log(StrFormat("child.tag:%s, child.text:%s", name.c_str(), text ? text->c_str() : "None"));
-        if (FieldInt* target = trim.Field(name)) *target = BitStringOf(child);
-    }
-}
+void EFuseXMLClass::LoadHwTrim(const _xmlNode* node) { LoadGroup(node, EFuseBurnCell.tHwTrim, BitStringOf); }
 
-void EFuseXMLClass::LoadHwDCXO(const _xmlNode* node) {
-    LoadGroup(node, EFuseBurnCell.tDCXO, {{"trim_dcxo", "trim_dcxo"}}, BitStringOf);
-}
+void EFuseXMLClass::LoadHwDCXO(const _xmlNode* node) { LoadGroup(node, EFuseBurnCell.tDCXO, BitStringOf); }
 
 void EFuseXMLClass::LoadHwPlatBits(const _xmlNode* node) {
-    LoadGroup(node, EFuseBurnCell.tHWPlatBits,
+    LoadGroup(node, EFuseBurnCell.tHWPlatBits, DecimalOf,
               {{"jtag_disable", "jtag_disable"}, {"security_booten", "security_booten"},
                {"uartdbg_disable", "uartdbg_disable"}, {"download_disable", "download_disable"},
-               {"rom_resetflash", "rom_resetflash"}, {"rsv0", "rsv0"}, {"rsv1", "rsv1"}, {"rsv2", "rsv2"}},
-              DecimalOf);
+               {"rom_resetflash", "rom_resetflash"}, {"rsv0", "rsv0"}, {"rsv1", "rsv1"}, {"rsv2", "rsv2"}});
 }
 
 void EFuseXMLClass::LoadBurnList(const _xmlNode* node) {
-    LoadGroup(node, EFuseBurnCell.tEFuseBurnExist,
+    LoadGroup(node, EFuseBurnCell.tEFuseBurnExist, DecimalOf,
               {{"burn-ctrlflags", "bCtrlFlagBits"}, {"burn-ctrldis", "bCtrlDisBits"}, {"burn-hwtrim", "bHwTrimBytes"},
                {"burn-hwdcxo", "bDCXO"}, {"burn-platbits", "bHWPlatBits"}, {"burn-platspare", "bHWPlatSpare"},
-               {"burn-hwaes", "bAES"}, {"burn-swappspare", "bSwAppSpare"}, {"burn-swecdsa", "bECDSAPubkey"}},
-              DecimalOf);
+               {"burn-hwaes", "bAES"}, {"burn-swappspare", "bSwAppSpare"}, {"burn-swecdsa", "bECDSAPubkey"}});
 }
 
 void EFuseXMLClass::LoadHwPlatSpare(const _xmlNode* node) {

@@ -1,0 +1,3 @@
+#include "SimBoard/Program.h"
+
+int main(int argc, char** argv) { return SimBoard::ProgramMain(argc, argv); }

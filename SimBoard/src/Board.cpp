@@ -1,0 +1,161 @@
+#include "SimBoard/Board.h"
+
+#include <algorithm>
+
+namespace SimBoard {
+
+namespace {
+// Enough of a stray byte run to recognise it in the log.
+Json HexHead(const Bytes& b) {
+    constexpr std::size_t kShown = 64;
+    return HexText(b.data(), std::min(b.size(), kShown));
+}
+} // namespace
+
+Board::Board(Link& link, EventLog& log, Memory& memory, FaultPlan faults, Framing start)
+    : link_(link), log_(log), memory_(memory), faults_(std::move(faults)) {
+    reader_.SetFraming(start);
+}
+
+void Board::AddHandler(std::unique_ptr<FrameHandler> handler) { handlers_.push_back(std::move(handler)); }
+
+void Board::Receive(std::span<const std::uint8_t> bytes) {
+    reader_.Feed(bytes);
+    while (!gone_) {
+        auto item = reader_.Next();
+        if (!item) break;
+        Process(std::move(*item));
+    }
+}
+
+void Board::QuietGap() {
+    while (!gone_) {
+        auto item = reader_.QuietGap();
+        if (!item) break;
+        Process(std::move(*item));
+    }
+}
+
+void Board::PowerCycle() {
+    reader_.Clear();
+    reader_.SetFraming(Framing::Rom);
+    pendingFraming_.reset();
+    pairOpen_ = false;
+    for (auto& h : handlers_) h->PowerCycle();
+    log_.Write({{"event", "power-cycle"}});
+}
+
+void Board::Process(ReaderItem item) {
+    const Framing framing = reader_.GetFraming();
+    switch (item.kind) {
+    case ReaderItem::Kind::Preamble:
+        OnPreamble(item.framing);
+        break;
+    case ReaderItem::Kind::Frame:
+        pairOpen_ = false;
+        OnFrame(item);
+        break;
+    case ReaderItem::Kind::Garbage:
+    case ReaderItem::Kind::Truncated:
+        pairOpen_ = false;
+        log_.Violation(item.kind == ReaderItem::Kind::Garbage ? "garbage" : "truncated-frame",
+                       {{"framing", FramingName(framing)}, {"length", item.bytes.size()}, {"hex", HexHead(item.bytes)}});
+        break;
+    }
+    if (pendingFraming_) {
+        reader_.SetFraming(*pendingFraming_);
+        log_.Write({{"event", "framing"}, {"framing", FramingName(*pendingFraming_)}});
+        pendingFraming_.reset();
+    }
+}
+
+void Board::OnPreamble(Framing word) {
+    const Framing framing = reader_.GetFraming();
+    if (word != framing) {
+        pairOpen_ = false;
+        log_.Violation("wrong-preamble", {{"framing", FramingName(framing)}, {"word", FramingName(word)}});
+        return;
+    }
+    if (pairOpen_) {
+        pairOpen_ = false;
+        return;
+    }
+    pairOpen_ = true;
+    log_.Write({{"event", "preamble"}, {"framing", FramingName(framing)}});
+    const FaultHits hits = faults_.Match("preamble", framing);
+    const std::uint8_t* w = framing == Framing::Rom ? kRomPreamble : kAgentPreamble;
+    Bytes answer = hits.Has(FaultKind::Estab) ? Bytes(std::begin(kEstabAnswer), std::end(kEstabAnswer)) : Bytes(w, w + 4);
+    Deliver(std::move(answer), hits, "preamble");
+}
+
+FrameHandler* Board::HandlerFor(const HostFrame& f) const {
+    for (const auto& h : handlers_)
+        if (h->Claims(f)) return h.get();
+    return nullptr;
+}
+
+void Board::OnFrame(const ReaderItem& item) {
+    const HostFrame& f = item.frame;
+    const Framing framing = reader_.GetFraming();
+    FrameHandler* handler = HandlerFor(f);
+    // A frame with broken ids still gets its answer in the download form.
+    FrameHandler* answering = handler ? handler : (handlers_.empty() ? nullptr : handlers_.front().get());
+    const std::string name = handler ? handler->Name(f) : CommandName(f.command);
+    log_.Write({{"event", "command"},
+                {"framing", FramingName(framing)},
+                {"cmd", name},
+                {"seq", f.sequence},
+                {"length", f.length}});
+    const FaultHits hits = faults_.Match(name, framing);
+
+    auto nack = [&](std::uint32_t code) -> std::optional<Bytes> {
+        if (!answering) return std::nullopt;
+        return answering->Nack(f, code);
+    };
+    std::optional<Bytes> reply;
+    switch (item.flaw) {
+    case Flaw::WrongFraming:
+        log_.Violation("wrong-framing",
+                       {{"framing", FramingName(framing)}, {"frame", FramingName(item.framing)}, {"cmd", name}});
+        break;
+    case Flaw::BadLenCrc:
+        log_.Violation("bad-length-crc", {{"framing", FramingName(framing)}, {"cmd", name}});
+        reply = nack(NackCode::LenCrc);
+        break;
+    case Flaw::BadCrc:
+        log_.Violation(framing == Framing::Rom ? "bad-checksum" : "bad-crc",
+                       {{"framing", FramingName(framing)}, {"cmd", name}, {"seq", f.sequence}});
+        reply = nack(NackCode::Crc);
+        break;
+    case Flaw::None:
+        if (!handler) {
+            log_.Violation("wrong-ids", {{"framing", FramingName(framing)}, {"cmd", name}, {"cid", f.cid}, {"ncid", f.ncid}});
+            reply = nack(NackCode::CommandId);
+        } else if (auto code = hits.Arg(FaultKind::Nack)) {
+            reply = handler->Nack(f, *code);
+        } else {
+            reply = handler->Handle(f, hits);
+        }
+        break;
+    }
+    Deliver(std::move(reply), hits, name);
+}
+
+void Board::Deliver(std::optional<Bytes> reply, const FaultHits& hits, const std::string& name) {
+    for (const auto& f : hits.fired)
+        log_.Write({{"event", "fault"}, {"rule", f.rule.text}, {"cmd", name}, {"occurrence", f.occurrence}});
+    if (hits.Has(FaultKind::Vanish)) {
+        gone_ = true;
+        return;
+    }
+    if (auto ms = hits.Arg(FaultKind::Delay)) link_.Pause(std::chrono::milliseconds(*ms));
+    if (!reply || hits.Has(FaultKind::Drop)) return;
+    Bytes bytes = std::move(*reply);
+    if (hits.Has(FaultKind::Reset)) bytes.assign(std::begin(kResetMarker), std::end(kResetMarker));
+    // Only agent-framing replies carry a check value; its last byte is spoilt.
+    if (hits.Has(FaultKind::BadCrc) && reader_.GetFraming() == Framing::Agent && !bytes.empty()) bytes.back() ^= 0xFF;
+    if (auto n = hits.Arg(FaultKind::Short)) bytes.resize(std::min<std::size_t>(*n, bytes.size()));
+    link_.Send(bytes);
+}
+
+} // namespace SimBoard

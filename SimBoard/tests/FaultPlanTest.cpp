@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "BoardHarness.h"
+
+namespace SimBoardTest {
+namespace {
+
+TEST(FaultPlan, ParsesRules) {
+    const FaultRule r = FaultRule::Parse("nack:agent.data:3+:0x9c");
+    EXPECT_EQ(r.kind, FaultKind::Nack);
+    EXPECT_EQ(r.command, "data");
+    EXPECT_EQ(r.framing, Framing::Agent);
+    EXPECT_EQ(r.first, 3u);
+    EXPECT_TRUE(r.andLater);
+    EXPECT_EQ(r.arg, 0x9Cu);
+    EXPECT_EQ(FaultRule::Parse("ids:done:*:4cb3").arg, 0x4CB3u);
+    EXPECT_EQ(FaultRule::Parse("grant:datahead:1:0").arg, 0u);
+
+    for (const char* bad : {"drop:data", "drop:data:0", "drop:data:x", "drop:data:1:5", "nack:data:1", "fly:data:1",
+                            "drop:dance:1", "ids:done:1:4cb", "delay:data:1:-5", "drop:data:1+2", "drop:ram.data:1"})
+        EXPECT_THROW(FaultRule::Parse(bad), std::invalid_argument) << bad;
+}
+
+TEST(FaultPlan, CountsOccurrences) {
+    FaultPlan plan;
+    plan.Add(FaultRule::Parse("drop:data:2"));
+    plan.Add(FaultRule::Parse("badcrc:agent.data:2+"));
+    plan.Add(FaultRule::Parse("delay:any:*:5"));
+    std::vector<std::size_t> fired;
+    for (int i = 0; i < 4; ++i) fired.push_back(plan.Match("data", i < 2 ? Framing::Rom : Framing::Agent).fired.size());
+    // drop on the 2nd data block; badcrc on the 2nd agent one; delay on all.
+    EXPECT_EQ(fired, (std::vector<std::size_t>{1, 2, 1, 2}));
+    EXPECT_TRUE(plan.Match("preamble", Framing::Rom).fired.empty());
+}
+
+// Each knob on the third data block of a transfer: the blocks before and
+// after are untouched, and the host's retry of the third is answered.
+TEST(FaultPlan, KnobsShapeTheAnswer) {
+    struct Case {
+        const char* rule;
+        Framing framing;
+        // What the answer to the faulty block becomes, from the true one.
+        std::function<Bytes(const Bytes&)> expect;
+    };
+    auto none = [](const Bytes&) { return Bytes{}; };
+    const Case cases[] = {
+        {"drop:data:3", Framing::Rom, none},
+        {"vanish:data:3", Framing::Rom, none},
+        {"reset:data:3", Framing::Rom, [](const Bytes&) { return Hex("2B02D3EE"); }},
+        {"short:data:3:4", Framing::Agent, [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 4); }},
+        {"badcrc:data:3", Framing::Agent,
+         [](const Bytes& b) {
+             Bytes c = b;
+             c.back() ^= 0xFF;
+             return c;
+         }},
+        {"delay:data:3:250", Framing::Rom, [](const Bytes& b) { return b; }},
+        {"nack:data:3:0x9b", Framing::Agent,
+         [](const Bytes&) {
+             HostFrame f;
+             f.command = Cmd::Data;
+             f.sequence = 2;
+             return EncodeReply(MakeNack(f, 0x9B), Framing::Agent);
+         }},
+        {"ids:data:3:4cb3", Framing::Agent,
+         [](const Bytes& b) {
+             Reply r;
+             r.command = b[0];
+             r.sequence = b[1];
+             r.cid = kLoaderCid;
+             r.ncid = kLoaderNcid;
+             return EncodeReply(r, Framing::Agent);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Harness h({c.rule}, c.framing);
+        h.Frame(Cmd::GetVersion);
+        h.Frame(Cmd::SelImage);
+        h.Frame(Cmd::Verify);
+        for (std::uint8_t seq = 0; seq < 4; ++seq) {
+            h.Frame(Cmd::DataHead, Le32(400 - 100u * seq));
+            const Bytes answer = h.Frame(Cmd::Data, Pattern(100, seq), seq);
+            const Bytes good = Expected(h, Cmd::Data, static_cast<std::uint8_t>(seq + 1));
+            if (h.board.Gone()) break;
+            EXPECT_EQ(answer, seq == 2 ? c.expect(good) : good) << int(seq);
+            // The host's retry of the faulty block gets through.
+            if (seq == 2) {
+                EXPECT_EQ(h.Frame(Cmd::Data, Pattern(100, seq), seq), good);
+            }
+        }
+        EXPECT_TRUE(h.ViolationKinds().empty());
+        const auto faults = h.Events("fault");
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0]["occurrence"], 3);
+        EXPECT_EQ(h.board.Gone(), std::string(c.rule).starts_with("vanish"));
+        EXPECT_EQ(h.link.pauses.size(), std::string(c.rule).starts_with("delay") ? 1u : 0u);
+    }
+}
+
+TEST(FaultPlan, KnobsOnSelectGrantAndPreamble) {
+    Harness h({"selid:selimage:1:0x444b4249", "grant:datahead:1:0", "estab:preamble:1", "reset:preamble:2"});
+    EXPECT_EQ(h.Send(Hex("00D3022B00D3022B")), Hex("00D3022B0104810000 00"));
+    EXPECT_EQ(h.Send(Hex("00D3022B00D3022B")), Hex("2B02D3EE"));
+    EXPECT_EQ(h.Send(Hex("00D3022B00D3022B")), Hex("00D3022B"));
+    h.Frame(Cmd::GetVersion);
+    EXPECT_EQ(h.Frame(Cmd::SelImage), Expected(h, Cmd::SelImage, 0, Le32(0x444B4249)));
+    h.Frame(Cmd::Verify);
+    EXPECT_EQ(h.Frame(Cmd::DataHead, Le32(8)), Expected(h, Cmd::DataHead, 0, Le32(0)));
+    EXPECT_EQ(h.Frame(Cmd::DataHead, Le32(8)), Expected(h, Cmd::DataHead, 0, Le32(0x1000)));
+}
+
+} // namespace
+} // namespace SimBoardTest

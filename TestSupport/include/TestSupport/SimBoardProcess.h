@@ -1,0 +1,147 @@
+#pragma once
+// Runs the simulated board program for a test: starts it in a scratch folder
+// with the given options, waits until its port is published, reads its event
+// log and memory dumps, and stops it (SIGTERM, then wait). The test program
+// must be declared with burn_test_uses_simboard(<target>) in CMake, which
+// builds the board first and defines BURN_SIMBOARD_PATH.
+//
+//   TestSupport::SimBoardProcess board({"--fault", "drop:data:2"});
+//   open board.Port() as the serial port ... then
+//   EXPECT_TRUE(board.Violations().empty());
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#ifndef BURN_SIMBOARD_PATH
+#error "declare the test program with burn_test_uses_simboard() in CMake"
+#endif
+
+#include "TestSupport/Files.h"
+#include "TestSupport/TempDir.h"
+
+extern char** environ;
+
+namespace TestSupport {
+
+class SimBoardProcess {
+public:
+    explicit SimBoardProcess(std::vector<std::string> options = {}) {
+        port_ = dir_.Path("board-port");
+        std::filesystem::create_directories(DumpDir());
+        std::vector<std::string> args = {BURN_SIMBOARD_PATH, "--link", port_, "--log", LogPath(), "--dump-dir", DumpDir()};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            throw std::runtime_error("cannot start " + args[0]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::is_symlink(port_)) {
+            if (Exited()) throw std::runtime_error("simboard ended at start, status " + std::to_string(status_));
+            if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("simboard did not publish its port");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~SimBoardProcess() { Stop(); }
+    SimBoardProcess(const SimBoardProcess&) = delete;
+    SimBoardProcess& operator=(const SimBoardProcess&) = delete;
+
+    // The serial port name to open: the board's stable symlink.
+    const std::string& Port() const { return port_; }
+    std::string DumpDir() const { return dir_.Path("dump"); }
+    std::string LogPath() const { return dir_.Path("board.jsonl"); }
+
+    // Every event logged so far (complete lines only).
+    std::vector<nlohmann::json> Events() const {
+        std::vector<nlohmann::json> out;
+        std::istringstream in(ReadString(LogPath()));
+        std::string line;
+        while (std::getline(in, line))
+            if (!in.eof()) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    // Those with this "event" name.
+    std::vector<nlohmann::json> Events(const std::string& event) const {
+        std::vector<nlohmann::json> out;
+        for (auto& e : Events())
+            if (e.value("event", "") == event) out.push_back(std::move(e));
+        return out;
+    }
+    std::vector<nlohmann::json> Violations() const { return Events("violation"); }
+
+    // Waits until `count` events of this name are logged; false after `wait`.
+    bool WaitFor(const std::string& event, std::size_t count = 1,
+                 std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) const {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (Events(event).size() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // The bytes of a memory region as the board holds them (its dump file).
+    std::vector<std::uint8_t> Region(const std::string& name) const {
+        return ReadBytes(DumpDir() + "/" + name + ".bin");
+    }
+
+    // Resets the board to its boot ROM (memory is kept).
+    void PowerCycle() {
+        const std::size_t before = Events("power-cycle").size();
+        if (pid_ > 0) ::kill(pid_, SIGUSR1);
+        if (!WaitFor("power-cycle", before + 1)) throw std::runtime_error("simboard did not reset");
+    }
+
+    // True once the program has ended (a vanish fault ends it by itself).
+    bool Exited() {
+        if (pid_ <= 0) return true;
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            pid_ = -1;
+            return true;
+        }
+        return false;
+    }
+
+    // Stops the program and returns its exit status (-1 when killed by a
+    // signal); later calls return the same.
+    int Stop() {
+        if (Exited()) return status_;
+        ::kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Exited()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                int st = 0;
+                ::waitpid(pid_, &st, 0);
+                pid_ = -1;
+                status_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return status_;
+    }
+
+private:
+    TempDir dir_;
+    std::string port_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+} // namespace TestSupport
