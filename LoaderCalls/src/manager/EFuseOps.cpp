@@ -1,0 +1,110 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "Exchange.h"
+#include "LoaderCalls/LpcConsts.h"
+#include "OtpAccess/EFuseReadCell.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
+#include "ReadBackFile.h"
+#include "SharedDefs/ErrorCodes.h"
+
+namespace LoaderCalls {
+
+using SharedDefs::Bytes;
+
+namespace {
+
+// The whole file, or nothing when it does not exist (missing) or cannot be
+// read (unreadable).
+struct FileRead {
+    bool missing = false;
+    std::optional<Bytes> bytes;
+};
+
+FileRead ReadWhole(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {true, std::nullopt};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {false, std::nullopt};
+    return {false, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+}
+
+bool ParseImage(OtpAccess::LPCEFuseRWCell& cell, const Bytes& data) {
+    try {
+        cell.from_bytes(data);
+        return true;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
+    Exchange ex(*this, args, LpcEFuseRead);
+    ex.SetData(OtpAccess::LPCEFuseReadCell().to_bytes());
+    if (const int Ret = ex.Run(); Ret != 0) return Ret;
+    ReadBackFile file;
+    const std::string name = "line" + std::to_string(args.LineId) + "_" + args.efuserbf;
+    if (!file.Create(name)) return SharedDefs::FileNotExistErr;
+    OtpAccess::LPCEFuseRWCell cell(ModName);
+    cell.from_bytes(ex.HasData() ? ex.Data() : Bytes());
+    cell.DumpValue();
+    file.Append(cell.to_bytes());
+    file.Commit();
+    MgrLog(ModName).log("LPCEFuseRead  efuserbf(" + name + ") success");
+    return 0;
+}
+
+int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
+    const auto& log = MgrLog(ModName);
+    auto& ser = PortOf(args);
+    ser.Drain();
+    TimeoutGuard timeout(ser);
+    timeout.Set(SharedDefs::Seconds(10));
+    OtpAccess::LPCEFuseRWCell cell(ModName);
+    const FileRead file = ReadWhole(args.efusebin);
+    if (file.missing) {
+        log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") does not exist, burn fail. ");
+        return SharedDefs::FileNotExistErr;
+    }
+    if (!file.bytes) return SharedDefs::FileNotExistErr;
+    // A burn cannot be undone: only a whole image whose digest holds goes out.
+    if (file.bytes->size() < OtpAccess::EFuseReadRspCellLen || !ParseImage(cell, *file.bytes)) {
+        log.logError("LPCEFuseBurn EFuseBurnCell get data failed from efusebin(" + args.efusebin + "). ");
+        return SharedDefs::FileCheckErr;
+    }
+    if (OtpAccess::CheckEFuseReadRspCell(ModName, *file.bytes) != 0) {
+        log.logError("LPCEFuseBurn efusebin(" + args.efusebin + ") digest does not match its image, burn refused. ");
+        return SharedDefs::FileCheckErr;
+    }
+    cell.DumpValue();
+    Exchange ex(*this, args, LpcEFuseBurn);
+    ex.SetData(cell.to_bytes());
+    if (const int Ret = ex.Run(); Ret != 0) return Ret;
+    log.log("LPCEFuseBurn  success");
+    return 0;
+}
+
+int LPCManage::LPCEFuseDumpFile(const SharedDefs::ParaArgs& args) {
+    const auto& log = MgrLog(ModName);
+    OtpAccess::LPCEFuseRWCell cell(ModName);
+    const FileRead file = ReadWhole(args.efusebin);
+    if (file.missing) {
+        log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") does not exist, dump fail. ");
+        return SharedDefs::FileNotExistErr;
+    }
+    if (!file.bytes) return SharedDefs::FileNotExistErr;
+    if (!ParseImage(cell, *file.bytes)) {
+        log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") except. ");
+        return SharedDefs::FileCheckErr;
+    }
+    cell.DumpValue();
+    log.log("LPCEFuseBurnDumpFile  success");
+    return 0;
+}
+
+} // namespace LoaderCalls

@@ -1,0 +1,112 @@
+#include "Exchange.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "LoaderCalls/LpcConsts.h"
+#include "LoaderCalls/LpcTrace.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace LoaderCalls {
+
+using SharedDefs::Seconds;
+using SharedDefs::StrFormat;
+
+SharedDefs::SerialPort& PortOf(const SharedDefs::ParaArgs& args) {
+    if (!args.ser) throw std::invalid_argument("loader operation without an open port");
+    return *args.ser;
+}
+
+Exchange::Exchange(LPCManage& m, const SharedDefs::ParaArgs& args, std::uint8_t code)
+    : mgr(m), ser(PortOf(args)), Cmd(m), Rsp(m), Info(m) {
+    Cmd.Reset();
+    Rsp.Reset();
+    Info.Reset();
+    ser.Drain();
+    Cmd.SetCommand(code);
+}
+
+void Exchange::SetData(SharedDefs::Bytes data) {
+    Cmd.Lenth = data.size();
+    Cmd.Data = std::move(data);
+}
+
+int Exchange::Run() {
+    const int Ret = mgr.MsgProcess(ser, Cmd, Rsp, Info);
+    if (Ret != 0) DumpAll(mgr.ModName, Cmd, Rsp, Info);
+    return Ret;
+}
+
+Seconds BlockReadTimeout(const SharedDefs::SerialPort& ser) {
+    constexpr double kFrameBytes = RspFixLen + MaxRspFlhBlkRdDataLen + RspCrcLen;
+    constexpr double kMargin = 1.5;
+    constexpr double kLatency = 1.0;
+    const double wire = kFrameBytes * 10.0 / std::max(1, ser.GetBaudRate());
+    return std::max(ser.GetTimeout(), Seconds(wire * kMargin + kLatency));
+}
+
+void TraceRspData(const std::string& ModName, const SharedDefs::Bytes& data) {
+    if (Trace().TraceCfgRawData == 1) MgrLog(ModName).log("Rsp.Data Type " + trans(data) + ":");
+}
+
+std::uint64_t Need(const std::optional<std::int64_t>& field, const char* name) {
+    if (!field) throw std::invalid_argument(std::string("args.") + name + " not given");
+    if (*field < 0) throw std::invalid_argument(std::string("args.") + name + " negative");
+    return static_cast<std::uint64_t>(*field);
+}
+
+std::string HexText(std::uint64_t v) { return StrFormat("0x%llx", static_cast<unsigned long long>(v)); }
+
+std::string MemRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std::uint64_t len) {
+    const std::string line = "Thread" + std::to_string(args.LineId) + "_";
+    if (args.memrbf == "memrbf") return line + args.memrbf + "_" + HexText(addr) + "_" + HexText(len) + ".bin";
+    if (args.memrbf.empty()) return line + "memrbf";
+    return args.memrbf;
+}
+
+bool SetEraseTimeout(const SharedDefs::ParaArgs& args, TimeoutGuard& timeout, const std::string& ModName) {
+    constexpr Seconds kMin{2}, kLong{40};
+    const auto wait = [&](const char* text) {
+        MgrLog(ModName).log(StrFormat(text, static_cast<unsigned>(PortOf(args).GetTimeout().count())));
+    };
+    if (timeout.Saved() < kMin) {
+        timeout.Set(kMin);
+        wait("Erase start, set wait time to :0x%x ");
+    }
+    // erasetype is text from the host's call; empty means the call gave none.
+    if (args.erasetype.empty()) {
+        timeout.Set(kLong);
+        wait("Erase start, set wait time to :0x%x ");
+        return false;
+    }
+    const bool chip = args.erasetype == "1";
+    if (chip) {
+        timeout.Set(kLong);
+        wait("Erase start, chip erase wait enable, set wait time to :0x%x ");
+    } else {
+        wait("Erase start, set wait time to :0x%x ");
+    }
+    return chip;
+}
+
+std::vector<EraseStep> PlanEraseSteps(std::uint64_t addr, std::uint64_t len, bool chipErase) {
+    constexpr std::uint64_t kStep = 0x10000;
+    if (chipErase) return {{addr, len}};
+    std::vector<EraseStep> steps;
+    std::uint64_t done = 0;
+    if (addr % kStep != 0) {
+        const std::uint64_t head = std::min(kStep - addr % kStep, len);
+        steps.emplace_back(addr, head);
+        done = head;
+    }
+    for (auto more = PlanPieces(addr + done, len - done, kStep); const auto& s : more) steps.push_back(s);
+    return steps;
+}
+
+std::vector<EraseStep> PlanPieces(std::uint64_t addr, std::uint64_t len, std::uint64_t step) {
+    std::vector<EraseStep> pieces;
+    for (std::uint64_t idx = 0; idx < len; idx += step) pieces.emplace_back(addr + idx, std::min(step, len - idx));
+    return pieces;
+}
+
+} // namespace LoaderCalls

@@ -1,0 +1,52 @@
+#include "Exchange.h"
+#include "LoaderCalls/FetchCells.h"
+#include "LoaderCalls/LpcConsts.h"
+#include "LoaderCalls/LpcTrace.h"
+#include "ReadBackFile.h"
+#include "SharedDefs/ErrorCodes.h"
+
+namespace LoaderCalls {
+
+int LPCManage::LPCReadUUID(const SharedDefs::ParaArgs& args) {
+    auto& board = Journal::LogMgr::Instance().ModLog("Board0");
+    const std::string part = args.uuidrbf.empty() ? "uuidrbf" : args.uuidrbf;
+    std::string name = part;
+    if (part == "uuidrbf") {
+        name = "Thread" + std::to_string(args.LineId) + "_" + part + ".bin";
+        board.logDebug("LPCReadUUID, default uuidrbf path->" + name);
+    } else {
+        board.logDebug("LPCReadUUID, uuidrbf path->" + name);
+    }
+    ReadBackFile file;
+    if (!file.Create(name)) return SharedDefs::FileNotExistErr;
+
+    Exchange ex(*this, args, LPCFlhUUIDRd);
+    ex.SetData(LPCUUIDRdCell().to_bytes());
+    if (const int Ret = ex.Run(); Ret != 0) return Ret;
+    if (!ex.HasData()) {
+        MgrLog(ModName).logError("LPCReadUUID fail, no data returned.");
+        return SharedDefs::StorRDIDError;
+    }
+    TraceRspData(ModName, ex.Data());
+    file.Append(ex.Data());
+    file.Commit();
+    board.log("LPCReadUUID " + trans(ex.Data()));
+    return 0;
+}
+
+int LPCManage::LPCMiscFetch(const SharedDefs::ParaArgs& args, LPCMiscFetchCtx& ctx) {
+    const LPCMiscFetchCell cell = ctx.GetFetchCell().value_or(LPCMiscFetchCell());
+    Exchange ex(*this, args, LoaderCalls::LPCMiscFetch);
+    ex.SetData(cell.to_bytes());
+    if (const int Ret = ex.Run(); Ret != 0) return Ret;
+    if (!ex.HasData()) {
+        MgrLog(ModName).logError("LPCMiscFetch fail, no data returned.");
+        return SharedDefs::RspDataLenErr;
+    }
+    TraceRspData(ModName, ex.Data());
+    ctx.SetFetchRspData(ex.Data());
+    Journal::LogMgr::Instance().ModLog("Board0").log("LPCMiscFetch, value[" + trans(ex.Data()) + "]");
+    return 0;
+}
+
+} // namespace LoaderCalls
