@@ -1,8 +1,11 @@
 #pragma once
 // A serial port that hands out the fuzz input as the peer's bytes: every
 // read takes what it asks for, as far as the input goes, and counts as
-// having waited its timeout. Writes are swallowed. With it the protocol
-// records read replies exactly as from a real port, without a port.
+// having waited its timeout. Writes are swallowed. The input stands for what
+// arrives after each send, so discarding input drops nothing: an exchange
+// that flushes before every attempt reads its retries' replies from the
+// bytes that follow. With it the protocol records read replies exactly as
+// from a real port, without a port.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -36,12 +39,12 @@ public:
     std::string GetPortName() const override { return "fuzz"; }
     void SetBaudRate(int) override {}
     int GetBaudRate() const override { return 115200; }
-    void SetTimeout(SharedDefs::Seconds) override {}
-    SharedDefs::Seconds GetTimeout() const override { return SharedDefs::Seconds(1); }
+    void SetTimeout(SharedDefs::Seconds t) override { timeout = t; }
+    SharedDefs::Seconds GetTimeout() const override { return timeout; }
     void SetDTR(bool) override {}
     void SetRTS(bool) override {}
-    bool GetDTR() const override { return true; }
-    bool GetRTS() const override { return true; }
+    bool GetDTR() const override { return false; }
+    bool GetRTS() const override { return false; }
     void Open() override {}
     void Close() override {}
     bool IsOpen() const override { return true; }
@@ -54,13 +57,14 @@ public:
     std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
     std::size_t InWaiting() override { return input.size() - pos; }
     std::size_t OutWaiting() override { return 0; }
-    void FlushInput() override { pos = input.size(); }
+    void FlushInput() override {}
     void FlushOutput() override {}
     void Drain() override {}
 
 private:
     std::span<const std::uint8_t> input;
     std::size_t pos = 0;
+    SharedDefs::Seconds timeout{1};
 };
 
 } // namespace Fuzz
