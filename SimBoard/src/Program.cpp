@@ -18,6 +18,7 @@
 #include "SimBoard/Board.h"
 #include "SimBoard/DownloadSession.h"
 #include "SimBoard/PtyPort.h"
+#include "LoaderCli.h"
 
 namespace SimBoard {
 
@@ -85,6 +86,7 @@ struct Options {
     bool pace = false;
     int baud = 0;
     int quietMs = 50;
+    LoaderCliText loader;
 };
 
 int Run(const Options& o) {
@@ -94,6 +96,7 @@ int Run(const Options& o) {
     if (!o.romVersion.empty()) dl.romVersion = HexBytes(o.romVersion);
     if (!o.agentVersion.empty()) dl.agentVersion = HexBytes(o.agentVersion);
     dl.grant = o.grant;
+    const LoaderOptions loader = LoaderOptionsFrom(o.loader, HexBytes);
 
     const sigset_t waitMask = CatchSignals();
     EventLog log(o.log.empty() ? o.link + ".jsonl" : o.log);
@@ -102,6 +105,7 @@ int Run(const Options& o) {
     port.SetPacing(o.pace, o.baud > 0 ? std::optional<int>(o.baud) : std::nullopt);
     Board board(port, log, memory, std::move(plan), o.start == "agent" ? Framing::Agent : Framing::Rom);
     board.AddHandler(std::make_unique<DownloadSession>(board, dl));
+    board.AddHandler(std::make_unique<LoaderSession>(board, loader));
     log.Write({{"event", "start"}, {"port", o.link}, {"slave", port.SlaveName()}, {"framing", o.start}});
 
     while (!gStop && !board.Gone()) {
@@ -149,6 +153,7 @@ int ProgramMain(int argc, char** argv) {
     app.add_flag("--pace", o.pace, "move bytes at the line's baud rate");
     app.add_option("--baud", o.baud, "pacing rate instead of the host's setting");
     app.add_option("--quiet-ms", o.quietMs, "silence that ends a partial frame")->check(CLI::Range(1, 60000));
+    AddLoaderOptions(app, o.loader);
     try {
         app.parse(argc, argv);
         return Run(o);

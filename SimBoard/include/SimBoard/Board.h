@@ -42,17 +42,20 @@ public:
     Framing CurrentFraming() const { return reader_.GetFraming(); }
     // Speak `f` from the frame after the one being handled.
     void SwitchFramingAfterReply(Framing f) { pendingFraming_ = f; }
+    // Power-cycle once the reply to the frame being handled is out.
+    void PowerCycleAfterReply() { pendingReset_ = true; }
 
     EventLog& Log() { return log_; }
     Memory& Mem() { return memory_; }
 
 private:
     void Process(ReaderItem item);
-    void OnPreamble(Framing word);
+    void OnPreamble(const ReaderItem& item);
     void OnFrame(const ReaderItem& item);
     // Sends the reply as the fault rules shape it; none stays silent.
     void Deliver(std::optional<Bytes> reply, const FaultHits& hits, const std::string& name);
     FrameHandler* HandlerFor(const HostFrame& f) const;
+    FrameHandler* RefuserFor(const HostFrame& f) const;
 
     Link& link_;
     EventLog& log_;
@@ -61,6 +64,7 @@ private:
     FrameReader reader_;
     std::vector<std::unique_ptr<FrameHandler>> handlers_;
     std::optional<Framing> pendingFraming_;
+    bool pendingReset_ = false;
     bool pairOpen_ = false;
     bool gone_ = false;
 };
