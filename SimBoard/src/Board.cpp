@@ -119,7 +119,7 @@ void Board::OnFrame(const ReaderItem& item) {
     // A frame with broken ids is refused in the form of the protocol it
     // resembles, the download form when none.
     FrameHandler* answering = handler ? handler : RefuserFor(f);
-    const std::string name = handler ? handler->Name(f) : CommandName(f.command);
+    const std::string name = answering ? answering->Name(f) : CommandName(f.command);
     log_.Write({{"event", "command"},
                 {"framing", FramingName(framing)},
                 {"cmd", name},

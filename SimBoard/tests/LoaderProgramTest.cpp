@@ -31,7 +31,9 @@ TEST(LoaderProgram, SecureBoardOnTheLine) {
     EXPECT_EQ(ask(Hex("CDD3022B CDD3022B"), 4), Hex("CDD3022B"));
     EXPECT_EQ(Accepted(ask(frame(LoaderCmd::Nego, request, 0x4C, 0xB3), 32)).at(21), 1);
     const Bytes uuid = frame(LoaderCmd::Uuid, Hex("01E0"), 0x11, 0x22);
+    port->SetTimeout(SharedDefs::Seconds(0.2));
     EXPECT_EQ(ask(uuid, 12), Bytes{}); // dropped: the host retries
+    port->SetTimeout(SharedDefs::Seconds(1));
     EXPECT_EQ(Accepted(ask(uuid, 12)), Hex("A1B2"));
     const Bytes write = frame(LoaderCmd::MemWrite, WriteCell(0x9100000, Hex("0102")), 0x11, 0x22);
     EXPECT_EQ(Accepted(ask(write, 10)), Bytes{});

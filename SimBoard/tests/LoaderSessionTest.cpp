@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint32_t kDkbi = 0x444B4249;
 
 // Frames written out byte for byte as the host sends them, and the reply
-// each draws, down to its CRC-32.
+// each draws, down to its CRC-32; a damaged frame still counts as its command.
 TEST(LoaderSession, ByteExactFramesAndReplies) {
     struct Case {
         const char* what;
@@ -35,6 +35,7 @@ TEST(LoaderSession, ByteExactFramesAndReplies) {
         LoaderHarness h;
         EXPECT_EQ(h.Send(Hex(c.wire)), Hex(c.reply));
         EXPECT_EQ(h.ViolationKinds(), c.violations);
+        EXPECT_EQ(h.Events("command").at(0)["cmd"], LoaderCommandName(Hex(c.wire)[0]));
     }
 }
 
