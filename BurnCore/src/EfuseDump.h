@@ -5,10 +5,12 @@
 
 namespace BurnCore {
 
-// Dumps args.efusebin. 0 when dumped; FileNotExistErr for a missing file
-// (logged "LPCEFuseBurnDumpFile efusebin(<path>) does not exist, dump fail. ").
-// Until the eFuse image decoder is part of the build, a file that exists is
-// answered with UnknownExceptError and an error line saying so.
+// Dumps args.efusebin under the logger of line args.LineId ("Thread<id>"):
+// 0 after the record's dump and "LPCEFuseBurnDumpFile  success";
+// FileNotExistErr for a missing file ("LPCEFuseBurnDumpFile efusebin(<path>)
+// does not exist, dump fail. ") or one that cannot be read (no line);
+// FileCheckErr for a file too short to decode ("LPCEFuseBurnDumpFile
+// efusebin(<path>) except. ").
 int EfuseDumpFile(const SharedDefs::ParaArgs& args);
 
 } // namespace BurnCore

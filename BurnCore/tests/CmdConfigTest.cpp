@@ -216,10 +216,36 @@ TEST_F(OfflineCommands, EfusedumpOfAMissingFile) {
     CmdArgs c;
     c.efusebin = File("none.bin");
     EXPECT_EQ(do_main("efusedump", c), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(HasLine("LPCEFuseBurnDumpFile efusebin(" + *c.efusebin + ") does not exist, dump fail. ",
-                        Level::Error, std::nullopt))
+    // The dump is the line's loader work: it logs under the line's name.
+    EXPECT_EQ(LinesWith("]    LPCEFuseBurnDumpFile efusebin(" + *c.efusebin + ") does not exist, dump fail. ")
+                  .size(),
+              1u)
         << Dump();
     EXPECT_TRUE(HasLine("efusedump failed, ret=0x00001000", Level::Error, std::nullopt));
+}
+
+// The file goes through the eFuse image record: a whole image is dumped field
+// by field, one too short to hold the raw image is refused.
+TEST_F(OfflineCommands, EfusedumpDecodesTheImageFile) {
+    std::string image(148, '\0');
+    image[0] = '\x81';
+    image[40] = '\x5a';
+    CmdArgs c;
+    c.lineid = 3;
+    c.efusebin = dir.Write("efuse.bin", image);
+    EXPECT_EQ(do_main("efusedump", c), 0) << Dump();
+    const std::vector<std::string> expected = {"[Thread3]    LPCEFuseRWCell:", "[Thread3]            testflag=0x1",
+                                               "[Thread3]            rsv1=0x1",
+                                               "[Thread3]        aECDSAPubkey=b'\\x5a\\x00",
+                                               "[Thread3]    LPCEFuseBurnDumpFile  success"};
+    for (const auto& text : expected) EXPECT_FALSE(LinesWith(text).empty()) << text << "\n" << Dump();
+    EXPECT_EQ(LinesWith("[Thread3]    ").size(), 64u);
+
+    c.efusebin = dir.Write("short.bin", image.substr(0, 100));
+    EXPECT_EQ(do_main("efusedump", c), SharedDefs::FileCheckErr);
+    EXPECT_EQ(LinesWith("[Thread3]    efuse data len 100, too short.").size(), 1u);
+    EXPECT_EQ(LinesWith("[Thread3]    LPCEFuseBurnDumpFile efusebin(" + *c.efusebin + ") except. ").size(), 1u);
+    EXPECT_TRUE(HasLine("efusedump failed, ret=0x00001001", Level::Error, std::nullopt)) << Dump();
 }
 
 } // namespace

@@ -243,9 +243,8 @@ TEST_F(DoMainEntry, EfuseDumpMakesNoLine) {
     CmdArgs cmdargs;
     cmdargs.lineid = 77; // not a configured line: the dump does not care
     cmdargs.efusebin = file;
-    EXPECT_EQ(do_main("efusedump", cmdargs), SharedDefs::UnknownExceptError);
+    EXPECT_EQ(do_main("efusedump", cmdargs), 0) << Dump();
     EXPECT_EQ(pl->Line(77), nullptr);
-    EXPECT_TRUE(HasLine("efusedump failed, ret=0x00003000", Level::Error, std::nullopt)) << Dump();
 }
 
 } // namespace

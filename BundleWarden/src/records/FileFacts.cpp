@@ -1,0 +1,44 @@
+#include "FileFacts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <limits>
+
+#include "SharedDefs/UniqueFd.h"
+
+namespace BundleWarden {
+
+namespace {
+bool Names(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+} // namespace
+
+std::optional<FileFacts> StatPath(const std::string& path) {
+    struct stat st {};
+    if (!Names(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    FileFacts facts;
+    facts.regular = S_ISREG(st.st_mode);
+    facts.size = static_cast<int64_t>(st.st_size);
+    facts.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    // tv_sec rounds down; a time before the epoch truncates toward zero.
+    if (facts.mtime < 0 && st.st_mtim.tv_nsec > 0) ++facts.mtime;
+    return facts;
+}
+
+bool CanOpenForRead(const std::string& path) {
+    // Not blocking: a pipe put in the file's place must not stall the command.
+    return IsRegularFile(path) && SharedDefs::UniqueFd::Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC).valid();
+}
+
+std::string LocalTimeText(int64_t secs) {
+    if (secs < std::numeric_limits<std::time_t>::min() || secs > std::numeric_limits<std::time_t>::max()) return "";
+    const std::time_t t = static_cast<std::time_t>(secs);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return "";
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return n == 0 ? "" : std::string(buf, n);
+}
+
+} // namespace BundleWarden

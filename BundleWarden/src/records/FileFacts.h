@@ -1,0 +1,30 @@
+#pragma once
+// What the package records ask of the file system and the local time,
+// answered without throwing.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace BundleWarden {
+
+struct FileFacts {
+    bool regular = false;
+    int64_t size = 0;
+    int64_t mtime = 0; // whole seconds since the epoch, truncated toward zero
+};
+
+// What exists at the path, or no value. A path holding a NUL byte names
+// nothing: the system would otherwise see only its first part.
+std::optional<FileFacts> StatPath(const std::string& path);
+inline bool IsRegularFile(const std::string& path) {
+    const auto facts = StatPath(path);
+    return facts && facts->regular;
+}
+// Whether a regular file is there and can be opened for reading.
+bool CanOpenForRead(const std::string& path);
+
+// Seconds since the epoch as local "%Y-%m-%d %H:%M:%S"; "" when the time
+// cannot be converted.
+std::string LocalTimeText(int64_t secs);
+
+} // namespace BundleWarden

@@ -1,0 +1,128 @@
+// Image-info files as the package extractor writes them: every loading
+// stage either succeeds with a record that keeps its invariants (filled
+// slots below the counts, names inside the extraction folder, 32-byte
+// digests) or refuses the file with a result code, and nothing escapes as an
+// exception. A file that reads as a JSON object takes a written-back sync
+// record and keeps every other member; the record then reads back as up to
+// date. An external storage "EF" is configured, so bound images can load.
+#include "BundleWarden/CBundleWarden.h"
+#include "QuietLogs.h"
+#include "Require.h"
+#include "ScratchDir.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/ExtStorDict.h"
+#include "SharedDefs/TransPara.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using Fuzz::Require;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+SharedDefs::ParaArgs gArgs;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The document as the loaders accept it: UTF-8 JSON without a byte-order
+// mark whose top level is an object.
+std::optional<Json> AsObject(const std::string& text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    return doc;
+}
+
+bool Inside(const std::string& name) {
+    return !name.empty() && name[0] != '/' && name.find('\0') == std::string::npos;
+}
+
+void CheckList(const std::vector<BundleWarden::CPkgImageItem>& list, int64_t count, int limit) {
+    Require(list.size() == static_cast<std::size_t>(limit), "a list keeps its slots");
+    Require(count >= 0 && count <= limit, "a count stays within its list");
+    for (int64_t i = 0; i < limit; ++i) {
+        const auto& item = list[i];
+        if (i < count) {
+            Require(item.valid == 1 && item.hashv && item.hashv->size() == 32, "slots below the count are filled");
+            Require(Inside(item.filename), "file names stay inside the extraction folder");
+        } else {
+            Require(item.valid == 0 && !item.hashv && item.filename.empty(), "slots from the count on are empty");
+        }
+    }
+}
+
+bool Allowed(int ret) {
+    return ret == 0 || ret == SharedDefs::FileCheckErr || ret == SharedDefs::UnknownExtStorError;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::QuietLogs();
+    gArgs.arg_pkg_path_val = Fuzz::ScratchDir::Write("fw.pkg", reinterpret_cast<const std::uint8_t*>("pkg"), 3);
+    gArgs.pkg_extract_dir = (Fuzz::ScratchDir::Path() / "pkg_extract_tmp").string();
+    gArgs.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+    SharedDefs::StorResClass ef;
+    ef.name = "EF";
+    ef.base_lna = 0x30000000;
+    ef.base_size = 0x100000;
+    SharedDefs::SetExtStor(gArgs.tTransPara->GetAssoPara().ext_stor_dict, "EF", ef);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    gArgs.arg_chk_info_path = Fuzz::ScratchDir::Write("imagedata.json", data, size);
+    BundleWarden::CBundleWarden bw;
+    BundleWarden::CPkgInfo& info = bw.pkginfo;
+
+    const int prim = bw.PkgLoadPrimInfo(gArgs);
+    Require(Allowed(prim), "the image stage answers 0 or a refusal");
+    Require(info.GetPrimLoaded() == (prim == 0 ? 1 : 0), "the image flag follows the result");
+    const int mvr = bw.PkgLoadPrimMVRGOnly(gArgs);
+    Require(Allowed(mvr), "the data stage answers 0 or a refusal");
+    CheckList(info.pkgflx_img_list, info.get_valid_pkgflx_imgs_num(), SharedDefs::gMaxPkgFlxNum);
+    CheckList(info.mvrgd_img_list, info.get_valid_mvrgd_imgs_num(), SharedDefs::gMaxMVRGDNum);
+
+    const int ver = bw.PkgLoadToolVerInfo(gArgs);
+    Require(ver == 0 || ver == SharedDefs::FileCheckErr, "the version stage answers 0 or FileCheckErr");
+    Require(info.GetPToolVerLoaded() == (ver == 0 ? 1 : 0), "the version flag follows the result");
+    const int carg = bw.PkgLoadCargInfo(gArgs);
+    Require(carg == 0 || carg == SharedDefs::FileCheckErr, "the argument stage answers 0 or FileCheckErr");
+    Require(info.GetCargLoaded() == (carg == 0 ? 1 : 0), "the argument flag follows the result");
+    const int sync = bw.PkgLoadExtSyncRec(gArgs);
+    Require(sync == 0 || sync == SharedDefs::FileCheckErr || sync == SharedDefs::FileNotExistErr,
+            "the sync stage answers 0 or a refusal");
+
+    const std::optional<Json> before = AsObject(input);
+    const int dump = bw.DumpExtSyncRec(gArgs);
+    const std::string written = ReadAll(gArgs.arg_chk_info_path);
+    if (!before) {
+        Require(dump == SharedDefs::FileCheckErr && written == input, "a file that is no object is left alone");
+        return 0;
+    }
+    Require(dump == 0, "an object takes the written-back record");
+    std::optional<Json> after = AsObject(written);
+    Require(after.has_value() && after->contains("ExtractSyncRec"), "the rewritten file reads back");
+    Json expected = *before;
+    expected["ExtractSyncRec"] = (*after)["ExtractSyncRec"];
+    Require(*after == expected, "every other member is kept");
+
+    BundleWarden::CBundleWarden again;
+    Require(again.PkgLoadExtSyncRec(gArgs) == 0, "the written record loads");
+    Require(again.pkginfo.extract_sync_rec.ChkPkgUpdated(gArgs) == 0, "the written record is up to date");
+    return 0;
+}
