@@ -14,7 +14,9 @@ FlashWindow Window(const std::string& option, const std::string& text, FlashWind
         w.base = std::stoull(text.substr(0, colon), &used, 0);
         const bool baseWhole = used == colon;
         w.size = colon == std::string::npos ? 0 : std::stoull(text.substr(colon + 1), &used, 0);
-        if (baseWhole && used == text.size() - colon - 1 && w.size > 0 && w.base + w.size <= (1ull << 32)) return w;
+        constexpr std::uint64_t kSpace = 1ull << 32;
+        if (baseWhole && used == text.size() - colon - 1 && w.base < kSpace && w.size > 0 && w.size <= kSpace - w.base)
+            return w;
     } catch (const std::logic_error&) {
     }
     throw std::invalid_argument(option + " wants BASE:SIZE inside 32 bits: " + text);

@@ -49,6 +49,7 @@ TEST(LoaderProgram, RefusesBadLoaderOptions) {
              std::vector<std::string>{"--ap-window", "0x800000"},
              std::vector<std::string>{"--cp-window", "0x8800000:0"},
              std::vector<std::string>{"--cp-window", "0xFFFFF000:0x2000"},
+             std::vector<std::string>{"--ap-window", "-1:5"},
              std::vector<std::string>{"--chip-id", "0x12"},
          }) {
         args.insert(args.begin(), {BURN_SIMBOARD_PATH, "--link", dir.Path("p")});
