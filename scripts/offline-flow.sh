@@ -2,7 +2,8 @@
 # The offline tools end to end, no board needed: in a temporary tool folder
 # (a copy of the program and its libraries, the sample configuration and
 # small generated image bodies) the BurnCore program generates signing keys,
-# signed image headers and the public key as C source, and lists the ports.
+# signed image headers, the public key as C source and an eFuse image, and
+# lists the ports.
 #
 # Usage: scripts/offline-flow.sh <bin folder of a build>
 set -euo pipefail
@@ -72,8 +73,19 @@ step "The system key's public half as C source"
 run --cfgfile config.ini genkeycsrc --input app_pub.key --output VerifyKeyFile.c
 head -n 3 "$tool/VerifyKeyFile.c"
 
+step "eFuse image from the sample eFuse XML, checked against its schema"
+cp "$repo/config/efuse_config.xsd" "$repo/config/efuse_config.xml" "$tool/"
+run --cfgfile config.ini otpbuilder -s efuse_config.xsd -m efuse_config.xml -o efuse_config.bin
+if [[ -x $bin/OtpKit/OtpBuilder ]]; then
+  mkdir -p "$tool/OtpKit"
+  cp "$bin/OtpKit/OtpBuilder" "$tool/OtpKit/"
+  printf '$ OtpKit/OtpBuilder -o efuse_alone.bin\n'
+  (cd "$tool" && LD_LIBRARY_PATH="$tool" OtpKit/OtpBuilder -o efuse_alone.bin >/dev/null)
+  cmp "$tool/efuse_config.bin" "$tool/efuse_alone.bin" && echo "the program and the command write the same image"
+fi
+
 step "Serial ports present"
 run --cfgfile config.ini list_com
 
 step "Files made"
-(cd "$tool" && ls -l ./*.key ./*_head.bin VerifyKeyFile.c)
+(cd "$tool" && ls -l ./*.key ./*_head.bin VerifyKeyFile.c ./efuse_*.bin)

@@ -9,20 +9,12 @@
 #include "CurveKeys/KeyArgs.h"
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyGen.h"
+#include "OtpBuilder/EFuseXmlCfg.h"
+#include "OtpBuilder/Generate.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
-
-namespace {
-
-// Tells "not wired yet" apart from a real failure of the generator.
-int EfuseGeneratorMissing(const char* command) {
-    Log().logError(SharedDefs::StrFormat("%s: the eFuse configuration generator is not part of this build", command));
-    return SharedDefs::UnknownExceptError;
-}
-
-} // namespace
 
 int genkey(SharedDefs::ParaArgs& args) {
     // Existing key files are never overwritten: the key component refuses
@@ -47,10 +39,8 @@ int genimghd(SharedDefs::ParaArgs& args) {
     return rec->GenImghdForce(args);
 }
 
-// Seam: wire to OtpBuilder's Generate(args) once that component is built.
-int otpbuilder(SharedDefs::ParaArgs&) { return EfuseGeneratorMissing("otpbuilder"); }
+int otpbuilder(SharedDefs::ParaArgs& args) { return OtpBuilder::Generate(args); }
 
-// Seam: wire to OtpBuilder's CfgToXml(args) once that component is built.
-int cfgtoxml(SharedDefs::ParaArgs&) { return EfuseGeneratorMissing("cfgtoxml"); }
+int cfgtoxml(SharedDefs::ParaArgs& args) { return OtpBuilder::CfgToXml(args); }
 
 } // namespace BurnCore

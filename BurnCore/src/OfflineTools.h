@@ -22,8 +22,8 @@ int genkeycsrc(SharedDefs::ParaArgs& args);
 int genimghd(SharedDefs::ParaArgs& args);
 
 // eFuse image from the XML description, and the public key into a copy of
-// the XML. Not wired yet: both answer UnknownExceptError with an error line
-// until the eFuse configuration generator is part of the build.
+// the XML: the generator's result code; its failures (XML that is no XML, a
+// refused value, a file that cannot be written) are thrown.
 int otpbuilder(SharedDefs::ParaArgs& args);
 int cfgtoxml(SharedDefs::ParaArgs& args);
 

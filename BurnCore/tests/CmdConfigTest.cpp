@@ -203,10 +203,11 @@ TEST_F(OfflineCommands, GenkeycsrcPrintsItsFailure) {
 TEST_F(OfflineCommands, CfgtoxmlAndOtpbuilderPassTheirResultThrough) {
     CmdArgs c;
     c.lineid = 0, c.xsdfile = File("a.xsd"), c.xmlfile = File("a.xml"), c.outfile = File("a.bin");
-    EXPECT_NE(do_main("cfgtoxml", c), 0);
-    EXPECT_TRUE(HasLine("cfgtoxml failed, ret=0x00003000", Level::Error, 0)) << Dump();
-    EXPECT_NE(do_main("otpbuilder", c), 0);
-    EXPECT_TRUE(HasLine("otpbuilder failed, ret=0x00003000", Level::Error, std::nullopt));
+    EXPECT_EQ(do_main("cfgtoxml", c), SharedDefs::FileNotExistErr);
+    EXPECT_TRUE(HasLine("cfgtoxml failed, ret=0x00001000", Level::Error, 0)) << Dump();
+    EXPECT_EQ(do_main("otpbuilder", c), SharedDefs::FileNotExistErr);
+    EXPECT_TRUE(HasLine("otpbuilder failed, ret=0x00001000", Level::Error, std::nullopt));
+    EXPECT_EQ(LinesWith("[EFuse]    xsdfile " + *c.xsdfile + " does not exist").size(), 1u) << Dump();
     CmdArgs noXsd;
     noXsd.xmlfile = "a.xml";
     EXPECT_EQ(do_main("cfgtoxml", noXsd), SharedDefs::ParameterError);

@@ -84,7 +84,7 @@ const std::vector<DispatchCase>& Cases() {
          "genimghd: GetGLImgInfoByType fail, args.imgtype=nosuch", SharedDefs::UnknownImageError},
         {"otpbuilder",
          [](CmdArgs& c, P) { c.xsdfile = "a.xsd", c.xmlfile = "a.xml", c.outfile = "a.bin"; }, Via::Log,
-         "otpbuilder:", SharedDefs::UnknownExceptError},
+         "xsdfile a.xsd does not exist", SharedDefs::FileNotExistErr},
         {"memread", [](CmdArgs& c, P) { c.lineid = 0, Mem(c); }, Via::LineOp, "MemRead", 0},
         {"memwrite", [](CmdArgs& c, P) { c.lineid = 0, c.memaddr = 0, c.wrdata = "ab", c.memwrf = ""; },
          Via::LineOp, "MemWrite", 0},
@@ -107,7 +107,7 @@ const std::vector<DispatchCase>& Cases() {
         {"flash_uuid_rd", [](CmdArgs& c, P) { c.lineid = 0, c.uuidrbf = "uuid.bin"; }, Via::LineOp, "FlashUUIDRd",
          0},
         {"cfgtoxml", [](CmdArgs& c, P) { c.lineid = 0, c.xsdfile = "a.xsd", c.xmlfile = "a.xml"; }, Via::Log,
-         "cfgtoxml failed, ret=0x00003000", SharedDefs::UnknownExceptError},
+         "cfgtoxml failed, ret=0x00001000", SharedDefs::FileNotExistErr},
     };
     return cases;
 }

@@ -120,10 +120,18 @@ TEST_F(OfflineTools, GenimghdUnknownTypeAndFlexImages) {
     EXPECT_FALSE(fs::exists(dir.Path("f0_head.bin")));
 }
 
-TEST_F(OfflineTools, EfuseCommandsAnswerAClearErrorUntilWired) {
-    EXPECT_EQ(otpbuilder(args), SharedDefs::UnknownExceptError);
-    EXPECT_EQ(cfgtoxml(args), SharedDefs::UnknownExceptError);
-    EXPECT_TRUE(Logged(cap, "otpbuilder: the eFuse configuration generator is not part of this build"));
+// The eFuse commands are the generator's: its image file and its codes.
+TEST_F(OfflineTools, EfuseCommandsRunTheGenerator) {
+    args.xsdfile = dir.Write("e.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                      "<xs:element name=\"efuse\"/></xs:schema>");
+    args.xmlfile = dir.Write("e.xml", "<efuse/>");
+    args.outfile = dir.Path("e.bin");
+    EXPECT_EQ(otpbuilder(args), 0);
+    EXPECT_EQ(fs::file_size(args.outfile), 148u);
+    args.pubkeyfilebl = dir.Path("missing.pem");
+    EXPECT_EQ(cfgtoxml(args), SharedDefs::FileNotExistErr);
+    args.xmlfile = dir.Write("broken.xml", "<efuse>");
+    EXPECT_THROW(otpbuilder(args), std::exception);
 }
 
 class OfflineToolsConcurrency : public OfflineTools {

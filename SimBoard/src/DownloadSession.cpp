@@ -94,6 +94,10 @@ std::optional<Bytes> DownloadSession::Handle(const HostFrame& f, const FaultHits
         return Nack(f, 0x80);
     }
     if (!reply) return std::nullopt;
+    if (f.command == Cmd::Done && framing == Framing::Agent && options_.agentDoneLoaderIds) {
+        reply->cid = kLoaderCid;
+        reply->ncid = kLoaderNcid;
+    }
     if (auto ids = faults.Arg(FaultKind::Ids)) {
         reply->cid = static_cast<std::uint8_t>(*ids >> 8);
         reply->ncid = static_cast<std::uint8_t>(*ids);

@@ -83,6 +83,7 @@ struct Options {
     std::string agentVersion;
     std::uint32_t grant = 0x1000;
     std::string start = "rom";
+    std::string agentDoneIds = "loader";
     bool pace = false;
     int baud = 0;
     int quietMs = 50;
@@ -96,6 +97,7 @@ int Run(const Options& o) {
     if (!o.romVersion.empty()) dl.romVersion = HexBytes(o.romVersion);
     if (!o.agentVersion.empty()) dl.agentVersion = HexBytes(o.agentVersion);
     dl.grant = o.grant;
+    dl.agentDoneLoaderIds = o.agentDoneIds == "loader";
     const LoaderOptions loader = LoaderOptionsFrom(o.loader, HexBytes);
 
     const sigset_t waitMask = CatchSignals();
@@ -149,6 +151,8 @@ int ProgramMain(int argc, char** argv) {
     app.add_option("--rom-version", o.romVersion, "the boot ROM's get-version answer, 12 bytes in hex");
     app.add_option("--agent-version", o.agentVersion, "the agent's get-version answer, 12 bytes in hex");
     app.add_option("--grant", o.grant, "block length granted by every data header");
+    app.add_option("--agent-done-ids", o.agentDoneIds, "ids of the agent's done answer: loader (4C B3) or download (CD 32)")
+        ->check(CLI::IsMember({"loader", "download"}));
     app.add_option("--start", o.start, "framing at start: rom or agent")->check(CLI::IsMember({"rom", "agent"}));
     app.add_flag("--pace", o.pace, "move bytes at the line's baud rate");
     app.add_option("--baud", o.baud, "pacing rate instead of the host's setting");

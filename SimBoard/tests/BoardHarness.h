@@ -113,6 +113,17 @@ inline Bytes Answer(Framing framing, std::uint8_t cmd, std::uint8_t seq, const B
     return EncodeReply(r, framing);
 }
 
+// The agent answers done with the loader's id pair.
+inline Bytes DoneAnswer(Framing framing) {
+    Reply r;
+    r.command = Cmd::Done;
+    if (framing == Framing::Agent) {
+        r.cid = kLoaderCid;
+        r.ncid = kLoaderNcid;
+    }
+    return EncodeReply(r, framing);
+}
+
 // One whole transaction as the host runs it: preamble pair, get version,
 // select (expecting `id`), verify, data headers and blocks, done. Checks every
 // answer; returns the blocks' lengths.
@@ -143,7 +154,7 @@ inline std::vector<std::size_t> Transaction(const Ask& ask, Framing framing, con
         at += n;
         ++seq;
     }
-    EXPECT_EQ(ask(frame(Cmd::Done), 6 + crc), Answer(framing, Cmd::Done, 0));
+    EXPECT_EQ(ask(frame(Cmd::Done), 6 + crc), DoneAnswer(framing));
     return blocks;
 }
 

@@ -38,6 +38,21 @@ TEST(DownloadSession, VersionAnswersFollowTheFraming) {
     EXPECT_EQ(agent.Frame(Cmd::GetVersion), Expected(agent, Cmd::GetVersion, 0, o.agentVersion));
 }
 
+TEST(DownloadSession, AgentAnswersDoneWithTheLoaderIds) {
+    for (bool loaderIds : {true, false}) {
+        DownloadOptions o = DefaultDownloadOptions();
+        o.agentDoneLoaderIds = loaderIds;
+        Harness h({}, Framing::Agent, o);
+        const Bytes answer = h.Frame(Cmd::Done);
+        ASSERT_EQ(answer.size(), 10u);
+        EXPECT_EQ(answer[2], loaderIds ? kLoaderCid : kCid);
+        EXPECT_EQ(answer[3], loaderIds ? kLoaderNcid : kNcid);
+        // The boot ROM keeps its own pair.
+        h.board.PowerCycle();
+        EXPECT_EQ(h.Frame(Cmd::Done), Expected(h, Cmd::Done, 0));
+    }
+}
+
 TEST(DownloadSession, RemapWritesTheBootRomMemory) {
     Harness h;
     EXPECT_EQ(h.Frame(Cmd::AssMem, Le32(0)), Expected(h, Cmd::AssMem, 0));

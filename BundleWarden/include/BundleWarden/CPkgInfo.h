@@ -80,6 +80,11 @@ public:
     CPkgExtSyncRec extract_sync_rec{this};
     int64_t prim_load_flag = 0;     // every image entry loaded
     int64_t prim_mvr_load_flag = 0; // the "MVRGD" entries loaded
+
+private:
+    // Make the slots, once: afterwards they are only reset in place.
+    void pkgflx_imgs_init();
+    void mvrgd_imgs_init();
 };
 
 } // namespace BundleWarden

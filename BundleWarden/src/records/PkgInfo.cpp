@@ -17,8 +17,18 @@ void ResetSlots(std::vector<CPkgImageItem>& list) {
 } // namespace
 
 CPkgInfo::CPkgInfo() {
+    pkgflx_imgs_init();
+    mvrgd_imgs_init();
+}
+
+void CPkgInfo::pkgflx_imgs_init() {
     MakeSlots(pkgflx_img_list, SharedDefs::gMaxPkgFlxNum, this);
+    pkgflx_img_valid_num = 0;
+}
+
+void CPkgInfo::mvrgd_imgs_init() {
     MakeSlots(mvrgd_img_list, SharedDefs::gMaxMVRGDNum, this);
+    mvrgd_imgs_valid_num = 0;
 }
 
 void CPkgInfo::pkgflx_imgs_reset() {

@@ -32,6 +32,9 @@ struct DownloadOptions {
     Bytes romVersion;   // get-version answer of the boot ROM, 12 bytes
     Bytes agentVersion; // and of the agent
     std::uint32_t grant = 0x1000; // block length granted by every data header
+    // The agent answers done with the loader's id pair (4C B3), as the tool
+    // expects of it; false answers with CD 32.
+    bool agentDoneLoaderIds = true;
 };
 
 // The default answers; their first eight bytes are the version number

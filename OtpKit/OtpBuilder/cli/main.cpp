@@ -1,0 +1,30 @@
+// The eFuse image generator as a program of its own:
+//   OtpBuilder [-s|--xsdfile F] [-m|--xmlfile F] [-o|--outfile F]
+// Exit status 0 when the image file was written; 1 when a file is missing,
+// the schema cannot be built, the XML fails it (then no file is written) or
+// the generation fails; usage errors as the parser reports them.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+#include "Journal/LogMgr.h"
+#include "OtpBuilder/Generate.h"
+
+int main(int argc, char** argv) {
+    SharedDefs::ParaArgs args;
+    CLI::App app("EFuse check and generate tool", "OtpBuilder");
+    app.add_option("-s,--xsdfile", args.xsdfile, "input xsdfile for schema check")->capture_default_str();
+    app.add_option("-m,--xmlfile", args.xmlfile, "input xmlfile to be checked and gen bin data ")
+        ->capture_default_str();
+    app.add_option("-o,--outfile", args.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    Journal::LogMgr::loadconfig();
+    try {
+        return OtpBuilder::Generate(args) == 0 ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "OtpBuilder: %s\n", e.what());
+        return 1;
+    }
+}

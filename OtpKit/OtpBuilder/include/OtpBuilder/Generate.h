@@ -1,0 +1,17 @@
+#pragma once
+// The eFuse image generation: schema file and XML file must exist, the XML
+// must satisfy the schema, then the XML is loaded into the eFuse image
+// record and written as the 148-byte image file args.outfile.
+#include "SharedDefs/ParaArgs.h"
+
+namespace OtpBuilder {
+
+// Reads args.xsdfile, args.xmlfile and args.outfile (paths used as given).
+// 0 when the image is written; FileNotExistErr when the schema or the XML
+// file is missing; FileCheckErr when the schema cannot be built or the XML
+// fails it, with no file written. An XML file that is no well-formed XML
+// (XmlParseError), a value the loader refuses (ValueError) and a file that
+// cannot be written reach the caller as exceptions.
+int Generate(const SharedDefs::ParaArgs& args);
+
+} // namespace OtpBuilder

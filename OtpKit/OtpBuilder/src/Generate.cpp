@@ -1,0 +1,59 @@
+// The generation command's flow.
+#include "OtpBuilder/Generate.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "BuilderLog.h"
+#include "OtpBuilder/EFuseXMLClass.h"
+#include "OtpBuilder/Validator.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace OtpBuilder {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+} // namespace
+
+int Generate(const SharedDefs::ParaArgs& args) {
+    auto& log = Log();
+    if (!Exists(args.xsdfile)) {
+        log.logError(SharedDefs::StrFormat("xsdfile %s does not exist", args.xsdfile.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+    if (!Exists(args.xmlfile)) {
+        log.logError(SharedDefs::StrFormat("xmlfile %s does not exist", args.xmlfile.c_str()));
+        return SharedDefs::FileNotExistErr;
+    }
+    std::unique_ptr<Validator> validator;
+    try {
+        validator = std::make_unique<Validator>(args.xsdfile);
+    } catch (const SchemaBuildError& e) {
+        log.logError("xsd validator except ! :(");
+        log.logError(e.what());
+        return SharedDefs::FileCheckErr;
+    } catch (const std::exception&) {
+        return SharedDefs::FileCheckErr;
+    }
+    if (!validator->validate(args.xmlfile)) {
+        log.logError("Not valid! :(");
+        validator->assert_validate(args.xmlfile);
+        return SharedDefs::FileCheckErr;
+    }
+    log.log("Valid! :)");
+
+    // The validation parsed the file for itself; this parse is the loader's.
+    const XmlDocument xmlroot = XmlDocument::Read(args.xmlfile);
+    EFuseXMLClass loader;
+    loader.LoadXML(xmlroot);
+    loader.OtpBuilderBin(args.outfile);
+    return 0;
+}
+
+} // namespace OtpBuilder

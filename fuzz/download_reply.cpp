@@ -1,0 +1,139 @@
+// Boot download reply reception and validation over arbitrary received
+// bytes. The first byte picks the framing and the command answered, the
+// second the command's sequence; the rest is what arrives on the port. A
+// received frame must be exactly the bytes taken, an accepted one must fit
+// the command, and the exchange keeps an answer's values without reading
+// past its data.
+#include "QuietLogs.h"
+#include "Require.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Download/DLDManage.h"
+#include "Download/ProtocolCmd.h"
+#include "Download/ProtocolConsts.h"
+#include "Download/ProtocolInfo.h"
+#include "Download/ProtocolRsp.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/ManualClock.h"
+
+using Fuzz::Require;
+using namespace Download;
+
+namespace {
+
+// Hands out the input as received bytes; writes go nowhere.
+class StreamPort final : public SharedDefs::SerialPort {
+public:
+    explicit StreamPort(std::span<const std::uint8_t> in) : in(in) {}
+    void SetPortName(const std::string&) override {}
+    std::string GetPortName() const override { return "fuzz"; }
+    void SetBaudRate(int) override {}
+    int GetBaudRate() const override { return 115200; }
+    void SetTimeout(SharedDefs::Seconds t) override { timeout = t; }
+    SharedDefs::Seconds GetTimeout() const override { return timeout; }
+    void SetDTR(bool) override {}
+    void SetRTS(bool) override {}
+    bool GetDTR() const override { return false; }
+    bool GetRTS() const override { return false; }
+    void Open() override {}
+    void Close() override {}
+    bool IsOpen() const override { return true; }
+    std::vector<std::uint8_t> Read(std::size_t n) override {
+        const std::size_t take = std::min(n, in.size() - pos);
+        std::vector<std::uint8_t> out(in.begin() + pos, in.begin() + pos + take);
+        pos += take;
+        return out;
+    }
+    std::size_t Write(std::span<const std::uint8_t> d) override { return d.size(); }
+    std::size_t InWaiting() override { return in.size() - pos; }
+    std::size_t OutWaiting() override { return 0; }
+    void FlushInput() override {}
+    void FlushOutput() override {}
+    void Drain() override {}
+
+    std::span<const std::uint8_t> in;
+    std::size_t pos = 0;
+    SharedDefs::Seconds timeout{1};
+};
+
+class Line final : public DldLine {
+public:
+    std::string ModName() const override { return "fuzz"; }
+    int GetDetectPara() const override { return 0; }
+    void SetConnPeerInstType(int) override {}
+    int GetLPCNonNegoCIDV() const override { return 0x4C; }
+    int GetLPCNonNegoNCIDV() const override { return 0xB3; }
+};
+
+constexpr std::uint8_t kCommands[] = {GetVersionCmd, SelImageCmd,   VerifyImageCmd, DataHeadCmd,   DownloadDataCmd,
+                                      DoneCmd,       DisconnectCmd, DldAssMemAddrCmd, DldWriteMemCmd, DldReadMemCmd};
+
+void CheckAccepted(const ProtocolRsp& rsp, const ProtocolCmd& cmd) {
+    Require(rsp.Command == cmd.Command, "accepted answer to another command");
+    Require(rsp.Lenth <= MaxRspDataLen, "accepted answer longer than 12");
+    Require(rsp.CID == CIDV && rsp.NCID == NCIDV, "accepted answer with foreign ids");
+    if (cmd.Command == GetVersionCmd) Require(rsp.Lenth == 12, "version answer not 12 bytes");
+    if (cmd.Command == SelImageCmd) Require(rsp.Lenth == 4, "select answer not 4 bytes");
+    if (cmd.Command == DataHeadCmd || cmd.Command == DldReadMemCmd) Require(rsp.Lenth >= 4, "short grant accepted");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = (Fuzz::QuietLogs(), true);
+    (void)quiet;
+    if (size < 2) return 0;
+    const bool agent = data[0] & 0x80;
+    const std::uint8_t command = kCommands[(data[0] & 0x7F) % std::size(kCommands)];
+    const std::span<const std::uint8_t> wire(data + 2, size - 2);
+
+    StreamPort port(wire);
+    port.step = agent ? 1 : 0;
+    ProtocolCmd cmd("fuzz");
+    cmd.Reset();
+    cmd.Command = command;
+    cmd.Sequence = data[1];
+    ProtocolRsp rsp("fuzz");
+    rsp.Reset();
+    const int got = rsp.RecvRsp(port, cmd);
+    Require(rsp.readfixlen <= RspFixLen, "fixed part longer than 6");
+    if (got == 0) {
+        const auto frame = rsp.RspBytes();
+        Require(rsp.Data && rsp.Data->size() == rsp.Lenth, "data not as announced");
+        Require(frame.size() == port.pos && std::equal(frame.begin(), frame.end(), wire.begin()),
+                "frame differs from the bytes taken");
+        const int check = rsp.CheckRsp(cmd);
+        if (check == 0) CheckAccepted(rsp, cmd);
+        if (check == NACK) Require(rsp.Status == NACK, "refusal without NACK status");
+    } else {
+        Require(got == SharedDefs::UartReadWriteTimeOutErr || got == SharedDefs::DownloadBreakError,
+                "reception failed with an unexpected code");
+    }
+
+    // The whole exchange over the same bytes: retries take further frames.
+    TestSupport::ManualClock clock;
+    StreamPort again(wire);
+    again.step = port.step;
+    Line line;
+    DLDManage mgr(line, clock);
+    ProtocolInfo info("fuzz");
+    info.Reset();
+    cmd.Reset();
+    cmd.Command = command;
+    if (command == DownloadDataCmd) {
+        cmd.Data = std::vector<std::uint8_t>{0};
+        cmd.Lenth = 1;
+        info.CurDownCmdSequence = data[1];
+    }
+    rsp.Reset();
+    const int ret = mgr.MsgProcess(again, cmd, rsp, info);
+    // A done may be answered in the loader's identity (agent framing).
+    const bool loaderDone = agent && command == DoneCmd && rsp.CID == LPCCIDV;
+    if (ret == 0 && !loaderDone) CheckAccepted(rsp, cmd);
+    return 0;
+}
