@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     NullLink link;
-    EventLog log("/dev/null");
+    EventLog log; // in memory, gone with the input
     Memory memory;
     FaultPlan plan;
     Board board(link, log, memory, std::move(plan), framing);

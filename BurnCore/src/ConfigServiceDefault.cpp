@@ -1,12 +1,14 @@
 // The configuration service that forwards to SetupArgs.
 #include "ConfigServiceDefault.h"
 
+#include "RegenCtlBridge.h"
 #include "Utilities.h"
 #include "SetupArgs/ConfChange.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/PreLoadPara.h"
+#include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/TransPara.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -30,10 +32,9 @@ public:
         return SetupArgs::PreLoadConstPara(cfgfile, values);
     }
 
-    // Seam: forward to the configuration regeneration once it is built.
-    int RegenCfgFile(SharedDefs::ParaArgs&) override {
-        Log().logError("RegenCfgFile: the configuration regeneration is not part of this build");
-        return SharedDefs::UnknownExceptError;
+    int RegenCfgFile(SharedDefs::ParaArgs& args) override {
+        const auto ctl = RegenCtlOf(args);
+        return SetupArgs::RegenCfgFile(args, ctl.get());
     }
 
     void ApplyFlashLayout(const SharedDefs::ParaArgs& args) override { SetupArgs::ApplyFlashLayout(args); }

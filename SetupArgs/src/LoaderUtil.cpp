@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ProductDeck/FileDigest.h"
 #include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -74,6 +75,12 @@ std::string BytesLiteral(std::string_view bytes) {
         }
     }
     out += "'";
+    return out;
+}
+
+std::string FileDigestHex(const std::string& path) {
+    std::string out;
+    for (unsigned char b : ProductDeck::GetCmnFileCfgDigest(path)) out += SharedDefs::StrFormat("%02x", b);
     return out;
 }
 

@@ -34,6 +34,10 @@ int InPkgRgStep(const SharedDefs::ParaArgs& args);
 // and quote escaped), \t \n \r, every other byte as \xhh.
 std::string BytesLiteral(std::string_view bytes);
 
+// Lower-case hexadecimal of the file's whole-content SHA-256
+// (ProductDeck::GetCmnFileCfgDigest), "" when it cannot be read.
+std::string FileDigestHex(const std::string& path);
+
 // "0x<hex>" of an address, or "None" when the record holds none.
 std::string AddrText(const std::optional<int64_t>& addr);
 

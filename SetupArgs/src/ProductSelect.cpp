@@ -5,7 +5,6 @@
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
-#include "ProductDeck/FileDigest.h"
 #include "ProductDeck/FrameStore.h"
 #include "ProductDeck/ProductLookup.h"
 #include "CfgGetOpt.h"
@@ -26,12 +25,6 @@ const std::string kDummyRec = "@hash:@SelPrd:";
 
 bool Has(const IniFile& conf, const char* key) { return conf.HasOption(kSect, key); }
 std::string Str(const IniFile& conf, const char* key) { return CfgGetStr(conf, kSect, key, ""); }
-
-std::string LowerHex(const ProductDeck::Digest& digest) {
-    std::string out;
-    for (unsigned char b : digest) out += StrFormat("%02x", b);
-    return out;
-}
 
 // A signed number in hexadecimal as "-1" or "1f".
 std::string SignedHex(long long v) {
@@ -157,7 +150,7 @@ int LdPkgSubSelMVRRec(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecord
     const std::string pathPart = record.substr(0, hashPos);
     const std::string hashPart = selPos > hashEnd ? record.substr(hashEnd, selPos - hashEnd) : std::string();
     const std::string productPart = record.substr(selPos + kSelPrdMark.size());
-    const std::string hashCalc = LowerHex(ProductDeck::GetCmnFileCfgDigest(pathPart));
+    const std::string hashCalc = loaders::FileDigestHex(pathPart);
     const std::string& selected = rec.package_info.selinfo.selected_product;
 
     if (productPart != selected) {

@@ -51,11 +51,16 @@ DownloadOptions DefaultDownloadOptions() {
 DownloadSession::DownloadSession(Board& board, DownloadOptions options) : board_(board), options_(std::move(options)) {}
 
 void DownloadSession::PowerCycle() {
+    ExpectHeader();
+    memAddr_.reset();
+    lastWasDisconnect_ = false;
+}
+
+void DownloadSession::ExpectHeader() {
+    Abandon();
     xfer_ = Transfer{};
     image_ = Image{};
     expect_ = kHeaderId;
-    memAddr_.reset();
-    lastWasDisconnect_ = false;
 }
 
 Bytes DownloadSession::Nack(const HostFrame& f, std::uint32_t code) const {
@@ -243,10 +248,7 @@ std::optional<Reply> DownloadSession::Disconnect(const HostFrame& f) {
         return std::nullopt;
     }
     lastWasDisconnect_ = true;
-    Abandon();
-    xfer_ = Transfer{};
-    image_ = Image{};
-    expect_ = kHeaderId;
+    ExpectHeader();
     return MakeReply(f, kAck);
 }
 

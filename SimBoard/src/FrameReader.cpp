@@ -10,6 +10,7 @@ namespace SimBoard {
 namespace {
 constexpr std::size_t kHeader = 8;
 constexpr std::size_t kTrailer = 4;
+constexpr std::size_t kMaxGarbage = 4096;
 
 std::uint32_t Le32At(const Bytes& b, std::size_t at) {
     return SharedDefs::getint32(std::span<const std::uint8_t>(b).subspan(at, 4));
@@ -70,7 +71,10 @@ ReaderItem FrameReader::TakeFrame(std::size_t dataLen, std::size_t total, Flaw f
 
 std::optional<ReaderItem> FrameReader::Next() {
     for (;;) {
-        if (dropping_ || buf_.empty()) return std::nullopt; // garbage waits for more or a quiet gap
+        // A long run of garbage is told in parts; a short one waits for more
+        // or a quiet gap.
+        if (garbage_.size() >= kMaxGarbage) return TakeGarbage();
+        if (dropping_ || buf_.empty()) return std::nullopt;
         std::optional<ReaderItem> item;
         const bool word = buf_[0] == kRomPreamble[0] || buf_[0] == kAgentPreamble[0] || buf_[0] == kSyncWord[0];
         const Step step = word ? StepPreamble(item) : framing_ == Framing::Rom ? StepRom(item) : StepAgent(item);

@@ -42,8 +42,11 @@ public:
     explicit Harness(std::vector<std::string> faults = {}, Framing start = Framing::Rom,
                      DownloadOptions options = DefaultDownloadOptions())
         : board(link, log, memory, Plan(faults), start) {
-        board.AddHandler(std::make_unique<DownloadSession>(board, std::move(options)));
+        auto session = std::make_unique<DownloadSession>(board, std::move(options));
+        session_ = session.get();
+        board.AddHandler(std::move(session));
     }
+    DownloadSession& Session() { return *session_; }
 
     // What the board answers to these bytes.
     Bytes Send(const Bytes& in) {
@@ -77,6 +80,7 @@ public:
     Board board;
 
 private:
+    DownloadSession* session_ = nullptr;
     static FaultPlan Plan(const std::vector<std::string>& faults) {
         FaultPlan p;
         for (const auto& f : faults) p.Add(FaultRule::Parse(f));

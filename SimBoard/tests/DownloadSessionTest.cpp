@@ -98,6 +98,28 @@ TEST(DownloadSession, ImageTransferInAgentFraming) {
     }
 }
 
+// A body left half way: after a disconnect, or when a new transfer is
+// started on the agent, the header is expected again.
+TEST(DownloadSession, InterruptedImageStartsAgainWithItsHeader) {
+    for (bool byDisconnect : {true, false}) {
+        Harness h({}, Framing::Agent);
+        Transaction(h, ImageHeader(kDkbi, 1000), kHeaderId);
+        h.Frame(Cmd::GetVersion);
+        EXPECT_EQ(h.Frame(Cmd::SelImage), Expected(h, Cmd::SelImage, 0, Le32(kDkbi)));
+        h.Frame(Cmd::Verify);
+        h.Frame(Cmd::DataHead, Le32(1000));
+        h.Frame(Cmd::Data, Pattern(100));
+        if (byDisconnect)
+            h.Frame(Cmd::Disconnect);
+        else
+            h.Session().ExpectHeader();
+        EXPECT_EQ(h.Events("abandoned").size(), 1u);
+        h.Frame(Cmd::GetVersion);
+        EXPECT_EQ(h.Frame(Cmd::SelImage), Expected(h, Cmd::SelImage, 0, Le32(kHeaderId)));
+        EXPECT_TRUE(h.ViolationKinds().empty());
+    }
+}
+
 TEST(DownloadSession, RetriesAnsweredWithoutSecondEffect) {
     Harness h;
     h.Send(Hex("00D3022B00D3022B"));

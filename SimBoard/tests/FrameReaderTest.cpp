@@ -90,6 +90,11 @@ TEST(FrameReader, AbsurdBootRomLengthIsGarbage) {
     EXPECT_EQ(Read(Framing::Rom, in, 100), (std::vector<Seen>{{Kind::Garbage}, {Kind::Truncated}}));
 }
 
+TEST(FrameReader, LongGarbageToldInParts) {
+    const Bytes noise(10000, 0x11);
+    EXPECT_EQ(Read(Framing::Rom, noise, 10000), (std::vector<Seen>{{Kind::Garbage}, {Kind::Garbage}, {Kind::Garbage}}));
+}
+
 TEST(FrameReader, FrameFieldsAsSent) {
     FrameReader r;
     r.SetFraming(Framing::Agent);

@@ -50,6 +50,11 @@ public:
     Bytes Nack(const HostFrame& f, std::uint32_t code) const override;
     void PowerCycle() override;
 
+    // The next select image names the header again, whatever body was in
+    // progress: for a command that starts a new image transfer (a burn
+    // trigger of the loader protocol).
+    void ExpectHeader();
+
 private:
     // One transaction, from get version to done.
     struct Transfer {

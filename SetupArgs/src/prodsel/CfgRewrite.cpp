@@ -1,0 +1,68 @@
+#include "prodsel/CfgRewrite.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "CfgLoadLog.h"
+#include "LoaderUtil.h"
+#include "SetupArgs/PathRules.h"
+#include "SharedDefs/AtomicFile.h"
+
+namespace SetupArgs {
+
+using SharedDefs::StrFormat;
+
+std::optional<GenTarget> FindTopCfgFile(const char* op) {
+    const std::optional<std::string> cfgfile = GetTopCfgFile();
+    if (!cfgfile) throw std::logic_error(std::string(op) + ": no top configuration file has been loaded");
+    if (!loaders::PathExists(*cfgfile)) {
+        ParaLog().logError(StrFormat("%s failed, cfgfile(%s) not exist", op, cfgfile->c_str()));
+        return std::nullopt;
+    }
+    return GenTarget{*cfgfile, SiblingWithSuffix(*cfgfile, ".regen.tmp")};
+}
+
+std::string SiblingWithSuffix(const std::string& path, const std::string& suffix) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t firstNonDot = nameAt;
+    while (firstNonDot < path.size() && path[firstNonDot] == '.') ++firstNonDot;
+    const std::size_t dot = path.rfind('.');
+    const bool hasExt = dot != std::string::npos && dot >= firstNonDot && firstNonDot < path.size();
+    return (hasExt ? path.substr(0, dot) : path) + suffix;
+}
+
+ParaLogOn::ParaLogOn() : logoff(ParaLog().getOff()) {
+    if (logoff) ParaLog().setOn();
+}
+
+ParaLogOn::~ParaLogOn() {
+    if (logoff) ParaLog().setOff();
+}
+
+IniFile ReadCfg(const std::string& path) {
+    IniFile cf;
+    cf.ReadFile(path);
+    return cf;
+}
+
+void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report) {
+    struct stat st{};
+    if (::stat(target.cfgfile.c_str(), &st) != 0)
+        throw std::runtime_error("cannot stat " + target.cfgfile + ": " + std::strerror(errno));
+    if (loaders::PathExists(target.tmpfile)) {
+        ParaLog().logWarn(StrFormat("SafeRewrite %s left by an interrupted run, discarded", target.tmpfile.c_str()));
+        if (::unlink(target.tmpfile.c_str()) != 0)
+            throw std::runtime_error("cannot remove " + target.tmpfile + ": " + std::strerror(errno));
+    }
+    SharedDefs::WriteFileAtomic(target.tmpfile, cf.WriteString(), st.st_mode & 07777);
+    report();
+    if (::rename(target.tmpfile.c_str(), target.cfgfile.c_str()) != 0)
+        throw std::runtime_error("cannot replace " + target.cfgfile + ": " + std::strerror(errno));
+}
+
+} // namespace SetupArgs

@@ -1,0 +1,53 @@
+#pragma once
+// The two procedures every generator of the top configuration file shares:
+// the logging switch and the safe rewrite.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "SetupArgs/IniFile.h"
+
+namespace SetupArgs {
+
+// The top configuration file of one generator run and its temporary file.
+struct GenTarget {
+    std::string cfgfile;
+    std::string tmpfile;
+};
+
+// The last loaded top configuration file, or no value after the error
+// "<op> failed, cfgfile(<path>) not exist" when nothing exists there.
+// Throws std::logic_error while no configuration has been loaded.
+std::optional<GenTarget> FindTopCfgFile(const char* op);
+
+// The file's path with its last extension replaced by suffix
+// (".../config.ini" -> ".../config.regen.tmp"); a name's leading dots do
+// not start an extension (".ini" -> ".ini.regen.tmp").
+std::string SiblingWithSuffix(const std::string& path, const std::string& suffix);
+
+// Keeps the "Para" logger's info and debug lines on for the life of the
+// object and puts back a muted switch on every way out.
+class ParaLogOn {
+public:
+    ParaLogOn();
+    ~ParaLogOn();
+    ParaLogOn(const ParaLogOn&) = delete;
+    ParaLogOn& operator=(const ParaLogOn&) = delete;
+
+private:
+    int logoff;
+};
+
+// Reads the whole top configuration file; throws IniError when it exists
+// but cannot be read or parsed.
+IniFile ReadCfg(const std::string& path);
+
+// Puts cf into the top configuration file: cf is written to the temporary
+// file and flushed to disk, report runs, then the temporary file takes the
+// configuration file's place (same permission bits) in one rename, so a
+// crash leaves the old or the new configuration, never a mix. A temporary
+// file left by an interrupted earlier run is reported and discarded, never
+// put in place. Throws on file system failures.
+void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report);
+
+} // namespace SetupArgs

@@ -1,0 +1,27 @@
+#pragma once
+// A product's overwrite ini: items that take precedence over its base ini,
+// applied over the merged top configuration file. Only products of the
+// package's product manager file get one.
+#include <optional>
+#include <string>
+
+#include "SetupArgs/IniFile.h"
+#include "regen/RegenArgs.h"
+
+namespace SetupArgs {
+
+class OvwrBaseIniPara {
+public:
+    // Reads the file when enabled and present (a relative path is taken
+    // from the working folder). Throws IniError when it cannot be read.
+    OvwrBaseIniPara(int cfg_ovwr_en_val, std::string cfg_ovwr_baseini_abspath_);
+
+    // Every item but [package_info]'s and the host command keys into cf.
+    void ProcOvwrItems(RegenArgs& a, IniFile& cf) const;
+
+    int cfg_ovwr_inst_rdy = 0;
+    std::string cfg_ovwr_baseini_abspath;
+    std::optional<IniFile> ovwr_basecf;
+};
+
+} // namespace SetupArgs

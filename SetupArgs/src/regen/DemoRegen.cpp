@@ -1,0 +1,59 @@
+// A demonstration of forward regeneration of package flex sections with
+// fixed values: the file is kept as ".org.back" first, then rewritten.
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "CfgLoadLog.h"
+#include "SetupArgs/RegenCfg.h"
+#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "prodsel/CfgRewrite.h"
+#include "regen/RegenArgs.h"
+
+namespace SetupArgs {
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    return bytes;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+} // namespace
+
+int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
+    const std::optional<GenTarget> target = FindTopCfgFile("FwdGenCfgFile");
+    if (!target) return SharedDefs::FileNotExistErr;
+    const std::string backup = SiblingWithSuffix(target->cfgfile, ".org.back");
+    struct stat st{};
+    ::stat(target->cfgfile.c_str(), &st);
+    SharedDefs::WriteFileAtomic(backup, ReadBytes(target->cfgfile), st.st_mode & 07777);
+
+    const ParaLogOn logOn;
+    IniFile cf = ReadCfg(backup);
+    const std::string& dir = AssoPara(args).GetSelRegenTgtDir();
+    static const char* const files[] = {"lfs-demo-flash.bin", "pkgflxfile_0.bin", "pkgflxfile_1.bin",
+                                        "MergeRfTable.bin"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string section = "pkgflx" + std::to_string(i);
+        cf.RemoveSection(section);
+        cf.AddSection(section);
+        cf.Set(section, "burnaddr", "0x3fe000");
+        cf.Set(section, "filepath", Join(dir, files[i]));
+    }
+    SafeRewrite(cf, *target, [] {});
+    ParaLog().log("FwdGenCfgFile Entry");
+    return 0;
+}
+
+} // namespace SetupArgs
