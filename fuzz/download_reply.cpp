@@ -4,6 +4,7 @@
 // received frame must be exactly the bytes taken, an accepted one must fit
 // the command, and the exchange keeps an answer's values without reading
 // past its data.
+#include "BufferPort.h"
 #include "QuietLogs.h"
 #include "Require.h"
 
@@ -25,41 +26,6 @@ using Fuzz::Require;
 using namespace Download;
 
 namespace {
-
-// Hands out the input as received bytes; writes go nowhere.
-class StreamPort final : public SharedDefs::SerialPort {
-public:
-    explicit StreamPort(std::span<const std::uint8_t> in) : in(in) {}
-    void SetPortName(const std::string&) override {}
-    std::string GetPortName() const override { return "fuzz"; }
-    void SetBaudRate(int) override {}
-    int GetBaudRate() const override { return 115200; }
-    void SetTimeout(SharedDefs::Seconds t) override { timeout = t; }
-    SharedDefs::Seconds GetTimeout() const override { return timeout; }
-    void SetDTR(bool) override {}
-    void SetRTS(bool) override {}
-    bool GetDTR() const override { return false; }
-    bool GetRTS() const override { return false; }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    std::vector<std::uint8_t> Read(std::size_t n) override {
-        const std::size_t take = std::min(n, in.size() - pos);
-        std::vector<std::uint8_t> out(in.begin() + pos, in.begin() + pos + take);
-        pos += take;
-        return out;
-    }
-    std::size_t Write(std::span<const std::uint8_t> d) override { return d.size(); }
-    std::size_t InWaiting() override { return in.size() - pos; }
-    std::size_t OutWaiting() override { return 0; }
-    void FlushInput() override {}
-    void FlushOutput() override {}
-    void Drain() override {}
-
-    std::span<const std::uint8_t> in;
-    std::size_t pos = 0;
-    SharedDefs::Seconds timeout{1};
-};
 
 class Line final : public DldLine {
 public:
@@ -92,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t command = kCommands[(data[0] & 0x7F) % std::size(kCommands)];
     const std::span<const std::uint8_t> wire(data + 2, size - 2);
 
-    StreamPort port(wire);
+    Fuzz::BufferPort port(wire);
     port.step = agent ? 1 : 0;
     ProtocolCmd cmd("fuzz");
     cmd.Reset();
@@ -105,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got == 0) {
         const auto frame = rsp.RspBytes();
         Require(rsp.Data && rsp.Data->size() == rsp.Lenth, "data not as announced");
-        Require(frame.size() == port.pos && std::equal(frame.begin(), frame.end(), wire.begin()),
+        Require(frame.size() == port.Consumed() && std::equal(frame.begin(), frame.end(), wire.begin()),
                 "frame differs from the bytes taken");
         const int check = rsp.CheckRsp(cmd);
         if (check == 0) CheckAccepted(rsp, cmd);
@@ -117,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The whole exchange over the same bytes: retries take further frames.
     TestSupport::ManualClock clock;
-    StreamPort again(wire);
+    Fuzz::BufferPort again(wire);
     again.step = port.step;
     Line line;
     DLDManage mgr(line, clock);

@@ -72,9 +72,13 @@ protected:
 };
 
 TEST_F(ProdSelGen, MergesOnceThenLeavesTheFileAlone) {
+    // A package-to-image load in its product selection step is told of the rewrite.
+    args.tLdCallPara->SetP2ICallAssPara();
+    args.tLdCallPara->SetP2IPrSelGenLdStep();
     ASSERT_EQ(Run(), 0) << ::testing::PrintToString(lines.Error());
     EXPECT_EQ(TopText(), Golden());
     EXPECT_EQ(ctl.prSelFlag, 1);
+    EXPECT_EQ(args.tLdCallPara->ChkP2IPrSelLoadChged(), 1);
     EXPECT_EQ(ctl.finishBits, 1);
     EXPECT_TRUE(lines.Has(Level::Warning, "PrSelGenFrBaseCfg remove old config[oldkey]=gone "));
     EXPECT_TRUE(lines.Has(Level::Debug, "PrSelGenClrCmnSects stale remove"));
@@ -85,6 +89,7 @@ TEST_F(ProdSelGen, MergesOnceThenLeavesTheFileAlone) {
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(Mtime(cfg), 1000);
     EXPECT_EQ(ctl.prSelFlag, 0);
+    EXPECT_EQ(args.tLdCallPara->ChkP2IPrSelLoadChged(), 0);
     EXPECT_TRUE(lines.Has(Level::Info, "PrSelGenCfgfile update skip"));
     EXPECT_EQ(Files(), (std::vector<std::string>{"config.ini", "pkg", "product_sets"}));
 }

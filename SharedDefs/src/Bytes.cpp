@@ -45,6 +45,17 @@ std::uint32_t getint32(std::span<const std::uint8_t> data) {
 
 std::uint64_t getint64(std::span<const std::uint8_t> data) { return ReadLe(data, 8, "getint64"); }
 
+std::string HexLower(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * bytes.size());
+    for (std::uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 0xF];
+    }
+    return text;
+}
+
 std::string trans(std::span<const std::uint8_t> bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text = "b'";

@@ -46,3 +46,9 @@ TEST(Bytes, TransRendersEveryByteAsEscapedHex) {
     EXPECT_EQ(trans(std::string_view("")), "b''");
     EXPECT_EQ(trans(std::string(32, '\xff')).size(), 131u);
 }
+
+TEST(Bytes, HexLowerIsPlainDigits) {
+    EXPECT_EQ(HexLower(Bytes{0x01, 0x02, 0xFF}), "0102ff");
+    EXPECT_EQ(HexLower(Bytes{0x5A, 0x7A}), "5a7a");
+    EXPECT_EQ(HexLower(Bytes{}), "");
+}

@@ -10,6 +10,7 @@ inline constexpr char Image[] = "Image";            // image headers and prepara
 inline constexpr char KindLib[] = "KindLib";        // storage kinds (StoreKinds)
 inline constexpr char ProductDeck[] = "ProductDeck"; // product frames
 inline constexpr char Board0[] = "Board0";          // the loader-command component's own lines
+inline constexpr char HostMsgs[] = "HostMsgs";      // run-time configuration records
 inline constexpr char PkgRgCtl[] = "PkgRgCtl";        // package step control (RebuildShared)
 inline constexpr char BundleWarden[] = "BundleWarden"; // package controller (BundleWarden)
 inline constexpr char Unnamed[] = "";               // keys, boot download, eFuse access: no name shown

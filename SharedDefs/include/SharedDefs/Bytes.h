@@ -31,4 +31,8 @@ std::uint64_t getint64(std::span<const std::uint8_t> data);
 std::string trans(std::span<const std::uint8_t> bytes);
 std::string trans(std::string_view bytes);
 
+// Two lowercase hex digits per byte, no separator or prefix (5A 7A gives
+// "5a7a"): the rendering the protocol components' traces use.
+std::string HexLower(std::span<const std::uint8_t> bytes);
+
 } // namespace SharedDefs

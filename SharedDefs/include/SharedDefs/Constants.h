@@ -52,6 +52,10 @@ constexpr std::string_view StorTpStrCp = "cp_flash";
 // damage chosen frames on purpose to exercise their error paths.
 constexpr std::string_view TestProtocolMagic = "qa_fire";
 
+// The word of a secure download negotiation request that asks the agent to
+// create its secure context as a test; host and agent know the same value.
+constexpr uint32_t SecNegoForceTestMagic = 0x54534346;
+
 // Port filter bits and the size of the explicit port list.
 constexpr int FilterTypeEmbedUsb = 1;
 constexpr int FilterTypeExternCom = 2;

@@ -1,0 +1,76 @@
+#pragma once
+// One loader reply frame and its checks:
+//
+//   command, sequence, CID, NCID, status (0 accepted, NACK 1), length byte n,
+//   n data bytes, CRC-32 (zlib) of everything before it.
+//
+// Two replies are not read by their length byte alone: an accepted flash
+// block read (0x24) says 0xFA and carries 65,536 data bytes, and a system
+// reset reply (0xAA) may arrive with a garbled length byte, which is
+// repaired from the number of bytes waiting. A reset reply with a bad CRC is
+// still taken as answered when it looks like one (IsLikelyResetRsp).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "LoaderCalls/LpcOwner.h"
+#include "SharedDefs/Bytes.h"
+#include "SharedDefs/SerialPort.h"
+
+namespace LoaderCalls {
+
+class LPCCmd;
+
+class LPCRsp {
+public:
+    explicit LPCRsp(LpcOwner& parent);
+
+    LpcOwner& tLPCMgrParent;
+    std::string ModName;
+
+    std::uint8_t Command = 0;
+    std::uint8_t Sequence = 0;
+    std::uint8_t CID = 0;
+    std::uint8_t NCID = 0;
+    std::uint8_t Status = 0;
+    // The length byte as received, also when the data count differed.
+    std::uint8_t Lenth = 0;
+    // Data and FCS are set together, once the whole frame arrived.
+    std::optional<SharedDefs::Bytes> Data;
+    std::uint32_t FCS = 0;
+    // The peer's refusal code, set by CheckRsp.
+    std::uint32_t NackErrorCode = 0;
+    // Header bytes the last RecvRsp obtained (0 means nothing came).
+    std::size_t readfixlen = 0;
+
+    void Reset();
+    void UnpackFix(std::span<const std::uint8_t> MsgFix);
+    void UnpackData(std::span<const std::uint8_t> MsgData);
+    void UnpackFCS(std::span<const std::uint8_t> FCSData);
+
+    // Reads one reply to Cmd: 0, UartReadWriteTimeOutErr for a short read,
+    // CmdParaError for an accepted block read reply without the 0xFA marker.
+    int RecvRsp(SharedDefs::SerialPort& ser, const LPCCmd& Cmd);
+    // The number of data bytes to read for a reset reply whose length byte
+    // is Lenth: outside 4 to 8, after 0.5 s, 8 or 4 when that many bytes
+    // (and the CRC) are waiting.
+    std::size_t FixSysResetRspLen(std::uint8_t Lenth, SharedDefs::SerialPort& ser, const LPCCmd& Cmd);
+    // The frame rebuilt from the fields (the length byte as received).
+    SharedDefs::Bytes RspBytes() const;
+    // 1 when the reply is what a resetting device sends: the command's own
+    // identity pair with 8 data bytes, or any aligned byte pair of the first
+    // 8 data bytes equal to that pair of the reset acknowledgement.
+    int IsLikelyResetRsp(const LPCCmd& Cmd) const;
+
+    // 1 when the received CRC-32 is right, else 0 with an error line.
+    int CheckCrc(const LPCCmd& Cmd) const;
+    // 0 for a usable reply, NACK for a refusal (the code in NackErrorCode),
+    // else CrcCheckError, CommandMissMatchErr, SequenceCheckError,
+    // CommandIDError or RspDataLenErr.
+    int CheckRsp(const LPCCmd& Cmd);
+    void Dump() const;
+};
+
+} // namespace LoaderCalls

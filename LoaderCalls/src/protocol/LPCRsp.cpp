@@ -1,0 +1,210 @@
+#include "LoaderCalls/LPCRsp.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Journal/LogMgr.h"
+#include "LoaderCalls/LPCCmd.h"
+#include "LoaderCalls/LpcConsts.h"
+#include "LoaderCalls/LpcTrace.h"
+#include "LoaderCalls/SecSwitchCells.h"
+#include "OtpAccess/EFuseReadCell.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FrameCrc.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace LoaderCalls {
+
+using SharedDefs::Bytes;
+using SharedDefs::StrFormat;
+
+namespace {
+
+Journal::CModLog& Log(const std::string& ModName) { return Journal::LogMgr::Instance().ModLog(ModName); }
+
+// The error pair of a short read: which part came short, and how much came.
+int ShortRead(const std::string& ModName, const char* part, std::size_t got) {
+    Log(ModName).logError("Rsp.RecvRsp:");
+    Log(ModName).logError(StrFormat("%s.__len__()=%zu", part, got));
+    return SharedDefs::UartReadWriteTimeOutErr;
+}
+
+// Whether an eFuse image's stored digest matches its contents; data too
+// short to hold an image never does.
+bool EFuseDigestMatches(const std::string& ModName, std::span<const std::uint8_t> data) {
+    try {
+        return OtpAccess::CheckEFuseReadRspCell(ModName, data) == 0;
+    } catch (const std::out_of_range&) {
+        return false;
+    }
+}
+
+} // namespace
+
+LPCRsp::LPCRsp(LpcOwner& parent) : tLPCMgrParent(parent), ModName(parent.GetModName()) {}
+
+void LPCRsp::Reset() {
+    Command = Sequence = CID = NCID = Status = Lenth = 0;
+    Data.reset();
+    FCS = 0;
+    NackErrorCode = 0;
+    readfixlen = 0;
+}
+
+void LPCRsp::UnpackFix(std::span<const std::uint8_t> MsgFix) {
+    Command = MsgFix[0];
+    Sequence = MsgFix[1];
+    CID = MsgFix[2];
+    NCID = MsgFix[3];
+    Status = MsgFix[4];
+    Lenth = MsgFix[5];
+}
+
+void LPCRsp::UnpackData(std::span<const std::uint8_t> MsgData) { Data = Bytes(MsgData.begin(), MsgData.end()); }
+
+void LPCRsp::UnpackFCS(std::span<const std::uint8_t> FCSData) { FCS = SharedDefs::getint32(FCSData); }
+
+int LPCRsp::RecvRsp(SharedDefs::SerialPort& ser, const LPCCmd& Cmd) {
+    const Bytes MsgFix = ser.Read(RspFixLen);
+    readfixlen = MsgFix.size();
+    if (MsgFix.size() < RspFixLen) {
+        TraceTime(ModName);
+        return ShortRead(ModName, "MsgFix", MsgFix.size());
+    }
+    UnpackFix(MsgFix);
+    if (Trace().TraceCmdFlag) {
+        Log(ModName).log("Rsp.RecvRsp:MsgFix");
+        Log(ModName).log(trans(RspBytes()));
+    }
+    std::size_t count = MsgFix[RspFixLen - 1];
+    if (Cmd.Command == LpcSysReset) count = FixSysResetRspLen(Lenth, ser, Cmd);
+    if (Cmd.Command == LpcFlhBlkRead && Status == 0) {
+        if (Lenth != FlhBlkRdRspFakeLen) {
+            Log(ModName).logError(StrFormat("Rsp.RecvRsp:LpcFlhBlkRead LenthID %d != 0xfa", Lenth));
+            return SharedDefs::CmdParaError;
+        }
+        count = MaxRspFlhBlkRdDataLen;
+    }
+    const Bytes MsgData = ser.Read(count);
+    if (MsgData.size() < count) return ShortRead(ModName, "MsgData", MsgData.size());
+    const Bytes FCSData = ser.Read(RspCrcLen);
+    if (FCSData.size() < RspCrcLen) return ShortRead(ModName, "FCSData", FCSData.size());
+    UnpackData(MsgData);
+    UnpackFCS(FCSData);
+    if (Trace().TraceCmdFlag) {
+        Log(ModName).log("Rsp.RspBytes:Msg");
+        Log(ModName).log(trans(RspBytes()));
+    }
+    return 0;
+}
+
+std::size_t LPCRsp::FixSysResetRspLen(std::uint8_t len, SharedDefs::SerialPort& ser, const LPCCmd&) {
+    Log(ModName).logWarn("FixSysResetRspLen, start");
+    std::size_t NewLen = len;
+    const bool tooLong = len > LpcSysResetAckRspCellLen;
+    const bool tooShort = len < LpcSysResetNackRspDataLen;
+    if (tooLong || tooShort) {
+        // A device resetting while it answers may garble the length byte; what
+        // has arrived by now tells which of the two replies it sent.
+        tLPCMgrParent.GetClock().SleepFor(SharedDefs::Seconds(0.5));
+        const std::size_t WaitingLen = ser.InWaiting();
+        if (tooLong)
+            Log(ModName).logWarn(StrFormat("FixSysResetRspLen, Lenth too long, in waiting %zu", WaitingLen));
+        else
+            Log(ModName).log(StrFormat("FixSysResetRspLen, Lenth too short, in waiting %zu", WaitingLen));
+        if (WaitingLen >= LpcSysResetAckRspCellLen + RspCrcLen) {
+            NewLen = LpcSysResetAckRspCellLen;
+            Log(ModName).log(tooLong ? "FixSysResetRspLen loc1" : "FixSysResetRspLen loc4");
+        } else if (WaitingLen >= LpcSysResetNackRspDataLen + RspCrcLen) {
+            NewLen = LpcSysResetNackRspDataLen;
+            Log(ModName).log(tooLong ? "FixSysResetRspLen loc2" : "FixSysResetRspLen loc5");
+        }
+    }
+    if (NewLen != len) Log(ModName).logWarn(StrFormat("FixSysResetRspLen org len %d, new len%zu", len, NewLen));
+    return NewLen;
+}
+
+Bytes LPCRsp::RspBytes() const {
+    Bytes out{Command, Sequence, CID, NCID, Status, Lenth};
+    if (Data) SharedDefs::PutBytes(out, *Data);
+    SharedDefs::PutLe32(out, FCS);
+    return out;
+}
+
+int LPCRsp::IsLikelyResetRsp(const LPCCmd& Cmd) const {
+    const std::span<const std::uint8_t> data = Data ? std::span<const std::uint8_t>(*Data) : std::span<const std::uint8_t>();
+    if (CID == Cmd.GetSettedCID() && NCID == Cmd.GetSettedNCID() && data.size() == LpcSysResetAckRspCellLen) {
+        Log(ModName).log("IsLikelyResetRsp command id match");
+        return 1;
+    }
+    const std::size_t CmpLen = std::min(data.size(), kResetRspAck.size());
+    int MatchCnt = 0;
+    for (std::size_t Idx = 0; Idx + 1 < CmpLen; Idx += 2)
+        if (data[Idx] == kResetRspAck[Idx] && data[Idx + 1] == kResetRspAck[Idx + 1]) ++MatchCnt;
+    Log(ModName).log(StrFormat("IsLikelyResetRsp MatchCnt %d", MatchCnt));
+    if (MatchCnt >= 1) return 1;
+    Log(ModName).log("IsLikelyResetRsp Data " + trans(data));
+    return 0;
+}
+
+int LPCRsp::CheckCrc(const LPCCmd&) const {
+    const Bytes frame = RspBytes();
+    const std::uint32_t fcs = SharedDefs::crc32(std::span(frame).first(frame.size() - RspCrcLen));
+    if (fcs != FCS) {
+        Log(ModName).logError(StrFormat("FCS:0x%x, self.FCS:0x%x", fcs, FCS));
+        return 0;
+    }
+    return 1;
+}
+
+int LPCRsp::CheckRsp(const LPCCmd& Cmd) {
+    if (CheckCrc(Cmd) != 1) {
+        if (Cmd.Command == LpcSysReset && IsLikelyResetRsp(Cmd) == 1) {
+            Log(ModName).log("CheckRsp, Likely a reset rsp");
+            return 0;
+        }
+        return SharedDefs::CrcCheckError;
+    }
+    if (Command != Cmd.Command) {
+        Log(ModName).logError(StrFormat("CheckRsp Fail:self.Command=0x%x Cmd.Command=0x%x", Command, Cmd.Command));
+        Dump();
+        return SharedDefs::CommandMissMatchErr;
+    }
+    if (Sequence != Cmd.Sequence) {
+        Log(ModName).logError(StrFormat("Cmd.Command=0x%x self.Sequence=0x%x, Cmd.Sequence=0x%x", Cmd.Command,
+                                        Sequence, Cmd.Sequence));
+        return SharedDefs::SequenceCheckError;
+    }
+    if (CID != Cmd.GetSettedCID() || NCID != Cmd.GetSettedNCID()) return SharedDefs::CommandIDError;
+    if (Status == NACK) {
+        if (Lenth == 4 && Data && Data->size() == 4) NackErrorCode = SharedDefs::getint32(*Data);
+        return NACK;
+    }
+    if (Command == LpcGetBurnStatus && Lenth != 4) {
+        Log(ModName).logError(StrFormat("CheckRsp LpcGetBurnStatus Lenth(%d) != 4", Lenth));
+        return SharedDefs::RspDataLenErr;
+    }
+    if (Command == LpcEFuseRead) {
+        if (Lenth != OtpAccess::EFuseReadRspCellLen) {
+            Log(ModName).logError(
+                StrFormat("CheckRsp Lenth(%d) != EFuseReadRspCellLen(%zu)", Lenth, OtpAccess::EFuseReadRspCellLen));
+            return SharedDefs::RspDataLenErr;
+        }
+        // The reply is kept as received either way; a mismatch is only told.
+        if (!EFuseDigestMatches(ModName, Data ? *Data : Bytes()))
+            Log(ModName).logWarn("CheckRsp eFuse read reply digest does not match its image");
+    }
+    Dump();
+    return 0;
+}
+
+void LPCRsp::Dump() const {
+    if (Trace().TraceMsgEnable == 1) Log(ModName).log(StrFormat("RspDump:Len=%d", Lenth));
+    if (Trace().TraceRspData) {
+        TraceTime(ModName);
+        Log(ModName).log(trans(RspBytes()));
+    }
+}
+
+} // namespace LoaderCalls

@@ -1,0 +1,70 @@
+#pragma once
+// A serial port that hands out the fuzz input as the peer's bytes: every
+// read takes what it asks for, as far as the input goes, and counts as
+// having waited its timeout. Writes are swallowed. The input stands for what
+// arrives after each send, so discarding input drops nothing: an exchange
+// that flushes before every attempt reads its retries' replies from the
+// bytes that follow. With it the protocol records read replies exactly as
+// from a real port, without a port.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "SharedDefs/Clock.h"
+#include "SharedDefs/SerialPort.h"
+
+namespace Fuzz {
+
+// Time that moves only by sleeps: pauses cost nothing.
+class StillClock final : public SharedDefs::Clock {
+public:
+    SharedDefs::Seconds Now() const override { return now; }
+    void SleepFor(SharedDefs::Seconds d) override {
+        if (d.count() > 0) now += d;
+    }
+
+private:
+    SharedDefs::Seconds now{0};
+};
+
+class BufferPort final : public SharedDefs::SerialPort {
+public:
+    explicit BufferPort(std::span<const std::uint8_t> input) : input(input) {}
+
+    // Bytes handed out so far.
+    std::size_t Consumed() const { return pos; }
+
+    void SetPortName(const std::string&) override {}
+    std::string GetPortName() const override { return "fuzz"; }
+    void SetBaudRate(int) override {}
+    int GetBaudRate() const override { return 115200; }
+    void SetTimeout(SharedDefs::Seconds t) override { timeout = t; }
+    SharedDefs::Seconds GetTimeout() const override { return timeout; }
+    void SetDTR(bool) override {}
+    void SetRTS(bool) override {}
+    bool GetDTR() const override { return false; }
+    bool GetRTS() const override { return false; }
+    void Open() override {}
+    void Close() override {}
+    bool IsOpen() const override { return true; }
+    std::vector<std::uint8_t> Read(std::size_t n) override {
+        const std::size_t take = std::min(n, input.size() - pos);
+        std::vector<std::uint8_t> out(input.begin() + pos, input.begin() + pos + take);
+        pos += take;
+        return out;
+    }
+    std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
+    std::size_t InWaiting() override { return input.size() - pos; }
+    std::size_t OutWaiting() override { return 0; }
+    void FlushInput() override {}
+    void FlushOutput() override {}
+    void Drain() override {}
+
+private:
+    std::span<const std::uint8_t> input;
+    std::size_t pos = 0;
+    SharedDefs::Seconds timeout{1};
+};
+
+} // namespace Fuzz
