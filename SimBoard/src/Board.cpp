@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "SimBoard/LoaderWire.h"
+
 namespace SimBoard {
 
 namespace {
@@ -77,7 +79,7 @@ void Board::Process(ReaderItem item) {
     const Framing framing = reader_.GetFraming();
     switch (item.kind) {
     case ReaderItem::Kind::Preamble:
-        OnPreamble(item.framing);
+        OnPreamble(item);
         break;
     case ReaderItem::Kind::Frame:
         pairOpen_ = false;
@@ -90,6 +92,10 @@ void Board::Process(ReaderItem item) {
                        {{"framing", FramingName(framing)}, {"length", item.bytes.size()}, {"hex", HexHead(item.bytes)}});
         break;
     }
+    if (pendingReset_) {
+        pendingReset_ = false;
+        PowerCycle();
+    }
     if (pendingFraming_) {
         reader_.SetFraming(*pendingFraming_);
         log_.Write({{"event", "framing"}, {"framing", FramingName(*pendingFraming_)}});
@@ -97,11 +103,13 @@ void Board::Process(ReaderItem item) {
     }
 }
 
-void Board::OnPreamble(Framing word) {
+void Board::OnPreamble(const ReaderItem& item) {
     const Framing framing = reader_.GetFraming();
+    const Framing word = item.framing;
     if (word != framing) {
         pairOpen_ = false;
-        log_.Violation("wrong-preamble", {{"framing", FramingName(framing)}, {"word", FramingName(word)}});
+        log_.Violation("wrong-preamble",
+                       {{"framing", FramingName(framing)}, {"word", item.sync ? "sync" : FramingName(word)}});
         return;
     }
     if (pairOpen_) {
@@ -109,12 +117,17 @@ void Board::OnPreamble(Framing word) {
         return;
     }
     pairOpen_ = true;
-    log_.Write({{"event", "preamble"}, {"framing", FramingName(framing)}});
-    const FaultHits hits = faults_.Match("preamble", framing);
-    const std::uint8_t* w = framing == Framing::Rom ? kRomPreamble : kAgentPreamble;
-    const bool established = hits.Has(FaultKind::Estab) || (detect_ && detect_->Established() && framing == Framing::Rom);
+    // The loader's sync word is answered like a preamble pair, and counted apart.
+    const char* name = item.sync ? "sync" : "preamble";
+    Json event = {{"event", "preamble"}, {"framing", FramingName(framing)}};
+    if (item.sync) event["word"] = "sync";
+    log_.Write(std::move(event));
+    const FaultHits hits = faults_.Match(name, framing);
+    const std::uint8_t* w = item.sync ? kSyncWord : framing == Framing::Rom ? kRomPreamble : kAgentPreamble;
+    const bool established = hits.Has(FaultKind::Estab) ||
+                             (!item.sync && detect_ && detect_->Established() && framing == Framing::Rom);
     Bytes answer = established ? Bytes(std::begin(kEstabAnswer), std::end(kEstabAnswer)) : Bytes(w, w + 4);
-    Deliver(std::move(answer), hits, "preamble");
+    Deliver(std::move(answer), hits, name);
 }
 
 FrameHandler* Board::HandlerFor(const HostFrame& f) const {
@@ -123,13 +136,20 @@ FrameHandler* Board::HandlerFor(const HostFrame& f) const {
     return nullptr;
 }
 
+FrameHandler* Board::RefuserFor(const HostFrame& f) const {
+    for (const auto& h : handlers_)
+        if (h->Answers(f)) return h.get();
+    return handlers_.empty() ? nullptr : handlers_.front().get();
+}
+
 void Board::OnFrame(const ReaderItem& item) {
     const HostFrame& f = item.frame;
     const Framing framing = reader_.GetFraming();
     FrameHandler* handler = HandlerFor(f);
-    // A frame with broken ids still gets its answer in the download form.
-    FrameHandler* answering = handler ? handler : (handlers_.empty() ? nullptr : handlers_.front().get());
-    const std::string name = handler ? handler->Name(f) : CommandName(f.command);
+    // A frame with broken ids is refused in the form of the protocol it
+    // resembles, the download form when none.
+    FrameHandler* answering = handler ? handler : RefuserFor(f);
+    const std::string name = answering ? answering->Name(f) : CommandName(f.command);
     log_.Write({{"event", "command"},
                 {"framing", FramingName(framing)},
                 {"cmd", name},

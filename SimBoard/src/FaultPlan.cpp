@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "SimBoard/LoaderWire.h"
+
 namespace SimBoard {
 
 namespace {
@@ -78,7 +80,8 @@ FaultRule FaultRule::Parse(std::string_view text) {
             cmd.remove_prefix(prefix.size());
         }
     }
-    if (cmd != "preamble" && cmd != "probe" && cmd != "any" && !CommandCode(cmd)) Refuse(text, "unknown command");
+    if (cmd != "preamble" && cmd != "probe" && cmd != "any" && !CommandCode(cmd) && !IsLoaderName(cmd))
+        Refuse(text, "unknown command");
     r.command = std::string(cmd);
 
     std::string_view when = parts[2];
@@ -111,7 +114,8 @@ FaultHits FaultPlan::Match(std::string_view command, Framing framing) {
     for (auto& w : rules_) {
         const FaultRule& r = w.rule;
         if (r.framing && *r.framing != framing) continue;
-        const bool named = r.command == command || (r.command == "any" && command != "preamble" && command != "probe");
+        const bool word = command == "preamble" || command == "sync" || command == "probe";
+        const bool named = r.command == command || (r.command == "any" && !word);
         if (!named) continue;
         ++w.seen;
         if (w.seen == r.first || (r.andLater && w.seen > r.first)) hits.fired.push_back({r, w.seen});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SimBoard/BoardCrc.h"
+#include "SimBoard/LoaderWire.h"
 
 namespace SimBoard {
 
@@ -75,9 +76,8 @@ std::optional<ReaderItem> FrameReader::Next() {
         if (garbage_.size() >= kMaxGarbage) return TakeGarbage();
         if (dropping_ || buf_.empty()) return std::nullopt;
         std::optional<ReaderItem> item;
-        const Step step = buf_[0] == kRomPreamble[0] || buf_[0] == kAgentPreamble[0] ? StepPreamble(item)
-                          : framing_ == Framing::Rom                                 ? StepRom(item)
-                                                                                     : StepAgent(item);
+        const bool word = buf_[0] == kRomPreamble[0] || buf_[0] == kAgentPreamble[0] || buf_[0] == kSyncWord[0];
+        const Step step = word ? StepPreamble(item) : framing_ == Framing::Rom ? StepRom(item) : StepAgent(item);
         if (step == Step::Item) return item;
         if (step == Step::Wait) return std::nullopt;
     }
@@ -95,9 +95,17 @@ FrameReader::Step FrameReader::Emit(std::optional<ReaderItem>& out, std::size_t 
 }
 
 FrameReader::Step FrameReader::StepPreamble(std::optional<ReaderItem>& out) {
-    const std::uint8_t* word = buf_[0] == kRomPreamble[0] ? kRomPreamble : kAgentPreamble;
+    const std::uint8_t* word = buf_[0] == kRomPreamble[0]    ? kRomPreamble
+                               : buf_[0] == kAgentPreamble[0] ? kAgentPreamble
+                                                              : kSyncWord;
     const std::size_t n = std::min<std::size_t>(4, buf_.size());
     if (!std::equal(buf_.begin(), buf_.begin() + static_cast<long>(n), word)) {
+        // A loader frame may begin with the agent word's first byte (the
+        // system reset, 0xAA); its length CRC tells it from garbage.
+        if (framing_ == Framing::Agent && word == kAgentPreamble) {
+            if (buf_.size() < kHeader) return Step::Wait;
+            if (LenCrcHolds(buf_)) return StepAgent(out);
+        }
         ToGarbage();
         return Step::Progress;
     }
@@ -110,6 +118,7 @@ FrameReader::Step FrameReader::StepPreamble(std::optional<ReaderItem>& out) {
     ReaderItem item;
     item.kind = ReaderItem::Kind::Preamble;
     item.framing = word == kRomPreamble ? Framing::Rom : Framing::Agent;
+    item.sync = word == kSyncWord;
     out = std::move(item);
     return Step::Item;
 }

@@ -20,6 +20,7 @@
 #include "SimBoard/Board.h"
 #include "SimBoard/DownloadSession.h"
 #include "SimBoard/PtyPort.h"
+#include "LoaderCli.h"
 
 namespace SimBoard {
 
@@ -90,6 +91,7 @@ struct Options {
     int quietMs = 50;
     bool detect = false;
     int bootMs = 0;
+    LoaderCliText loader;
 };
 
 int Run(const Options& o) {
@@ -100,6 +102,7 @@ int Run(const Options& o) {
     if (!o.agentVersion.empty()) dl.agentVersion = HexBytes(o.agentVersion);
     dl.grant = o.grant;
     dl.agentDoneLoaderIds = o.agentDoneIds == "loader";
+    const LoaderOptions loader = LoaderOptionsFrom(o.loader, HexBytes);
 
     const sigset_t waitMask = CatchSignals();
     EventLog log(o.log.empty() ? o.link + ".jsonl" : o.log);
@@ -109,6 +112,7 @@ int Run(const Options& o) {
     Board board(port, log, memory, std::move(plan), o.start == "agent" ? Framing::Agent : Framing::Rom);
     board.AddHandler(std::make_unique<DownloadSession>(board, dl));
     if (o.detect) board.EnableDetect({.boot = std::chrono::milliseconds(o.bootMs)});
+    board.AddHandler(std::make_unique<LoaderSession>(board, loader));
     log.Write({{"event", "start"}, {"port", o.link}, {"slave", port.SlaveName()}, {"framing", o.start}});
 
     while (!gStop && !board.Gone()) {
@@ -178,6 +182,7 @@ int ProgramMain(int argc, char** argv) {
     app.add_flag("--detect", o.detect, "boot ROM start-up: banner after each power-up, probe and establishment answers");
     app.add_option("--boot-ms", o.bootMs, "with --detect: time after a power-up during which input is lost")
         ->check(CLI::Range(0, 600000));
+    AddLoaderOptions(app, o.loader);
     try {
         app.parse(argc, argv);
         return Run(o);

@@ -50,6 +50,8 @@ public:
     Framing CurrentFraming() const { return reader_.GetFraming(); }
     // Speak `f` from the frame after the one being handled.
     void SwitchFramingAfterReply(Framing f) { pendingFraming_ = f; }
+    // Power-cycle once the reply to the frame being handled is out.
+    void PowerCycleAfterReply() { pendingReset_ = true; }
 
     EventLog& Log() { return log_; }
     Memory& Mem() { return memory_; }
@@ -57,11 +59,12 @@ public:
 private:
     void Feed(std::span<const std::uint8_t> bytes);
     void Process(ReaderItem item);
-    void OnPreamble(Framing word);
+    void OnPreamble(const ReaderItem& item);
     void OnFrame(const ReaderItem& item);
     // Sends the reply as the fault rules shape it; none stays silent.
     void Deliver(std::optional<Bytes> reply, const FaultHits& hits, const std::string& name);
     FrameHandler* HandlerFor(const HostFrame& f) const;
+    FrameHandler* RefuserFor(const HostFrame& f) const;
 
     Link& link_;
     EventLog& log_;
@@ -71,6 +74,7 @@ private:
     std::vector<std::unique_ptr<FrameHandler>> handlers_;
     std::optional<Framing> pendingFraming_;
     std::unique_ptr<RomDetect> detect_;
+    bool pendingReset_ = false;
     bool pairOpen_ = false;
     bool gone_ = false;
 };

@@ -5,10 +5,11 @@
 //            grant (ARG bytes), reset, vanish, short (ARG bytes), ids (ARG
 //            four hex digits: the reply's two id bytes), estab
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
-//            done, disconnect, assmem, writemem, readmem), "preamble",
-//            "probe" (a detection probe, RomDetect.h) or "any" (every
-//            command frame); "rom." or "agent." in front counts
-//            only frames in that framing
+//            done, disconnect, assmem, writemem, readmem), a loader command
+//            name (LoaderWire.h: erase, memread, ..., runtimecfg), "preamble",
+//            "sync" (the loader's sync word), "probe" (a detection probe,
+//            RomDetect.h) or "any" (every command frame); "rom." or "agent."
+//            in front counts only frames in that framing
 //   WHEN     N (the N-th occurrence only, from 1), N+ (the N-th and every
 //            later one) or * (every one)
 // Every frame of the command counts, retries included, so "drop:data:3"

@@ -16,6 +16,9 @@ public:
     virtual ~FrameHandler() = default;
     // True for frames with this handler's id pair in the given framing.
     virtual bool Claims(const HostFrame& f) const = 0;
+    // True for frames that no handler claims (damaged ids) but that this
+    // handler should refuse in its own reply form.
+    virtual bool Answers(const HostFrame& f) const { return Claims(f); }
     // The command's name in fault rules and the log.
     virtual std::string Name(const HostFrame& f) const { return CommandName(f.command); }
     // The encoded reply, or none to stay silent. `faults` holds the rules that

@@ -29,6 +29,7 @@ struct ReaderItem {
     };
     Kind kind = Kind::Garbage;
     Framing framing = Framing::Rom;
+    bool sync = false; // Preamble: the loader's sync word (it belongs to agent framing)
     HostFrame frame;  // Frame: the frame; a header-only frame when BadLenCrc
     Flaw flaw = Flaw::None;
     Bytes bytes;      // Garbage, Truncated: the bytes dropped
