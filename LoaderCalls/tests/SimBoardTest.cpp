@@ -1,0 +1,155 @@
+// The manager against the simulated board over a pseudo-terminal: the real
+// serial port, the board's own frame code, real time.
+#include "HostMsgs/RunTmCtl.h"
+#include "LoaderCalls/FetchCells.h"
+#include "MgrFixture.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/TransPara.h"
+#include "TestSupport/Files.h"
+#include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/TempDir.h"
+
+namespace LoaderCalls::Testing {
+namespace {
+
+using namespace SharedDefs;
+
+class Ctx final : public SecDldCtxLink {
+public:
+    explicit Ctx(FakeLine& line) : line(line) {}
+    Bytes GetSignBytes() override { return Bytes(64, 0x3C); }
+    std::uint16_t GetMapSecLpcCId() override { return 0xA55A; }
+    std::int64_t GetBLImgDevelopUpgFlag() override { return 0; }
+    std::int64_t ChkSecNegoForceCrTest() override { return 0; }
+    void SetSecDldLastNegoSuc() override { line.negoSuc = 1; }
+    void SetSecDldLastNegoFail() override { line.negoSuc = 0; }
+    void SetLastNegoRspSecMd(int m) override { line.secMd = m; }
+    FakeLine& line;
+};
+
+class OnBoard : public LpcTest {
+protected:
+    void Start(std::vector<std::string> options) {
+        options.insert(options.begin(), {"--start", "agent"});
+        board = std::make_unique<TestSupport::SimBoardProcess>(options);
+        std::shared_ptr<SerialPort> port = MakeSerialPort(board->Port(), 1500000, Seconds(5));
+        port->Open();
+        args.ser = port;
+        args.LineId = 2;
+        args.tTransPara = std::make_shared<TransParaClass>();
+        StorResClass ef;
+        ef.name = "EF01";
+        ef.base_lna = 0x30000000;
+        ef.base_size = 0x100000;
+        SetExtStor(args.tTransPara->GetAssoPara().ext_stor_dict, "EF01", ef);
+    }
+    std::string InDir(const std::string& name) { return dir.Path(name); }
+
+    TestSupport::TempDir dir;
+    FakeLine line;
+    LPCManage mgr{line};
+    Ctx ctx{line};
+    std::unique_ptr<TestSupport::SimBoardProcess> board;
+    ParaArgs args;
+};
+
+TEST_F(OnBoard, EveryOperationOfALine) {
+    Start({"--uuid", "00112233445566778899aabbccddeeff", "--chip-id", "01020304"});
+    InFolder in(dir.Path("")); // generated read-back names are relative
+    ASSERT_EQ(mgr.LPCSyncProcess(args), 0);
+    line.cfgSup = 1;
+    ASSERT_EQ(mgr.LPCSecDldCtxNegoCall(args, ctx), 0);
+    EXPECT_EQ(line.secMd, 0);
+
+    // Erase, write 300 bytes, read them back in 240-byte pieces.
+    args.memaddr = 0x810000;
+    args.memlen = 0x20000;
+    EXPECT_EQ(mgr.LPCFlashErase(args), 0);
+    Bytes data(300);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    args.wrdata.assign(data.begin(), data.end());
+    EXPECT_EQ(mgr.LPCMemWr(args), 0);
+    args.memlen = 300;
+    args.memrbf = InDir("mem.bin");
+    EXPECT_EQ(mgr.LPCMemRd(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes(args.memrbf), data);
+
+    // Block reads: whole blocks, named after the offset.
+    args.flhstep64k = 1;
+    args.memrbf = "memrbf";
+    args.memlen = 0x18000;
+    EXPECT_EQ(mgr.LPCMemRd(args), 0);
+    const Bytes blocks = TestSupport::ReadBytes("Thread2_memrbf_0x10000_0x18000.bin");
+    ASSERT_EQ(blocks.size(), 0x20000u);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), blocks.begin()));
+    EXPECT_EQ(blocks[300], 0xFF);
+
+    // External storage: erase, then the area's bytes exactly.
+    args.ext_stor_name = "EF01";
+    args.memaddr = 0x30010000;
+    args.memlen = 0x10001;
+    args.erasetype = "";
+    EXPECT_EQ(mgr.LPCETCEraseEFStor(args), 0);
+    EXPECT_EQ(mgr.LPCExtStorRead(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes("Thread2_memrbf_0x10000_0x10001.bin"), Bytes(0x10001, 0xFF));
+
+    // eFuse burn, then read: the same 148 bytes.
+    OtpAccess::LPCEFuseRWCell image("t");
+    image.aECDSAPubkey = Bytes(64, 0x42);
+    image.UpdateHash();
+    args.efusebin = InDir("efuse.bin");
+    TestSupport::WriteFile(args.efusebin, image.to_bytes());
+    EXPECT_EQ(mgr.LPCEFuseBurn(args), 0);
+    args.efuserbf = "efuse_rbf.bin";
+    EXPECT_EQ(mgr.LPCEFuseRead(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes("line2_efuse_rbf.bin"), image.to_bytes());
+
+    // Identity.
+    args.uuidrbf = InDir("uuid.bin");
+    EXPECT_EQ(mgr.LPCReadUUID(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf),
+              (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff}));
+    LPCMiscFetchCtx fetch;
+    LPCMiscFetchCell cell;
+    cell.FetchInst = MiscFetchChipIDInst;
+    fetch.SetFetchCell(cell);
+    EXPECT_EQ(mgr.LPCMiscFetch(args, fetch), 0);
+    EXPECT_EQ(fetch.GetFetchRspData(), (Bytes{1, 2, 3, 4}));
+
+    // Run-time configuration, terminal mode, reset.
+    HostMsgs::PrRunTmCtlParaCls runtime;
+    runtime.SetChipCtlParaEn(1);
+    EXPECT_EQ(mgr.LPCETCRunTmCfg(args, runtime), 0);
+    args.termode_v = 1;
+    EXPECT_EQ(mgr.LPCETCSetTermMd(args), 0);
+    EXPECT_EQ(mgr.LPCSysReset(args), 0);
+    EXPECT_TRUE(board->WaitFor("power-cycle"));
+    ASSERT_EQ(board->Events("term-mode").size(), 1u);
+    EXPECT_EQ(board->Events("term-mode")[0]["mode"], 1);
+    EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
+}
+
+TEST_F(OnBoard, SecureModeNegotiatedAndRefused) {
+    Start({"--secure", "--chip-id", "0a0b", "--fault", "nack:nego:2:0xdf"});
+    line.cfgSup = 1;
+    ASSERT_EQ(mgr.LPCSyncProcess(args), 0);
+    args.imgid = 0x444B4249;
+    EXPECT_EQ(mgr.LPCBurnOneTrig(args), LPCmdRealCIDNotSetErr);
+    ASSERT_EQ(mgr.LPCSecDldCtxNegoCall(args, ctx), 0);
+    EXPECT_EQ(line.secMd, 1);
+    // Later commands go out, and are answered, under the line's own pair.
+    LPCMiscFetchCtx fetch;
+    LPCMiscFetchCell cell;
+    cell.FetchInst = MiscFetchChipIDInst;
+    fetch.SetFetchCell(cell);
+    EXPECT_EQ(mgr.LPCMiscFetch(args, fetch), 0);
+    ASSERT_EQ(board->Events("negotiated").size(), 1u);
+    EXPECT_EQ(board->Events("negotiated")[0]["cid"], 0x5A);
+    EXPECT_EQ(mgr.LPCSecDldCtxNegoCall(args, ctx), NACK);
+    EXPECT_EQ(line.negoSuc, 1); // a failed exchange leaves the earlier outcome
+    EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
+}
+
+} // namespace
+} // namespace LoaderCalls::Testing
