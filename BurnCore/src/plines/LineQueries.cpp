@@ -28,7 +28,7 @@ std::optional<ImgDldState> ProductLine::IndexedState(RegistryLine& line, std::in
     if (idx >= n + m) return std::nullopt;
     const ImgPtr& img = idx < n ? lists->imglist[idx] : lists->pkgflximglist[idx - n];
     if (!img) return std::nullopt;
-    return line.GetImgDldState(img->GetImgType());
+    return line.GetImgDldState(img);
 }
 
 std::optional<int> ProductLine::GetLineDldStat(std::int64_t lineid, std::int64_t idx) {

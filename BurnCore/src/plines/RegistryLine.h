@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "ImageSet.h"
 #include "LineApi.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/HostRecords.h"
@@ -56,8 +57,8 @@ public:
     int GetDldInfo(SharedDefs::DldInfoClass& tdldinfo);
 
     // ---- What host threads poll (answered by the line's managers) -----------
-    // The line's record for images of that type, or none.
-    virtual std::optional<ImgDldState> GetImgDldState(const std::string& imgtype) const = 0;
+    // The line's record kept under the image's type, or none.
+    virtual std::optional<ImgDldState> GetImgDldState(const ImgPtr& img) const = 0;
     // Bytes processed over every image but the agent image.
     virtual std::uint64_t GetDLDProcSize() const = 0;
     // The oldest queued detection status, or none; never waits.

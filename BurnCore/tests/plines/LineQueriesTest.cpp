@@ -140,7 +140,7 @@ TEST_F(LineQueries, ResetsSpareBusyLinesOrRefuseWhileAnyIsBusy) {
     EXPECT_EQ(AsTest(l0).Resets(), 1);
     EXPECT_EQ(AsTest(l1).Resets(), 0);
     EXPECT_EQ(AsTest(l2).Resets(), 1);
-    EXPECT_TRUE(AsTest(l1).GetImgDldState("system")) << "the busy line keeps its progress";
+    EXPECT_TRUE(AsTest(l1).HasState("system")) << "the busy line keeps its progress";
 
     EXPECT_EQ(pl->GetBusyLineSet(), (std::set<std::int64_t>{1}));
     EXPECT_TRUE(Logged(Level::Info, "GetBusyLineSet len 3"));

@@ -60,11 +60,15 @@ public:
         std::lock_guard lk(mu);
         states[imgtype] = st;
     }
-    std::optional<ImgDldState> GetImgDldState(const std::string& imgtype) const override {
+    std::optional<ImgDldState> GetImgDldState(const BurnCore::ImgPtr& img) const override {
         std::lock_guard lk(mu);
-        const auto it = states.find(imgtype);
+        const auto it = states.find(img->GetImgType());
         if (it == states.end()) return std::nullopt;
         return it->second;
+    }
+    bool HasState(const std::string& imgtype) const {
+        std::lock_guard lk(mu);
+        return states.count(imgtype) != 0;
     }
     std::uint64_t GetDLDProcSize() const override { return procSize; }
     std::optional<int> BootDetGetStat() override {
