@@ -4,6 +4,10 @@
 // ends with one result line per line and the aggregate throughput.
 //
 //   linehost --cfgfile CFG [--lines N] [--cmd burn] [--pollers K] [--poll-ms M] [--log FILE]
+//            [--tooldir DIR]
+//
+// --tooldir names the tool folder (product manager file, tool-relative
+// images) when it is not the program's own.
 //
 // Exit status 0 when every line answered 0, logged "Burn OK!", reported a
 // processed size that never went down and reached its total, and every busy
@@ -22,6 +26,7 @@
 #include "BurnCore/DoMain.h"
 #include "BurnCore/LineStatus.h"
 #include "Journal/LogFacility.h"
+#include "Journal/Paths.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ParaArgs.h"
 
@@ -36,11 +41,12 @@ struct Options {
     int pollers = 2;
     int pollMs = 20;
     std::string log = "linehost.log";
+    std::string tooldir;
 };
 
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr, "linehost: %s\nusage: linehost --cfgfile CFG [--lines N] [--cmd burn|burnone|...] "
-                         "[--pollers K] [--poll-ms M] [--log FILE]\n", why);
+                         "[--pollers K] [--poll-ms M] [--log FILE] [--tooldir DIR]\n", why);
     std::exit(2);
 }
 
@@ -57,6 +63,7 @@ Options Parse(int argc, char** argv) {
             else if (key == "--pollers") o.pollers = std::stoi(val);
             else if (key == "--poll-ms") o.pollMs = std::stoi(val);
             else if (key == "--log") o.log = val;
+            else if (key == "--tooldir") o.tooldir = val;
             else Usage(("unknown option " + key).c_str());
         } catch (const std::logic_error&) {
             Usage(("bad number for " + key).c_str());
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     auto counter = std::make_shared<BurnOkCounter>();
     SetUpLogging(o.log, counter);
+    if (!o.tooldir.empty()) Journal::SetToolDir(o.tooldir);
 
     SharedDefs::CmdArgs setcfg;
     setcfg.cfgfile = o.cfgfile;
