@@ -1,6 +1,7 @@
 // The process's registry, whose lines are the device line workers.
 #include <mutex>
 
+#include "FlashLineOne.h"
 #include "ProductLine.h"
 #include "ToolState.h"
 #include "BurnCore/LineStatus.h"
@@ -8,8 +9,8 @@
 namespace BurnCore {
 
 const std::shared_ptr<ProductLine>& ProductLine::Instance() {
-    static const std::shared_ptr<ProductLine> instance =
-        std::make_shared<ProductLine>([](ProductLine&, std::int64_t) -> std::shared_ptr<RegistryLine> { return nullptr; });
+    static const std::shared_ptr<ProductLine> instance = std::make_shared<ProductLine>(
+        [](ProductLine& pl, std::int64_t id) { return std::make_shared<FlashLineOne>(pl, id); });
     return instance;
 }
 

@@ -19,17 +19,17 @@ Journal::CModLog& LineLog(const std::string& name) { return Journal::LogMgr::Ins
 } // namespace
 
 RegistryLine::RegistryLine(ProductLine& productLine, std::int64_t lineId)
-    : tProductLine(productLine), LineId(lineId), ModName(LineLogName(lineId)) {
-    Journal::LogMgr::Instance().AddMod(ModName);
+    : tProductLine(productLine), LineId(lineId), LogName(LineLogName(lineId)) {
+    Journal::LogMgr::Instance().AddMod(LogName);
 }
 
 void RegistryLine::SetStatStart() {
-    LineLog(ModName).log(SharedDefs::StrFormat("ProcessStart[%lu]", CallingThreadId()));
+    LineLog(LogName).log(SharedDefs::StrFormat("ProcessStart[%lu]", CallingThreadId()));
     Stat = StatTypeStart;
 }
 
 void RegistryLine::SetStatEnd() {
-    LineLog(ModName).log(SharedDefs::StrFormat("ProcessEnd[%lu]", CallingThreadId()));
+    LineLog(LogName).log(SharedDefs::StrFormat("ProcessEnd[%lu]", CallingThreadId()));
     Stat = StatTypeEnd;
 }
 
@@ -37,7 +37,7 @@ std::int64_t RegistryLine::UpdateDldSnap(const std::string& cmd) {
     const auto args = tProductLine.args();
     if (!args) {
         TotalSize = 0;
-        LineLog(ModName).logError("UpdateDLDSnap fail, config para not exist");
+        LineLog(LogName).logError("UpdateDLDSnap fail, config para not exist");
         return 0;
     }
     // Both totals are stored only once every sum is complete.
@@ -51,7 +51,7 @@ std::int64_t RegistryLine::UpdateDldSnap(const std::string& cmd) {
 int RegistryLine::GetDldInfo(SharedDefs::DldInfoClass& tdldinfo) {
     const auto args = tProductLine.args();
     if (!args) {
-        LineLog(ModName).logError("GetDldInfo fail, config para not exist");
+        LineLog(LogName).logError("GetDldInfo fail, config para not exist");
         return SharedDefs::ParameterError;
     }
     AddDldSizes(*args, *ToolState::Instance().Images(), tdldinfo);

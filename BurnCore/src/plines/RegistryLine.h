@@ -35,7 +35,7 @@ public:
     RegistryLine(ProductLine& productLine, std::int64_t lineId);
 
     std::int64_t GetLineId() const override { return LineId; }
-    const std::string& LineModName() const { return ModName; }
+    const std::string& LineModName() const { return LogName; }
 
     // ---- Busy state (the line-list lock is held) ----------------------------
     void SetStatStart();
@@ -73,7 +73,7 @@ protected:
 
 private:
     const std::int64_t LineId;
-    const std::string ModName;
+    const std::string LogName; // "Thread<LineId>"
     static constexpr int StatTypeEnd = 0;
     static constexpr int StatTypeStart = 1;
     std::atomic<int> Stat{StatTypeEnd};
