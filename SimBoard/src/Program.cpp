@@ -145,8 +145,13 @@ int Run(const Options& o) {
     const sigset_t waitMask = CatchSignals();
     EventLog log(o.log.empty() ? o.link + ".jsonl" : o.log);
     Memory memory(o.dumpDir);
-    // Written before the port appears, so whoever finds the port finds the board.
     const PidFile pid(o.pidFile.empty() ? o.link + ".pid" : o.pidFile);
+    std::unique_ptr<PtyPort> assistPort;
+    std::unique_ptr<AssistLine> assist;
+    if (!o.assistLink.empty()) {
+        assistPort = std::make_unique<PtyPort>(o.assistLink);
+        assist = std::make_unique<AssistLine>(*assistPort, log, Unescape(o.assistReply));
+    }
     PtyPort port(o.link);
     port.SetPacing(o.pace, Given(o.baud));
     Board board(port, log, memory, std::move(plan), o.start == "agent" ? Framing::Agent : Framing::Rom);
@@ -157,15 +162,13 @@ int Run(const Options& o) {
     if (o.atBaud > 0) at.emplace(port, log, AtOptions{o.atBaud, Unescape(o.atCommand), Unescape(o.atReply)});
     LineFront front(board, log, {Given(o.lineBaud), Given(o.agentBaud)}, std::move(at));
     HostWatch watch(port.SlaveName(), [&port] { return port.HostBaud(); }, log);
-    std::unique_ptr<PtyPort> assistPort;
-    std::unique_ptr<AssistLine> assist;
-    if (!o.assistLink.empty()) {
-        assistPort = std::make_unique<PtyPort>(o.assistLink);
-        assist = std::make_unique<AssistLine>(*assistPort, log, Unescape(o.assistReply));
-    }
     Json start = {{"event", "start"}, {"port", o.link}, {"slave", port.SlaveName()}, {"framing", o.start}};
     if (assistPort) start["assist"] = assistPort->SlaveName();
     log.Write(std::move(start));
+    // Last, so that whoever finds the port finds the board ready: its pid
+    // file, its second port and the watch on the host's opens.
+    if (assistPort) assistPort->Publish();
+    port.Publish();
 
     // A partial frame or command is given up after this much silence on its line.
     const std::chrono::milliseconds quiet(o.quietMs);
