@@ -22,14 +22,20 @@ using SharedDefs::Seconds;
 
 Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A command's parameters for the assist port: no detection, the command
+// configured, the host's record present.
+SharedDefs::ParaArgs AssistArgs(const std::string& cmd) {
+    SharedDefs::ParaArgs args;
+    args.detect = 0;
+    args.snd_ass_port_baud = 57600;
+    args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+    args.tTransPara->GetTrSubAPara().assist_second_port_cmd = cmd;
+    args.tRst2DldInfo = std::make_shared<SharedDefs::Rst2DldInfoClass>();
+    return args;
+}
+
 struct AssistLine {
-    explicit AssistLine(const std::string& cmd = "AT+DLBOOT\r\n") {
-        args.detect = 0;
-        args.snd_ass_port_baud = 57600;
-        args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
-        args.tTransPara->GetTrSubAPara().assist_second_port_cmd = cmd;
-        args.tRst2DldInfo = std::make_shared<SharedDefs::Rst2DldInfoClass>();
-    }
+    explicit AssistLine(const std::string& cmd = "AT+DLBOOT\r\n") : args(AssistArgs(cmd)) {}
     // The assist port object as the reset-to-download-boot operation makes
     // it: closed, named; the first port the fakes hand out.
     void MakeAssistPort() {
@@ -151,13 +157,13 @@ TEST(LineAssistPort, AgainstTheBoard) {
     const std::string assist = dir.Path("assist");
     TestSupport::SimBoardProcess board({"--assist-link", assist, "--assist-reply", "+DLBOOT: 1\\r\\n"});
     SharedDefs::SetSerialWarningHandler([](const std::string&) {});
-    AssistLine t;
     BurnCore::FlashOperation line("Thread10");
-    t.args.snd_ass_ser = line.tLineControl.NewSer(t.args, t.args.snd_ass_port_baud);
-    t.args.snd_ass_ser->SetPortName(assist);
-    EXPECT_EQ(line.BootAssSndPortProc(t.args), 0);
-    EXPECT_EQ(t.args.tRst2DldInfo->GetAssSndPortCmdRspStr(), B("+DLBOOT: 1\r\n"));
-    EXPECT_FALSE(t.args.snd_ass_ser->IsOpen());
+    SharedDefs::ParaArgs args = AssistArgs("AT+DLBOOT\r\n");
+    args.snd_ass_ser = line.tLineControl.NewSer(args, args.snd_ass_port_baud);
+    args.snd_ass_ser->SetPortName(assist);
+    EXPECT_EQ(line.BootAssSndPortProc(args), 0);
+    EXPECT_EQ(args.tRst2DldInfo->GetAssSndPortCmdRspStr(), B("+DLBOOT: 1\r\n"));
+    EXPECT_FALSE(args.snd_ass_ser->IsOpen());
     const auto commands = board.Events("assist");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0]["text"], "AT+DLBOOT\r\n");

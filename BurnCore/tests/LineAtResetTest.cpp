@@ -241,8 +241,9 @@ TEST(LineAtReset, AgainstTheBoard) {
         if (name == "baud") story.push_back("baud " + std::to_string(e["baud"].get<int>()));
         if (name == "at-reset" || name == "power-cycle" || name == "banner") story.push_back(name);
     }
-    EXPECT_EQ(story, (std::vector<std::string>{"banner", "baud 115200", "baud 9600", "at-reset", "power-cycle",
-                                               "baud 115200", "banner"}));
+    // The board was still booting from its start when the command came: one banner.
+    EXPECT_EQ(story, (std::vector<std::string>{"baud 115200", "baud 9600", "at-reset", "power-cycle", "baud 115200",
+                                               "banner"}));
     EXPECT_TRUE(board.Violations().empty());
 }
 
