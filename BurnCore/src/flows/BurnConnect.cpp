@@ -7,7 +7,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -112,4 +112,4 @@ int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* s
     return code;
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

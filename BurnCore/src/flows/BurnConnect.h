@@ -10,7 +10,7 @@
 
 #include "FlowLine.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 // The configured forbid_burn_imgbl1 (the run-parameter tree's when loaded).
 std::int64_t ForbidBurnImgBl1(const SharedDefs::ParaArgs& args);
@@ -47,4 +47,4 @@ bool DeviceLossClose(FlowLine& line, SharedDefs::ParaArgs& args, int sysErr, boo
 // (<text>)" when code is not 0; answers code.
 int EndLine(FlowLine& line, const SharedDefs::ParaArgs& args, const char* cmd, const char* step, int code);
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -11,7 +11,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -109,4 +109,4 @@ int BurnOne(FlowLine& line, ParaArgs& args) {
     return 0;
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

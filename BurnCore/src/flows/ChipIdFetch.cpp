@@ -8,7 +8,7 @@
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 
@@ -44,4 +44,4 @@ void UpdateWrapCallRsp(FlowLine& line, ParaArgs& args, const std::string& rspstr
     args.tWrapCallCtx->SetCallRspBytes(SharedDefs::Bytes(rspstr.begin(), rspstr.end()));
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -8,7 +8,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -76,4 +76,4 @@ int DownldBurnExtImgOne(FlowLine& line, ParaArgs& args) {
     return TransferAndCheck(line, rec, args);
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

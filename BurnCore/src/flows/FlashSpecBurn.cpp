@@ -11,7 +11,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::FileNotExistErr;
 using SharedDefs::ParaArgs;
@@ -89,4 +89,4 @@ int DldBurnFlashSpecIMGS(FlowLine& line, ParaArgs& args) {
     return 0;
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -10,7 +10,7 @@
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -135,4 +135,4 @@ int WCLTryChkChocFlxChipId(FlowLine& line, ParaArgs& args) {
     return ret;
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -20,7 +20,7 @@ class ETCBurnExtImgIE;
 class LPCMiscFetchCtx;
 } // namespace LoaderCalls
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 class FlowLine {
 public:
@@ -88,4 +88,4 @@ public:
     virtual bool PortPresent(const std::string& name) = 0;
 };
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

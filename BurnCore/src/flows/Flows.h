@@ -15,7 +15,7 @@ namespace LoaderCalls {
 class LPCMiscFetchCtx;
 }
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 // Whole-set burn and its image phase.
 int Burn(FlowLine& line, SharedDefs::ParaArgs& args);
@@ -44,4 +44,4 @@ std::string ChipIdText(const SharedDefs::Bytes& chipid);
 int WCLTryChkChocFlxChipId(FlowLine& line, SharedDefs::ParaArgs& args);
 int PreChkFlxChocChipId(FlowLine& line, SharedDefs::ParaArgs& args);
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -6,7 +6,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -125,4 +125,4 @@ void SkipSlotImage(FlowLine& line, const ImgPtr& rec) {
     line.SetDLDSkip(rec);
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -9,7 +9,7 @@
 
 #include "FlowLine.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 // Takes the image lock, generates the header and loads the body where the
 // record has not had them yet, releases the lock (also when they throw).
@@ -41,4 +41,4 @@ int BurnSlotImage(FlowLine& line, const ImgPtr& rec, SharedDefs::ParaArgs& args,
 // The skip form: a skip line, a fresh status, marked skipped.
 void SkipSlotImage(FlowLine& line, const ImgPtr& rec);
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -5,7 +5,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -63,4 +63,4 @@ int IsLegalAPImage(FlowLine& line, const ParaArgs& args) {
     return 1;
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

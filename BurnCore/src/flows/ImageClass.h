@@ -6,7 +6,7 @@
 
 #include "FlowLine.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 // "flexfile<something>" and "pkgflx<something>": the prefix alone is no
 // flex type.
@@ -17,4 +17,4 @@ bool IsPkgFlexType(const std::string& imgtype);
 int IsLegalCPImage(FlowLine& line, const SharedDefs::ParaArgs& args);
 int IsLegalAPImage(FlowLine& line, const SharedDefs::ParaArgs& args);
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

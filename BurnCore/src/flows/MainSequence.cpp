@@ -7,7 +7,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -66,4 +66,4 @@ int DownloadBurn(FlowLine& line, ParaArgs& args) {
     return DldBurnFlashSpecIMGS(line, args);
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

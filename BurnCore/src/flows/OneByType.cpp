@@ -5,7 +5,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -35,4 +35,4 @@ int DownloadBurnOne(FlowLine& line, ParaArgs& args) {
     return BurnByType(line, rec, args, "DownloadBurnOne");
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

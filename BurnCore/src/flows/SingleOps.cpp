@@ -9,7 +9,7 @@
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -137,4 +137,4 @@ int FetchFbDevVer(FlowLine& line, ParaArgs& args) {
     return EndLine(line, args, op, op, ret);
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -9,7 +9,7 @@
 
 #include "FlowLine.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using LoaderCall = std::function<int()>;
 
@@ -33,4 +33,4 @@ int FlashUUIDRd(FlowLine& line, SharedDefs::ParaArgs& args, const LoaderCall& ca
 int FetchChipID(FlowLine& line, SharedDefs::ParaArgs& args);
 int FetchFbDevVer(FlowLine& line, SharedDefs::ParaArgs& args);
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

@@ -8,7 +8,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 
-namespace BurnCore {
+namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
@@ -71,4 +71,4 @@ int Burn(FlowLine& line, ParaArgs& args) {
     return 0;
 }
 
-} // namespace BurnCore
+} // namespace BurnCore::Flows

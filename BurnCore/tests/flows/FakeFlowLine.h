@@ -24,7 +24,7 @@ namespace FlowsTest {
 
 using SharedDefs::ParaArgs;
 
-class FakeFlowLine : public BurnCore::FlowLine {
+class FakeFlowLine : public BurnCore::Flows::FlowLine {
 public:
     std::vector<std::string> calls;
     std::map<std::string, int> codes;

@@ -14,6 +14,7 @@
 #include "flows/ImageClass.h"
 
 using namespace BurnCore;
+using namespace BurnCore::Flows;
 using namespace FlowsTest;
 using Strings = std::vector<std::string>;
 

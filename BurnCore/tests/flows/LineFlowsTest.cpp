@@ -13,6 +13,7 @@
 #include "flows/SingleOps.h"
 
 using namespace BurnCore;
+using namespace BurnCore::Flows;
 using namespace FlowsTest;
 using Strings = std::vector<std::string>;
 
