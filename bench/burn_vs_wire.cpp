@@ -77,7 +77,11 @@ private:
 
 class BenchLine : public FlashOperation {
 public:
-    explicit BenchLine(LineEnv env) : FlashOperation("Thread0", std::move(env)) {}
+    explicit BenchLine(LineEnv env) : FlashOperation(Registered("Thread0"), std::move(env)) {}
+    static std::string Registered(std::string name) {
+        Journal::LogMgr::Instance().AddMod(name);
+        return name;
+    }
     void ImageLock() override { ToolState::Instance().ImgLock().lock(); }
     void ImageUnLock() override { ToolState::Instance().ImgLock().unlock(); }
     void LineOpSnap(const std::string&) override {}
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
         "config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() + "\nagbaud = " + std::to_string(agbaud) +
                           "\n[agentboot]\nagpath = agentboot.bin\ntool_basedir = 0\n"
                           "[system]\nsyspath = system.bin\nburnaddr = 0x800000\n"
-                          "[control]\ndetect = 0\n[storage_cfg]\nopt_storage_list = ap_flash\n"
+                          "[control]\ndetect = 0\nexternreset = dummy\n[storage_cfg]\nopt_storage_list = ap_flash\n"
                           "ap_flash_spec_images = cp_system\n[cp_system]\ncp_sysloadskip = 1\n");
     if (SetTopCfgFile(cfg) != 0) return 1;
     auto loaded = std::make_shared<SharedDefs::ParaArgs>();

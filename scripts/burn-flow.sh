@@ -57,6 +57,8 @@ cp_syspath = cp_system.bin
 burnaddr = 0x8800000
 [control]
 detect = 0
+# The simulated board has no reset pins: no board reset.
+externreset = dummy
 bootloader2_support = 1
 [storage_cfg]
 opt_storage_list = ap_flash cp_flash

@@ -96,9 +96,8 @@ int BurnOne(FlowLine& line, ParaArgs& args) {
     }
     if (ret != 0) {
         line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
-        const bool closed =
-            DeviceLossClose(line, args, line.GetDldMgrLastErr(),
-                            ret != SharedDefs::LineExceptError || line.GetDldMgrLastErr() == 0);
+        const int sysErr = line.GetDldMgrLastErr();
+        const bool closed = DeviceLossClose(line, args, sysErr, ret != SharedDefs::LineExceptError || sysErr == 0);
         line.Log().log(StrFormat(closed ? "DownloadBurnOne Failed Close(%s)" : "DownloadBurnOne Failed Not Close(%s)",
                                  PortName(args).c_str()));
         return end("image phase", ret);

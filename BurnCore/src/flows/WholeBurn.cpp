@@ -56,11 +56,10 @@ int Burn(FlowLine& line, ParaArgs& args) {
         return end("image phase", SharedDefs::LineExceptError);
     }
     if (ret != 0) {
-        const int sysErr = line.GetDldMgrLastErr();
         line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
+        const int sysErr = line.GetDldMgrLastErr();
         line.Log().log(StrFormat("Burn Failed; win32.GetLastError() %d", sysErr));
-        const bool closed = DeviceLossClose(line, args, sysErr,
-                                            ret != SharedDefs::LineExceptError || line.GetDldMgrLastErr() == 0);
+        const bool closed = DeviceLossClose(line, args, sysErr, ret != SharedDefs::LineExceptError || sysErr == 0);
         line.Log().log(StrFormat(closed ? "Burn Failed; Close(%s)" : "Burn Failed; Not Close(%s)",
                                  PortName(args).c_str()));
         return end("image phase", ret);
