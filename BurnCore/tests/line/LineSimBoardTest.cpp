@@ -5,8 +5,6 @@
 // operations.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "Image/ImageInfo.h"
 #include "ImageSet.h"
 #include "LineTestKit.h"
@@ -36,8 +34,7 @@ protected:
         args = OneLineArgs(board->Port());
         args.ag_biname = dir.Write("agent.bin", agentBody);
         args.agbaud = 1500000;
-        args.externreset = dir.Write("reset.sh", "#!/bin/sh\nkill -USR1 " + std::to_string(board->Pid()) + "\n");
-        ::chmod(args.externreset.c_str(), 0755);
+        args.externreset = BURN_EXTERNRESET_PATH;
         InstallAgent();
     }
     void InstallAgent() {
@@ -94,6 +91,10 @@ TEST_F(OnBoard, FullConnectInEitherDetectionModeAndAgentRate) {
         EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
         EXPECT_TRUE(args.ser->IsOpen());
         EXPECT_EQ(args.ser->GetBaudRate(), c.agbaud);
+        // The board saw the port closed and reopened at the agent rate.
+        ASSERT_FALSE(board->Events("baud").empty());
+        EXPECT_EQ(board->Events("baud").back()["baud"], c.agbaud);
+        EXPECT_GE(board->Events("port-open").size(), 2u);
         EXPECT_EQ(fresh.AgDownloadStatusVar, AgDownloadStatus);
         EXPECT_EQ(fresh.tLPCMgr.GetSyncStat(), 1);
         EXPECT_EQ(fresh.ChkSecDldLastNegoSuc(), 1);

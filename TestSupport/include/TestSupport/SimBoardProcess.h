@@ -63,8 +63,6 @@ public:
 
     // The serial port name to open: the board's stable symlink.
     const std::string& Port() const { return port_; }
-    // The board program's process id (for a reset script to signal).
-    pid_t Pid() const { return pid_; }
     std::string DumpDir() const { return dir_.Path("dump"); }
     std::string LogPath() const { return dir_.Path("board.jsonl"); }
 
