@@ -110,9 +110,13 @@ struct LineSeen {
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void SetUpLogging(const std::string& file, const std::shared_ptr<BurnOkCounter>& counter) {
-    // Handlers attached before the first call keep the tool from adding its
-    // console output: the tool's log goes to one file, the console stays ours.
+    // The tool's log goes to one file and the console stays ours: the outputs
+    // the components set up when they loaded are replaced.
     auto& root = Journal::RootLogger();
+    for (const auto& h : root.handlers()) {
+        root.removeHandler(h);
+        h->close();
+    }
     root.setLevel(Journal::Level::Info);
     auto fileOut = std::make_shared<Journal::FileHandler>(file, "w");
     fileOut->setFormatter(std::make_shared<Journal::Formatter>("%(asctime)s %(levelname)-8s %(message)s"));
