@@ -53,11 +53,14 @@ int RunProgram(const std::vector<std::string>& argv) {
     return -1;
 }
 
+int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
+    if (Exists(args.pkg_extract_exe)) return 0;
+    ModLog().logError(StrFormat("%s failed, pkg extract exe(%s) not exist", op, args.pkg_extract_exe.c_str()));
+    return SharedDefs::FileNotExistErr;
+}
+
 int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check_pkg) {
-    if (!Exists(args.pkg_extract_exe)) {
-        ModLog().logError(StrFormat("%s failed, pkg extract exe(%s) not exist", op, args.pkg_extract_exe.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (const int ret = ChkPkgExtractor(args, op); ret != 0) return ret;
     if (check_pkg && !Exists(args.arg_pkg_path_val)) {
         ModLog().logError(StrFormat("%s failed, arg_pkg_path_val(%s) not exist", op, args.arg_pkg_path_val.c_str()));
         return SharedDefs::PkgPathNotExistErr;

@@ -3,6 +3,7 @@
 // missing or unreadable source included) leaves the old target as it was; a
 // target that is the source itself or a folder is refused.
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "BundleWarden/CBundleWarden.h"
@@ -11,6 +12,7 @@
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SafeCopy.h"
 #include "SameFile.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +28,14 @@ bool Exists(const std::string& path) {
 }
 
 } // namespace
+
+void CopyOntoTarget(const std::string& src, const std::string& target) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(target, ec)))
+        throw std::runtime_error("target " + target + " is a folder");
+    if (SameExistingFile(src, target) == 1) throw std::runtime_error("target " + target + " is the source itself");
+    SharedDefs::CopyFileAtomic(src, target);
+}
 
 int CBundleWarden::PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::string& src_file,
                                  const std::string& target_file) {
