@@ -1,0 +1,163 @@
+// Package runs through the package commands and configuration regeneration,
+// as the host drives them: each step's "pkg2img", the generation of the top
+// configuration file between the regeneration and reload steps, and the
+// reload of what it wrote. The extractor is the stand-in.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "PackageRun.h"
+#include "RebuildShared/PkgRgMdSynCtl.h"
+#include "RegenCtlBridge.h"
+#include "SetupArgs/FlexRecords.h"
+#include "SetupArgs/IniFile.h"
+#include "SetupArgs/PathRules.h"
+#include "SetupArgs/RegenCfg.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/TransPara.h"
+#include "TestSupport/Logging.h"
+#include "TestSupport/TempDir.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Image(const std::string& type, const std::string& file, int64_t addr, const std::string& data) {
+    return Json{{"type", type}, {"file", file}, {"addr", addr}, {"data", data}};
+}
+
+class PackageRun : public ::testing::Test {
+protected:
+    PackageRun() {
+        args.pkgflag = 1;
+        args.arg_pkg_path_val = dir.Path("fw.pkg");
+        args.arg_chk_info_path = dir.Path("imagedata.json");
+        args.pkg_extract_dir = dir.Path("pkg_extract_tmp");
+        args.pkg_extract_exe = PKG_STANDIN;
+        args.pkg_extract_para_list = std::make_shared<std::vector<std::string>>(std::vector<std::string>{
+            "-E", "-input", args.arg_pkg_path_val, "-info", args.arg_chk_info_path, "-dir", args.pkg_extract_dir});
+        args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+        auto& asso = args.tTransPara->GetAssoPara();
+        asso.select_product_support = 1;
+        asso.selected_product = "prod_a";
+        asso.old_package_defined_product = "prod_a";
+        asso.select_product_finded = 1;
+        asso.pkg_bins_regen_targetdir = dir.Path("regen");
+        asso.selected_regen_subdir_postfix = "_images";
+        args.backward_cfg_restore_en = 1;
+        cfg = dir.Write("config.ini", "[config]\nlinenum = 1\n"
+                                      "[package_info]\npkgflag = 1\npkg_inicfg_regened_state = initial_no_change\n"
+                                      "[bootloader]\nblpath = cfg/bl.bin\nburnaddr = 0x0\nheadpath = bl_head.bin\n"
+                                      "[system]\nsyspath = cfg/sys.bin\nburnaddr = 0x10000\n"
+                                      "[cp_system]\ncp_syspath = cfg/cp.bin\nburnaddr = 0x0\n");
+        EXPECT_EQ(SetupArgs::SetTopCfgFile(cfg), 0);
+        Reload();
+    }
+    void WritePackage(const Json& manifest) { dir.Write("fw.pkg", manifest.dump(1)); }
+    static Json Images() {
+        return Json::array({Image("BL", "bl.bin", 0x800000, "bootloader bytes"),
+                            Image("AP", "sys.bin", 0x810000, "system bytes"),
+                            Image("CP", "cp.bin", 0x8800000, "cp bytes")});
+    }
+    // The host's reload of the top configuration file: image files, package
+    // flex entries and the regeneration state.
+    void Reload() {
+        SetupArgs::IniFile top;
+        top.ReadFile(cfg);
+        const auto path = [&](const std::string& v) { return v.empty() || v[0] == '/' ? v : dir.Path(v); };
+        args.bl_biname = path(top.Get("bootloader", "blpath"));
+        args.sys_biname = path(top.Get("system", "syspath"));
+        args.cp_sys_biname = path(top.Get("cp_system", "cp_syspath"));
+        args.pkgflx_list = std::make_shared<SharedDefs::PkgFlxList>();
+        for (int i = 0; top.HasSection("pkgflx" + std::to_string(i)); ++i) {
+            const std::string s = "pkgflx" + std::to_string(i);
+            auto e = std::make_shared<SetupArgs::TPkgFlximg>();
+            e->filepath = top.Get(s, "filepath");
+            e->burnaddr = std::stoll(top.Get(s, "burnaddr"), nullptr, 16);
+            e->opt_storage_type_str = top.Get(s, "storage_type");
+            e->bindtype = top.Get(s, "bindtype");
+            args.pkgflx_list->push_back(e);
+        }
+        const std::string state = top.Get("package_info", "pkg_inicfg_regened_state");
+        args.pkg_inicfg_regened_intv = state == SharedDefs::PkgFwdRegenedStateStrV   ? SharedDefs::PkgFwdRegenedStateIntV
+                                       : state == SharedDefs::PkgBwdRegenedStateStrV ? SharedDefs::PkgBwdRegenedStateIntV
+                                                                                      : SharedDefs::PkgInitialNoChgStateIntV;
+    }
+    // Every step of a run; the host's part between the package commands.
+    int Walk() {
+        ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
+        args.tRgMdSynCtl = ctl;
+        const auto regen = BurnCore::RegenCtlOf(args);
+        ctl->SetCurStepVal(ctl->step_product_sel_gen);
+        if (const int ret = BurnCore::PackagePkg2Img(args)) return ret;
+        // The product-selection generation has its own tests; here its phase
+        // is only closed.
+        ctl->FinPrSelGenCfgPhase();
+        ctl->SetPrSelGenSuc();
+        ctl->SetCurStepVal(ctl->step_product_sel_load);
+        ctl->SetPrSelLoadSuc();
+        for (int64_t step : {3, 4, 5, 6, 7, 8}) {
+            ctl->SetCurStepVal(step);
+            if (step == 6) {
+                Reload();
+                ctl->SetReloadSuc();
+                continue;
+            }
+            if (const int ret = BurnCore::PackagePkg2Img(args)) return ret;
+            if (step == 5) {
+                if (const int ret = SetupArgs::RegenCfgFile(args, regen.get())) return ret;
+                ctl->SetRegenSuc();
+            }
+        }
+        return 0;
+    }
+    SetupArgs::IniFile Top() const {
+        SetupArgs::IniFile top;
+        top.ReadFile(cfg);
+        return top;
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture log;
+    SharedDefs::ParaArgs args;
+    std::string cfg;
+    std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ctl;
+};
+
+TEST_F(PackageRun, RegenerationThenRollBack) {
+    Json regen_pkg{{"version", "111"}, {"pkgarg", {{"pkgmode", 1}, {"productname", "prod_a"}}}, {"images", Images()}};
+    regen_pkg["images"].push_back(Image("PKGFLXNV", "nv.bin", 0x900000, "nv bytes"));
+    regen_pkg["images"].push_back(Image("MVRGDPRM", "mvr/prmgr.json", 0, "{\"product_sets\": []}"));
+    WritePackage(regen_pkg);
+    ASSERT_EQ(Walk(), 0);
+    EXPECT_EQ(ctl->GetSucBitMap(), 0xFF);
+    const std::string images = dir.Path("regen/prod_a_images");
+    auto top = Top();
+    EXPECT_EQ(top.Get("package_info", "pkg_inicfg_regened_state"), "forward_regened");
+    EXPECT_EQ(top.Get("system", "syspath"), images + "/sys.bin");
+    EXPECT_EQ(top.Get("pkgflx0", "filepath"), images + "/nv.bin");
+    EXPECT_EQ(top.Get("pkgflx0", "burnaddr"), "0x100000");
+    EXPECT_EQ(top.Get("pkgflx0", "storage_type"), "ap_flash");
+    EXPECT_EQ(dir.Read("regen/prod_a_images/sys.bin"), "system bytes");
+    EXPECT_EQ(dir.Read("regen/prod_a_images/nv.bin"), "nv bytes");
+    EXPECT_EQ(args.sys_biname, images + "/sys.bin") << "the reload named the regenerated files";
+    EXPECT_NE(dir.Read("imagedata.json").find("ExtractSyncRec"), std::string::npos);
+    EXPECT_EQ(ctl->GetRegenCfgUpdFlag(), 1);
+
+    // An old package meets the forward-regenerated configuration: roll back.
+    WritePackage(Json{{"version", "110"}, {"images", Images()}});
+    dir.Write("regen/prod_a_images/sys.bin", "stale");
+    ASSERT_EQ(Walk(), 0);
+    EXPECT_EQ(ctl->GetDrMdRollCondHit(), 1);
+    EXPECT_EQ(ctl->GetSucBitMap(), 0xFF);
+    top = Top();
+    EXPECT_EQ(top.Get("package_info", "pkg_inicfg_regened_state"), "backward_restored");
+    EXPECT_FALSE(top.HasSection("pkgflx0"));
+    EXPECT_EQ(args.pkg_inicfg_regened_intv, SharedDefs::PkgBwdRegenedStateIntV);
+    EXPECT_EQ(dir.Read("regen/prod_a_images/sys.bin"), "system bytes") << "drawn onto the configured file";
+}
+
+} // namespace
