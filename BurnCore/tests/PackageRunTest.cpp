@@ -17,6 +17,7 @@
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
@@ -158,6 +159,15 @@ TEST_F(PackageRun, RegenerationThenRollBack) {
     EXPECT_FALSE(top.HasSection("pkgflx0"));
     EXPECT_EQ(args.pkg_inicfg_regened_intv, SharedDefs::PkgBwdRegenedStateIntV);
     EXPECT_EQ(dir.Read("regen/prod_a_images/sys.bin"), "system bytes") << "drawn onto the configured file";
+}
+
+// The command line's run draws only: a package for regeneration mode stops
+// after the pre-extract step instead of answering success with nothing drawn.
+TEST_F(PackageRun, TheCommandLineRunRefusesARegenerationPackage) {
+    WritePackage(Json{{"version", "111"}, {"pkgarg", {{"pkgmode", 1}, {"productname", "prod_a"}}}, {"images", Images()}});
+    EXPECT_EQ(BurnCore::PackageRunFromCli(args), SharedDefs::ParameterError);
+    EXPECT_TRUE(log.Contains("pkg2img failed, the package needs a regeneration or roll-back run"));
+    EXPECT_EQ(args.tRgMdSynCtl->GetSucBitMap(), 0x07);
 }
 
 } // namespace
