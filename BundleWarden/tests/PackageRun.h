@@ -7,17 +7,14 @@
 
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SyncTest.h"
+#include "TestSupport/PackageArgs.h"
 
 namespace BundleTest {
 
 class PackageFlow : public SyncFixture {
 protected:
     PackageFlow() {
-        args.pkgflag = 1;
-        args.pkg_extract_exe = PKG_STANDIN;
-        args.pkg_extract_para_list = std::make_shared<std::vector<std::string>>(std::vector<std::string>{
-            "-E", "-input", args.arg_pkg_path_val, "-info", args.arg_chk_info_path, "-dir", args.pkg_extract_dir});
-        args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+        TestSupport::UsePackageIn(args, dir, PKG_STANDIN);
         args.bl_biname = dir.Path("cfg/bl.bin");
         args.sys_biname = dir.Path("cfg/sys.bin");
         args.cp_sys_biname = dir.Path("cfg/cp.bin");
@@ -56,15 +53,7 @@ protected:
 
     // Product selection on, product "prod_a" selected and found; its
     // regeneration folder is regen/prod_a_images.
-    void SelectProduct() {
-        auto& asso = args.tTransPara->GetAssoPara();
-        asso.select_product_support = 1;
-        asso.selected_product = "prod_a";
-        asso.old_package_defined_product = "prod_a";
-        asso.select_product_finded = 1;
-        asso.pkg_bins_regen_targetdir = dir.Path("regen");
-        asso.selected_regen_subdir_postfix = "_images";
-    }
+    void SelectProduct() { TestSupport::SelectProductA(args, dir); }
     std::string RegenDir() const { return dir.Path("regen/prod_a_images"); }
     // A new-format package for regeneration mode carrying product "prod_a",
     // with its product manager file and one more data image.

@@ -33,12 +33,8 @@ protected:
         args.pkgflx_list = std::make_shared<PkgFlxList>();
         for (int i = 0; !Item("pkgflx" + std::to_string(i), "filepath").empty(); ++i) {
             const std::string s = "pkgflx" + std::to_string(i);
-            auto e = std::make_shared<SetupArgs::TPkgFlximg>();
-            e->filepath = Item(s, "filepath");
-            e->burnaddr = std::stoll(Item(s, "burnaddr"), nullptr, 16);
-            e->opt_storage_type_str = Item(s, "storage_type");
-            e->bindtype = Item(s, "bindtype");
-            args.pkgflx_list->push_back(e);
+            args.pkgflx_list->push_back(TestSupport::PkgFlxEntry(Item(s, "filepath"), Item(s, "burnaddr"),
+                                                                 Item(s, "storage_type"), Item(s, "bindtype")));
         }
     }
     // A whole run: each step's package command, the host's marks between.

@@ -12,14 +12,13 @@
 #include "PackageRun.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "RegenCtlBridge.h"
-#include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/TransPara.h"
 #include "TestSupport/Logging.h"
+#include "TestSupport/PackageArgs.h"
 #include "TestSupport/TempDir.h"
 
 namespace {
@@ -33,21 +32,8 @@ Json Image(const std::string& type, const std::string& file, int64_t addr, const
 class PackageRun : public ::testing::Test {
 protected:
     PackageRun() {
-        args.pkgflag = 1;
-        args.arg_pkg_path_val = dir.Path("fw.pkg");
-        args.arg_chk_info_path = dir.Path("imagedata.json");
-        args.pkg_extract_dir = dir.Path("pkg_extract_tmp");
-        args.pkg_extract_exe = PKG_STANDIN;
-        args.pkg_extract_para_list = std::make_shared<std::vector<std::string>>(std::vector<std::string>{
-            "-E", "-input", args.arg_pkg_path_val, "-info", args.arg_chk_info_path, "-dir", args.pkg_extract_dir});
-        args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
-        auto& asso = args.tTransPara->GetAssoPara();
-        asso.select_product_support = 1;
-        asso.selected_product = "prod_a";
-        asso.old_package_defined_product = "prod_a";
-        asso.select_product_finded = 1;
-        asso.pkg_bins_regen_targetdir = dir.Path("regen");
-        asso.selected_regen_subdir_postfix = "_images";
+        TestSupport::UsePackageIn(args, dir, PKG_STANDIN);
+        TestSupport::SelectProductA(args, dir);
         args.backward_cfg_restore_en = 1;
         cfg = dir.Write("config.ini", "[config]\nlinenum = 1\n"
                                       "[package_info]\npkgflag = 1\npkg_inicfg_regened_state = initial_no_change\n"
@@ -75,12 +61,8 @@ protected:
         args.pkgflx_list = std::make_shared<SharedDefs::PkgFlxList>();
         for (int i = 0; top.HasSection("pkgflx" + std::to_string(i)); ++i) {
             const std::string s = "pkgflx" + std::to_string(i);
-            auto e = std::make_shared<SetupArgs::TPkgFlximg>();
-            e->filepath = top.Get(s, "filepath");
-            e->burnaddr = std::stoll(top.Get(s, "burnaddr"), nullptr, 16);
-            e->opt_storage_type_str = top.Get(s, "storage_type");
-            e->bindtype = top.Get(s, "bindtype");
-            args.pkgflx_list->push_back(e);
+            args.pkgflx_list->push_back(TestSupport::PkgFlxEntry(top.Get(s, "filepath"), top.Get(s, "burnaddr"),
+                                                                 top.Get(s, "storage_type"), top.Get(s, "bindtype")));
         }
         const std::string state = top.Get("package_info", "pkg_inicfg_regened_state");
         args.pkg_inicfg_regened_intv = state == SharedDefs::PkgFwdRegenedStateStrV   ? SharedDefs::PkgFwdRegenedStateIntV

@@ -20,48 +20,40 @@ int CBundleWarden::PkgPostExtDrawRollMd(const SharedDefs::ParaArgs& args) {
         return SharedDefs::PkgBwdCfgRestoreDisabledErr;
     }
     RebuildShared::PkgRgMdSynCtl& ctl = *args.tRgMdSynCtl;
-    using Ctl = RebuildShared::PkgRgMdSynCtl;
-    return RunCurrentSubStep(
-        flow, ctl,
-        {{&Ctl::ChkCurStepPostExt, &Ctl::ChkPostExtAvail, "Post Extract",
-          [&] {
-              const int ret = PkgPostExtDrRollProc(args);
-              ret != 0 ? ctl.SetPostExtFail() : ctl.SetPostExtSuc();
-              return ret;
-          }},
-         {&Ctl::ChkCurStepRegen, &Ctl::ChkRegenAvail, "Gen", [&] { return PkgDrRollMdGenData(args); }},
-         {&Ctl::ChkCurStepTgtSyn, &Ctl::ChkTgtSynAvail, "TgtSyn",
-          [&] {
-              if (GetExtUpdated() == 0) {
-                  ModLog().logError("PkgPostExtDrawRollMd->GetExtUpdated False");
-                  return SharedDefs::ParameterError;
-              }
-              if (PkgChkDrMdSelProdMisMatch(args) == 1) {
-                  ModLog().log("PkgPostExtDrawRollMd failed, PkgChkDrMdSelProdMisMatch");
-                  return SharedDefs::ParameterError;
-              }
-              if (PkgChkSelProdNotFinded(args) == 1) {
-                  ModLog().log("PkgPostExtDrawRollMd failed, PkgChkSelProdNotFinded 1");
-                  return SharedDefs::PkgProdSelectNotFindError;
-              }
-              if (const int ret = PkgDrRollMdSync(args); ret != 0) {
-                  ctl.SetTgtSynFail();
-                  return ret;
-              }
-              ctl.SetTgtSynSuc();
-              PkgIncDumpExtNeed(args);
-              return 0;
-          }},
-         {&Ctl::ChkCurStepDumpRec, &Ctl::ChkDumpRecAvail, "DumpRec", [&] {
-              if (const int ret = PkgDrRollMdDumpRec(args); ret != 0) {
-                  ModLog().logError("PkgPostExtDrawRollMd DumpExtSyncRec fail");
-                  ctl.SetDumpRecFail();
-                  return ret;
-              }
-              ModLog().logDebug("PkgPostExtDrawRollMd->DumpExtSyncRec done.");
-              ctl.SetDumpRecSuc();
-              return 0;
-          }}});
+    const auto tgt_syn = [&] {
+        if (GetExtUpdated() == 0) {
+            ModLog().logError("PkgPostExtDrawRollMd->GetExtUpdated False");
+            return SharedDefs::ParameterError;
+        }
+        if (PkgChkDrMdSelProdMisMatch(args) == 1) {
+            ModLog().log("PkgPostExtDrawRollMd failed, PkgChkDrMdSelProdMisMatch");
+            return SharedDefs::ParameterError;
+        }
+        if (PkgChkSelProdNotFinded(args) == 1) {
+            ModLog().log("PkgPostExtDrawRollMd failed, PkgChkSelProdNotFinded 1");
+            return SharedDefs::PkgProdSelectNotFindError;
+        }
+        if (const int ret = PkgDrRollMdSync(args); ret != 0) {
+            ctl.SetTgtSynFail();
+            return ret;
+        }
+        ctl.SetTgtSynSuc();
+        PkgIncDumpExtNeed(args);
+        return 0;
+    };
+    const auto dump_rec = [&] {
+        if (const int ret = PkgDrRollMdDumpRec(args); ret != 0) {
+            ModLog().logError("PkgPostExtDrawRollMd DumpExtSyncRec fail");
+            ctl.SetDumpRecFail();
+            return ret;
+        }
+        ModLog().logDebug("PkgPostExtDrawRollMd->DumpExtSyncRec done.");
+        ctl.SetDumpRecSuc();
+        return 0;
+    };
+    const auto post_ext = [&] { return PkgPostExtDrRollProc(args); };
+    const auto regen = [&] { return PkgDrRollMdGenData(args); };
+    return RunModeSubStep(flow, ctl, {post_ext, "Gen", regen, tgt_syn, dump_rec});
 }
 
 int CBundleWarden::PkgPostExtDrRollProc(const SharedDefs::ParaArgs& args) {

@@ -30,15 +30,27 @@ int StepPrereq(const char* op, const SharedDefs::ParaArgs& args) {
     return 0;
 }
 
-int RunCurrentSubStep(const char* flow, const RebuildShared::PkgRgMdSynCtl& ctl,
-                      std::initializer_list<SubStep> steps) {
-    for (const SubStep& s : steps) {
+int RunModeSubStep(const char* flow, RebuildShared::PkgRgMdSynCtl& ctl, const ModeSubSteps& steps) {
+    using Ctl = RebuildShared::PkgRgMdSynCtl;
+    const struct {
+        int (Ctl::*is_current)() const;
+        int (Ctl::*available)() const;
+        const char* name;
+        const std::function<int()>& run;
+    } table[] = {{&Ctl::ChkCurStepPostExt, &Ctl::ChkPostExtAvail, "Post Extract", steps.post_ext},
+                 {&Ctl::ChkCurStepRegen, &Ctl::ChkRegenAvail, steps.regen_name, steps.regen},
+                 {&Ctl::ChkCurStepTgtSyn, &Ctl::ChkTgtSynAvail, "TgtSyn", steps.tgt_syn},
+                 {&Ctl::ChkCurStepDumpRec, &Ctl::ChkDumpRecAvail, "DumpRec", steps.dump_rec}};
+    for (const auto& s : table) {
         if ((ctl.*s.is_current)() != 1) continue;
         if ((ctl.*s.available)() != 1) {
             ModLog().logError(StrFormat("%s failed, %s not available", flow, s.name));
             return SharedDefs::FileCheckErr;
         }
-        return s.run();
+        if (&s.run != &steps.post_ext) return s.run();
+        const int ret = s.run();
+        ret != 0 ? ctl.SetPostExtFail() : ctl.SetPostExtSuc();
+        return ret;
     }
     ModLog().logError(StrFormat("%s failed, step not callable", flow));
     return SharedDefs::FileCheckErr;

@@ -3,7 +3,6 @@
 // checks every step entry makes first, and the choice of one sub-step by the
 // controller's current step.
 #include <functional>
-#include <initializer_list>
 
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SharedDefs/ParaArgs.h"
@@ -19,18 +18,20 @@ int PkgFlagPrereq(const char* op, const SharedDefs::ParaArgs& args);
 // The same, and the record carries a step controller.
 int StepPrereq(const char* op, const SharedDefs::ParaArgs& args);
 
-// One sub-step of a step-walking flow: the step it belongs to, its
-// availability, its name in the refusal line and its work.
-struct SubStep {
-    int (RebuildShared::PkgRgMdSynCtl::*is_current)() const;
-    int (RebuildShared::PkgRgMdSynCtl::*available)() const;
-    const char* name;
-    std::function<int()> run;
+// The four sub-steps of a step-walking post-extract mode, one per package
+// command. The post-extract work is marked from its result; the item
+// hand-over is never marked (the host marks it); the target sync and the
+// record dump mark their own steps.
+struct ModeSubSteps {
+    std::function<int()> post_ext;
+    const char* regen_name; // how the refusal line names the hand-over
+    std::function<int()> regen;
+    std::function<int()> tgt_syn;
+    std::function<int()> dump_rec;
 };
 
 // Runs the sub-step of the current step. One that is not available, or a
 // current step with none, is refused with FileCheckErr and marks nothing.
-int RunCurrentSubStep(const char* flow, const RebuildShared::PkgRgMdSynCtl& ctl,
-                      std::initializer_list<SubStep> steps);
+int RunModeSubStep(const char* flow, RebuildShared::PkgRgMdSynCtl& ctl, const ModeSubSteps& steps);
 
 } // namespace BundleWarden

@@ -7,6 +7,7 @@
 #include "BundleWarden/CBundleWarden.h"
 #include "FlowParts.h"
 #include "ModLog.h"
+#include "records/FileFacts.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -20,11 +21,6 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
-}
 
 std::string OffsetText(int64_t offset) { return StrFormat("0x%llx", static_cast<unsigned long long>(offset)); }
 
@@ -73,7 +69,7 @@ int CBundleWarden::RgTargetItem(const SharedDefs::ParaArgs& args, const CPkgImag
     target = GetTgtImgAbsFile(PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName()), img.GetFileName());
     CtlOf(args).pkg_rgcfginfo.AppendItem(section_x, {path_key, target});
     const std::string src = PkgGetExtImgPath(args, img);
-    if (!Exists(src)) {
+    if (!PathExists(src)) {
         ModLog().logError(StrFormat("%s, file %s not exist", op, src.c_str()));
         return SharedDefs::FileCheckErr;
     }
@@ -89,7 +85,7 @@ int CBundleWarden::RgTargetItem(const SharedDefs::ParaArgs& args, const CPkgImag
             return SharedDefs::FileCheckErr;
         }
     }
-    if (!Exists(target)) {
+    if (!PathExists(target)) {
         ModLog().logError(StrFormat("%s, file %s not exist", op, target.c_str()));
         return SharedDefs::FileCheckErr;
     }
@@ -115,7 +111,7 @@ int CBundleWarden::PkgRgRESBinAndCfg(const SharedDefs::ParaArgs& args, const std
         return SharedDefs::ParameterError;
     }
     const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
-    if (!Exists(regen_dir)) {
+    if (!PathExists(regen_dir)) {
         if (regen_dir.empty()) {
             ModLog().logError("PkgRgRESBinAndCfg regen_full_tgtdir empty illegal");
             return SharedDefs::PkgRegenPathNotCfgErr;

@@ -16,62 +16,54 @@ int CBundleWarden::PkgPostExtRegenMode(const SharedDefs::ParaArgs& args) {
     const char* flow = "PkgPostExtRegenMode";
     if (const int ret = StepPrereq(flow, args); ret != 0) return ret;
     RebuildShared::PkgRgMdSynCtl& ctl = *args.tRgMdSynCtl;
-    using Ctl = RebuildShared::PkgRgMdSynCtl;
-    return RunCurrentSubStep(
-        flow, ctl,
-        {{&Ctl::ChkCurStepPostExt, &Ctl::ChkPostExtAvail, "Post Extract",
-          [&] {
-              const int ret = PkgPostExtRgMdProc(args);
-              ret != 0 ? ctl.SetPostExtFail() : ctl.SetPostExtSuc();
-              return ret;
-          }},
-         {&Ctl::ChkCurStepRegen, &Ctl::ChkRegenAvail, "Regen", [&] { return PkgRgMdRegenData(args); }},
-         {&Ctl::ChkCurStepTgtSyn, &Ctl::ChkTgtSynAvail, "TgtSyn",
-          [&] {
-              if (PkgChkRgMdSelProdChged(args) == 1) {
-                  ModLog().log("PkgExtRgMdSync failed, PkgChkRgMdSelProdChged");
-                  return SharedDefs::ParameterError;
-              }
-              if (PkgChkSelProdNotFinded(args) == 1) {
-                  ModLog().log("PkgExtRgMdSync failed, PkgChkSelProdNotFinded 1");
-                  return SharedDefs::PkgProdSelectNotFindError;
-              }
-              const bool updated = GetExtUpdated() != 0;
-              const bool chked = GetRgMdExtTgtChked() == 1;
-              if (!updated && chked) {
-                  ModLog().logWarn("PkgExtRgMdSync->GetRgMdExtTgtChked True, no need to sync");
-                  ctl.SetTgtSynSuc();
-                  return 0;
-              }
-              if (updated && !chked)
-                  ModLog().logWarn("PkgExtRgMdSync->GetExtUpdated True, GetRgMdExtTgtChked False, need to sync");
-              if (updated && chked) ModLog().logError("PkgExtRgMdSync->GetRgMdExtTgtChked True,  sync anyway");
-              if (const int ret = PkgExtRgMdSync(args); ret != 0) {
-                  ctl.SetTgtSynFail();
-                  return ret;
-              }
-              if (const int ret = PkgExtRgMdChkTgt(args); ret != 0) {
-                  SetRgMdExtTgtChked(0);
-                  ctl.SetTgtSynFail();
-                  return ret;
-              }
-              SetRgMdExtTgtChked(1);
-              ctl.SetTgtSynSuc();
-              PkgIncDumpExtNeed(args);
-              return 0;
-          }},
-         {&Ctl::ChkCurStepDumpRec, &Ctl::ChkDumpRecAvail, "DumpRec", [&] {
-              if (PkgGetDumpExtNeed(args) != 0) {
-                  if (const int ret = PkgExtRgMdDumpRec(args); ret != 0) {
-                      ctl.SetDumpRecFail();
-                      return ret;
-                  }
-              } else {
-                  ModLog().log("PkgPostExtRegenMode, DumpRec skip");
-              }
-              ctl.SetDumpRecSuc();
-              return 0;
-          }}});
+    const auto tgt_syn = [&] {
+        if (PkgChkRgMdSelProdChged(args) == 1) {
+            ModLog().log("PkgExtRgMdSync failed, PkgChkRgMdSelProdChged");
+            return SharedDefs::ParameterError;
+        }
+        if (PkgChkSelProdNotFinded(args) == 1) {
+            ModLog().log("PkgExtRgMdSync failed, PkgChkSelProdNotFinded 1");
+            return SharedDefs::PkgProdSelectNotFindError;
+        }
+        const bool updated = GetExtUpdated() != 0;
+        const bool chked = GetRgMdExtTgtChked() == 1;
+        if (!updated && chked) {
+            ModLog().logWarn("PkgExtRgMdSync->GetRgMdExtTgtChked True, no need to sync");
+            ctl.SetTgtSynSuc();
+            return 0;
+        }
+        if (updated && !chked)
+            ModLog().logWarn("PkgExtRgMdSync->GetExtUpdated True, GetRgMdExtTgtChked False, need to sync");
+        if (updated && chked) ModLog().logError("PkgExtRgMdSync->GetRgMdExtTgtChked True,  sync anyway");
+        if (const int ret = PkgExtRgMdSync(args); ret != 0) {
+            ctl.SetTgtSynFail();
+            return ret;
+        }
+        if (const int ret = PkgExtRgMdChkTgt(args); ret != 0) {
+            SetRgMdExtTgtChked(0);
+            ctl.SetTgtSynFail();
+            return ret;
+        }
+        SetRgMdExtTgtChked(1);
+        ctl.SetTgtSynSuc();
+        PkgIncDumpExtNeed(args);
+        return 0;
+    };
+    const auto dump_rec = [&] {
+        if (PkgGetDumpExtNeed(args) != 0) {
+            if (const int ret = PkgExtRgMdDumpRec(args); ret != 0) {
+                ctl.SetDumpRecFail();
+                return ret;
+            }
+        } else {
+            ModLog().log("PkgPostExtRegenMode, DumpRec skip");
+        }
+        ctl.SetDumpRecSuc();
+        return 0;
+    };
+    const auto post_ext = [&] { return PkgPostExtRgMdProc(args); };
+    const auto regen = [&] { return PkgRgMdRegenData(args); };
+    return RunModeSubStep(flow, ctl, {post_ext, "Regen", regen, tgt_syn, dump_rec});
 }
 
 int CBundleWarden::PkgPostExtRgMdProc(const SharedDefs::ParaArgs& args) {

@@ -8,6 +8,7 @@
 
 #include "BundleWarden/CBundleWarden.h"
 #include "ModLog.h"
+#include "records/FileFacts.h"
 #include "PathForms.h"
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -20,15 +21,6 @@ using SharedDefs::StrFormat;
 
 namespace BundleWarden {
 
-namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
-}
-
-} // namespace
-
 void CopyOntoTarget(const std::string& src, const std::string& target) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(target, ec)))
@@ -40,7 +32,7 @@ void CopyOntoTarget(const std::string& src, const std::string& target) {
 int CBundleWarden::PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::string& src_file,
                                  const std::string& target_file) {
     const std::string tgt_dir = PathDirPart(target_file);
-    if (!Exists(tgt_dir)) {
+    if (!PathExists(tgt_dir)) {
         std::error_code ec;
         if (tgt_dir.empty() || (fs::create_directories(tgt_dir, ec), ec)) {
             ModLog().logError(StrFormat("PkgSyncOneBin mkdir %s except before sync", tgt_dir.c_str()));
@@ -50,11 +42,11 @@ int CBundleWarden::PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::st
         }
     }
     std::error_code ec;
-    if (Exists(target_file) && fs::is_directory(fs::symlink_status(target_file, ec))) {
+    if (PathExists(target_file) && fs::is_directory(fs::symlink_status(target_file, ec))) {
         ModLog().logError(StrFormat("PkgSyncOneBin remove %s except before sync", target_file.c_str()));
         return SharedDefs::FileCheckErr;
     }
-    if (!Exists(src_file)) {
+    if (!PathExists(src_file)) {
         ModLog().logError(StrFormat("PkgSyncOneBin copy fail, %s not exist ", src_file.c_str()));
         return SharedDefs::FileNotExistErr;
     }
