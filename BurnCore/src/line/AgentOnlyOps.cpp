@@ -1,0 +1,100 @@
+// The host's agent-only operations on a line: the agent status query, the
+// reset-to-download-boot command on the assist port, the agent download
+// alone and the idle boot ROM sync test.
+#include "Download/TraceSwitches.h"
+#include "LoaderCalls/LpcTrace.h"
+#include "SetupArgs/LineConfig.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+#include "line/FlashOperation.h"
+
+namespace BurnCore {
+
+using SharedDefs::StrFormat;
+
+int FlashOperation::DoQueryAgDld(SharedDefs::ParaArgs&, SharedDefs::QueryAgDldClass& tQueryAgDld) {
+    tQueryAgDld.AgDownloadStatusVar = GetAgDownloadStatus();
+    Log().log("DoQueryAgDld OK!");
+    return 0;
+}
+
+int FlashOperation::DoRst2DldBootProc(SharedDefs::ParaArgs& args) {
+    auto& log = Log();
+    args.snd_ass_ser = tLineControl.NewSer(args, args.snd_ass_port_baud);
+    const std::size_t lines = args.lineconfig ? args.lineconfig->tLineList.size() : 0;
+    if (args.LineId < 0 || static_cast<std::size_t>(args.LineId) >= lines) {
+        log.logError(StrFormat("DoRst2DldBootProc Failed(0x%x)", SharedDefs::ComOpenFailErr));
+        return SharedDefs::LineNoNumError;
+    }
+    args.snd_ass_ser->SetPortName(args.lineconfig->tLineList[static_cast<std::size_t>(args.LineId)]->snd_ass_port);
+    tLineControl.ReCfgSndAssPortByCli(args);
+    if (const int ret = Rst2DldBootSelProc(args)) {
+        log.logError("DoRst2DldBootProc Failed");
+        log.logError(StrFormat("DoRst2DldBootProc Failed(0x%x)", ret));
+        return ret;
+    }
+    log.log("DoRst2DldBootProc OK!");
+    return 0;
+}
+
+int FlashOperation::BurnAg(SharedDefs::ParaArgs& args) {
+    auto& log = Log();
+    if (!PrepLineSer(args)) {
+        log.logError(StrFormat("Burn Failed(0x%x)", SharedDefs::ComOpenFailErr));
+        return SharedDefs::ComOpenFailErr;
+    }
+    tLineControl.ReCfgPortByCli(args);
+    if (args.detect == 0) {
+        if (const int ret = FlashOpResetBoard(args, *args.ser, 1)) {
+            log.logError(StrFormat("Burn Failed(0x%x)", ret));
+            tLineControl.CloseSer(args);
+            return ret;
+        }
+        if (const int ret = tLineControl.OpenSer(args)) return ret;
+    } else {
+        args.reset_detect_mod_stay_opened = 1;
+        if (const int ret = FlashOpResetBoard(args, *args.ser, 1)) {
+            log.logError(StrFormat("Burn Failed(0x%x)", ret));
+            return ret;
+        }
+    }
+    const int sel = BootSyncDetSelProc(args);
+    if (sel > 1) {
+        log.logError("BootSyncDetSelProc Failed");
+        log.logError(StrFormat("Burn Failed(0x%x)", sel));
+        return sel;
+    }
+    LoaderCalls::SetTraceInfo(args);
+    Download::SetTraceInfo(args);
+    if (const int ret = TryAgDldOrSync(args, 0)) return ret;
+    tLineControl.CloseSer(args);
+    log.log("Burn OK!");
+    return 0;
+}
+
+int FlashOperation::IdleSyncDetect(SharedDefs::ParaArgs& args) {
+    auto& log = Log();
+    if (!PrepLineSer(args)) {
+        log.logError(StrFormat("IdleSyncDetect Failed(0x%x)", SharedDefs::ComOpenFailErr));
+        return SharedDefs::ComOpenFailErr;
+    }
+    tLineControl.ReCfgPortByCli(args);
+    if (const int ret = FlashOpResetBoard(args, *args.ser, 1)) {
+        log.logError(StrFormat("IdleSyncDetect Failed(0x%x)", ret));
+        tLineControl.CloseSer(args);
+        return ret;
+    }
+    if (const int ret = tLineControl.OpenSer(args)) return ret;
+    LoaderCalls::SetTraceInfo(args);
+    Download::SetTraceInfo(args);
+    SetAgDownloadStatus(AgNotDownloadStatus);
+    const int ret = DetectTrySync(args);
+    if (ret != 0)
+        log.logError(StrFormat("IdleSyncDetect failed(0x%x)", ret));
+    else
+        log.logError("IdleSyncDetect success");
+    tLineControl.CloseSer(args);
+    return ret;
+}
+
+} // namespace BurnCore

@@ -1,0 +1,247 @@
+// The board reset of a line: its ways as small objects, and the line
+// control's entries that decide when a reset is due.
+#include "line/BoardReset.h"
+
+#include <cerrno>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+#include "ToolState.h"
+#include "line/LineControl.h"
+
+extern char** environ;
+
+namespace BurnCore {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::Seconds;
+using SharedDefs::SerialPort;
+using SharedDefs::StrFormat;
+
+namespace {
+
+void CloseQuietly(SerialPort& ser) {
+    try {
+        ser.Close();
+    } catch (...) {
+    }
+}
+
+// Reset and boot pin low together, 0.5 s, reset high, 0.5 s, boot high; the
+// port is opened with both pins idle and closed afterwards.
+class PinNormalReset final : public BoardResetWay {
+public:
+    explicit PinNormalReset(LineControl& ctl) : ctl(ctl) {}
+    int Reset(ParaArgs& args, SerialPort& ser) override {
+        auto& port = *args.ser;
+        try {
+            ctl.DtrConditionAssign(args, port, 0);
+            ctl.RtsConditionAssign(args, port, 0);
+            port.Open();
+            ctl.LogSerOpen(args, StrFormat("ResetBoard (Normal Mod):%s", port.GetPortName().c_str()));
+        } catch (...) {
+            return ctl.OpenFailed(port.GetPortName(), std::current_exception());
+        }
+        if (const int ret = ctl.UpdateRomVComFlag(args, ser)) return ret;
+        try {
+            ctl.SetRstPinLow(args, ser);
+            ctl.SetBootPinLow(args, ser);
+            ctl.GetClock().SleepFor(Seconds(0.5));
+            ctl.SetRstPinHigh(args, ser);
+            ctl.GetClock().SleepFor(Seconds(0.5));
+            ctl.SetBootPinHigh(args, ser);
+            port.FlushInput();
+            port.Drain();
+            Log().log("ResetBoard(Normal Mod) finish");
+        } catch (...) {
+            CloseQuietly(port);
+            ctl.LogSerClose(args, StrFormat("ResetBoard (Normal Mod) fail:%s", port.GetPortName().c_str()));
+            return SharedDefs::ComOpenFailErr;
+        }
+        port.Close();
+        ctl.LogSerClose(args, StrFormat("ResetBoard (Normal Mod) finish,:%s", port.GetPortName().c_str()));
+        ctl.DtrConditionAssign(args, port, 0);
+        ctl.RtsConditionAssign(args, port, 0);
+        return 0;
+    }
+
+private:
+    Journal::CModLog& Log() const { return Journal::LogMgr::Instance().ModLog(ctl.ModName); }
+    LineControl& ctl;
+};
+
+// Reset pin low for 0.1 s; the boot pin is left alone. The port stays open
+// afterwards when the command asks for it (reset_detect_mod_stay_opened).
+class PinDetectReset final : public BoardResetWay {
+public:
+    explicit PinDetectReset(LineControl& ctl) : ctl(ctl) {}
+    int Reset(ParaArgs& args, SerialPort& ser) override {
+        auto& port = *args.ser;
+        const bool stayOpen = args.reset_detect_mod_stay_opened != 0;
+        try {
+            ctl.DtrConditionAssign(args, port, 0);
+            ctl.RtsConditionAssign(args, port, 0);
+            ctl.LogSerOpen(args, StrFormat("ResetBoard(Detect mode):%s", port.GetPortName().c_str()));
+            port.Open();
+        } catch (...) {
+            return ctl.OpenFailed(port.GetPortName(), std::current_exception());
+        }
+        if (const int ret = ctl.UpdateRomVComFlag(args, ser)) return ret;
+        try {
+            ctl.SetRstPinLow(args, ser);
+            ctl.GetClock().SleepFor(Seconds(0.1));
+            ctl.SetRstPinHigh(args, ser);
+            port.FlushInput();
+            port.Drain();
+            Log().log("ResetBoard(Reset Pin) finish");
+        } catch (...) {
+            CloseQuietly(port);
+            ctl.LogSerClose(args, StrFormat("ResetBoard(Reset Pin) fail:%s", port.GetPortName().c_str()));
+            return SharedDefs::ComOpenFailErr;
+        }
+        if (stayOpen) {
+            Log().log(StrFormat("ResetBoard(Detect mode) finish,ser stay open:%s", port.GetPortName().c_str()));
+        } else {
+            port.Close();
+            ctl.LogSerClose(args, StrFormat("ResetBoard(Detect mode) finish:%s", port.GetPortName().c_str()));
+        }
+        ctl.DtrConditionAssign(args, port, 0);
+        ctl.RtsConditionAssign(args, port, 0);
+        return 0;
+    }
+
+private:
+    Journal::CModLog& Log() const { return Journal::LogMgr::Instance().ModLog(ctl.ModName); }
+    LineControl& ctl;
+};
+
+// The configured "dummy" command: no reset at all.
+class DummyReset final : public BoardResetWay {
+public:
+    explicit DummyReset(LineControl& ctl) : ctl(ctl) {}
+    int Reset(ParaArgs&, SerialPort&) override {
+        Journal::LogMgr::Instance().ModLog(ctl.ModName).log("ResetBoardExtern skip");
+        return 0;
+    }
+
+private:
+    LineControl& ctl;
+};
+
+// The user's reset command, run through the shell with the port name and
+// the configuration path as quoted arguments; 0.5 s pause afterwards.
+class ExternalCommandReset final : public BoardResetWay {
+public:
+    ExternalCommandReset(LineControl& ctl, bool forced) : ctl(ctl), forced(forced) {}
+    int Reset(ParaArgs& args, SerialPort&) override {
+        auto& log = Journal::LogMgr::Instance().ModLog(ctl.ModName);
+        const std::string cmdline = ExternResetCmdLine(args.externreset, args.ser->GetPortName(), ctl.TopCfgFile());
+        log.log("ResetBoardExtern start");
+        if (forced)
+            log.log(StrFormat("ResetBoardExtern:%s ", cmdline.c_str()));
+        else
+            log.logDebug(StrFormat("%s ", cmdline.c_str()));
+        const int status = RunShell(cmdline);
+        ctl.GetClock().SleepFor(Seconds(0.5));
+        if (status != 0) {
+            log.logError(StrFormat("ResetBoardExtern failed, ret = %d", status));
+            return status;
+        }
+        log.log("ResetBoardExtern finish");
+        return 0;
+    }
+
+private:
+    LineControl& ctl;
+    bool forced;
+};
+
+} // namespace
+
+std::unique_ptr<BoardResetWay> PinResetWay(LineControl& ctl, const ParaArgs& args) {
+    if (args.detect != 0) return std::make_unique<PinDetectReset>(ctl);
+    return std::make_unique<PinNormalReset>(ctl);
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::string ExternResetCmdLine(const std::string& externreset, const std::string& port, const std::string& cfgfile) {
+    std::string line = externreset + " --portnum " + ShellQuote(port);
+    if (!cfgfile.empty()) line += " --cfgfile " + ShellQuote(cfgfile);
+    return line;
+}
+
+int RunShell(const std::string& cmdline) {
+    std::string sh = "/bin/sh", dashC = "-c", cmd = cmdline;
+    char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(st)) return WEXITSTATUS(st);
+    if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+    return -1;
+}
+
+// ---- The line control's entries ---------------------------------------------------
+
+int LineControl::ResetBoard(ParaArgs& args, SerialPort& ser, int way) {
+    if (!args.externreset.empty()) return ResetBoardExtern(args, ser, way);
+    if (way != 1) {
+        if (args.reset == 2 || (args.reset == 0 && args.skipconnect != 0)) {
+            Log().log("ResetBoard skip for straight download");
+            return 0;
+        }
+        if (args.reset != 0 && args.reset != 1) return 0;
+        if (args.reset == 0 && GetBoardStatus() == BoardStatusReset) return 0;
+    }
+    if (const int ret = ResetBoardForce(args, ser)) return ret;
+    SetBoardStatus(BoardStatusReset);
+    return 0;
+}
+
+int LineControl::ResetBoardForce(ParaArgs& args, SerialPort& ser) { return PinResetWay(*this, args)->Reset(args, ser); }
+
+int LineControl::ResetBoardExcuteNormalMod(ParaArgs& args, SerialPort& ser) { return PinNormalReset(*this).Reset(args, ser); }
+
+int LineControl::ResetBoardExcuteDetectMod(ParaArgs& args, SerialPort& ser) { return PinDetectReset(*this).Reset(args, ser); }
+
+int LineControl::ResetBoardExtern(ParaArgs& args, SerialPort& ser, int way) {
+    if (args.externreset == "dummy") return DummyReset(*this).Reset(args, ser);
+    if (way != 1) {
+        if (args.reset != 0) {
+            Log().log("ResetBoardExtern skip for straight download");
+            return 0;
+        }
+        if (args.skipconnect != 0) {
+            Log().log("ResetBoard skip for straight download");
+            return 0;
+        }
+        if (GetBoardStatus() == BoardStatusReset) return 0;
+    }
+    if (const int ret = ExternalCommandReset(*this, way == 1).Reset(args, ser)) return ret;
+    SetBoardStatus(BoardStatusReset);
+    return 0;
+}
+
+std::string LineControl::TopCfgFile() const {
+    if (env.topCfgFile) return env.topCfgFile();
+    return ToolState::Instance().Config()->GetTopCfgFile();
+}
+
+} // namespace BurnCore

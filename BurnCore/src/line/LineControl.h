@@ -1,0 +1,89 @@
+#pragma once
+// The serial line control of one line: the board's reset pin on DTR and its
+// boot pin on RTS, each through a logic option (dtr_logic, rts_logic) that
+// says whether the board inverts the line; opening and closing the line's
+// port with idle pins and a trace; on Linux the mark of the chip's ROM USB
+// port; the board status; the board reset in its ways (BoardReset.h); the
+// agent baud switch and the command-line port overrides.
+//
+// The port object is not kept here: every operation works on the one the
+// current command holds in its parameter record (args.ser). Everything runs
+// on the thread of the command that holds the line; nothing locks.
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Journal/LogMgr.h"
+#include "SharedDefs/ParaArgs.h"
+#include "SharedDefs/SerialPort.h"
+#include "line/LineConsts.h"
+#include "line/LineEnv.h"
+
+namespace BurnCore {
+
+class FlashOperation;
+
+class LineControl {
+public:
+    explicit LineControl(const FlashOperation& parent);
+
+    // A new port object of the command: closed, no port name, 8N1, the given
+    // rate, read timeout args.msg_waittime.
+    std::shared_ptr<SharedDefs::SerialPort> NewSer(const SharedDefs::ParaArgs& args, std::int64_t baud) const;
+    SharedDefs::Clock& GetClock() const { return *env.clock; }
+
+    // ---- Trace, ROM USB port mark, pins --------------------------------
+    void LogSerOpen(const SharedDefs::ParaArgs& args, const std::string& msgstr);
+    void LogSerClose(const SharedDefs::ParaArgs& args, const std::string& msgstr);
+    // 0 or ParameterError; marks ser (and args) on Linux for "ttyACM" ports.
+    int UpdateRomVComFlag(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    void DtrConditionAssign(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int val);
+    void RtsConditionAssign(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int val);
+    void SetDTRSignal(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int val);
+    void SetRTSSignal(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int val);
+    void SetRstPinLow(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    void SetRstPinHigh(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    void SetBootPinLow(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    void SetBootPinHigh(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+
+    // ---- The line's port -------------------------------------------------
+    // Idle pins, open, discard input, flush output, ROM USB mark: 0,
+    // ComOpenFailErr, or ParameterError (the port then stays open).
+    int OpenSer(SharedDefs::ParaArgs& args);
+    // Never fails; a failure to close is logged.
+    void CloseSer(SharedDefs::ParaArgs& args);
+
+    int GetBoardStatus();
+    void SetBoardStatus(int stat);
+
+    // ---- Board reset (way 1 forces one) ------------------------------------
+    int ResetBoard(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int way);
+    int ResetBoardForce(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    int ResetBoardExcuteNormalMod(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    int ResetBoardExcuteDetectMod(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
+    int ResetBoardExtern(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int way);
+
+    // ---- Agent baud rate and command-line ports --------------------------
+    // 0, ParameterError or ComOpenFailErr; args.ser is a new object after it.
+    int ConfigAgentBaud(SharedDefs::ParaArgs& args);
+    void ReCfgPortByCli(SharedDefs::ParaArgs& args);
+    void ReCfgSndAssPortByCli(SharedDefs::ParaArgs& args);
+
+    // The path of the top configuration file in use, "" for none.
+    std::string TopCfgFile() const;
+    // The open-failure lines of the line's port: the debug line with the
+    // port name, then the critical line, with the port error's text when
+    // there is one. Gives ComOpenFailErr.
+    int OpenFailed(const std::string& portName, const std::exception_ptr& fault);
+
+    int BoardStatusVar = BoardStatusNotReset;
+    const std::string ModName;
+
+private:
+    Journal::CModLog& Log() const;
+
+    LineEnv env;
+};
+
+} // namespace BurnCore
