@@ -39,13 +39,15 @@ endfunction()
 # burn_test_uses_simboard(<test target>)
 #
 # For test programs that start the simulated board (TestSupport/SimBoardProcess.h):
-# builds the simboard program first and tells the tests where it is. The
-# board's folder comes last in the build, so this may name it before it exists.
+# builds the simboard program first and tells the tests where it is, and
+# where the external reset script for its boards lies. The board's folder
+# comes last in the build, so this may name it before it exists.
 function(burn_test_uses_simboard target)
   if(TARGET ${target})
     add_dependencies(${target} simboard)
     target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
     target_compile_definitions(${target} PRIVATE
-                               BURN_SIMBOARD_PATH="${CMAKE_BINARY_DIR}/bin/simboard")
+                               BURN_SIMBOARD_PATH="${CMAKE_BINARY_DIR}/bin/simboard"
+                               BURN_EXTERNRESET_PATH="${CMAKE_SOURCE_DIR}/SimBoard/tools/externreset.sh")
   endif()
 endfunction()

@@ -21,7 +21,8 @@ void EventLog::Write(Json event) {
         kept_.push_back(std::move(event));
         return;
     }
-    const std::string line = event.dump() + "\n";
+    // Texts from the line may be any bytes: invalid UTF-8 must not end the board.
+    const std::string line = event.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <optional>
 #include <string>
@@ -17,10 +18,15 @@
 #include <CLI/CLI.hpp>
 
 #include "SharedDefs/ShaDigest.h"
+#include "SimBoard/AssistLine.h"
 #include "SimBoard/Board.h"
 #include "SimBoard/DownloadSession.h"
+#include "SimBoard/EscapedText.h"
+#include "SimBoard/HostWatch.h"
+#include "SimBoard/LineFront.h"
 #include "SimBoard/PtyPort.h"
 #include "LoaderCli.h"
+#include "PidFile.h"
 
 namespace SimBoard {
 
@@ -92,6 +98,38 @@ struct Options {
     bool detect = false;
     int bootMs = 0;
     LoaderCliText loader;
+    std::string pidFile;
+    int lineBaud = 0;
+    int agentBaud = 0;
+    int atBaud = 0;
+    std::string atCommand;
+    std::string atReply = "OK\\r\\n";
+    std::string assistLink;
+    std::string assistReply = "OK\\r\\n";
+};
+
+std::optional<int> Given(int baud) { return baud > 0 ? std::optional<int>(baud) : std::nullopt; }
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The earliest of the times the loop must wake at.
+class WakeTime {
+public:
+    void Offer(std::optional<SteadyClock::time_point> t) {
+        if (t && (!at_ || *t < *at_)) at_ = t;
+    }
+    // The wait for ppoll; null when nothing is due.
+    const timespec* Wait() {
+        if (!at_) return nullptr;
+        const auto left = std::max(SteadyClock::duration(0), *at_ - SteadyClock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        ts_ = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        return &ts_;
+    }
+
+private:
+    std::optional<SteadyClock::time_point> at_;
+    timespec ts_{};
 };
 
 int Run(const Options& o) {
@@ -107,51 +145,79 @@ int Run(const Options& o) {
     const sigset_t waitMask = CatchSignals();
     EventLog log(o.log.empty() ? o.link + ".jsonl" : o.log);
     Memory memory(o.dumpDir);
+    const PidFile pid(o.pidFile.empty() ? o.link + ".pid" : o.pidFile);
+    std::unique_ptr<PtyPort> assistPort;
+    std::unique_ptr<AssistLine> assist;
+    if (!o.assistLink.empty()) {
+        assistPort = std::make_unique<PtyPort>(o.assistLink);
+        assist = std::make_unique<AssistLine>(*assistPort, log, Unescape(o.assistReply));
+    }
     PtyPort port(o.link);
-    port.SetPacing(o.pace, o.baud > 0 ? std::optional<int>(o.baud) : std::nullopt);
+    port.SetPacing(o.pace, Given(o.baud));
     Board board(port, log, memory, std::move(plan), o.start == "agent" ? Framing::Agent : Framing::Rom);
     board.AddHandler(std::make_unique<DownloadSession>(board, dl));
     if (o.detect) board.EnableDetect({.boot = std::chrono::milliseconds(o.bootMs)});
     board.AddHandler(std::make_unique<LoaderSession>(board, loader));
-    log.Write({{"event", "start"}, {"port", o.link}, {"slave", port.SlaveName()}, {"framing", o.start}});
+    std::optional<AtCommand> at;
+    if (o.atBaud > 0) at.emplace(port, log, AtOptions{o.atBaud, Unescape(o.atCommand), Unescape(o.atReply)});
+    LineFront front(board, log, {Given(o.lineBaud), Given(o.agentBaud)}, std::move(at));
+    HostWatch watch(port.SlaveName(), [&port] { return port.HostBaud(); }, log);
+    Json start = {{"event", "start"}, {"port", o.link}, {"slave", port.SlaveName()}, {"framing", o.start}};
+    if (assistPort) start["assist"] = assistPort->SlaveName();
+    log.Write(std::move(start));
+    // Last, so that whoever finds the port finds the board ready: its pid
+    // file, its second port and the watch on the host's opens.
+    if (assistPort) assistPort->Publish();
+    port.Publish();
 
+    // A partial frame or command is given up after this much silence on its line.
+    const std::chrono::milliseconds quiet(o.quietMs);
+    SteadyClock::time_point lastMain{}, lastAssist{};
     while (!gStop && !board.Gone()) {
         if (gPowerCycle) {
             gPowerCycle = 0;
             board.PowerCycle();
         }
-        pollfd p{port.Fd(), POLLIN, 0};
-        timespec quiet{o.quietMs / 1000, (o.quietMs % 1000) * 1000000L};
-        // Wait for input, the quiet gap that ends a partial frame, or the
-        // board's own wake-up, whichever comes first.
-        std::optional<std::chrono::nanoseconds> wait;
-        bool quietGap = false;
-        if (board.Pending()) {
-            wait = std::chrono::milliseconds(o.quietMs);
-            quietGap = true;
-        }
-        if (const auto at = board.WakeAt()) {
-            const auto left = std::max(std::chrono::nanoseconds(0), *at - std::chrono::steady_clock::now());
-            if (!wait || left < *wait) {
-                wait = left;
-                quietGap = false;
-            }
-        }
-        if (wait) quiet = {static_cast<time_t>(wait->count() / 1000000000), static_cast<long>(wait->count() % 1000000000)};
-        const int n = ppoll(&p, 1, wait ? &quiet : nullptr, &waitMask);
+        WakeTime wake;
+        if (front.Pending()) wake.Offer(lastMain + quiet);
+        if (assist && assist->Pending()) wake.Offer(lastAssist + quiet);
+        wake.Offer(board.WakeAt());
+        wake.Offer(watch.WakeAt());
+        pollfd fds[3] = {{port.Fd(), POLLIN, 0}, {watch.Fd(), POLLIN, 0}, {assistPort ? assistPort->Fd() : -1, POLLIN, 0}};
+        const int n = ppoll(fds, 3, wake.Wait(), &waitMask);
         board.Tick();
         if (n < 0) {
             if (errno == EINTR) continue;
             std::perror("simboard: poll");
             return 1;
         }
+        const auto now = SteadyClock::now();
         port.KeepRaw();
-        if (n == 0) {
-            if (quietGap) board.QuietGap();
-            continue;
+        if (fds[1].revents) watch.TakeNotices();
+        watch.Tick(now);
+        if (fds[0].revents) {
+            // The rate before the bytes: the one they were sent at.
+            const int rate = watch.LookAtRate();
+            const Bytes in = port.ReadAvailable();
+            if (!in.empty()) {
+                lastMain = SteadyClock::now();
+                front.Receive(in, rate);
+            }
+        } else if (front.Pending() && now >= lastMain + quiet) {
+            front.QuietGap();
         }
-        const Bytes in = port.ReadAvailable();
-        if (!in.empty()) board.Receive(in);
+        if (!assist) continue;
+        assistPort->KeepRaw();
+        if (fds[2].revents) {
+            const int rate = assistPort->HostBaud();
+            const Bytes in = assistPort->ReadAvailable();
+            if (!in.empty()) {
+                lastAssist = SteadyClock::now();
+                assist->Receive(in, rate);
+            }
+        } else if (assist->Pending() && now >= lastAssist + quiet) {
+            assist->QuietGap(assistPort->HostBaud());
+        }
     }
     if (board.Gone()) {
         port.Close();
@@ -183,6 +249,16 @@ int ProgramMain(int argc, char** argv) {
     app.add_option("--boot-ms", o.bootMs, "with --detect: time after a power-up during which input is lost")
         ->check(CLI::Range(0, 600000));
     AddLoaderOptions(app, o.loader);
+    app.add_option("--pid-file", o.pidFile, "file that holds the board's process id (default: <link>.pid)");
+    app.add_option("--line-baud", o.lineBaud, "the boot ROM's baud rate: input at another rate is a violation")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--agent-baud", o.agentBaud, "the agent's baud rate (default: the boot ROM's)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--atbaud", o.atBaud, "listen for the AT-command reset at this baud rate")->check(CLI::PositiveNumber);
+    app.add_option("--at-command", o.atCommand, "the AT-command reset text expected, with escapes (default: any)");
+    app.add_option("--at-reply", o.atReply, "the answer to the AT-command reset, with escapes")->capture_default_str();
+    app.add_option("--assist-link", o.assistLink, "symlink to publish for the board's second (assist) port");
+    app.add_option("--assist-reply", o.assistReply, "the answer to each assist port command, with escapes")->capture_default_str();
     try {
         app.parse(argc, argv);
         return Run(o);

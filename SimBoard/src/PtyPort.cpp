@@ -61,7 +61,9 @@ PtyPort::PtyPort(std::string linkPath) : link_(std::move(linkPath)) {
     slaveFd_ = SharedDefs::UniqueFd::Open(slave_, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (!slaveFd_.valid()) Fail("cannot open " + slave_);
     MakeRaw(slaveFd_.get());
+}
 
+void PtyPort::Publish() {
     // Published by rename, so the name never points nowhere while it appears.
     struct stat st{};
     if (lstat(link_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))

@@ -22,10 +22,8 @@ namespace SimBoard {
 
 class PtyPort : public Link {
 public:
-    // Opens the pseudo-terminal and publishes `linkPath` as a symlink to its
-    // slave. Refuses (std::runtime_error) a link name holding "ttyACM", which
-    // the tool treats as the chip's own USB port, and a path that exists as
-    // anything but a symlink.
+    // Opens the pseudo-terminal. Refuses (std::runtime_error) a link name
+    // holding "ttyACM", which the tool treats as the chip's own USB port.
     explicit PtyPort(std::string linkPath);
     ~PtyPort() override;
     PtyPort(const PtyPort&) = delete;
@@ -34,6 +32,10 @@ public:
     int Fd() const { return master_.get(); }
     const std::string& SlaveName() const { return slave_; }
     const std::string& LinkPath() const { return link_; }
+    // Publishes the link as a symlink to the slave: from then on the host
+    // may open it. Refuses (std::runtime_error) a path that exists as
+    // anything but a symlink.
+    void Publish();
 
     // Pacing at `baud`, or at the host's rate when none is given.
     void SetPacing(bool on, std::optional<int> baud = std::nullopt);

@@ -38,8 +38,10 @@ namespace TestSupport {
 
 class SimBoardProcess {
 public:
-    explicit SimBoardProcess(std::vector<std::string> options = {}) {
-        port_ = dir_.Path("board-port");
+    // portName: the name of the board's port inside its scratch folder (a
+    // test may want one with a blank).
+    explicit SimBoardProcess(std::vector<std::string> options = {}, const std::string& portName = "board-port") {
+        port_ = dir_.Path(portName);
         std::filesystem::create_directories(DumpDir());
         std::vector<std::string> args = {BURN_SIMBOARD_PATH, "--link", port_, "--log", LogPath(), "--dump-dir", DumpDir()};
         args.insert(args.end(), options.begin(), options.end());

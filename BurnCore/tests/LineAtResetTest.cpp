@@ -1,0 +1,251 @@
+// The AT-command reset of a line: on fake ports for every step and failure,
+// against the simulated board for the whole road (the board sees the command
+// at the AT rate, then the line back at its own rate), and the answer read
+// by another thread while the line writes it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LineFakePorts.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Logging.h"
+#include "TestSupport/SimBoardProcess.h"
+#include "line/FlashOperation.h"
+
+namespace BurnCoreTest {
+namespace {
+
+using SharedDefs::Bytes;
+using SharedDefs::Seconds;
+using TestSupport::PortEvent;
+
+const std::string kAt = "at+tqrst=delay,200\r\nat+tqrst=delay,200\r\n";
+
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+struct AtLine {
+    AtLine() {
+        args.port = "/dev/ttyFAKE7";
+        args.baud = 115200;
+        args.atbaud = 9600;
+        args.detect = 1;
+        args.atreset = kAt;
+        args.msg_waittime = 2;
+    }
+    // The line's port as the connect leaves it: open at the line rate. It is
+    // the first port the fakes hand out.
+    void OpenLinePort() {
+        args.ser = line.tLineControl.NewSer(args, args.baud);
+        args.ser->SetPortName(args.port);
+        args.ser->Open();
+    }
+
+    FakePorts fakes;
+    BurnCore::FlashOperation line{"Thread7", fakes.Env()};
+    SharedDefs::ParaArgs args;
+};
+
+TEST(LineAtReset, SkippedUnlessDetectingWithACommand) {
+    struct Case {
+        std::int64_t detect;
+        std::string atreset;
+        bool cancelLine;
+    } cases[] = {{0, kAt, false}, {3, kAt, false}, {1, "", true}, {2, "", true}};
+    for (const auto& c : cases) {
+        TestSupport::LogCapture logs;
+        AtLine t;
+        t.fakes.Next();
+        t.OpenLinePort();
+        t.args.detect = c.detect;
+        t.args.atreset = c.atreset;
+        t.line.SetATResetRspStr(B("old"));
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0) << c.detect;
+        EXPECT_EQ(t.line.GetATResetRspStr(), std::nullopt) << c.detect;
+        EXPECT_EQ(t.fakes.MadeCount(), 1u) << c.detect;
+        EXPECT_TRUE(t.args.ser->IsOpen()) << c.detect;
+        EXPECT_EQ(logs.Count("BootSyncDetATReset args.atreset empty, cancel atreset"), c.cancelLine ? 1 : 0);
+    }
+}
+
+// The command at the AT rate, the answer of the first half second, then the
+// line's port open again at its own rate with both pins idle.
+TEST(LineAtReset, AnswerOfTheFirstHalfSecondIsKeptAndThePortReopens) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, std::string>> replies;
+        Bytes kept;
+    } cases[] = {
+        {"answer in time, late bytes lost", {{0.2, "OK\r\n"}, {0.7, "late"}}, B("OK\r\n")},
+        {"no answer", {}, Bytes{}},
+    };
+    for (const auto& c : cases) {
+        TestSupport::LogCapture logs;
+        AtLine t;
+        t.fakes.Next().Next([&](ScriptedPort& p) {
+            p.ExpectWrite(B(kAt));
+            for (const auto& [at, text] : c.replies) p.ReplyAt(Seconds(at), B(text));
+        });
+        t.fakes.Next();
+        t.OpenLinePort();
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0) << c.name;
+        EXPECT_EQ(t.line.GetATResetRspStr(), c.kept) << c.name;
+
+        ScriptedPort& line = t.fakes.Made(0);
+        ScriptedPort& at = t.fakes.Made(1);
+        ScriptedPort& back = t.fakes.Made(2);
+        EXPECT_FALSE(line.IsOpen());
+        EXPECT_EQ(at.GetBaudRate(), 9600);
+        EXPECT_EQ(at.GetPortName(), "/dev/ttyFAKE7");
+        EXPECT_EQ(at.Events(), (std::vector<PortEvent>{{Seconds(0), "DTR", 0}, {Seconds(0), "RTS", 0},
+                                                       {Seconds(0), "open", 0}, {Seconds(0.5), "close", 0}}))
+            << c.name;
+        EXPECT_EQ(t.args.ser->GetBaudRate(), 115200);
+        EXPECT_EQ(t.args.ser->GetPortName(), "/dev/ttyFAKE7");
+        EXPECT_TRUE(back.IsOpen());
+        ASSERT_FALSE(back.Events().empty());
+        EXPECT_EQ(back.Events().back(), (PortEvent{Seconds(0.501), "open", 0})) << c.name;
+        EXPECT_FALSE(back.GetDTR());
+        EXPECT_FALSE(back.GetRTS());
+        EXPECT_EQ(logs.Count("ATResetOpen:baud  9600"), 1);
+        EXPECT_EQ(logs.Count("ATReset finish"), 1);
+        EXPECT_EQ(logs.Count("AT Reset Response 4 bytes "), c.kept.empty() ? 0 : 1);
+    }
+}
+
+TEST(LineAtReset, OpenFailureAtTheAtRateLeavesAClosedPortAtTheLineRate) {
+    struct Case {
+        PortFault fault;
+        const char* critical;
+        int nameLines;
+    } cases[] = {
+        {PortFault::Open, "\n ATResetOpen:A fatal error occurred: could not open port /dev/ttyFAKE7", 1},
+        {PortFault::OpenOther, "\n ATResetOpen:A fatal error occurred", 0},
+    };
+    for (const auto& c : cases) {
+        TestSupport::LogCapture logs;
+        AtLine t;
+        t.fakes.Next().Next({}, c.fault).Next();
+        t.OpenLinePort();
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), SharedDefs::ComOpenFailErr);
+        EXPECT_EQ(t.fakes.MadeCount(), 3u);
+        EXPECT_EQ(t.args.ser->GetBaudRate(), 115200);
+        EXPECT_FALSE(t.args.ser->IsOpen());
+        EXPECT_FALSE(t.fakes.Made(0).IsOpen());
+        EXPECT_EQ(logs.Count(c.critical), 1);
+        EXPECT_EQ(logs.Count("args.ser.port :/dev/ttyFAKE7"), c.nameLines);
+        EXPECT_EQ(t.line.GetATResetRspStr(), std::nullopt);
+        EXPECT_EQ(logs.Count("ATReset finish"), 0);
+    }
+}
+
+// A failure in the exchange is logged and the reset goes on; the answer is as
+// far as the exchange got.
+TEST(LineAtReset, ExchangeFailureStillReopensTheLine) {
+    struct Case {
+        PortFault fault;
+        std::optional<Bytes> kept;
+    } cases[] = {{PortFault::Write, std::nullopt}, {PortFault::InWaiting, Bytes{}}};
+    for (const auto& c : cases) {
+        TestSupport::LogCapture logs;
+        AtLine t;
+        t.fakes.Next()
+            .Next(
+                [&](ScriptedPort& p) {
+                    if (c.fault != PortFault::Write) p.ExpectWrite(B(kAt));
+                },
+                c.fault)
+            .Next();
+        t.OpenLinePort();
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0);
+        EXPECT_EQ(t.line.GetATResetRspStr(), c.kept);
+        EXPECT_EQ(logs.Count("\n ATReset except"), 1);
+        EXPECT_FALSE(t.fakes.Made(1).IsOpen());
+        EXPECT_TRUE(t.fakes.Made(2).IsOpen());
+    }
+}
+
+TEST(LineAtReset, CloseAndReopenFailures) {
+    {
+        TestSupport::LogCapture logs;
+        AtLine t;
+        t.fakes.Next().Next([](ScriptedPort& p) { p.ExpectWrite(B(kAt)); }, PortFault::Close);
+        t.OpenLinePort();
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), SharedDefs::ComOpenFailErr);
+        EXPECT_EQ(t.fakes.MadeCount(), 2u); // no reopen
+        EXPECT_EQ(logs.Count("\n ATResetClose:A fatal error occurred: close failed on /dev/ttyFAKE7"), 1);
+        EXPECT_EQ(logs.Count("args.ser.port :/dev/ttyFAKE7"), 1);
+    }
+    {
+        TestSupport::LogCapture logs;
+        AtLine t;
+        t.fakes.Next().Next([](ScriptedPort& p) { p.ExpectWrite(B(kAt)); }).Next({}, PortFault::Open);
+        t.OpenLinePort();
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), SharedDefs::ComOpenFailErr);
+        EXPECT_EQ(logs.Count("ATReset finish"), 1);
+    }
+}
+
+// The host's status call reads the answer while the line's thread writes it:
+// each read sees a whole value, never a torn one.
+TEST(LineAtReset, AnswerReadFromAnotherThread) {
+    AtLine t;
+    t.fakes.Next();
+    for (int i = 0; i < 50; ++i)
+        t.fakes.Next([](ScriptedPort& p) { p.ExpectWrite(B(kAt)).ReplyAt(Seconds(0), B("OK\r\n")); }).Next();
+    t.OpenLinePort();
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        while (!done) {
+            const auto rsp = t.line.GetATResetRspStr();
+            EXPECT_TRUE(!rsp || rsp->empty() || *rsp == B("OK\r\n"));
+        }
+    });
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0);
+    done = true;
+    host.join();
+    EXPECT_EQ(t.line.GetATResetRspStr(), B("OK\r\n"));
+}
+
+// The whole road against the simulated board: the command goes out at the
+// AT rate and is answered, the board restarts, and the line comes back at
+// its own rate, where the boot ROM's banner follows.
+TEST(LineAtReset, AgainstTheBoard) {
+    TestSupport::SimBoardProcess board({"--detect", "--boot-ms", "700", "--line-baud", "115200", "--atbaud", "9600",
+                                        "--at-command", "at+tqrst=delay,200\\r\\nat+tqrst=delay,200\\r\\n",
+                                        "--at-reply", "OK\\r\\n"});
+    SharedDefs::SetSerialWarningHandler([](const std::string&) {});
+    BurnCore::FlashOperation line("Thread8");
+    SharedDefs::ParaArgs args;
+    args.port = board.Port();
+    args.baud = 115200;
+    args.atbaud = 9600;
+    args.detect = 1;
+    args.atreset = kAt;
+    args.msg_waittime = 1;
+    args.ser = line.tLineControl.NewSer(args, args.baud);
+    args.ser->SetPortName(args.port);
+    ASSERT_EQ(line.tLineControl.OpenSer(args), 0);
+    ASSERT_TRUE(board.WaitFor("baud"));
+
+    EXPECT_EQ(line.BootDetATResetSel(args), 0);
+    EXPECT_EQ(line.GetATResetRspStr(), B("OK\r\n"));
+    EXPECT_TRUE(args.ser->IsOpen());
+    EXPECT_EQ(args.ser->Read(20).size(), 20u); // the banner after the restart
+
+    std::vector<std::string> story;
+    for (const auto& e : board.Events()) {
+        const std::string name = e["event"];
+        if (name == "baud") story.push_back("baud " + std::to_string(e["baud"].get<int>()));
+        if (name == "at-reset" || name == "power-cycle" || name == "banner") story.push_back(name);
+    }
+    // The board was still booting from its start when the command came: one banner.
+    EXPECT_EQ(story, (std::vector<std::string>{"baud 115200", "baud 9600", "at-reset", "power-cycle", "baud 115200",
+                                               "banner"}));
+    EXPECT_TRUE(board.Violations().empty());
+}
+
+} // namespace
+} // namespace BurnCoreTest
