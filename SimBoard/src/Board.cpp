@@ -57,7 +57,8 @@ void Board::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 void Board::QuietGap() {
-    if (detect_ && detect_->Pending()) reader_.Feed(detect_->TakeHeld());
+    // Bytes held back as a possible probe are parsed like any others.
+    if (detect_ && detect_->Pending()) Feed(detect_->TakeHeld());
     while (!gone_) {
         auto item = reader_.QuietGap();
         if (!item) break;

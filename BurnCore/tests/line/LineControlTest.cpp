@@ -1,0 +1,377 @@
+// The line control on scripted fake ports: pin levels through the logic
+// options, the reset timelines, when a reset is due, the external command,
+// the agent baud switch, the command-line overrides and the ROM USB mark.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "LineTestKit.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Logging.h"
+#include "TestSupport/PtyPair.h"
+#include "TestSupport/TempDir.h"
+#include "line/BoardReset.h"
+
+using namespace LineTest;
+using BurnCore::BoardStatusNotReset;
+using BurnCore::BoardStatusReset;
+using SharedDefs::Seconds;
+using TestSupport::PortEvent;
+
+namespace {
+
+// The line states a logic option gives for pin level low and high.
+struct Logic {
+    const char* option;
+    int lowLine;
+    int highLine;
+};
+const Logic kLogics[] = {
+    {"", 1, 0},          // the default inverts
+    {"noreverse", 0, 1},
+    {"const0", 0, 0},
+    {"const1", 1, 1},
+    {"NoReverse", 1, 0}, // case counts: any other text inverts
+};
+
+struct LineFixture : ::testing::Test {
+    TestSupport::ManualClock clock;
+    FakePorts ports{clock};
+    TestLine line{ports.Env("/cfg/config.ini")};
+    SharedDefs::ParaArgs args = OneLineArgs("/dev/ttyFAKE0");
+    BurnCore::LineControl& ctl = line.tLineControl;
+
+    TestSupport::ScriptedPort& NewLinePort() {
+        EXPECT_TRUE(line.PrepLineSer(args));
+        return *ports.made.back();
+    }
+};
+
+PortEvent Ev(double at, const char* what, int value = 0) { return {Seconds(at), what, value}; }
+
+TEST_F(LineFixture, PinLevelsFollowTheLogicOptions) {
+    auto& port = NewLinePort();
+    for (const auto& l : kLogics) {
+        SCOPED_TRACE(l.option);
+        args.dtr_logic = l.option;
+        args.rts_logic = l.option;
+        ctl.SetRstPinLow(args, port);
+        ctl.SetBootPinLow(args, port);
+        EXPECT_EQ(port.GetDTR(), l.lowLine == 1);
+        EXPECT_EQ(port.GetRTS(), l.lowLine == 1);
+        ctl.SetRstPinHigh(args, port);
+        ctl.SetBootPinHigh(args, port);
+        EXPECT_EQ(port.GetDTR(), l.highLine == 1);
+        EXPECT_EQ(port.GetRTS(), l.highLine == 1);
+    }
+}
+
+TEST_F(LineFixture, NormalModeResetTimeline) {
+    for (const auto& l : kLogics) {
+        SCOPED_TRACE(l.option);
+        args.dtr_logic = l.option;
+        args.rts_logic = l.option;
+        const double t0 = clock.Now().count();
+        auto& port = NewLinePort();
+        ASSERT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 0);
+        const int lo = l.lowLine, hi = l.highLine;
+        const std::vector<PortEvent> want = {
+            Ev(t0, "DTR", hi),       Ev(t0, "RTS", hi),       Ev(t0, "open"),
+            Ev(t0, "DTR", lo),       Ev(t0, "RTS", lo),       Ev(t0 + 0.5, "DTR", hi),
+            Ev(t0 + 1.0, "RTS", hi), Ev(t0 + 1.0, "close"),   Ev(t0 + 1.0, "DTR", hi),
+            Ev(t0 + 1.0, "RTS", hi),
+        };
+        EXPECT_EQ(port.Events(), want);
+        EXPECT_EQ(ctl.BoardStatusVar, BoardStatusReset);
+    }
+}
+
+TEST_F(LineFixture, DetectModeResetTimeline) {
+    args.detect = 1;
+    for (const int stayOpen : {0, 1}) {
+        for (const auto& l : kLogics) {
+            SCOPED_TRACE(std::string(l.option) + (stayOpen ? " stay open" : ""));
+            args.dtr_logic = l.option;
+            args.rts_logic = l.option;
+            args.reset_detect_mod_stay_opened = stayOpen;
+            const double t0 = clock.Now().count();
+            auto& port = NewLinePort();
+            ASSERT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 0);
+            const int lo = l.lowLine, hi = l.highLine;
+            std::vector<PortEvent> want = {Ev(t0, "DTR", hi), Ev(t0, "RTS", hi), Ev(t0, "open"),
+                                           Ev(t0, "DTR", lo), Ev(t0 + 0.1, "DTR", hi)};
+            if (!stayOpen) want.push_back(Ev(t0 + 0.1, "close"));
+            want.push_back(Ev(t0 + 0.1, "DTR", hi));
+            want.push_back(Ev(t0 + 0.1, "RTS", hi));
+            EXPECT_EQ(port.Events(), want);
+            EXPECT_EQ(port.IsOpen(), stayOpen == 1);
+        }
+    }
+}
+
+TEST_F(LineFixture, ResetIsDueByWayModeSkipAndBoardStatus) {
+    struct Case {
+        int way;
+        std::int64_t reset, skip;
+        int before;
+        bool resets;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, 2, 1, BoardStatusReset, true, nullptr},
+        {0, 0, 0, BoardStatusNotReset, true, nullptr},
+        {0, 0, 0, BoardStatusReset, false, nullptr},
+        {0, 0, 1, BoardStatusNotReset, false, "ResetBoard skip for straight download"},
+        {0, 1, 0, BoardStatusReset, true, nullptr},
+        {0, 2, 0, BoardStatusNotReset, false, "ResetBoard skip for straight download"},
+        {0, 3, 0, BoardStatusNotReset, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "way " << c.way << " reset " << c.reset << " skip " << c.skip
+                                          << " status " << c.before);
+        TestSupport::LogCapture logs;
+        args.reset = c.reset;
+        args.skipconnect = c.skip;
+        ctl.BoardStatusVar = c.before;
+        auto& port = NewLinePort();
+        EXPECT_EQ(ctl.ResetBoard(args, port, c.way), 0);
+        EXPECT_EQ(!port.Events().empty() && port.Events()[2].what == "open", c.resets);
+        EXPECT_EQ(ctl.BoardStatusVar, c.resets ? BoardStatusReset : c.before);
+        if (c.line) {
+            EXPECT_TRUE(logs.Contains(c.line));
+        }
+    }
+}
+
+TEST_F(LineFixture, FailedPinStepClosesThePortAndKeepsTheStatus) {
+    // A pseudo-terminal opens but refuses its modem lines once open.
+    TestSupport::PtyPair pty;
+    args.ser = SharedDefs::MakeSerialPort(pty.SlavePath(), 115200, Seconds(0), clock);
+    EXPECT_EQ(ctl.ResetBoard(args, *args.ser, 1), SharedDefs::ComOpenFailErr);
+    EXPECT_FALSE(args.ser->IsOpen());
+    EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
+}
+
+TEST_F(LineFixture, DummyCommandResetsNothing) {
+    args.externreset = "dummy";
+    for (const int way : {0, 1}) {
+        TestSupport::LogCapture logs;
+        auto& port = NewLinePort();
+        EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, way), 0);
+        EXPECT_TRUE(port.Events().empty());
+        EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
+        EXPECT_TRUE(logs.Contains("ResetBoardExtern skip"));
+    }
+}
+
+// A reset script that writes each argument it got on a line of its own.
+struct ExternFixture : LineFixture {
+    TestSupport::TempDir dir;
+    std::string out = dir.Path("args.txt");
+
+    std::string Script(int exitCode) {
+        const std::string path = dir.Write("reset.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                                           out + "'\nexit " + std::to_string(exitCode) + "\n");
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+};
+
+TEST_F(ExternFixture, EachAppendedArgumentReachesTheCommandWhole) {
+    TestLine quoted{ports.Env("/cfg dir/it's; $(x).ini")};
+    args = OneLineArgs("/dev/my port;touch " + dir.Path("pwned"));
+    args.externreset = Script(0);
+    ASSERT_TRUE(quoted.PrepLineSer(args));
+    EXPECT_EQ(quoted.FlashOpResetBoard(args, *args.ser, 1), 0);
+    EXPECT_EQ(dir.Read("args.txt"),
+              "--portnum\n/dev/my port;touch " + dir.Path("pwned") + "\n--cfgfile\n/cfg dir/it's; $(x).ini\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("pwned")));
+    EXPECT_EQ(quoted.tLineControl.BoardStatusVar, BoardStatusReset);
+    EXPECT_TRUE(ports.made.back()->Events().empty());
+}
+
+TEST_F(ExternFixture, NoConfigurationFileEndsTheLineAfterThePort) {
+    TestLine noCfg{ports.Env("")};
+    args.externreset = Script(0);
+    ASSERT_TRUE(noCfg.PrepLineSer(args));
+    EXPECT_EQ(noCfg.FlashOpResetBoard(args, *args.ser, 0), 0);
+    EXPECT_EQ(dir.Read("args.txt"), "--portnum\n/dev/ttyFAKE0\n");
+}
+
+TEST_F(ExternFixture, FailingCommandGivesItsExitCodeAfterThePause) {
+    TestSupport::LogCapture logs;
+    args.externreset = Script(3);
+    NewLinePort();
+    const auto t0 = clock.Now();
+    EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 3);
+    EXPECT_EQ(clock.Now() - t0, Seconds(0.5));
+    EXPECT_TRUE(logs.Contains("ResetBoardExtern failed, ret = 3"));
+    EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
+}
+
+TEST_F(ExternFixture, CommandRunsByModeOnlyInModeZero) {
+    args.externreset = Script(0);
+    args.reset = 1;
+    NewLinePort();
+    TestSupport::LogCapture logs;
+    EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 0), 0);
+    EXPECT_TRUE(logs.Contains("ResetBoardExtern skip for straight download"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    args.reset = 0;
+    EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+TEST(ShellQuote, QuotesEveryCharacterTheShellWouldRead) {
+    EXPECT_EQ(BurnCore::ShellQuote("a b"), "'a b'");
+    EXPECT_EQ(BurnCore::ShellQuote("it's"), "'it'\\''s'");
+    EXPECT_EQ(BurnCore::ShellQuote(""), "''");
+}
+
+TEST_F(LineFixture, AgentBaudZeroKeepsThePort) {
+    TestSupport::LogCapture logs;
+    args.agbaud = 0;
+    auto& first = NewLinePort();
+    ASSERT_EQ(ctl.OpenSer(args), 0);
+    EXPECT_EQ(ctl.ConfigAgentBaud(args), 0);
+    EXPECT_EQ(ports.made.size(), 1u);
+    EXPECT_TRUE(first.IsOpen());
+    EXPECT_FALSE(logs.Contains("agbaud"));
+}
+
+TEST_F(LineFixture, CommandLinePortReplacesTheConfiguredOne) {
+    struct Case {
+        std::int64_t cli_flag;
+        std::optional<std::string> cli_port;
+        std::string want;
+        bool error;
+    };
+    const Case cases[] = {
+        {0, "/dev/ttyCLI", "/dev/ttyFAKE0", false},
+        {2, "/dev/ttyCLI", "/dev/ttyFAKE0", false},
+        {1, std::nullopt, "/dev/ttyFAKE0", true},
+        {1, "", "/dev/ttyFAKE0", false},
+        {1, "/dev/ttyFAKE0", "/dev/ttyFAKE0", false},
+        {1, "/dev/ttyCLI", "/dev/ttyCLI", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.cli_flag << " " << c.cli_port.value_or("(none)"));
+        TestSupport::LogCapture logs;
+        args = OneLineArgs("/dev/ttyFAKE0");
+        args.cli_flag = c.cli_flag;
+        args.cli_port = c.cli_port;
+        NewLinePort();
+        ctl.ReCfgPortByCli(args);
+        EXPECT_EQ(args.port, c.want);
+        EXPECT_EQ(args.ser->GetPortName(), c.want);
+        EXPECT_EQ(logs.Contains("ReCfgPortByCli error, ser not valid "), c.error);
+    }
+}
+
+TEST_F(LineFixture, CommandLineAssistPortRenamesOnlyTheAssistPort) {
+    args.cli_flag = 1;
+    args.snd_ass_cli_port = "/dev/ttyASSCLI";
+    NewLinePort();
+    args.snd_ass_ser = ctl.NewSer(args, 115200);
+    args.snd_ass_ser->SetPortName("/dev/ttyASS");
+    ctl.ReCfgSndAssPortByCli(args);
+    EXPECT_EQ(args.snd_ass_ser->GetPortName(), "/dev/ttyASSCLI");
+    EXPECT_EQ(args.port, "/dev/ttyFAKE0");
+    EXPECT_EQ(args.ser->GetPortName(), "/dev/ttyFAKE0");
+}
+
+TEST_F(LineFixture, AgentBaudSwitchAfterCommandLineOverride) {
+    TestSupport::LogCapture logs;
+    args.trc_ser_int = 1;
+    args.agbaud = 3200000;
+    args.cli_flag = 1;
+    args.cli_port = "/dev/ttyCLI";
+    auto& first = NewLinePort();
+    ctl.ReCfgPortByCli(args);
+    ASSERT_EQ(ctl.OpenSer(args), 0);
+    EXPECT_EQ(ctl.ConfigAgentBaud(args), 0);
+    EXPECT_EQ(ctl.ConfigAgentBaud(args), 0);
+    ASSERT_EQ(ports.made.size(), 3u);
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(ports.made[1]->IsOpen());
+    EXPECT_TRUE(ports.made[2]->IsOpen());
+    EXPECT_TRUE(args.ser->IsOpen());
+    EXPECT_EQ(args.ser->GetPortName(), "/dev/ttyCLI");
+    EXPECT_EQ(ports.bauds, (std::vector<int>{115200, 3200000, 3200000}));
+    EXPECT_EQ(logs.Count("SerClose->ConfigAgentBaud:/dev/ttyCLI"), 2);
+    EXPECT_EQ(logs.Count("agbaud: 3200000"), 2);
+}
+
+// A device tree with one tty whose USB device has the given vendor id (none:
+// no idVendor, as for a tty that is no USB device).
+struct RomVComFixture : LineFixture {
+    TestSupport::TempDir dir;
+
+    std::string Device(const std::string& name, std::optional<std::string> vendor) {
+        const std::string dev = dir.Write("dev/" + name, "");
+        const std::string usb = dir.Path("sys/devices/" + name + "/usb");
+        std::filesystem::create_directories(usb + "/iface");
+        if (vendor) dir.Write("sys/devices/" + name + "/usb/idVendor", *vendor + "\n");
+        std::filesystem::create_directories(dir.Path("sys/class/" + name));
+        std::filesystem::create_symlink(usb + "/iface", dir.Path("sys/class/" + name + "/device"));
+        return dev;
+    }
+    int Mark(TestLine& l, const std::string& port) {
+        args.port = port;
+        NewPortFor(l);
+        return l.tLineControl.UpdateRomVComFlag(args, *args.ser);
+    }
+    void NewPortFor(TestLine& l) { args.ser = l.tLineControl.NewSer(args, 115200); }
+    BurnCore::LineEnv Env() {
+        auto env = ports.Env();
+        env.sysClassTty = dir.Path("sys/class");
+        return env;
+    }
+};
+
+TEST_F(RomVComFixture, VendorIdDecidesTheMark) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> vendor;
+        int flag;
+    };
+    const Case cases[] = {{"ttyACM0", "6e2f", 1}, {"ttyACM1", "05c6", 1}, {"ttyACM2", "1234", 0}, {"ttyACM3", std::nullopt, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestLine l{Env()};
+        args = OneLineArgs("");
+        TestSupport::LogCapture logs;
+        EXPECT_EQ(Mark(l, Device(c.name, c.vendor)), 0);
+        EXPECT_EQ(args.rom_vcom_flag, c.flag);
+        EXPECT_EQ(args.ser->rom_vcom_flag, c.flag);
+        EXPECT_TRUE(logs.Contains(c.flag ? "UpdateRomVComFlag valid" : "UpdateRomVComFlag invalid"));
+        // A later port object of the command takes the mark over unlooked.
+        logs.clear();
+        NewPortFor(l);
+        EXPECT_EQ(l.tLineControl.UpdateRomVComFlag(args, *args.ser), 0);
+        EXPECT_EQ(args.ser->rom_vcom_flag, c.flag);
+        EXPECT_FALSE(logs.Contains("UpdateRomVComFlag"));
+    }
+}
+
+TEST_F(RomVComFixture, PortNameIsAnExactPathNeverAPattern) {
+    TestLine l{Env()};
+    Device("ttyACM0", "6e2f");
+    TestSupport::LogCapture logs;
+    EXPECT_EQ(Mark(l, dir.Path("dev/ttyACM*")), SharedDefs::ParameterError);
+    EXPECT_TRUE(logs.Contains("UpdateRomVComFlag info dev not exist []"));
+    EXPECT_FALSE(args.rom_vcom_flag);
+}
+
+TEST_F(RomVComFixture, DeviceWithoutTreeEntryOrOtherNames) {
+    TestLine l{Env()};
+    TestSupport::LogCapture logs;
+    EXPECT_EQ(Mark(l, dir.Write("dev/ttyACM9", "")), SharedDefs::ParameterError);
+    EXPECT_TRUE(logs.Contains("UpdateRomVComFlag info dev info except"));
+    EXPECT_EQ(Mark(l, "/dev/ttyUSB0"), 0);
+    EXPECT_FALSE(args.rom_vcom_flag);
+    EXPECT_FALSE(args.ser->rom_vcom_flag);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The line against the simulated board on a pseudo-terminal, through the
+// real serial port and real time: the whole connect (reset through the
+// external command, detection, agent download, baud switch, loader sync,
+// secure negotiation), the loader-only connect and the agent-only
+// operations.
+#include <gtest/gtest.h>
+
+#include "Image/ImageInfo.h"
+#include "ImageSet.h"
+#include "LineTestKit.h"
+#include "LoaderCalls/FetchCells.h"
+#include "LoaderCalls/LpcConsts.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Logging.h"
+#include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/TempDir.h"
+#include "ToolState.h"
+
+using namespace LineTest;
+using BurnCore::AgDownloadStatus;
+using BurnCore::AgNotDownloadStatus;
+using TestSupport::SimBoardProcess;
+
+namespace {
+
+class OnBoard : public ::testing::Test {
+protected:
+    ~OnBoard() override { BurnCore::ToolState::Instance().ResetForTests(); }
+
+    // Starts the board, installs the agent image record and makes a line
+    // whose external reset command power-cycles the board.
+    void Start(std::vector<std::string> options) {
+        board = std::make_unique<SimBoardProcess>(std::move(options));
+        args = OneLineArgs(board->Port());
+        args.ag_biname = dir.Write("agent.bin", agentBody);
+        args.agbaud = 1500000;
+        args.externreset = BURN_EXTERNRESET_PATH;
+        InstallAgent();
+    }
+    void InstallAgent() {
+        auto lists = std::make_shared<BurnCore::ImageLists>();
+        SharedDefs::ParaArgs rec = args;
+        rec.headpath.clear();
+        rec.bodypath = args.ag_biname;
+        auto agent = std::make_shared<Image::ImageInfo>();
+        agent->InitInfo(rec, "agentboot");
+        lists->imglist = {agent, nullptr, nullptr, nullptr, nullptr};
+        BurnCore::ToolState::Instance().InstallImages(lists);
+    }
+    std::string BoardLog() const {
+        std::string all;
+        for (const auto& e : board->Events()) all += e.dump() + "\n";
+        return all;
+    }
+    std::string Violations() const {
+        std::string all;
+        for (const auto& v : board->Violations()) all += v.dump() + "\n";
+        return all;
+    }
+    // A loader command that only an agent synced (and negotiated) answers.
+    int FetchChipId(BurnCore::FlashOperation& on) {
+        LoaderCalls::LPCMiscFetchCtx fetch;
+        LoaderCalls::LPCMiscFetchCell cell;
+        cell.FetchInst = LoaderCalls::MiscFetchChipIDInst;
+        fetch.SetFetchCell(cell);
+        return on.tLPCMgr.LPCMiscFetch(args, fetch);
+    }
+
+    TestSupport::LogCapture logs;
+    TestSupport::TempDir dir;
+    const std::string agentBody = std::string(6000, '\x3c') + "agent";
+    std::unique_ptr<SimBoardProcess> board;
+    TestLine line{BurnCore::LineEnv{}};
+    SharedDefs::ParaArgs args;
+};
+
+TEST_F(OnBoard, FullConnectInEitherDetectionModeAndAgentRate) {
+    struct Case {
+        std::int64_t detect, agbaud;
+    };
+    for (const Case c : {Case{1, 1500000}, Case{2, 3200000}}) {
+        SCOPED_TRACE(::testing::Message() << "detect " << c.detect << " agbaud " << c.agbaud);
+        TestLine fresh{BurnCore::LineEnv{}, c.detect};
+        Start({"--detect", "--secure"});
+        ASSERT_TRUE(board->WaitFor("banner"));
+        args.detect = c.detect;
+        args.agbaud = c.agbaud;
+        args.bl1_sec_dld_support = 1;
+        ASSERT_EQ(fresh.TryConnect(args), 0) << logs.Text() << BoardLog();
+        EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+        EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
+        EXPECT_TRUE(args.ser->IsOpen());
+        EXPECT_EQ(args.ser->GetBaudRate(), c.agbaud);
+        // The board saw the port closed and reopened at the agent rate.
+        ASSERT_FALSE(board->Events("baud").empty());
+        EXPECT_EQ(board->Events("baud").back()["baud"], c.agbaud);
+        EXPECT_GE(board->Events("port-open").size(), 2u);
+        EXPECT_EQ(fresh.AgDownloadStatusVar, AgDownloadStatus);
+        EXPECT_EQ(fresh.tLPCMgr.GetSyncStat(), 1);
+        EXPECT_EQ(fresh.ChkSecDldLastNegoSuc(), 1);
+        EXPECT_EQ(fresh.ChkLastNegoRspSecMd(), 1);
+        ASSERT_EQ(board->Events("negotiated").size(), 1u);
+        EXPECT_EQ(board->Events("negotiated")[0]["cid"], fresh.GetLPCSecCIDV());
+        EXPECT_EQ(FetchChipId(fresh), 0);
+        EXPECT_EQ(fresh.tBootDetMgr.BootDetGetStat(), 0);
+        EXPECT_EQ(fresh.tBootDetMgr.BootDetGetStat(), fresh.tBootDetMgr.tDetSuccessStat);
+        EXPECT_EQ(Violations(), "");
+        args.ser->Close();
+        board.reset();
+    }
+}
+
+TEST_F(OnBoard, SecondConnectFindsTheAgentAndNegotiatesAgain) {
+    Start({"--detect", "--secure"});
+    args.detect = 1;
+    args.bl1_sec_dld_support = 1;
+    line.detect = 1;
+    ASSERT_EQ(line.TryConnect(args), 0) << logs.Text() << BoardLog();
+    args.ser->Close();
+    logs.clear();
+    ASSERT_EQ(line.TryConnect(args), 0) << logs.Text() << BoardLog();
+    EXPECT_EQ(board->Events("power-cycle").size(), 1u); // reset mode 0: once
+    EXPECT_TRUE(logs.Contains("TryDownload agentboot skip"));
+    EXPECT_EQ(board->Events("negotiated").size(), 2u);
+    EXPECT_EQ(Violations(), "");
+}
+
+TEST_F(OnBoard, DetectionWithoutAttemptsStillSyncsTheBootRom) {
+    Start({"--detect"});
+    ASSERT_TRUE(board->WaitFor("banner"));
+    args.detect = 1;
+    args.detcnt = 0;
+    line.detect = 1;
+    ASSERT_EQ(line.TryConnect(args), 0) << logs.Text() << BoardLog();
+    EXPECT_EQ(board->Events("probe").size(), 0u);
+    // Never probed, the boot ROM gets the preamble sync before the first frame.
+    std::string first;
+    for (const auto& e : board->Events())
+        if (e["event"] == "preamble" || e["event"] == "command") {
+            first = e["event"];
+            break;
+        }
+    EXPECT_EQ(first, "preamble");
+    EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
+    EXPECT_EQ(Violations(), "");
+}
+
+TEST_F(OnBoard, LoaderOnlyConnectWithSkipConnect) {
+    Start({"--start", "agent"});
+    args.skipconnect = 1;
+    ASSERT_EQ(line.TryConnect(args), 0) << logs.Text() << BoardLog();
+    EXPECT_TRUE(logs.Contains("ResetBoard skip for straight download"));
+    EXPECT_TRUE(logs.Contains("TryDownload agentboot skip"));
+    EXPECT_EQ(board->Events("power-cycle").size(), 0u);
+    EXPECT_EQ(line.AgDownloadStatusVar, AgDownloadStatus);
+    EXPECT_EQ(FetchChipId(line), 0);
+    EXPECT_EQ(Violations(), "");
+}
+
+TEST_F(OnBoard, AgentOnlyDownloadThenQuery) {
+    Start({});
+    SharedDefs::QueryAgDldClass query;
+    ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
+    EXPECT_TRUE(logs.Contains("Burn OK!"));
+    EXPECT_FALSE(args.ser->IsOpen());
+    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+    EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
+    EXPECT_EQ(line.DoQueryAgDld(args, query), 0);
+    EXPECT_EQ(query.GetAgDldValid(), 1);
+
+    // A forced reset clears the mark: the next agent download runs again.
+    ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
+    EXPECT_EQ(board->Events("power-cycle").size(), 2u);
+    EXPECT_EQ(logs.Count("TryDownload agentboot success"), 2);
+    EXPECT_EQ(Violations(), "");
+}
+
+TEST_F(OnBoard, IdleSyncTestWithTheBootRom) {
+    Start({});
+    line.SetAgDownloadStatus(AgDownloadStatus);
+    EXPECT_EQ(line.IdleSyncDetect(args), 0) << logs.Text() << BoardLog();
+    EXPECT_TRUE(logs.Contains("IdleSyncDetect success"));
+    EXPECT_FALSE(args.ser->IsOpen());
+    EXPECT_EQ(line.AgDownloadStatusVar, AgNotDownloadStatus);
+    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+
+    // An agent that runs answers no boot ROM preamble.
+    board.reset();
+    Start({"--start", "agent"});
+    args.externreset = "dummy";
+    EXPECT_NE(line.IdleSyncDetect(args), 0);
+    EXPECT_TRUE(logs.Contains("IdleSyncDetect failed(0x"));
+}
+
+} // namespace

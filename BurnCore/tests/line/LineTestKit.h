@@ -1,0 +1,117 @@
+#pragma once
+// A line for tests: a FlashOperation whose port objects come from a factory
+// the test controls (scripted fake ports on a manual clock, or real ports to
+// the simulated board), with a parameter record for one configured line.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Journal/LogMgr.h"
+#include "SetupArgs/LineConfig.h"
+#include "SharedDefs/ParaArgs.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/ScriptedPort.h"
+#include "line/FlashOperation.h"
+
+namespace LineTest {
+
+inline constexpr char kLineName[] = "Thread0";
+
+// A line class as the production line makes one: its hooks count their
+// calls and take a lock of the test's.
+class TestLine : public BurnCore::FlashOperation {
+public:
+    explicit TestLine(BurnCore::LineEnv env, std::int64_t detect = 0)
+        : FlashOperation(Registered(kLineName), std::move(env)), detect(detect) {}
+
+    void ImageLock() override {
+        imageLock.lock();
+        ++locks;
+    }
+    void ImageUnLock() override { imageLock.unlock(); }
+    std::int64_t GetDetectPara() override { return detect; }
+
+    std::int64_t detect;
+    std::mutex imageLock;
+    int locks = 0;
+
+private:
+    static std::string Registered(const std::string& name) {
+        Journal::LogMgr::Instance().AddMod(name);
+        return name;
+    }
+};
+
+// A port object handed to the line that forwards to a scripted port the
+// test keeps, so that a port the line has let go can still be inspected.
+class KeptPort final : public SharedDefs::SerialPort {
+public:
+    explicit KeptPort(std::shared_ptr<TestSupport::ScriptedPort> p) : p(std::move(p)) {}
+    void SetPortName(const std::string& name) override { p->SetPortName(name); }
+    std::string GetPortName() const override { return p->GetPortName(); }
+    void SetBaudRate(int baud) override { p->SetBaudRate(baud); }
+    int GetBaudRate() const override { return p->GetBaudRate(); }
+    void SetTimeout(SharedDefs::Seconds t) override { p->SetTimeout(t); }
+    SharedDefs::Seconds GetTimeout() const override { return p->GetTimeout(); }
+    void SetDTR(bool a) override { p->SetDTR(a); }
+    void SetRTS(bool a) override { p->SetRTS(a); }
+    bool GetDTR() const override { return p->GetDTR(); }
+    bool GetRTS() const override { return p->GetRTS(); }
+    void Open() override { p->Open(); }
+    void Close() override { p->Close(); }
+    bool IsOpen() const override { return p->IsOpen(); }
+    std::vector<std::uint8_t> Read(std::size_t n) override { return p->Read(n); }
+    std::size_t Write(std::span<const std::uint8_t> d) override { return p->Write(d); }
+    std::size_t InWaiting() override { return p->InWaiting(); }
+    std::size_t OutWaiting() override { return p->OutWaiting(); }
+    void FlushInput() override { p->FlushInput(); }
+    void FlushOutput() override { p->FlushOutput(); }
+    void Drain() override { p->Drain(); }
+
+private:
+    std::shared_ptr<TestSupport::ScriptedPort> p;
+};
+
+// Scripted fake ports, one per port object the line makes, kept for the
+// test to read their recorded pin, open and close events.
+struct FakePorts {
+    explicit FakePorts(TestSupport::ManualClock& clock) : clock(clock) {}
+
+    SharedDefs::PortFactory Factory() {
+        return [this](const std::string& name, int baud, SharedDefs::Seconds timeout, SharedDefs::Clock& c) {
+            kept.push_back(std::make_shared<TestSupport::ScriptedPort>(c, name, baud, timeout));
+            made.push_back(kept.back().get());
+            bauds.push_back(baud);
+            return std::make_unique<KeptPort>(kept.back());
+        };
+    }
+    BurnCore::LineEnv Env(std::string topCfg = "") {
+        BurnCore::LineEnv env;
+        env.clock = &clock;
+        env.factory = Factory();
+        env.topCfgFile = [topCfg] { return topCfg; };
+        return env;
+    }
+
+    TestSupport::ManualClock& clock;
+    std::vector<std::shared_ptr<TestSupport::ScriptedPort>> kept;
+    std::vector<TestSupport::ScriptedPort*> made;
+    std::vector<int> bauds;
+};
+
+// A parameter record with one configured line on port.
+inline SharedDefs::ParaArgs OneLineArgs(const std::string& port) {
+    SharedDefs::ParaArgs args;
+    args.lineconfig = std::make_shared<SetupArgs::LineConfig>();
+    auto line = std::make_shared<SetupArgs::LinePara>();
+    line->port = port;
+    line->valid = 1;
+    line->idx = 0;
+    args.lineconfig->AddLine(line);
+    args.LineId = 0;
+    args.msg_waittime = 1;
+    return args;
+}
+
+} // namespace LineTest
