@@ -14,7 +14,6 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-source "$repo/scripts/tool-config.sh"
 bin=${1:-}
 kib=${2:-512}
 shift $(( $# > 2 ? 2 : $# ))
@@ -24,11 +23,11 @@ counts=("$@")
 if [[ -z $bin ]]; then
   bin=$repo/build/default/bin
   if [[ ! -x $bin/linehost || ! -x $bin/simboard ]]; then
-    (cd "$repo" && cmake --preset default >/dev/null && cmake --build --preset default --target linehost simboard BurnCoreCli -j3)
+    (cd "$repo" && cmake --preset default >/dev/null && cmake --build --preset default --target linehost simboard -j3)
   fi
 fi
 bin=$(cd "$bin" && pwd)
-for p in linehost simboard BurnCore; do
+for p in linehost simboard; do
   [[ -x $bin/$p ]] || { echo "no $p program in $bin" >&2; exit 1; }
 done
 
@@ -42,36 +41,48 @@ stop_boards() {
 }
 trap 'stop_boards; [[ ${KEEP:-0} == 1 ]] || rm -rf "$work"' EXIT
 
-# The tool folder: product manager file, agent, keys, image bodies and a
-# configuration whose lines are filled in per run.
+# The tool folder: product manager file, agent and image bodies; the
+# configuration is written per run with the boards' ports.
 tool=$work/tool
 mkdir -p "$tool"
 printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 head -c 4096 /dev/urandom > "$tool/agentboot.bin"
 head -c 16384 /dev/urandom > "$tool/bootloader.bin"
 head -c "$((kib * 1024))" /dev/urandom > "$tool/system.bin"
-cp "$repo/config/config.ini" "$tool/base.ini"
-name_keys_and_bodies "$tool/base.ini"
-sed -i -e 's|^line_0_com *=.*|#LINES#|' -e 's|^reset *=.*|reset = 2|' \
-       -e 's|^agpath *=.*|agpath = agentboot.bin|' -e 's|^tool_basedir *=.*|tool_basedir = 0|' \
-       -e '/^\[bootloader\]/,/^\[/ s|^burnaddr *=.*|burnaddr = 0x800000|' \
-       -e '/^\[system\]/,/^\[/ s|^burnaddr *=.*|burnaddr = 0x840000|' "$tool/base.ini"
-(cd "$tool" && LD_LIBRARY_PATH="$bin" "$bin/BurnCore" --cfgfile base.ini genkey bl_priv.key bl_pub.key >/dev/null 2>&1)
-(cd "$tool" && LD_LIBRARY_PATH="$bin" "$bin/BurnCore" --cfgfile base.ini genkey app_priv.key app_pub.key >/dev/null 2>&1)
+config() { # lines...
+  printf '[config]\nlinenum = 32\n'
+  printf '%s\n' "$@"
+  cat <<CFG
+[agentboot]
+agpath = agentboot.bin
+[bootloader]
+blpath = bootloader.bin
+burnaddr = 0x800000
+[system]
+syspath = system.bin
+burnaddr = 0x840000
+[control]
+detect = 0
+# The simulated boards have no reset pins: no board reset.
+externreset = dummy
+[storage_cfg]
+opt_storage_list = ap_flash
+CFG
+}
 
 # One run: n paced boards, one configuration naming their ports, linehost.
 # Prints the aggregate bytes per second.
 run() {
-  local n=$1 lines="" i
+  local n=$1 lines=() i
   for ((i = 0; i < n; i++)); do
     "$bin/simboard" --link "$work/board$i" --log "$work/board$i.jsonl" --pace >/dev/null 2>&1 &
     boards+=($!)
-    lines+="line_${i}_com = $work/board$i\n"
+    lines+=("line_${i}_com = $work/board$i")
   done
   for ((i = 0; i < n; i++)); do
     for _ in $(seq 200); do [[ -L $work/board$i ]] && break; sleep 0.05; done
   done
-  sed "s|#LINES#|${lines%\\n}|" "$tool/base.ini" > "$tool/config.ini"
+  config "${lines[@]}" > "$tool/config.ini"
   local out
   out=$(cd "$tool" && LD_LIBRARY_PATH="$bin" "$bin/linehost" --cfgfile "$tool/config.ini" --lines "$n" \
           --tooldir "$tool" --log "$work/linehost$n.log" --poll-ms 50) || {
