@@ -147,19 +147,7 @@ int main(int argc, char** argv) {
     std::vector<LineSeen> seen(static_cast<std::size_t>(o.lines));
     std::mutex printMu;
     std::atomic<int> running{o.lines};
-    const auto start = Clock::now();
     std::vector<Clock::time_point> ends(seen.size());
-
-    std::vector<std::thread> lineThreads;
-    for (int i = 0; i < o.lines; ++i)
-        lineThreads.emplace_back([&, i] {
-            SharedDefs::CmdArgs c;
-            c.lineid = i;
-            seen[i].ret = BurnCore::do_main(o.cmd, c);
-            ends[i] = Clock::now();
-            seen[i].done = true;
-            --running;
-        });
 
     // Pollers: each watches every line; a poller's own sequence of processed
     // sizes for a line must never go down.
@@ -195,30 +183,44 @@ int main(int argc, char** argv) {
             }
         });
 
-    // A second call on each busy line, once its burn has started and before
-    // it is half done: refused at once.
-    std::thread busyCheck([&] {
-        for (int i = 0; i < o.lines; ++i) {
+    // A second call on each busy line, once its burn has started (its total
+    // is known) and before its last byte: refused at once. One checker per
+    // line, so that no line's window passes while another line is checked.
+    std::vector<std::thread> busyChecks;
+    for (int i = 0; i < o.lines; ++i)
+        busyChecks.emplace_back([&, i] {
             while (!seen[i].done) {
                 const std::int64_t total = BurnCore::GetDLDTotalSize(i);
                 const std::uint64_t proc = BurnCore::GetDLDProcSize(i);
-                if (total > 0 && static_cast<std::int64_t>(proc) * 2 < total) {
+                if (total > 0 && static_cast<std::int64_t>(proc) < total && !seen[i].done) {
                     SharedDefs::CmdArgs c;
                     c.lineid = i;
                     const auto t0 = Clock::now();
                     seen[i].busyRet = BurnCore::do_main(o.cmd, c);
                     seen[i].busyMicros = static_cast<long>(
                         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
-                    break;
+                    return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-        }
-    });
+        });
+
+    // The lines start last, so that the pollers and checkers already watch.
+    const auto start = Clock::now();
+    std::vector<std::thread> lineThreads;
+    for (int i = 0; i < o.lines; ++i)
+        lineThreads.emplace_back([&, i] {
+            SharedDefs::CmdArgs c;
+            c.lineid = i;
+            seen[i].ret = BurnCore::do_main(o.cmd, c);
+            ends[i] = Clock::now();
+            seen[i].done = true;
+            --running;
+        });
 
     for (auto& t : lineThreads) t.join();
     for (auto& t : pollers) t.join();
-    busyCheck.join();
+    for (auto& t : busyChecks) t.join();
 
     // After the last poll, the final figures as a host would read them.
     bool allOk = true;
