@@ -235,3 +235,18 @@ TEST_F(BoardFlows, ABoardThatDisappearsMidImageTakesTheDeviceLossPath) {
     EXPECT_TRUE(cap.Contains("Not Close(" + board.Port() + ")")) << cap.Text();
     EXPECT_FALSE(cap.Contains("Burn OK!"));
 }
+
+TEST_F(BoardFlows, APortLeftOpenIsClosedWithTheCommandsParameters) {
+    TestSupport::SimBoardProcess board;
+    Load(board.Port());
+    auto args = GetCopyFromPLArgs().args;
+    args->memaddr = 0x800000;
+    args->memlen = 16;
+    args->memrbf = dir.Path("mem.bin");
+    ASSERT_EQ(line->MemRead(*args), 0) << cap.Text();
+    // A plain loader call leaves the port open...
+    EXPECT_FALSE(SharedDefs::ProbePortFree(board.Port()));
+    // ...until the command's parameters go.
+    args.reset();
+    EXPECT_TRUE(SharedDefs::ProbePortFree(board.Port()));
+}
