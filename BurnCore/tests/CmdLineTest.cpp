@@ -216,4 +216,43 @@ TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
     EXPECT_EQ(Run("genkeycsrc --input absent.pem").status, 1);
 }
 
+// A draw-mode package run: the stand-in extractor unpacks the package and
+// the images land on the configured files.
+TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
+    tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
+                                         "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
+                                 PKG_STANDIN +
+                                 "\narg_pkg_path_val = fw.pkg\n"
+                                 "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
+                                 "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
+                                 "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
+    tool.Write("fw.pkg", R"({"version": "110", "images": [
+        {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
+        {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    auto r = Run("pkg2img");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("out/bl.bin"), "bootloader bytes");
+    EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
+    EXPECT_EQ(tool.Read("out/cp.bin"), "cp bytes");
+    EXPECT_NE(tool.Read("imagedata.json").find("ExtractSyncRec"), std::string::npos);
+    const std::string calls = tool.Read("fw.pkg.calls");
+
+    // Unchanged: nothing is extracted again. A target changed by hand is
+    // drawn again.
+    r = Run("pkg2img");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("fw.pkg.calls"), calls);
+    tool.Write("out/cp.bin", "changed");
+    ASSERT_EQ(Run("pkg2img").status, 0);
+    EXPECT_EQ(tool.Read("out/cp.bin"), "cp bytes");
+
+    // A package the extractor cannot unpack: its code, exit 1.
+    tool.Write("fw.pkg", R"({"exit": 3})");
+    r = Run("pkg2img");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("script excuted ret = 0x00000003"), std::string::npos) << r.output;
+}
+
 } // namespace
