@@ -19,9 +19,8 @@ using BurnCore::BoardStatusReset;
 namespace {
 
 struct OpFixture : ::testing::Test {
-    TestSupport::ManualClock clock;
-    FakePorts ports{clock};
-    TestLine line{ports.Env()};
+    BurnCoreTest::FakePorts fakes;
+    TestLine line{fakes.Env()};
     SharedDefs::ParaArgs args = OneLineArgs("/dev/ttyFAKE0");
 };
 
@@ -98,7 +97,7 @@ TEST_F(OpFixture, ConfiguredResetOfAResetBoardKeepsAgentAndSync) {
     EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 0), 0);
     EXPECT_EQ(line.AgDownloadStatusVar, AgDownloadStatus);
     EXPECT_EQ(line.tLPCMgr.GetSyncStat(), 1);
-    EXPECT_TRUE(ports.made.back()->Events().empty());
+    EXPECT_TRUE(LastMade(fakes).Events().empty());
 }
 
 TEST_F(OpFixture, SecureContextOffLeavesThePairAndTakesTheForceTest) {
@@ -175,7 +174,7 @@ TEST_F(OpFixture, AgentOnlyOperationsRefuseAnUnconfiguredLine) {
     EXPECT_EQ(logs.Count("Burn Failed(0x1010)"), 2);
     EXPECT_TRUE(logs.Contains("IdleSyncDetect Failed(0x1010)"));
     EXPECT_TRUE(logs.Contains("DoRst2DldBootProc Failed(0x1010)"));
-    for (const auto* port : ports.made) EXPECT_TRUE(port->Events().empty());
+    for (std::size_t i = 0; i < fakes.MadeCount(); ++i) EXPECT_TRUE(fakes.Made(i).Events().empty());
 }
 
 TEST_F(OpFixture, ResetToDownloadBootGuards) {

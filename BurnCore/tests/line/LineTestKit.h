@@ -10,8 +10,7 @@
 #include "Journal/LogMgr.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ParaArgs.h"
-#include "TestSupport/ManualClock.h"
-#include "TestSupport/ScriptedPort.h"
+#include "LineFakePorts.h"
 #include "line/FlashOperation.h"
 
 namespace LineTest {
@@ -43,62 +42,18 @@ private:
     }
 };
 
-// A port object handed to the line that forwards to a scripted port the
-// test keeps, so that a port the line has let go can still be inspected.
-class KeptPort final : public SharedDefs::SerialPort {
-public:
-    explicit KeptPort(std::shared_ptr<TestSupport::ScriptedPort> p) : p(std::move(p)) {}
-    void SetPortName(const std::string& name) override { p->SetPortName(name); }
-    std::string GetPortName() const override { return p->GetPortName(); }
-    void SetBaudRate(int baud) override { p->SetBaudRate(baud); }
-    int GetBaudRate() const override { return p->GetBaudRate(); }
-    void SetTimeout(SharedDefs::Seconds t) override { p->SetTimeout(t); }
-    SharedDefs::Seconds GetTimeout() const override { return p->GetTimeout(); }
-    void SetDTR(bool a) override { p->SetDTR(a); }
-    void SetRTS(bool a) override { p->SetRTS(a); }
-    bool GetDTR() const override { return p->GetDTR(); }
-    bool GetRTS() const override { return p->GetRTS(); }
-    void Open() override { p->Open(); }
-    void Close() override { p->Close(); }
-    bool IsOpen() const override { return p->IsOpen(); }
-    std::vector<std::uint8_t> Read(std::size_t n) override { return p->Read(n); }
-    std::size_t Write(std::span<const std::uint8_t> d) override { return p->Write(d); }
-    std::size_t InWaiting() override { return p->InWaiting(); }
-    std::size_t OutWaiting() override { return p->OutWaiting(); }
-    void FlushInput() override { p->FlushInput(); }
-    void FlushOutput() override { p->FlushOutput(); }
-    void Drain() override { p->Drain(); }
+// The line's environment over fake ports, with the configuration file path
+// that the external reset command is handed.
+inline BurnCore::LineEnv EnvWithCfg(BurnCoreTest::FakePorts& fakes, std::string topCfg) {
+    BurnCore::LineEnv env = fakes.Env();
+    env.topCfgFile = [topCfg] { return topCfg; };
+    return env;
+}
 
-private:
-    std::shared_ptr<TestSupport::ScriptedPort> p;
-};
-
-// Scripted fake ports, one per port object the line makes, kept for the
-// test to read their recorded pin, open and close events.
-struct FakePorts {
-    explicit FakePorts(TestSupport::ManualClock& clock) : clock(clock) {}
-
-    SharedDefs::PortFactory Factory() {
-        return [this](const std::string& name, int baud, SharedDefs::Seconds timeout, SharedDefs::Clock& c) {
-            kept.push_back(std::make_shared<TestSupport::ScriptedPort>(c, name, baud, timeout));
-            made.push_back(kept.back().get());
-            bauds.push_back(baud);
-            return std::make_unique<KeptPort>(kept.back());
-        };
-    }
-    BurnCore::LineEnv Env(std::string topCfg = "") {
-        BurnCore::LineEnv env;
-        env.clock = &clock;
-        env.factory = Factory();
-        env.topCfgFile = [topCfg] { return topCfg; };
-        return env;
-    }
-
-    TestSupport::ManualClock& clock;
-    std::vector<std::shared_ptr<TestSupport::ScriptedPort>> kept;
-    std::vector<TestSupport::ScriptedPort*> made;
-    std::vector<int> bauds;
-};
+// The port the line made last.
+inline TestSupport::ScriptedPort& LastMade(BurnCoreTest::FakePorts& fakes) {
+    return fakes.Made(fakes.MadeCount() - 1);
+}
 
 // A parameter record with one configured line on port.
 inline SharedDefs::ParaArgs OneLineArgs(const std::string& port) {
