@@ -177,6 +177,17 @@ TEST_F(OnBoard, AgentOnlyDownloadThenQuery) {
     EXPECT_EQ(Violations(), "");
 }
 
+TEST_F(OnBoard, AgentOnlyDownloadWithDetectionAfterTheExternalReset) {
+    Start({"--detect"});
+    args.detect = 1;
+    line.detect = 1;
+    ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
+    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+    EXPECT_FALSE(board->Events("probe").empty());
+    EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
+    EXPECT_EQ(Violations(), "");
+}
+
 TEST_F(OnBoard, IdleSyncTestWithTheBootRom) {
     Start({});
     line.SetAgDownloadStatus(AgDownloadStatus);
