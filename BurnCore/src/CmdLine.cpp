@@ -14,6 +14,7 @@
 #include "Startup.h"
 #include "Utilities.h"
 #include "Commands.h"
+#include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -82,6 +83,34 @@ const Operation* FindOperation(const std::string& name) {
     return nullptr;
 }
 
+// The single-board subcommands: each runs as the host command of the same
+// name on the line of --lineid, through the same per-line frame, with the
+// command line's per-call fields.
+const char* const DeviceCommands[] = {"burn", "burnone", "burnag", "flasherase", "efuseburn", "efuseread"};
+
+bool IsDeviceCommand(const std::string& name) {
+    for (const char* d : DeviceCommands)
+        if (name == d) return true;
+    return false;
+}
+
+SharedDefs::CmdArgs DeviceCmdArgs(const ParaArgs& a, const std::string& name) {
+    SharedDefs::CmdArgs c;
+    c.lineid = a.lineid;
+    c.cli_flag = 1;
+    // Only a port named on the command line replaces the line's own.
+    c.cli_port = a.cli_port;
+    c.skipconnect = a.skipconnect;
+    if (name == "burnone") c.imgtype = a.imgtype;
+    if (name == "flasherase") {
+        c.memaddr = a.memaddr;
+        c.memlen = a.memlen;
+    }
+    if (name == "efuseburn") c.efusebin = a.efusebin;
+    if (name == "efuseread") c.efuserbf = a.efuserbf;
+    return c;
+}
+
 struct CliValues {
     std::string baud = DEFAULT_BAUD;
     std::string verbose = "0", skipconnect = "0", lineid = "0";
@@ -106,7 +135,7 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
     const auto hexWord = Converts(StringToAddrLen);
 
     a.port = DEFAULT_PORT;
-    app.add_option("-p,--port", a.port, "Serial port device")->capture_default_str();
+    auto* portOpt = app.add_option("-p,--port", a.port, "Serial port device")->capture_default_str();
     app.add_option("-b,--baud", v.baud, "Serial port baud rate used when flashing/reading")
         ->capture_default_str()
         ->type_name("INT")
@@ -175,6 +204,8 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
         return out;
     }
     out.operation = chosen.front()->get_name();
+    a.cli_flag = 1;
+    if (portOpt->count() > 0) a.cli_port = a.port;
     // The checks above accepted every text, so the conversions succeed.
     a.baud = arg_auto_int(v.baud);
     a.verbose = DecimalInt(v.verbose);
@@ -190,7 +221,8 @@ int main(int argc, const char* const argv[]) {
     if (parsed.exitStatus) throw CliExit{*parsed.exitStatus};
 
     const Operation* op = FindOperation(parsed.operation);
-    if (!op) {
+    const bool device = IsDeviceCommand(parsed.operation);
+    if (!op && !device) {
         Log().logError(StrFormat("%s: the command line does not carry this command out yet; use the host entry",
                                  parsed.operation.c_str()));
         return SharedDefs::UnknownExceptError;
@@ -206,6 +238,10 @@ int main(int argc, const char* const argv[]) {
     GetCopyFromLdCallArgs(*args, SharedDefs::CmdArgs{});
     if (const int ret = LoadParaToArgs(args)) return ret;
 
+    if (device) {
+        SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);
+        return do_main(parsed.operation, cmdargs);
+    }
     // The loaded record stays as loaded; the operation runs on a copy.
     ParaArgs opArgs = *args;
     if (opArgs.skipconnect != 0) opArgs.agskip = opArgs.skipconnect;

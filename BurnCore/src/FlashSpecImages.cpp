@@ -48,6 +48,16 @@ int PlaceCpSystem(SharedDefs::ParaArgs& args, ImgList& imglist, std::string_view
 
 } // namespace
 
+const std::string* FlashSpecTwice(const SharedDefs::ParaArgs& args) {
+    for (const auto& text : args.ap_flash_spec_images)
+        if (Contains(args.cp_flash_spec_images, text)) return &text;
+    return nullptr;
+}
+
+bool CpSystemListed(const SharedDefs::ParaArgs& args) {
+    return Contains(args.ap_flash_spec_images, CpSystem) || Contains(args.cp_flash_spec_images, CpSystem);
+}
+
 int InitLdCPSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
     return PlaceCpSystem(args, imglist, SharedDefs::StorTpStrCp);
 }
@@ -62,10 +72,9 @@ int InitLdFlhSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
     // The CP system slot exists from here on, empty until a step fills it.
     imglist.resize(imgidx_cp_sys + 1);
 
-    for (const auto& text : ap)
-        if (Contains(cp, text))
-            return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec %s twice", text.c_str());
-    if (args.cp_sysskip == 0 && !Contains(ap, CpSystem) && !Contains(cp, CpSystem))
+    if (const std::string* twice = FlashSpecTwice(args))
+        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec %s twice", twice->c_str());
+    if (args.cp_sysskip == 0 && !CpSystemListed(args))
         return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec cp_system not exist ");
     if (StoreKinds::CheckOptStorCpFlashSup(args) == 1) {
         if (!Contains(cp, CpSystem))

@@ -4,10 +4,18 @@
 // checks the lists against each other, against the CP system skip flag and
 // against the presence of CP flash, then fills the CP system slot (3) or
 // leaves it empty.
+#include <string>
+
 #include "ImageSet.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
+
+// The first name of the AP list that the CP list holds too, or null. Both
+// the build and the burn refuse such lists.
+const std::string* FlashSpecTwice(const SharedDefs::ParaArgs& args);
+// "cp_system" stands in the AP or the CP list.
+bool CpSystemListed(const SharedDefs::ParaArgs& args);
 
 // 0, or SharedDefs::ParameterError after logging the failed check. On return
 // imglist holds exactly the CP system slot after the system record (null when

@@ -42,6 +42,14 @@ TEST(CmdLineParse, BaudTakesAnyBaseAndDefaultsTo115200) {
     EXPECT_EQ(p.operation, "list_com");
 }
 
+TEST(CmdLineParse, OnlyAGivenPortOverridesTheLinesPort) {
+    auto p = Parse({"burn"});
+    EXPECT_EQ(p.args.cli_flag, 1);
+    EXPECT_FALSE(p.args.cli_port) << "the default text names no port";
+    p = Parse({"-p", "/dev/ttyUSB3", "burn"});
+    EXPECT_EQ(p.args.cli_port, "/dev/ttyUSB3");
+}
+
 TEST(CmdLineParse, FlasheraseReadsHexWords) {
     auto p = Parse({"flasherase", "1000", "400000"});
     ASSERT_FALSE(p.exitStatus);
@@ -149,11 +157,11 @@ TEST_F(CmdLineProgram, ExitStatuses) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("not exist"), std::string::npos) << r.output;
 
-    // Device subcommands parse but are not carried out here.
+    // Device subcommands run as the host command of their name; this
+    // configuration names no port for the line.
     r = Run("flasherase 1000 400000");
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("flasherase: the command line does not carry this command out yet"), std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("flasherase failed, ret=0x"), std::string::npos) << r.output;
 }
 
 TEST_F(CmdLineProgram, ListComWithAnyBaudSpelling) {

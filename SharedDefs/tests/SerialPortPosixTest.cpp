@@ -235,6 +235,13 @@ TEST_F(SerialPortPosixTest, AFarEndThatGoesAwayIsAPortError) {
         },
         SerialPortError);
     EXPECT_THROW(port->Write(Bytes{1}), SerialPortError);
+    // The error says the device is gone, so a line takes its device-loss path.
+    try {
+        port->Read(1);
+        ADD_FAILURE() << "no error after the hang-up";
+    } catch (const SerialPortError& e) {
+        EXPECT_TRUE(e.SysErrno() == EIO || e.SysErrno() == ENXIO || e.SysErrno() == ENODEV) << e.SysErrno();
+    }
 }
 
 TEST_F(SerialPortPosixTest, RenamingAnOpenPortIsRefused) {

@@ -2,8 +2,9 @@
 // The command line of the "BurnCore" program: six global options and twelve
 // subcommands. The offline tools (port listing, key generation, image header
 // generation, key export as C source, eFuse image generation) run from here;
-// the single-board subcommands are parsed but answered with a message that
-// the command line does not carry them out yet.
+// the single-board subcommands run as the host commands of the same names on
+// the line of --lineid, with cli_flag 1 and, only when --port is given, that
+// port in place of the line's configured one.
 #include <optional>
 #include <string>
 

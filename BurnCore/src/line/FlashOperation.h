@@ -113,6 +113,29 @@ public:
     int IdleSyncDetect(SharedDefs::ParaArgs& args);
 
     // ---- Burn flows and loader operations -----------------------------------
+    // Each runs the flow of the same name (BurnCore/src/flows) on this line.
+    int Burn(SharedDefs::ParaArgs& args);
+    int DownloadBurn(SharedDefs::ParaArgs& args);
+    int DldBurnFlashSpecIMGS(SharedDefs::ParaArgs& args);
+    int BurnOne(SharedDefs::ParaArgs& args);
+    int DownloadBurnOne(SharedDefs::ParaArgs& args);
+    int GetDldMgrLastErr();
+    int EfuseRead(SharedDefs::ParaArgs& args);
+    int EfuseBurn(SharedDefs::ParaArgs& args);
+    int EfuseDump(SharedDefs::ParaArgs& args);
+    int ExtStorRead(SharedDefs::ParaArgs& args);
+    int MemRead(SharedDefs::ParaArgs& args);
+    int MemWrite(SharedDefs::ParaArgs& args);
+    int ExtFlhErase(SharedDefs::ParaArgs& args);
+    int FlashErase(SharedDefs::ParaArgs& args);
+    int TurnSecDld(SharedDefs::ParaArgs& args);
+    int SysReset(SharedDefs::ParaArgs& args);
+    int SetTermMode(SharedDefs::ParaArgs& args);
+    int ExecRunTmCfg(SharedDefs::ParaArgs& args);
+    int FlashUUIDRd(SharedDefs::ParaArgs& args);
+    int FetchChipID(SharedDefs::ParaArgs& args);
+    int FetchFbDevVer(SharedDefs::ParaArgs& args);
+    int WCLTryChkChocFlxChipId(SharedDefs::ParaArgs& args);
 
     // ---- State ----------------------------------------------------------------
     const std::string ModName;

@@ -1,0 +1,115 @@
+#include "BurnConnect.h"
+
+#include <cerrno>
+
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SerialPort.h"
+#include "SharedDefs/StrFormat.h"
+#include "SharedDefs/TransPara.h"
+
+namespace BurnCore::Flows {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+std::int64_t ForbidBurnImgBl1(const ParaArgs& args) {
+    return args.tTransPara ? args.tTransPara->GetAssoPara().GetForbidBurnImgBl1() : args.forbid_burn_imgbl1;
+}
+
+std::string PortName(const ParaArgs& args) { return args.ser ? args.ser->GetPortName() : std::string(); }
+
+int MakeLinePort(FlowLine& line, ParaArgs& args) {
+    if (line.PrepLineSer(args)) return 0;
+    line.Log().logError(StrFormat("Burn Failed(0x%x)", SharedDefs::ComOpenFailErr));
+    return SharedDefs::ComOpenFailErr;
+}
+
+namespace {
+
+int OpenGuarded(FlowLine& line, ParaArgs& args) {
+    try {
+        return line.OpenSer(args);
+    } catch (const SharedDefs::SerialPortError& e) {
+        line.Log().logDebug(StrFormat("args.ser.port :%s", args.ser->GetPortName().c_str()));
+        line.Log().logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+    } catch (...) {
+        line.Log().logDebug(StrFormat("args.ser.port :%s", args.ser->GetPortName().c_str()));
+        line.Log().logCritical("\n A fatal error occurred");
+    }
+    return SharedDefs::ComOpenFailErr;
+}
+
+} // namespace
+
+int ConnectForBurn(FlowLine& line, ParaArgs& args, const ConnectTexts& texts, const char*& step) {
+    step = "board reset";
+    if (const int ret = line.FlashOpResetBoard(args)) {
+        line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
+        if (texts.closeOnResetFail) line.CloseSer(args);
+        return ret;
+    }
+    step = "port open";
+    if (const int ret = OpenGuarded(line, args)) return ret;
+
+    step = "boot detection";
+    const int sel = line.BootSyncDetSelProc(args);
+    if (sel > 1) {
+        line.Log().logError("BootSyncDetSelProc Failed");
+        line.Log().logError(StrFormat("Burn Failed(0x%x)", sel));
+        return sel;
+    }
+    line.SetTraceInfo(args);
+    if (sel == 0) {
+        step = "agent download";
+        if (const int ret = line.TryAgDldOrSync(args, 0)) return ret;
+    }
+    step = "loader sync";
+    if (const int ret = line.TryAgDldOrSync(args, 1)) return ret;
+
+    step = "secure configuration";
+    if (const int ret = line.LoadSecDldCfg(args)) {
+        line.Log().logError(StrFormat(texts.loadSecFail, ret));
+        line.CloseSer(args);
+        return ret;
+    }
+    if (line.ChkSecDldCfgSup() != 0 && line.ChkDldCtxNegoPend() == 1) {
+        step = "secure negotiation";
+        if (const int ret = line.LPCSecDldCtxNegoCall(args)) {
+            line.Log().logError(StrFormat(texts.negoFail, ret));
+            line.CloseSer(args);
+            return ret;
+        }
+    }
+    return 0;
+}
+
+int FailureErrno(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SharedDefs::SerialPortError& e) {
+        return e.SysErrno();
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool DeviceLostErrno(int err) { return err == ENODEV || err == ENXIO || err == EIO; }
+
+bool DeviceLossClose(FlowLine& line, ParaArgs& args, int sysErr, bool extraOk) {
+    const std::string name = PortName(args);
+    if (name.empty() || !line.PortPresent(name)) return false;
+    if (DeviceLostErrno(sysErr) || !extraOk) return false;
+    line.CloseSer(args);
+    return true;
+}
+
+int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* step, int code) {
+    if (code == 0) return 0;
+    const std::string& text = SharedDefs::GetErrorInfo(code);
+    line.Log().logError(StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x%s%s%s", cmd,
+                                  static_cast<long long>(args.LineId), args.port.c_str(), step, code,
+                                  text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")"));
+    return code;
+}
+
+} // namespace BurnCore::Flows

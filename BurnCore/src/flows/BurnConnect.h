@@ -1,0 +1,50 @@
+#pragma once
+// The parts the whole-set burn and the single image-type burn share: the
+// port object and port name, the connect phase (reset, open, detection,
+// agent download or loader sync, secure configuration and negotiation), the
+// device-loss decision after a failed image phase, and the one closing error
+// line every failed device command ends with.
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "FlowLine.h"
+
+namespace BurnCore::Flows {
+
+// The configured forbid_burn_imgbl1 (the run-parameter tree's when loaded).
+std::int64_t ForbidBurnImgBl1(const SharedDefs::ParaArgs& args);
+// The port object's name, "" before there is one.
+std::string PortName(const SharedDefs::ParaArgs& args);
+
+// Makes args.ser, named after the line's port: 0, or ComOpenFailErr after
+// "Burn Failed(0x%x)" when the line number names no configured line.
+int MakeLinePort(FlowLine& line, SharedDefs::ParaArgs& args);
+
+struct ConnectTexts {
+    const char* loadSecFail;   // "... LoadSecDldCfg fail %d"
+    const char* negoFail;      // "... SecDldCtx negotiate fail 0x%x"
+    bool closeOnResetFail;     // the single image-type burn closes there
+};
+
+// Reset, open, detection, trace set-up, agent download or loader sync,
+// secure configuration and negotiation. 0 with the port open and the agent
+// synced; otherwise the code, with `step` naming where it failed.
+int ConnectForBurn(FlowLine& line, SharedDefs::ParaArgs& args, const ConnectTexts& texts, const char*& step);
+
+// The last system error of a failed exchange: the errno a port failure
+// carried (EIO for a hang-up), else 0.
+int FailureErrno(std::exception_ptr failure);
+// ENODEV, ENXIO and EIO: the device is gone.
+bool DeviceLostErrno(int err);
+
+// Closes the port early when the device is still present, the failure's
+// errno does not say it is gone and `extraOk` holds; true when it closed.
+// A port left open is closed when the command's parameters are released.
+bool DeviceLossClose(FlowLine& line, SharedDefs::ParaArgs& args, int sysErr, bool extraOk);
+
+// Logs "<cmd> failed: line <id>, port <port>, step <step>, ret=0x<code>
+// (<text>)" when code is not 0; answers code.
+int EndLine(FlowLine& line, const SharedDefs::ParaArgs& args, const char* cmd, const char* step, int code);
+
+} // namespace BurnCore::Flows

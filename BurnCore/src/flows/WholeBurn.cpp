@@ -1,0 +1,73 @@
+// The whole-set burn on one line: port, image option checks, connect, the
+// main image sequence, then "Burn OK!" or the device-loss decision.
+#include "../CallFrame.h"
+#include "BurnConnect.h"
+#include "Flows.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SerialPort.h"
+#include "SharedDefs/StrFormat.h"
+#include "SharedDefs/TransPara.h"
+
+namespace BurnCore::Flows {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+int Burn(FlowLine& line, ParaArgs& args) {
+    auto end = [&](const char* step, int code) { return EndLine(line, args, "burn", step, code); };
+    if (const int ret = MakeLinePort(line, args)) return end("line check", ret);
+
+    if (args.blskip == 0 && ForbidBurnImgBl1(args) == 1) {
+        line.Log().logError(StrFormat("Burn failed(0x%x), forbid_burn_imgbl1 1", SharedDefs::ForbidBurnBl1ImgErr));
+        return end("image options", SharedDefs::ForbidBurnBl1ImgErr);
+    }
+    // The second bootloader's support is read from the command's parameters
+    // everywhere, the one place the configuration load sets it.
+    if (args.bl2skip == 0 && args.bootloader2_support == 0) {
+        line.Log().logError(StrFormat("Burn failed(0x%x), bootld2 not support", SharedDefs::ParameterError));
+        return end("image options", SharedDefs::ParameterError);
+    }
+    line.ReCfgPortByCli(args);
+    line.LineOpSnap("burn");
+
+    const char* step = "";
+    if (const int ret = ConnectForBurn(
+            line, args, {"DownloadBurn LoadSecDldCfg fail %d", "DownloadBurn SecDldCtx negotiate fail 0x%x", false},
+            step))
+        return end(step, ret);
+
+    int ret = 0;
+    std::exception_ptr failure;
+    try {
+        ret = DownloadBurn(line, args);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        const int sysErr = FailureErrno(failure);
+        line.Log().logCritical("\n DownloadBurn excpet");
+        PrintFailure(failure);
+        line.Log().logError(StrFormat("DownloadBurn excpet win32.GetLastError() %d", sysErr));
+        const bool closed = DeviceLossClose(line, args, sysErr, true);
+        line.Log().log(StrFormat(closed ? "Burn Failed Close(%s)" : "Burn Failed Not Close(%s)",
+                                 PortName(args).c_str()));
+        line.Log().logError(StrFormat("Burn Failed(0x%x)", SharedDefs::LineExceptError));
+        return end("image phase", SharedDefs::LineExceptError);
+    }
+    if (ret != 0) {
+        line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
+        const int sysErr = line.GetDldMgrLastErr();
+        line.Log().log(StrFormat("Burn Failed; win32.GetLastError() %d", sysErr));
+        const bool closed = DeviceLossClose(line, args, sysErr, ret != SharedDefs::LineExceptError || sysErr == 0);
+        line.Log().log(StrFormat(closed ? "Burn Failed; Close(%s)" : "Burn Failed; Not Close(%s)",
+                                 PortName(args).c_str()));
+        return end("image phase", ret);
+    }
+    line.GetAgDownloadStatus();
+    line.CloseSer(args);
+    line.Log().log("Burn OK!");
+    return 0;
+}
+
+} // namespace BurnCore::Flows

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The main job on a machine without a board: a simulated board (simboard)
+# on a pseudo-terminal stands in for the chip; in a temporary tool folder the
+# BurnCore program burns a sample image set onto it (agent download, then
+# bootloader, second bootloader, system image and CP system image), prints
+# "Burn OK!", and the board's flash is compared with the images.
+#
+# Usage: scripts/burn-flow.sh <bin folder of a build holding BurnCore and simboard>
+set -euo pipefail
+
+bin=${1:?usage: $0 <bin folder holding the BurnCore and simboard programs>}
+bin=$(cd "$bin" && pwd)
+[[ -x $bin/BurnCore && -x $bin/simboard ]] || { echo "no BurnCore or simboard program in $bin" >&2; exit 1; }
+
+tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-burn.XXXXXX")
+board_pid=
+cleanup() {
+  [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null && wait "$board_pid" 2>/dev/null
+  rm -rf "$tool"
+}
+trap cleanup EXIT
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "Simulated board on a pseudo-terminal: $tool/board"
+mkdir -p "$tool/dump"
+"$bin/simboard" --link "$tool/board" --log "$tool/board.jsonl" --dump-dir "$tool/dump" &
+board_pid=$!
+for _ in $(seq 200); do [[ -L $tool/board ]] && break; sleep 0.05; done
+[[ -L $tool/board ]] || { echo "the board did not start" >&2; exit 1; }
+
+step "Tool folder: the program, its libraries, the configuration and the sample images"
+cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+head -c 4096 /dev/urandom > "$tool/agentboot.bin"
+head -c 16384 /dev/urandom > "$tool/bootloader.bin"
+head -c 8192 /dev/urandom > "$tool/bootloader2.bin"
+head -c 262144 /dev/urandom > "$tool/system.bin"
+head -c 65536 /dev/urandom > "$tool/cp_system.bin"
+cat > "$tool/config.ini" <<CFG
+[config]
+linenum = 1
+line_0_com = $tool/board
+[agentboot]
+agpath = agentboot.bin
+[bootloader]
+blpath = bootloader.bin
+burnaddr = 0x800000
+[bootld2]
+blpath = bootloader2.bin
+burnaddr = 0x810000
+[system]
+syspath = system.bin
+burnaddr = 0x820000
+[cp_system]
+cp_syspath = cp_system.bin
+burnaddr = 0x8800000
+[control]
+detect = 0
+# The simulated board has no reset pins: no board reset.
+externreset = dummy
+bootloader2_support = 1
+[storage_cfg]
+opt_storage_list = ap_flash cp_flash
+cp_flash_spec_images = cp_system
+CFG
+sed -n '1,200p' "$tool/config.ini"
+
+step "Burn the image set"
+printf '$ BurnCore burn\n'
+(cd "$tool" && LD_LIBRARY_PATH="$tool" ./BurnCore burn) 2>&1 | tee "$tool/burn.log"
+grep -q "Burn OK!" "$tool/burn.log" || { echo "the burn did not end with Burn OK!" >&2; exit 1; }
+
+step "The board's flash holds the images"
+kill "$board_pid"; wait "$board_pid" 2>/dev/null || true; board_pid=
+same() { # region offset file
+  cmp -s <(tail -c +$(($2 + 1)) "$tool/dump/$1.bin" | head -c "$(stat -c %s "$3")") "$3" \
+    && printf '%-16s at %-9s in %-9s equal\n' "$(basename "$3")" "$(printf '0x%x' "$2")" "$1" \
+    || { printf '%s differs from %s at 0x%x\n' "$1" "$3" "$2" >&2; exit 1; }
+}
+same ap_flash 0x0 "$tool/bootloader.bin"
+same ap_flash 0x10000 "$tool/bootloader2.bin"
+same ap_flash 0x20000 "$tool/system.bin"
+same cp_flash 0x0 "$tool/cp_system.bin"
+echo "Burn OK!"
