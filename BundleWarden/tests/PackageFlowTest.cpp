@@ -1,67 +1,16 @@
 // Package runs with the stand-in extractor: decisions over image-info files,
 // the extractor's failures, and whole draw-mode runs.
-#include <algorithm>
 #include <filesystem>
-#include <string>
 
-#include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SyncTest.h"
+#include "PackageRun.h"
 
 using namespace BundleTest;
 using namespace SharedDefs;
 namespace fs = std::filesystem;
 
 namespace {
-
-class PackageFlow : public SyncFixture {
-protected:
-    PackageFlow() {
-        args.pkgflag = 1;
-        args.pkg_extract_exe = PKG_STANDIN;
-        args.pkg_extract_para_list = std::make_shared<std::vector<std::string>>(std::vector<std::string>{
-            "-E", "-input", args.arg_pkg_path_val, "-info", args.arg_chk_info_path, "-dir", args.pkg_extract_dir});
-        args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
-        args.bl_biname = dir.Path("cfg/bl.bin");
-        args.sys_biname = dir.Path("cfg/sys.bin");
-        args.cp_sys_biname = dir.Path("cfg/cp.bin");
-        args.blburnaddr = 0x800000;
-        manifest["version"] = "110";
-        manifest["images"] = Json::array({Image("BL", "bl.bin", 0x800000, "bootloader bytes"),
-                                          Image("AP", "ap/sys.bin", 0x810000, "system bytes"),
-                                          Image("CP", "cp.bin", 0x8800000, "cp bytes")});
-    }
-    static Json Image(const std::string& type, const std::string& file, int64_t addr, const std::string& data) {
-        return Json{{"type", type}, {"file", file}, {"addr", addr}, {"data", data}};
-    }
-    void WritePackage() { dir.Write("fw.pkg", manifest.dump(1)); }
-    int ExtractorCalls() const {
-        const std::string calls = dir.Read("fw.pkg.calls");
-        return static_cast<int>(std::count(calls.begin(), calls.end(), '\n'));
-    }
-    // A fresh step controller standing at the pre-extract step, as the host
-    // leaves it after the product-selection steps.
-    void NewRun() {
-        ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
-        ctl->SetCurStepVal(ctl->step_product_sel_gen);
-        ctl->SetPrSelGenSuc();
-        ctl->SetCurStepVal(ctl->step_product_sel_load);
-        ctl->SetPrSelLoadSuc();
-        ctl->SetCurStepVal(ctl->step_prextract);
-        args.tRgMdSynCtl = ctl;
-    }
-    // Pre-extract, then post-extract.
-    int DrawRun() {
-        NewRun();
-        if (const int ret = bw.Pkg2Img(args); ret != 0) return ret;
-        ctl->SetCurPostExtStep();
-        return bw.Pkg2Img(args);
-    }
-
-    Json manifest = Json::object();
-    std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ctl;
-};
 
 TEST_F(PackageFlow, DrawRunDrawsOnceAndThenFindsTheTargetsCurrent) {
     TestSupport::LogCapture log;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "RebuildShared/PkgRgMdSynCtl.h"
+#include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "Utilities.h"
@@ -46,6 +47,13 @@ int PackageRunFromCli(SharedDefs::ParaArgs& args) {
     ctl->SetPrSelLoadSuc();
     ctl->SetCurStepVal(ctl->step_prextract);
     if (const int ret = PackagePkg2Img(args); ret != 0) return ret;
+    // Regeneration and roll back go on through configuration regeneration
+    // and reloads, which are the host's steps: here they would end after the
+    // extraction with nothing drawn.
+    if (ctl->GetCargSyncMode() != SharedDefs::SynIniCfgBinsDrawFromPkg || ctl->GetDrMdRollCondHit() == 1) {
+        Log().logError("pkg2img failed, the package needs a regeneration or roll-back run, which the host carries out");
+        return SharedDefs::ParameterError;
+    }
     ctl->SetCurPostExtStep();
     return PackagePkg2Img(args);
 }

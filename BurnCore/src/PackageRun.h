@@ -15,7 +15,9 @@ int PackageChkPkgImg(SharedDefs::ParaArgs& args);
 
 // The command line's pkg2img: a whole draw-mode package run on a step
 // controller of its own (the host marks the product-selection steps; here
-// they are marked done), pre-extract then post-extract.
+// they are marked done), pre-extract then post-extract. A package that calls
+// for regeneration or a roll back is refused with ParameterError after the
+// pre-extract step.
 int PackageRunFromCli(SharedDefs::ParaArgs& args);
 
 } // namespace BurnCore

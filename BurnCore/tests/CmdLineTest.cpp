@@ -13,6 +13,7 @@
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
+#include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +215,83 @@ TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
     const std::string text = tool.Read("key.c");
     EXPECT_EQ(text.substr(0, text.find('\n')), "unsigned char gVerifyPubKey[] = {");
     EXPECT_EQ(Run("genkeycsrc --input absent.pem").status, 1);
+}
+
+// A draw-mode package run: the stand-in extractor unpacks the package and
+// the images land on the configured files.
+TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
+    tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
+                                         "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
+                                 PKG_STANDIN +
+                                 "\narg_pkg_path_val = fw.pkg\n"
+                                 "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
+                                 "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
+                                 "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
+    tool.Write("fw.pkg", R"({"version": "110", "images": [
+        {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
+        {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    auto r = Run("pkg2img");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("out/bl.bin"), "bootloader bytes");
+    EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
+    EXPECT_EQ(tool.Read("out/cp.bin"), "cp bytes");
+    EXPECT_NE(tool.Read("imagedata.json").find("ExtractSyncRec"), std::string::npos);
+    const std::string calls = tool.Read("fw.pkg.calls");
+
+    // Unchanged: nothing is extracted again. A target changed by hand is
+    // drawn again.
+    r = Run("pkg2img");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("fw.pkg.calls"), calls);
+    tool.Write("out/cp.bin", "changed");
+    ASSERT_EQ(Run("pkg2img").status, 0);
+    EXPECT_EQ(tool.Read("out/cp.bin"), "cp bytes");
+
+    // A package the extractor cannot unpack: its code, exit 1.
+    tool.Write("fw.pkg", R"({"exit": 3})");
+    r = Run("pkg2img");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("script excuted ret = 0x00000003"), std::string::npos) << r.output;
+}
+
+TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
+    TestSupport::SimBoardProcess board;
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                 "\n[bootloader]\nblloadskip = 1\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                 "[control]\nexternreset = dummy\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    auto r = Run("burn");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Burn OK!"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("percent files transferred"), std::string::npos) << "progress reaches the console";
+
+    // Every command is a new process: the board is reset to its boot ROM
+    // between them, as its reset pin would.
+    board.PowerCycle();
+    r = Run("flasherase 800000 10000");
+    EXPECT_EQ(r.status, 0) << r.output;
+    board.PowerCycle();
+    r = Run("efuseread --efuserbf rb.bin");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("line0_rb.bin").size(), 148u);
+
+    // A port named on the command line replaces the line's own.
+    board.PowerCycle();
+    r = Run("--port /dev/no-such-port burnone system");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("port /dev/no-such-port"), std::string::npos) << r.output;
+
+    board.Stop();
+    const auto flash = board.Region("ap_flash");
+    const std::string body = tool.Read("system.bin");
+    ASSERT_GE(flash.size(), 0x40000 + body.size());
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), flash.begin() + 0x40000, [](char a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(a) == b;
+    }));
 }
 
 } // namespace

@@ -7,14 +7,18 @@
 //    "images": [{"type": "BL", "file": "bl.bin", "addr": 8388608,
 //                "data": "bytes of the image", "flashsize": 65536}],
 //    "exit": 3, "delay_ms": 20, "missing": "bl.bin",
-//    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin"}
+//    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin", "mtime": 1000000000}
 //
 // It writes each image into the folder and the image-info file listing them
 // with their SHA-256. The switches: "exit" ends the run at once with that
 // code, "delay_ms" waits first, "missing" lists an image without writing
 // it, "wrong_hash" lists it with another digest, "unsafe_name" lists it as
-// "../<file>". Every call appends its arguments, one line, to
+// "../<file>", "mtime" dates the written images back to that time (seconds
+// since 1970), as an extractor that keeps the packed files' times does.
+// Every call appends its arguments, one line, to
 // "<package>.calls".
+#include <utime.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +88,10 @@ int Run(int argc, char** argv) {
         if (file != Text(manifest, "missing")) {
             fs::create_directories(fs::path(folder + "/" + file).parent_path());
             SharedDefs::WriteFileAtomic(folder + "/" + file, data);
+            if (manifest.contains("mtime")) {
+                const struct utimbuf when{manifest.at("mtime").get<time_t>(), manifest.at("mtime").get<time_t>()};
+                ::utime((folder + "/" + file).c_str(), &when);
+            }
         }
         SharedDefs::Bytes digest =
             SharedDefs::ShaDigest(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,8 @@
 #include "Journal/LogNames.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
+
+#include "RebuildShared/PkgRgCfgInfo.h"
 
 namespace RebuildShared {
 class PkgRgMdSynCtl;
@@ -169,6 +172,50 @@ public:
     int PkgProdSelFlow(const SharedDefs::ParaArgs& args);
     int PkgPostExtRegenMode(const SharedDefs::ParaArgs& args);
     int PkgPostExtDrawRollMd(const SharedDefs::ParaArgs& args);
+    // Product-selection generation: the package's data images into the
+    // regeneration folder, then the product-selection items and phase.
+    int PkgProdSelGen(const SharedDefs::ParaArgs& args);
+    int PkgProdSelLoad(const SharedDefs::ParaArgs& args);
+    int PkgPrSelGenData(const SharedDefs::ParaArgs& args);
+    int PkgPrSelGenProdCfg(const SharedDefs::ParaArgs& args);
+    int PkgPrSelGenMVRNeed(const SharedDefs::ParaArgs& args) const;
+    // The first loaded data image bound "MVRGDPRM", or null.
+    const CPkgImageItem* PkgPrSelGenMVRDPRM(const SharedDefs::ParaArgs& args) const;
+    // The step controller's configuration phases; the setters answer 0, the
+    // two readiness checks the controller's 1 or 0.
+    static int PkgSetPrGenCfgPhase(const SharedDefs::ParaArgs& args);
+    static int PkgSetPostGenCfgPhase(const SharedDefs::ParaArgs& args);
+    static int PkgSetPrGenCfgMasked(const SharedDefs::ParaArgs& args);
+    static int PkgClrPrGenCfgMask(const SharedDefs::ParaArgs& args);
+    static int PkgChkRdyForPrSelGen(const SharedDefs::ParaArgs& args);
+    static int PkgChkRdyForPostGen(const SharedDefs::ParaArgs& args);
+
+    // Regeneration mode, one sub-step per call, and the items it hands to
+    // configuration regeneration.
+    int PkgPostExtRgMdProc(const SharedDefs::ParaArgs& args);
+    int PkgExtRgMdSync(const SharedDefs::ParaArgs& args);
+    int PkgExtRgMdChkTgt(const SharedDefs::ParaArgs& args);
+    int PkgExtRgMdDumpRec(const SharedDefs::ParaArgs& args);
+    int PkgRgRESBinAndCfg(const SharedDefs::ParaArgs& args, const std::string& section_x);
+    int PkgRgPkgFlexsBinAndCfg(const SharedDefs::ParaArgs& args);
+    int PkgRgMdRegenData(const SharedDefs::ParaArgs& args);
+    int PkgRgRegenStateCfg(const SharedDefs::ParaArgs& args);
+    int PkgRgSelProdCfg(const SharedDefs::ParaArgs& args);
+    int PkgRgBinAndCfg(const SharedDefs::ParaArgs& args);
+    static std::pair<int, std::shared_ptr<RebuildShared::BkupRestoreDict>> PkgBackupDictFill(
+        const SharedDefs::ParaArgs& args);
+    int PkgRgRegenBkupCfg(const SharedDefs::ParaArgs& args);
+    int PkgRgStorageCfg(const SharedDefs::ParaArgs& args);
+
+    // Draw roll back, one sub-step per call, and its one item.
+    int PkgPostExtDrRollProc(const SharedDefs::ParaArgs& args);
+    int PkgDrRollMdSync(const SharedDefs::ParaArgs& args);
+    int PkgDrRollMdDumpRec(const SharedDefs::ParaArgs& args);
+    int PkgDrRollMdGenData(const SharedDefs::ParaArgs& args);
+    int PkgDrRollMdGenStateCfg(const SharedDefs::ParaArgs& args);
+    int PkgDrRollMdGenBkupCfg(const SharedDefs::ParaArgs& args);
+    static int PkgDrRollMdGenStorCfg(const SharedDefs::ParaArgs&) { return 0; }
+
     static void PkgResetDumpExtNeed(const SharedDefs::ParaArgs& args);
     static void PkgIncDumpExtNeed(const SharedDefs::ParaArgs& args);
     static int64_t PkgGetDumpExtNeed(const SharedDefs::ParaArgs& args);
@@ -183,6 +230,27 @@ public:
 private:
     // Whether any part of the image-info file has been read in.
     bool AnyPartLoaded() const;
+    // The extraction of a post-extract step: the extractor present, the
+    // package record emptied, the extractor run, extract_update set (and the
+    // dump-need count raised) before the reload. op leads the lines; a failed
+    // reload logs "<reload_op> fail 0x%08x" and "<op> fail".
+    struct PostExtRun {
+        const char* op;
+        const char* reload_op;
+        bool clear_tgt_chked;
+        bool count_dump;
+    };
+    int PostExtExtract(const SharedDefs::ParaArgs& args, const PostExtRun& run);
+    // The draw-mode copy (failures raised inside it become FileCheckErr),
+    // then the draw-mode check; op leads the failure lines.
+    int DrawSyncAndCheck(const SharedDefs::ParaArgs& args, const char* op);
+    // Regeneration items: 1 when this call copies onto the targets (the
+    // extractor ran, or the targets are not verified for this extraction).
+    int RgCopyFlag() const;
+    // The regeneration items of one image that are common to every section:
+    // its target path (appended first), the copy and the target's presence.
+    int RgTargetItem(const SharedDefs::ParaArgs& args, const CPkgImageItem& img, const std::string& section_x,
+                     const std::string& path_key, const char* op, int copy_flag, std::string& target);
     // 1, with "<decision> True, <reason>", when the sync record is missing or
     // the package changed since it.
     int SyncRecSaysExtract(const SharedDefs::ParaArgs& args, const char* decision) const;

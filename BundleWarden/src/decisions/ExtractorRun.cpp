@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "ModLog.h"
+#include "records/FileFacts.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -18,11 +19,6 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
-}
 
 // "['a', 'b']" for the log line of a failed start.
 std::string RenderArgv(const std::vector<std::string>& argv) {
@@ -53,12 +49,15 @@ int RunProgram(const std::vector<std::string>& argv) {
     return -1;
 }
 
+int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
+    if (PathExists(args.pkg_extract_exe)) return 0;
+    ModLog().logError(StrFormat("%s failed, pkg extract exe(%s) not exist", op, args.pkg_extract_exe.c_str()));
+    return SharedDefs::FileNotExistErr;
+}
+
 int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check_pkg) {
-    if (!Exists(args.pkg_extract_exe)) {
-        ModLog().logError(StrFormat("%s failed, pkg extract exe(%s) not exist", op, args.pkg_extract_exe.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
-    if (check_pkg && !Exists(args.arg_pkg_path_val)) {
+    if (const int ret = ChkPkgExtractor(args, op); ret != 0) return ret;
+    if (check_pkg && !PathExists(args.arg_pkg_path_val)) {
         ModLog().logError(StrFormat("%s failed, arg_pkg_path_val(%s) not exist", op, args.arg_pkg_path_val.c_str()));
         return SharedDefs::PkgPathNotExistErr;
     }

@@ -14,6 +14,10 @@ namespace BundleWarden {
 // std::system_error when it cannot be started or waited for.
 int RunProgram(const std::vector<std::string>& argv);
 
+// 0 when something exists at args.pkg_extract_exe; else FileNotExistErr
+// after "<op> failed, pkg extract exe(<path>) not exist".
+int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op);
+
 // The checks, the run and its log lines, each line led by op. Answers 0 once
 // the extractor exited with 0; FileNotExistErr (no program), PkgPathNotExistErr
 // (no package, tested only with check_pkg), PkgExtractErr (other exit code) or

@@ -4,6 +4,7 @@
 #include "BundleWarden/CBundleWarden.h"
 #include "ExtractorRun.h"
 #include "ModLog.h"
+#include "modes/FlowParts.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -38,14 +39,7 @@ int CBundleWarden::PkgPreExtProc(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgPreExtract(const SharedDefs::ParaArgs& args) {
-    if (args.pkgflag != 1) {
-        ModLog().logError(StrFormat("PkgPreExtract failed, pkgflag not configured, 0x%08x", SharedDefs::ParameterError));
-        return SharedDefs::ParameterError;
-    }
-    if (!args.tRgMdSynCtl) {
-        ModLog().logError("PkgPreExtract failed, tRgMdSynCtl para not exist");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = StepPrereq("PkgPreExtract", args); ret != 0) return ret;
     RebuildShared::PkgRgMdSynCtl& ctl = *args.tRgMdSynCtl;
     if (ctl.ChkPreExtAvail() != 1) {
         ModLog().logError("PkgPreExtract failed, Pre Extract not available");

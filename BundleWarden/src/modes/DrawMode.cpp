@@ -2,11 +2,10 @@
 // call: extract again when the targets are not current, copy the images onto
 // the configured files, verify them and write the sync record.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "BundleWarden/CBundleWarden.h"
 #include "Journal/ExceptionHook.h"
+#include "FlowParts.h"
 #include "ModLog.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -18,11 +17,7 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 int CBundleWarden::PkgPostExtDrawMode(const SharedDefs::ParaArgs& args) {
-    if (args.pkgflag != 1) {
-        ModLog().logError(
-            StrFormat("PkgPostExtDrawMode failed, pkgflag not configured, 0x%08x", SharedDefs::ParameterError));
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = PkgFlagPrereq("PkgPostExtDrawMode", args); ret != 0) return ret;
     if (!AnyPartLoaded()) {
         ModLog().logDebug("PkgPostExtDrawMode load stat err");
         return SharedDefs::ParameterError;
@@ -44,22 +39,8 @@ int CBundleWarden::PkgPostExtDrawMode(const SharedDefs::ParaArgs& args) {
     }
     ModLog().log("PkgDrMdPostExtNeeded True");
     SetChkRstNeed(1);
-    std::error_code ec;
-    if (args.pkg_extract_exe.empty() || !std::filesystem::exists(args.pkg_extract_exe, ec)) {
-        ModLog().logError(
-            StrFormat("PkgPostExtDrawMode failed, pkg extract exe(%s) not exist", args.pkg_extract_exe.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
-    PkgInfoReset();
-    PkgChkRstReset();
-    if (const int ret = RunPkgExtractor(args, "PkgPostExtDrawMode", false); ret != 0) return ret;
-    ModLog().logDebug("PkgPostExtDrawMode file updated");
-    SetExtUpdated(1);
-    if (const int ret = PkgPostExtLoad(args); ret != 0) {
-        ModLog().logError(StrFormat("PkgPostExtLoad fail 0x%08x", ret));
-        ModLog().logError("PkgPostExtDrawMode fail");
+    if (const int ret = PostExtExtract(args, {"PkgPostExtDrawMode", "PkgPostExtLoad", false, false}); ret != 0)
         return ret;
-    }
     if (PkgChkDrMdSelProdMisMatch(args) == 1) {
         ModLog().log("PkgPostExtDrawMode failed, PkgChkDrMdSelProdMisMatch");
         return SharedDefs::ParameterError;
@@ -69,29 +50,51 @@ int CBundleWarden::PkgPostExtDrawMode(const SharedDefs::ParaArgs& args) {
         return SharedDefs::PkgProdSelectNotFindError;
     }
     ModLog().logDebug("PkgPostExtDrawMode->PkgLoadPrimInfo done.");
-    try {
-        if (const int ret = PkgSyncBurnBinsDrMd(args); ret != 0) {
-            ModLog().logError(StrFormat("PkgSyncBurnBinsDrMd fail 0x%08x", ret));
-            ModLog().logError("PkgPostExtDrawMode fail");
-            return ret;
-        }
-        ModLog().logDebug("PkgExtract->PkgSyncBurnBinsDrMd done");
-    } catch (...) {
-        ModLog().logError("PkgPostExtDrawModePkg SyncBurnBins except");
-        ModLog().logError("PkgPostExtDrawMode fail");
-        std::fprintf(stderr, "%s\n", Journal::DescribeException(std::current_exception()).c_str());
-        return SharedDefs::FileCheckErr;
-    }
-    if (const int ret = PkgImgTgtDrMdChk(args); ret != 0) {
-        ModLog().logError("PkgPostExtDrawMode PkgImgTgtDrMdChk fail");
-        return ret;
-    }
+    if (const int ret = DrawSyncAndCheck(args, "PkgPostExtDrawMode"); ret != 0) return ret;
     if (const int ret = DumpExtSyncRec(args); ret != 0) {
         ModLog().logError("PkgPostExtDrawMode DumpExtSyncRec fail");
         return ret;
     }
     ModLog().logDebug("PkgPostExtDrawMode->DumpExtSyncRec done.");
     ModLog().log("PkgPostExtDrawMode finish");
+    return 0;
+}
+
+int CBundleWarden::PostExtExtract(const SharedDefs::ParaArgs& args, const PostExtRun& run) {
+    if (const int ret = ChkPkgExtractor(args, run.op); ret != 0) return ret;
+    PkgInfoReset();
+    PkgChkRstReset();
+    if (run.clear_tgt_chked) ResetRgMdExtTgtChked();
+    if (const int ret = RunPkgExtractor(args, run.op, false); ret != 0) return ret;
+    ModLog().logDebug(StrFormat("%s file updated", run.op));
+    SetExtUpdated(1);
+    if (run.count_dump) PkgIncDumpExtNeed(args);
+    if (const int ret = PkgPostExtLoad(args); ret != 0) {
+        ModLog().logError(StrFormat("%s fail 0x%08x", run.reload_op, ret));
+        ModLog().logError(StrFormat("%s fail", run.op));
+        return ret;
+    }
+    return 0;
+}
+
+int CBundleWarden::DrawSyncAndCheck(const SharedDefs::ParaArgs& args, const char* op) {
+    try {
+        if (const int ret = PkgSyncBurnBinsDrMd(args); ret != 0) {
+            ModLog().logError(StrFormat("PkgSyncBurnBinsDrMd fail 0x%08x", ret));
+            ModLog().logError(StrFormat("%s fail", op));
+            return ret;
+        }
+        ModLog().logDebug("PkgExtract->PkgSyncBurnBinsDrMd done");
+    } catch (...) {
+        ModLog().logError("PkgPostExtDrawModePkg SyncBurnBins except");
+        ModLog().logError(StrFormat("%s fail", op));
+        std::fprintf(stderr, "%s\n", Journal::DescribeException(std::current_exception()).c_str());
+        return SharedDefs::FileCheckErr;
+    }
+    if (const int ret = PkgImgTgtDrMdChk(args); ret != 0) {
+        ModLog().logError(StrFormat("%s PkgImgTgtDrMdChk fail", op));
+        return ret;
+    }
     return 0;
 }
 

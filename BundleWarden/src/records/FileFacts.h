@@ -16,6 +16,7 @@ struct FileFacts {
 // What exists at the path, or no value. A path holding a NUL byte names
 // nothing: the system would otherwise see only its first part.
 std::optional<FileFacts> StatPath(const std::string& path);
+inline bool PathExists(const std::string& path) { return StatPath(path).has_value(); }
 inline bool IsRegularFile(const std::string& path) {
     const auto facts = StatPath(path);
     return facts && facts->regular;

@@ -29,11 +29,6 @@ namespace {
 
 constexpr int64_t kMtimeTolerance = 5;
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
-}
-
 // What the check reads of a file that it found a moment ago; a file that
 // went since then is an error for the guarded entries to answer.
 FileFacts FactsOrThrow(const std::string& path) {
@@ -46,12 +41,12 @@ FileFacts FactsOrThrow(const std::string& path) {
 
 int CBundleWarden::PkgChkOneTgtBin(const SharedDefs::ParaArgs& args, const CPkgImageItem& imageitem,
                                    const std::string& target_file) {
-    if (!Exists(target_file)) {
+    if (!PathExists(target_file)) {
         ModLog().logError(StrFormat("PkgChkOneTgtBin fail %s not exist", target_file.c_str()));
         return SharedDefs::FileCheckErr;
     }
     const std::string src = PkgGetExtImgPath(args, imageitem);
-    if (!Exists(src)) {
+    if (!PathExists(src)) {
         ModLog().logError(StrFormat("PkgChkOneTgtBin chk mtime, src fail %s not exist", src.c_str()));
         return SharedDefs::FileCheckErr;
     }

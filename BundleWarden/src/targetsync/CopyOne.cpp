@@ -3,14 +3,17 @@
 // missing or unreadable source included) leaves the old target as it was; a
 // target that is the source itself or a folder is refused.
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "BundleWarden/CBundleWarden.h"
 #include "ModLog.h"
+#include "records/FileFacts.h"
 #include "PathForms.h"
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SafeCopy.h"
 #include "SameFile.h"
 
 namespace fs = std::filesystem;
@@ -18,19 +21,18 @@ using SharedDefs::StrFormat;
 
 namespace BundleWarden {
 
-namespace {
-
-bool Exists(const std::string& path) {
+void CopyOntoTarget(const std::string& src, const std::string& target) {
     std::error_code ec;
-    return !path.empty() && fs::exists(path, ec);
+    if (fs::is_directory(fs::symlink_status(target, ec)))
+        throw std::runtime_error("target " + target + " is a folder");
+    if (SameExistingFile(src, target) == 1) throw std::runtime_error("target " + target + " is the source itself");
+    SharedDefs::CopyFileAtomic(src, target);
 }
-
-} // namespace
 
 int CBundleWarden::PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::string& src_file,
                                  const std::string& target_file) {
     const std::string tgt_dir = PathDirPart(target_file);
-    if (!Exists(tgt_dir)) {
+    if (!PathExists(tgt_dir)) {
         std::error_code ec;
         if (tgt_dir.empty() || (fs::create_directories(tgt_dir, ec), ec)) {
             ModLog().logError(StrFormat("PkgSyncOneBin mkdir %s except before sync", tgt_dir.c_str()));
@@ -40,11 +42,11 @@ int CBundleWarden::PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::st
         }
     }
     std::error_code ec;
-    if (Exists(target_file) && fs::is_directory(fs::symlink_status(target_file, ec))) {
+    if (PathExists(target_file) && fs::is_directory(fs::symlink_status(target_file, ec))) {
         ModLog().logError(StrFormat("PkgSyncOneBin remove %s except before sync", target_file.c_str()));
         return SharedDefs::FileCheckErr;
     }
-    if (!Exists(src_file)) {
+    if (!PathExists(src_file)) {
         ModLog().logError(StrFormat("PkgSyncOneBin copy fail, %s not exist ", src_file.c_str()));
         return SharedDefs::FileNotExistErr;
     }

@@ -5,6 +5,7 @@
 #include "ModLog.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "StoreKinds/StorKinds.h"
+#include "ChkTally.h"
 #include "TargetParts.h"
 
 using SharedDefs::StrFormat;
@@ -89,8 +90,7 @@ int CBundleWarden::PkgChkTgtBinsDrMd(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgChkTgtPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
-    int64_t chk_bits = 0;
-    int64_t passed = 0;
+    ChkTally tally(*this, "PkgChkTgtPkgFlxsDrMd", "PkgFlx");
     const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
     const auto list_len = static_cast<int64_t>(pkginfo.pkgflx_img_list.size());
     if (valid_num > list_len) {
@@ -109,11 +109,7 @@ int CBundleWarden::PkgChkTgtPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
         const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
         const SetupArgs::TPkgFlximg& entry = CfgPkgFlx(args, idx);
         const auto i = static_cast<long long>(idx);
-        if (item.valid != 1) {
-            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd %lld valid stat not match", i));
-            AppendChkRstTgtBins(StrFormat("Check PkgFlx fail, %lld stat not valid", i));
-            break;
-        }
+        if (!tally.Loaded(item, idx)) break;
         if (item.GetBindType() != entry.bindtype) {
             ModLog().log(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_extract_bindtype %s", item.GetBindType().c_str()));
             ModLog().log(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_config_bindtype %s", entry.bindtype.c_str()));
@@ -135,22 +131,9 @@ int CBundleWarden::PkgChkTgtPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
             if (PkgNeedCmpBnAddrDrMd(args) == 1) break;
             ModLog().log("PkgChkTgtPkgFlxsDrMd not match lna but ignored");
         }
-        const std::string& target = CfgPkgFlxPath(entry);
-        if (PkgChkOneTgtBin(args, item, target) != 0) {
-            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd  idx %lld, %s fail", i, target.c_str()));
-            AppendChkRstTgtBins(StrFormat("Check PkgFlx fail, %lld, %s", i, target.c_str()));
-            break;
-        }
-        chk_bits |= int64_t{1} << idx;
-        ++passed;
+        if (!tally.Verified(args, item, idx, CfgPkgFlxPath(entry))) break;
     }
-    if (passed != cfg_len) {
-        ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd passed  %lld in total %lld", static_cast<long long>(passed),
-                                    static_cast<long long>(valid_num)));
-        return SharedDefs::FileCheckErr;
-    }
-    AppendChkRstTgtBins(StrFormat("Check  PkgFlxfiles bitmap 0x%llx Success.", static_cast<unsigned long long>(chk_bits)));
-    return 0;
+    return tally.Verdict(cfg_len, valid_num, "PkgFlxfiles");
 }
 
 } // namespace BundleWarden

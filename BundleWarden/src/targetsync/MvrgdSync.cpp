@@ -4,6 +4,7 @@
 #include "ModLog.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "ChkTally.h"
 #include "TargetParts.h"
 
 using SharedDefs::StrFormat;
@@ -54,8 +55,7 @@ int CBundleWarden::PkgChkTgtBinsMVR(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgChkTgtMVRAllBins(const SharedDefs::ParaArgs& args) {
-    uint64_t chk_bits = 0;
-    int64_t passed = 0;
+    ChkTally tally(*this, "PkgChkTgtMVRAllBins", "MVRGD");
     const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
     const int64_t n = pkginfo.get_valid_mvrgd_imgs_num();
     if (n > SharedDefs::gMaxMVRGDNum) {
@@ -69,30 +69,11 @@ int CBundleWarden::PkgChkTgtMVRAllBins(const SharedDefs::ParaArgs& args) {
     }
     for (int64_t i = 0; i < n; ++i) {
         const CPkgImageItem& item = pkginfo.mvrgd_img_list[static_cast<std::size_t>(i)];
-        const auto li = static_cast<long long>(i);
-        if (item.valid != 1) {
-            ModLog().logError(StrFormat("PkgChkTgtMVRAllBins %lld valid stat not match", li));
-            AppendChkRstTgtBins(StrFormat("Check MVRGD fail, %lld stat not valid", li));
+        if (!tally.Loaded(item, i) || !tally.Verified(args, item, i, GetTgtImgAbsFile(regen_dir, item.GetFileName())))
             break;
-        }
-        const std::string target = GetTgtImgAbsFile(regen_dir, item.GetFileName());
-        if (PkgChkOneTgtBin(args, item, target) != 0) {
-            ModLog().logError(StrFormat("PkgChkTgtMVRAllBins  idx %lld, %s fail", li, target.c_str()));
-            AppendChkRstTgtBins(StrFormat("Check MVRGD fail, %lld, %s", li, target.c_str()));
-            break;
-        }
-        chk_bits |= uint64_t{1} << i;
-        ++passed;
     }
-    if (passed != n) {
-        ModLog().logError(StrFormat("PkgChkTgtMVRAllBins passed  %lld in total %lld", static_cast<long long>(passed),
-                                    static_cast<long long>(n)));
-        return SharedDefs::FileCheckErr;
-    }
-    const std::string summary =
-        StrFormat("Check  MVRGD file bitmap 0x%llx Success.", static_cast<unsigned long long>(chk_bits));
-    AppendChkRstTgtBins(summary);
-    ModLog().logDebug(summary + " ");
+    if (const int ret = tally.Verdict(n, n, "MVRGD file"); ret != 0) return ret;
+    ModLog().logDebug(tally.SummaryText("MVRGD file") + " ");
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "SameFile.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "StoreKinds/StorKinds.h"
+#include "ChkTally.h"
 #include "TargetParts.h"
 
 namespace fs = std::filesystem;
@@ -64,8 +65,7 @@ int CBundleWarden::PkgChkTgtBinsRgMd(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgChkTgtPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
-    int64_t chk_bits = 0;
-    int64_t passed = 0;
+    ChkTally tally(*this, "PkgChkTgtPkgFlxsRgMd", "PkgFlx");
     const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
     const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
     const auto list_len = static_cast<int64_t>(pkginfo.pkgflx_img_list.size());
@@ -83,11 +83,7 @@ int CBundleWarden::PkgChkTgtPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
         const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
         const SetupArgs::TPkgFlximg& entry = CfgPkgFlx(args, idx);
         const auto i = static_cast<long long>(idx);
-        if (item.valid != 1) {
-            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsRgMd %lld valid stat not match", i));
-            AppendChkRstTgtBins(StrFormat("Check PkgFlx fail, %lld stat not valid", i));
-            break;
-        }
+        if (!tally.Loaded(item, idx)) break;
         const std::string place = GetTgtImgAbsFile(regen_dir, item.GetFileName());
         const std::string& cfg_name = CfgPkgFlxPath(entry);
         if (place != cfg_name) {
@@ -147,21 +143,9 @@ int CBundleWarden::PkgChkTgtPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
                 break;
             }
         }
-        if (PkgChkOneTgtBin(args, item, place) != 0) {
-            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsRgMd  idx %lld, %s fail", i, place.c_str()));
-            AppendChkRstTgtBins(StrFormat("Check PkgFlx fail, %lld, %s", i, place.c_str()));
-            break;
-        }
-        chk_bits |= int64_t{1} << idx;
-        ++passed;
+        if (!tally.Verified(args, item, idx, place)) break;
     }
-    if (passed != valid_num) {
-        ModLog().logError(StrFormat("PkgChkTgtPkgFlxsRgMd passed  %lld in total %lld", static_cast<long long>(passed),
-                                    static_cast<long long>(valid_num)));
-        return SharedDefs::FileCheckErr;
-    }
-    AppendChkRstTgtBins(StrFormat("Check  PkgFlxfiles bitmap 0x%llx Success.", static_cast<unsigned long long>(chk_bits)));
-    return 0;
+    return tally.Verdict(valid_num, valid_num, "PkgFlxfiles");
 }
 
 } // namespace BundleWarden

@@ -19,8 +19,9 @@ using BurnCore::BoardStatusReset;
 namespace {
 
 struct OpFixture : ::testing::Test {
-    BurnCoreTest::FakePorts fakes;
-    TestLine line{fakes.Env()};
+    TestSupport::ManualClock clock;
+    FakePorts ports{clock};
+    TestLine line{ports.Env()};
     SharedDefs::ParaArgs args = OneLineArgs("/dev/ttyFAKE0");
 };
 
@@ -97,7 +98,7 @@ TEST_F(OpFixture, ConfiguredResetOfAResetBoardKeepsAgentAndSync) {
     EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 0), 0);
     EXPECT_EQ(line.AgDownloadStatusVar, AgDownloadStatus);
     EXPECT_EQ(line.tLPCMgr.GetSyncStat(), 1);
-    EXPECT_TRUE(LastMade(fakes).Events().empty());
+    EXPECT_TRUE(ports.made.back()->Events().empty());
 }
 
 TEST_F(OpFixture, SecureContextOffLeavesThePairAndTakesTheForceTest) {
@@ -174,7 +175,7 @@ TEST_F(OpFixture, AgentOnlyOperationsRefuseAnUnconfiguredLine) {
     EXPECT_EQ(logs.Count("Burn Failed(0x1010)"), 2);
     EXPECT_TRUE(logs.Contains("IdleSyncDetect Failed(0x1010)"));
     EXPECT_TRUE(logs.Contains("DoRst2DldBootProc Failed(0x1010)"));
-    for (std::size_t i = 0; i < fakes.MadeCount(); ++i) EXPECT_TRUE(fakes.Made(i).Events().empty());
+    for (const auto* port : ports.made) EXPECT_TRUE(port->Events().empty());
 }
 
 TEST_F(OpFixture, ResetToDownloadBootGuards) {

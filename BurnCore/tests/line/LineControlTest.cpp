@@ -36,15 +36,15 @@ const Logic kLogics[] = {
 };
 
 struct LineFixture : ::testing::Test {
-    BurnCoreTest::FakePorts fakes;
-    TestSupport::ManualClock& clock = fakes.clock;
-    TestLine line{EnvWithCfg(fakes, "/cfg/config.ini")};
+    TestSupport::ManualClock clock;
+    FakePorts ports{clock};
+    TestLine line{ports.Env("/cfg/config.ini")};
     SharedDefs::ParaArgs args = OneLineArgs("/dev/ttyFAKE0");
     BurnCore::LineControl& ctl = line.tLineControl;
 
     TestSupport::ScriptedPort& NewLinePort() {
         EXPECT_TRUE(line.PrepLineSer(args));
-        return LastMade(fakes);
+        return *ports.made.back();
     }
 };
 
@@ -179,7 +179,7 @@ struct ExternFixture : LineFixture {
 };
 
 TEST_F(ExternFixture, EachAppendedArgumentReachesTheCommandWhole) {
-    TestLine quoted{EnvWithCfg(fakes, "/cfg dir/it's; $(x).ini")};
+    TestLine quoted{ports.Env("/cfg dir/it's; $(x).ini")};
     args = OneLineArgs("/dev/my port;touch " + dir.Path("pwned"));
     args.externreset = Script(0);
     ASSERT_TRUE(quoted.PrepLineSer(args));
@@ -188,11 +188,11 @@ TEST_F(ExternFixture, EachAppendedArgumentReachesTheCommandWhole) {
               "--portnum\n/dev/my port;touch " + dir.Path("pwned") + "\n--cfgfile\n/cfg dir/it's; $(x).ini\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("pwned")));
     EXPECT_EQ(quoted.tLineControl.BoardStatusVar, BoardStatusReset);
-    EXPECT_TRUE(LastMade(fakes).Events().empty());
+    EXPECT_TRUE(ports.made.back()->Events().empty());
 }
 
 TEST_F(ExternFixture, NoConfigurationFileEndsTheLineAfterThePort) {
-    TestLine noCfg{EnvWithCfg(fakes, "")};
+    TestLine noCfg{ports.Env("")};
     args.externreset = Script(0);
     ASSERT_TRUE(noCfg.PrepLineSer(args));
     EXPECT_EQ(noCfg.FlashOpResetBoard(args, *args.ser, 0), 0);
@@ -235,7 +235,7 @@ TEST_F(LineFixture, AgentBaudZeroKeepsThePort) {
     auto& first = NewLinePort();
     ASSERT_EQ(ctl.OpenSer(args), 0);
     EXPECT_EQ(ctl.ConfigAgentBaud(args), 0);
-    EXPECT_EQ(fakes.MadeCount(), 1u);
+    EXPECT_EQ(ports.made.size(), 1u);
     EXPECT_TRUE(first.IsOpen());
     EXPECT_FALSE(logs.Contains("agbaud"));
 }
@@ -292,14 +292,13 @@ TEST_F(LineFixture, AgentBaudSwitchAfterCommandLineOverride) {
     ASSERT_EQ(ctl.OpenSer(args), 0);
     EXPECT_EQ(ctl.ConfigAgentBaud(args), 0);
     EXPECT_EQ(ctl.ConfigAgentBaud(args), 0);
-    ASSERT_EQ(fakes.MadeCount(), 3u);
+    ASSERT_EQ(ports.made.size(), 3u);
     EXPECT_FALSE(first.IsOpen());
-    EXPECT_FALSE(fakes.Made(1).IsOpen());
-    EXPECT_TRUE(fakes.Made(2).IsOpen());
+    EXPECT_FALSE(ports.made[1]->IsOpen());
+    EXPECT_TRUE(ports.made[2]->IsOpen());
     EXPECT_TRUE(args.ser->IsOpen());
     EXPECT_EQ(args.ser->GetPortName(), "/dev/ttyCLI");
-    const int bauds[] = {115200, 3200000, 3200000};
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(fakes.Made(i).GetBaudRate(), bauds[i]) << i;
+    EXPECT_EQ(ports.bauds, (std::vector<int>{115200, 3200000, 3200000}));
     EXPECT_EQ(logs.Count("SerClose->ConfigAgentBaud:/dev/ttyCLI"), 2);
     EXPECT_EQ(logs.Count("agbaud: 3200000"), 2);
 }
@@ -325,7 +324,7 @@ struct RomVComFixture : LineFixture {
     }
     void NewPortFor(TestLine& l) { args.ser = l.tLineControl.NewSer(args, 115200); }
     BurnCore::LineEnv Env() {
-        auto env = fakes.Env();
+        auto env = ports.Env();
         env.sysClassTty = dir.Path("sys/class");
         return env;
     }

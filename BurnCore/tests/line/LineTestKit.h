@@ -2,15 +2,19 @@
 // A line for tests: a FlashOperation whose port objects come from a factory
 // the test controls (scripted fake ports on a manual clock, or real ports to
 // the simulated board), with a parameter record for one configured line.
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Journal/LogMgr.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ParaArgs.h"
-#include "LineFakePorts.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/ScriptedPort.h"
 #include "line/FlashOperation.h"
 
 namespace LineTest {
@@ -42,18 +46,109 @@ private:
     }
 };
 
-// The line's environment over fake ports, with the configuration file path
-// that the external reset command is handed.
-inline BurnCore::LineEnv EnvWithCfg(BurnCoreTest::FakePorts& fakes, std::string topCfg) {
-    BurnCore::LineEnv env = fakes.Env();
-    env.topCfgFile = [topCfg] { return topCfg; };
-    return env;
-}
+// Where a kept port fails: a port error (SerialPortError) or, for OpenOther,
+// some other error.
+enum class PortFault { None, Open, OpenOther, Write, InWaiting, Close };
 
-// The port the line made last.
-inline TestSupport::ScriptedPort& LastMade(BurnCoreTest::FakePorts& fakes) {
-    return fakes.Made(fakes.MadeCount() - 1);
-}
+// A port object handed to the line that forwards to a scripted port the
+// test keeps, so that a port the line has let go can still be inspected; it
+// may be made to fail at one step.
+class KeptPort final : public SharedDefs::SerialPort {
+public:
+    explicit KeptPort(std::shared_ptr<TestSupport::ScriptedPort> p, PortFault fault = PortFault::None)
+        : p(std::move(p)), fault(fault) {}
+    void SetPortName(const std::string& name) override { p->SetPortName(name); }
+    std::string GetPortName() const override { return p->GetPortName(); }
+    void SetBaudRate(int baud) override { p->SetBaudRate(baud); }
+    int GetBaudRate() const override { return p->GetBaudRate(); }
+    void SetTimeout(SharedDefs::Seconds t) override { p->SetTimeout(t); }
+    SharedDefs::Seconds GetTimeout() const override { return p->GetTimeout(); }
+    void SetDTR(bool a) override { p->SetDTR(a); }
+    void SetRTS(bool a) override { p->SetRTS(a); }
+    bool GetDTR() const override { return p->GetDTR(); }
+    bool GetRTS() const override { return p->GetRTS(); }
+    void Open() override {
+        Fail(PortFault::Open, "could not open port " + p->GetPortName() + ": No such file or directory");
+        if (fault == PortFault::OpenOther) throw std::runtime_error("open refused");
+        p->Open();
+    }
+    void Close() override {
+        Fail(PortFault::Close, "close failed on " + p->GetPortName());
+        p->Close();
+    }
+    bool IsOpen() const override { return p->IsOpen(); }
+    std::vector<std::uint8_t> Read(std::size_t n) override { return p->Read(n); }
+    std::size_t Write(std::span<const std::uint8_t> d) override {
+        Fail(PortFault::Write, "write failed on " + p->GetPortName());
+        return p->Write(d);
+    }
+    std::size_t InWaiting() override {
+        Fail(PortFault::InWaiting, "read failed on " + p->GetPortName());
+        return p->InWaiting();
+    }
+    std::size_t OutWaiting() override { return p->OutWaiting(); }
+    void FlushInput() override { p->FlushInput(); }
+    void FlushOutput() override { p->FlushOutput(); }
+    void Drain() override { p->Drain(); }
+
+private:
+    void Fail(PortFault at, const std::string& text) const {
+        if (fault == at) throw SharedDefs::SerialPortError(text, 5);
+    }
+
+    std::shared_ptr<TestSupport::ScriptedPort> p;
+    PortFault fault;
+};
+
+// Scripted fake ports, one per port object the line makes, kept for the
+// test to read their recorded pin, open and close events. A port the line
+// writes to as soon as it makes it gets its script beforehand: Next plans the
+// ports to come, in the order the line makes them.
+struct FakePorts {
+    using Script = std::function<void(TestSupport::ScriptedPort&)>;
+
+    explicit FakePorts(TestSupport::ManualClock& clock) : clock(clock) {}
+
+    // The next port made plays this script and fails at `fault`.
+    FakePorts& Next(Script script = {}, PortFault fault = PortFault::None) {
+        plan.push_back({std::move(script), fault});
+        return *this;
+    }
+
+    SharedDefs::PortFactory Factory() {
+        return [this](const std::string& name, int baud, SharedDefs::Seconds timeout, SharedDefs::Clock& c) {
+            kept.push_back(std::make_shared<TestSupport::ScriptedPort>(c, name, baud, timeout));
+            made.push_back(kept.back().get());
+            bauds.push_back(baud);
+            PortFault fault = PortFault::None;
+            if (!plan.empty()) {
+                if (plan.front().script) plan.front().script(*kept.back());
+                fault = plan.front().fault;
+                plan.pop_front();
+            }
+            return std::make_unique<KeptPort>(kept.back(), fault);
+        };
+    }
+    BurnCore::LineEnv Env(std::string topCfg = "") {
+        BurnCore::LineEnv env;
+        env.clock = &clock;
+        env.factory = Factory();
+        env.topCfgFile = [topCfg] { return topCfg; };
+        return env;
+    }
+
+    TestSupport::ManualClock& clock;
+    std::vector<std::shared_ptr<TestSupport::ScriptedPort>> kept;
+    std::vector<TestSupport::ScriptedPort*> made;
+    std::vector<int> bauds;
+
+private:
+    struct Planned {
+        Script script;
+        PortFault fault;
+    };
+    std::deque<Planned> plan;
+};
 
 // A parameter record with one configured line on port.
 inline SharedDefs::ParaArgs OneLineArgs(const std::string& port) {

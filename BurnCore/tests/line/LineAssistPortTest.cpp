@@ -5,20 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "LineFakePorts.h"
+#include "LineTestKit.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
-#include "line/FlashOperation.h"
 
-namespace BurnCoreTest {
-namespace {
-
+using namespace LineTest;
 using SharedDefs::Bytes;
 using SharedDefs::Seconds;
+using TestSupport::ScriptedPort;
+
+namespace {
 
 Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -43,8 +43,11 @@ struct AssistLine {
         args.snd_ass_ser->SetPortName("/dev/ttyFAKE9");
     }
 
-    FakePorts fakes;
-    BurnCore::FlashOperation line{"Thread9", fakes.Env()};
+    ScriptedPort& Made(std::size_t i) { return *fakes.made.at(i); }
+
+    TestSupport::ManualClock clock;
+    FakePorts fakes{clock};
+    TestLine line{fakes.Env()};
     SharedDefs::ParaArgs args;
 };
 
@@ -70,12 +73,12 @@ TEST(LineAssistPort, ReplyOfTheFirstHalfSecondReachesTheHost) {
         EXPECT_EQ(t.line.BootAssSndPortProc(t.args), 0) << c.name;
         EXPECT_EQ(t.args.tRst2DldInfo->GetAssSndPortCmdRspStr(), c.kept) << c.name;
         EXPECT_EQ(t.line.AssSndPortCmdRspStr, c.kept) << c.name;
-        ScriptedPort& p = t.fakes.Made(0);
+        ScriptedPort& p = t.Made(0);
         EXPECT_FALSE(p.IsOpen()) << c.name;
         // Opened as it is, without idle pin levels; closed after the half second.
         EXPECT_EQ(p.Events(), (std::vector<TestSupport::PortEvent>{{Seconds(0), "open", 0}, {Seconds(0.5), "close", 0}}))
             << c.name;
-        EXPECT_EQ(t.fakes.clock.Now(), Seconds(0.501)) << c.name;
+        EXPECT_EQ(t.clock.Now(), Seconds(0.501)) << c.name;
         EXPECT_EQ(logs.Count("BootAssSndPortOpen:baud  57600"), 1);
         EXPECT_EQ(logs.Count("BootAssSndPortOpen :/dev/ttyFAKE9"), 1);
         EXPECT_EQ(logs.Count("BootAssSndPortCmd finish"), 1);
@@ -89,7 +92,7 @@ TEST(LineAssistPort, NothingSentWhenDetectingOrWithoutCommand) {
         t.fakes.Next();
         t.MakeAssistPort();
         EXPECT_EQ(t.line.BootAssSndPortProc(t.args), 0);
-        EXPECT_TRUE(t.fakes.Made(0).Events().empty());
+        EXPECT_TRUE(t.Made(0).Events().empty());
         EXPECT_EQ(t.line.AssSndPortCmdRspStr, std::nullopt);
     }
     {
@@ -98,7 +101,7 @@ TEST(LineAssistPort, NothingSentWhenDetectingOrWithoutCommand) {
         t.fakes.Next();
         t.MakeAssistPort();
         EXPECT_EQ(t.line.BootAssSndPortProc(t.args), SharedDefs::AssSndComCmdFailErr);
-        EXPECT_TRUE(t.fakes.Made(0).Events().empty());
+        EXPECT_TRUE(t.Made(0).Events().empty());
         EXPECT_EQ(logs.Count("BootAssSndPortProc assist_second_port_cmd empty, cancel"), 1);
     }
 }
@@ -135,7 +138,7 @@ TEST(LineAssistPort, ExchangeFailureClosesThePort) {
     t.fakes.Next({}, PortFault::Write);
     t.MakeAssistPort();
     EXPECT_EQ(t.line.BootAssSndPortProc(t.args), SharedDefs::UnknownExceptError);
-    EXPECT_FALSE(t.fakes.Made(0).IsOpen());
+    EXPECT_FALSE(t.Made(0).IsOpen());
     EXPECT_EQ(logs.Count("\n BootAssSndPortCmd except"), 1);
     EXPECT_EQ(logs.Count("BootAssSndPortCmd finish"), 1);
 }
@@ -157,7 +160,7 @@ TEST(LineAssistPort, AgainstTheBoard) {
     const std::string assist = dir.Path("assist");
     TestSupport::SimBoardProcess board({"--assist-link", assist, "--assist-reply", "+DLBOOT: 1\\r\\n"});
     SharedDefs::SetSerialWarningHandler([](const std::string&) {});
-    BurnCore::FlashOperation line("Thread10");
+    TestLine line(BurnCore::LineEnv{});
     SharedDefs::ParaArgs args = AssistArgs("AT+DLBOOT\r\n");
     args.snd_ass_ser = line.tLineControl.NewSer(args, args.snd_ass_port_baud);
     args.snd_ass_ser->SetPortName(assist);
@@ -171,4 +174,3 @@ TEST(LineAssistPort, AgainstTheBoard) {
 }
 
 } // namespace
-} // namespace BurnCoreTest

@@ -9,18 +9,18 @@
 #include <thread>
 #include <vector>
 
-#include "LineFakePorts.h"
+#include "LineTestKit.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
-#include "line/FlashOperation.h"
 
-namespace BurnCoreTest {
-namespace {
-
+using namespace LineTest;
 using SharedDefs::Bytes;
 using SharedDefs::Seconds;
 using TestSupport::PortEvent;
+using TestSupport::ScriptedPort;
+
+namespace {
 
 const std::string kAt = "at+tqrst=delay,200\r\nat+tqrst=delay,200\r\n";
 
@@ -43,8 +43,11 @@ struct AtLine {
         args.ser->Open();
     }
 
-    FakePorts fakes;
-    BurnCore::FlashOperation line{"Thread7", fakes.Env()};
+    ScriptedPort& Made(std::size_t i) { return *fakes.made.at(i); }
+
+    TestSupport::ManualClock clock;
+    FakePorts fakes{clock};
+    TestLine line{fakes.Env()};
     SharedDefs::ParaArgs args;
 };
 
@@ -64,7 +67,7 @@ TEST(LineAtReset, SkippedUnlessDetectingWithACommand) {
         t.line.SetATResetRspStr(B("old"));
         EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0) << c.detect;
         EXPECT_EQ(t.line.GetATResetRspStr(), std::nullopt) << c.detect;
-        EXPECT_EQ(t.fakes.MadeCount(), 1u) << c.detect;
+        EXPECT_EQ(t.fakes.made.size(), 1u) << c.detect;
         EXPECT_TRUE(t.args.ser->IsOpen()) << c.detect;
         EXPECT_EQ(logs.Count("BootSyncDetATReset args.atreset empty, cancel atreset"), c.cancelLine ? 1 : 0);
     }
@@ -93,9 +96,9 @@ TEST(LineAtReset, AnswerOfTheFirstHalfSecondIsKeptAndThePortReopens) {
         EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0) << c.name;
         EXPECT_EQ(t.line.GetATResetRspStr(), c.kept) << c.name;
 
-        ScriptedPort& line = t.fakes.Made(0);
-        ScriptedPort& at = t.fakes.Made(1);
-        ScriptedPort& back = t.fakes.Made(2);
+        ScriptedPort& line = t.Made(0);
+        ScriptedPort& at = t.Made(1);
+        ScriptedPort& back = t.Made(2);
         EXPECT_FALSE(line.IsOpen());
         EXPECT_EQ(at.GetBaudRate(), 9600);
         EXPECT_EQ(at.GetPortName(), "/dev/ttyFAKE7");
@@ -130,10 +133,10 @@ TEST(LineAtReset, OpenFailureAtTheAtRateLeavesAClosedPortAtTheLineRate) {
         t.fakes.Next().Next({}, c.fault).Next();
         t.OpenLinePort();
         EXPECT_EQ(t.line.BootDetATResetSel(t.args), SharedDefs::ComOpenFailErr);
-        EXPECT_EQ(t.fakes.MadeCount(), 3u);
+        EXPECT_EQ(t.fakes.made.size(), 3u);
         EXPECT_EQ(t.args.ser->GetBaudRate(), 115200);
         EXPECT_FALSE(t.args.ser->IsOpen());
-        EXPECT_FALSE(t.fakes.Made(0).IsOpen());
+        EXPECT_FALSE(t.Made(0).IsOpen());
         EXPECT_EQ(logs.Count(c.critical), 1);
         EXPECT_EQ(logs.Count("args.ser.port :/dev/ttyFAKE7"), c.nameLines);
         EXPECT_EQ(t.line.GetATResetRspStr(), std::nullopt);
@@ -162,8 +165,8 @@ TEST(LineAtReset, ExchangeFailureStillReopensTheLine) {
         EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0);
         EXPECT_EQ(t.line.GetATResetRspStr(), c.kept);
         EXPECT_EQ(logs.Count("\n ATReset except"), 1);
-        EXPECT_FALSE(t.fakes.Made(1).IsOpen());
-        EXPECT_TRUE(t.fakes.Made(2).IsOpen());
+        EXPECT_FALSE(t.Made(1).IsOpen());
+        EXPECT_TRUE(t.Made(2).IsOpen());
     }
 }
 
@@ -174,7 +177,7 @@ TEST(LineAtReset, CloseAndReopenFailures) {
         t.fakes.Next().Next([](ScriptedPort& p) { p.ExpectWrite(B(kAt)); }, PortFault::Close);
         t.OpenLinePort();
         EXPECT_EQ(t.line.BootDetATResetSel(t.args), SharedDefs::ComOpenFailErr);
-        EXPECT_EQ(t.fakes.MadeCount(), 2u); // no reopen
+        EXPECT_EQ(t.fakes.made.size(), 2u); // no reopen
         EXPECT_EQ(logs.Count("\n ATResetClose:A fatal error occurred: close failed on /dev/ttyFAKE7"), 1);
         EXPECT_EQ(logs.Count("args.ser.port :/dev/ttyFAKE7"), 1);
     }
@@ -217,7 +220,7 @@ TEST(LineAtReset, AgainstTheBoard) {
                                         "--at-command", "at+tqrst=delay,200\\r\\nat+tqrst=delay,200\\r\\n",
                                         "--at-reply", "OK\\r\\n"});
     SharedDefs::SetSerialWarningHandler([](const std::string&) {});
-    BurnCore::FlashOperation line("Thread8");
+    TestLine line(BurnCore::LineEnv{});
     SharedDefs::ParaArgs args;
     args.port = board.Port();
     args.baud = 115200;
@@ -248,4 +251,3 @@ TEST(LineAtReset, AgainstTheBoard) {
 }
 
 } // namespace
-} // namespace BurnCoreTest
