@@ -65,8 +65,12 @@ std::string TraceTimeText(std::chrono::system_clock::time_point wall) {
 
 void TraceTime(const std::string& modName) {
     const auto now = std::chrono::system_clock::now();
-    if (TraceDeltaTimeFlag.load(relaxed) && startTimeRecord.load(relaxed) == 0)
-        startTimeRecord.store(WallMicros(now), relaxed);
+    if (TraceDeltaTimeFlag.load(relaxed)) {
+        // Lines stamp from their own threads: the first stamp of all sets the
+        // start, and no later one may move it.
+        long long unset = 0;
+        startTimeRecord.compare_exchange_strong(unset, WallMicros(now), relaxed);
+    }
     if (!TraceTimeFlag.load(relaxed)) return;
     if (TraceDeltaTimeFlag.load(relaxed))
         ModLogOf(modName).log(TraceTimeText(std::chrono::microseconds(WallMicros(now) - startTimeRecord.load(relaxed))));

@@ -57,6 +57,10 @@ int FlashOperation::BurnAg(SharedDefs::ParaArgs& args) {
             log.logError(StrFormat("Burn Failed(0x%x)", ret));
             return ret;
         }
+        // The pin pulse leaves the port open for the detection; an external
+        // or "dummy" reset opens nothing, and detection needs the port.
+        if (!args.ser->IsOpen())
+            if (const int ret = tLineControl.OpenSer(args)) return ret;
     }
     const int sel = BootSyncDetSelProc(args);
     if (sel > 1) {

@@ -11,6 +11,8 @@
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/HostRecords.h"
+#include "SharedDefs/TransPara.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
@@ -175,6 +177,17 @@ TEST_F(OnBoard, AgentOnlyDownloadThenQuery) {
     EXPECT_EQ(Violations(), "");
 }
 
+TEST_F(OnBoard, AgentOnlyDownloadWithDetectionAfterTheExternalReset) {
+    Start({"--detect"});
+    args.detect = 1;
+    line.detect = 1;
+    ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
+    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+    EXPECT_FALSE(board->Events("probe").empty());
+    EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
+    EXPECT_EQ(Violations(), "");
+}
+
 TEST_F(OnBoard, IdleSyncTestWithTheBootRom) {
     Start({});
     line.SetAgDownloadStatus(AgDownloadStatus);
@@ -190,6 +203,26 @@ TEST_F(OnBoard, IdleSyncTestWithTheBootRom) {
     args.externreset = "dummy";
     EXPECT_NE(line.IdleSyncDetect(args), 0);
     EXPECT_TRUE(logs.Contains("IdleSyncDetect failed(0x"));
+}
+
+TEST_F(OnBoard, ResetToDownloadBootOnTheAssistPortNamedOnTheCommandLine) {
+    const std::string assist = dir.Path("assist");
+    Start({"--assist-link", assist, "--assist-reply", "+DLBOOT: 1\\r\\n"});
+    args.lineconfig->tLineList[0]->snd_ass_port = dir.Path("configured-assist");
+    args.cli_flag = 1;
+    args.snd_ass_cli_port = assist;
+    args.snd_ass_port_baud = 57600;
+    args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+    args.tTransPara->GetTrSubAPara().assist_second_port_cmd = "AT+DLBOOT\r\n";
+    args.tRst2DldInfo = std::make_shared<SharedDefs::Rst2DldInfoClass>();
+    ASSERT_EQ(line.DoRst2DldBootProc(args), 0) << logs.Text() << BoardLog();
+    EXPECT_TRUE(logs.Contains("DoRst2DldBootProc OK!"));
+    const std::string reply = "+DLBOOT: 1\r\n";
+    EXPECT_EQ(args.tRst2DldInfo->GetAssSndPortCmdRspStr(), SharedDefs::Bytes(reply.begin(), reply.end()));
+    ASSERT_EQ(board->Events("assist").size(), 1u);
+    EXPECT_EQ(board->Events("assist")[0]["baud"], 57600);
+    EXPECT_EQ(board->Events("power-cycle").size(), 0u); // the main port and the board are left alone
+    EXPECT_EQ(Violations(), "");
 }
 
 } // namespace
