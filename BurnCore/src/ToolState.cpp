@@ -2,7 +2,7 @@
 
 #include "Utilities.h"
 #include "ConfigServiceDefault.h"
-#include "StandInLine.h"
+#include "plines/ProductLine.h"
 #include "SharedDefs/HostRecords.h"
 
 namespace BurnCore {
@@ -26,12 +26,17 @@ ToolState& ToolState::Instance() {
 }
 
 ToolState::ToolState()
-    : images_(std::make_shared<const ImageLists>()), productLine_(StandInProductLine()),
+    : images_(std::make_shared<const ImageLists>()), productLine_(BurnCore::ProductLine::Instance()),
       config_(MakeDefaultConfigService()) {}
 
 LoadedRecordPtr ToolState::Loaded() const {
     std::lock_guard lk(leaf_);
     return loaded_;
+}
+
+std::shared_ptr<const SharedDefs::ParaArgs> ToolState::LoadedArgs() const {
+    std::lock_guard lk(leaf_);
+    return lastGood_;
 }
 
 ImageListsPtr ToolState::Images() const {
@@ -41,6 +46,7 @@ ImageListsPtr ToolState::Images() const {
 
 void ToolState::Install(LoadedRecordPtr record, ImageListsPtr images) {
     std::lock_guard lk(leaf_);
+    if (record && record->loaded) lastGood_ = record->args;
     loaded_ = std::move(record);
     if (images) images_ = std::move(images);
 }
@@ -56,7 +62,7 @@ std::shared_ptr<ProductLineApi> ToolState::ProductLine() const {
 }
 
 void ToolState::InstallProductLine(std::shared_ptr<ProductLineApi> productLine) {
-    if (!productLine) productLine = StandInProductLine();
+    if (!productLine) productLine = BurnCore::ProductLine::Instance();
     std::lock_guard lk(leaf_);
     productLine_ = std::move(productLine);
 }
@@ -73,11 +79,12 @@ void ToolState::SetConfigService(std::shared_ptr<ConfigService> config) {
 
 void ToolState::ResetForTests() {
     auto config = MakeDefaultConfigService();
-    auto standIn = StandInProductLine();
+    auto registry = BurnCore::ProductLine::Instance();
     std::lock_guard lk(leaf_);
     loaded_.reset();
+    lastGood_.reset();
     images_ = std::make_shared<const ImageLists>();
-    productLine_ = std::move(standIn);
+    productLine_ = std::move(registry);
     config_ = std::move(config);
 }
 

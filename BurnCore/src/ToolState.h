@@ -45,6 +45,9 @@ public:
 
     // Null until the first hand-over.
     LoadedRecordPtr Loaded() const;
+    // The record of the last load that succeeded: what the production line
+    // reads as its configuration. A failed load never replaces it.
+    std::shared_ptr<const SharedDefs::ParaArgs> LoadedArgs() const;
     // Never null; empty lists until the first build.
     ImageListsPtr Images() const;
 
@@ -55,18 +58,16 @@ public:
     void InstallImages(ImageListsPtr images);
 
     // The production line (tProductLine) that commands and loads use; each
-    // takes it once at its start. Never null: until the device layer
-    // installs its production line, a stand-in that makes no lines answers
-    // every device command with LineNotExistError.
+    // takes it once at its start. Never null: the registry of device lines
+    // unless a test installed another.
     std::shared_ptr<ProductLineApi> ProductLine() const;
-    // Called by the device layer when it comes up, and by tests with a fake;
-    // null puts the stand-in back.
+    // Tests install a fake; null puts the registry back.
     void InstallProductLine(std::shared_ptr<ProductLineApi> productLine);
 
     std::shared_ptr<ConfigService> Config() const;
     void SetConfigService(std::shared_ptr<ConfigService> config);
 
-    // Tests: no record, empty image set, the stand-in production line and
+    // Tests: no record, empty image set, the registry as production line and
     // the default configuration service.
     void ResetForTests();
 
@@ -77,6 +78,7 @@ private:
     std::mutex imgLock_;
     mutable std::mutex leaf_;
     LoadedRecordPtr loaded_;
+    std::shared_ptr<const SharedDefs::ParaArgs> lastGood_;
     ImageListsPtr images_;
     std::shared_ptr<ProductLineApi> productLine_;
     std::shared_ptr<ConfigService> config_;

@@ -11,7 +11,9 @@ namespace BurnCore {
 TopThreadMsg::TopThreadMsg(std::string modName_, std::int64_t lineid)
     : modName(std::move(modName_)),
       tag(SharedDefs::StrFormat(", Thread%lld[%lu]", static_cast<long long>(lineid),
-                                static_cast<unsigned long>(pthread_self()))) {}
+                                CallingThreadId())) {}
+
+unsigned long CallingThreadId() { return static_cast<unsigned long>(pthread_self()); }
 
 namespace {
 Journal::CModLog& Logger(const std::string& name) { return Journal::LogMgr::Instance().ModLog(name); }

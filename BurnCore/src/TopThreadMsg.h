@@ -7,6 +7,10 @@
 
 namespace BurnCore {
 
+// The identifier of the calling thread that the tags and the lines' start and
+// end messages print.
+unsigned long CallingThreadId();
+
 class TopThreadMsg {
 public:
     // The tag is fixed here, with the identifier of the calling thread.

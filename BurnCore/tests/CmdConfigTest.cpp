@@ -93,7 +93,7 @@ TEST_F(ConfigCommands, GlobalLockCommandsLogTheirOutcome) {
     EXPECT_TRUE(HasLine("do_main: cmd chkoptstor", Level::Debug, std::nullopt));
 }
 
-TEST_F(ConfigCommands, PackageCommandsOfTheStandInLineRunOnThePackageController) {
+TEST_F(ConfigCommands, PackageCommandsOfTheRegistryRunOnThePackageController) {
     BurnCore::ToolState::Instance().InstallProductLine(nullptr);
     CmdArgs c;
     EXPECT_EQ(do_main("pkg2img", c), SharedDefs::ParameterError);

@@ -228,13 +228,17 @@ TEST_F(DoMainEntry, DeviceCommandBeforeTheFirstLoadIsRefused) {
     lock.unlock();
 }
 
-TEST_F(DoMainEntry, StandInProductLineAnswersLineNotExist) {
+TEST_F(DoMainEntry, TheRegistryOfLinesServesDeviceCommands) {
     BurnCore::ToolState::Instance().InstallProductLine(nullptr);
     CmdArgs cmdargs;
     cmdargs.lineid = 1;
-    EXPECT_EQ(do_main("burn", cmdargs), SharedDefs::LineNotExistError);
-    EXPECT_TRUE(HasLine("burn failed, ret=0x00002001", Level::Error, 1)) << Dump();
-    EXPECT_FALSE(LinesWith("device lines are not available in this build").empty());
+    cmdargs.tQueryAgDld = std::make_shared<SharedDefs::QueryAgDldClass>();
+    cmdargs.tQueryAgDld->AgDownloadStatusVar = SharedDefs::AgDownloadStatus;
+    EXPECT_EQ(do_main("query_agdld", cmdargs), 0) << Dump();
+    EXPECT_EQ(cmdargs.tQueryAgDld->AgDownloadStatusVar, SharedDefs::AgNotDownloadStatus) << "a new line's status";
+    EXPECT_EQ(LinesWith("[Thread1]    ProcessStart[").size(), 1u) << Dump();
+    EXPECT_EQ(LinesWith("[Thread1]    ProcessEnd[").size(), 1u);
+    EXPECT_EQ(BurnCore::ToolState::Instance().ProductLine()->GetPLStat(), 0);
 }
 
 TEST_F(DoMainEntry, EfuseDumpMakesNoLine) {
