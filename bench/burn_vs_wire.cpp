@@ -4,10 +4,12 @@
 // of 0.15 s after each 64 KiB body piece. Prints both and their ratio
 // (protocol-bound over measured; 1.0 is a burn that wastes nothing).
 //
-// Usage: bench_burn [body MiB] [agent baud]   (default 4 MiB at 1500000)
-// The board starts with its agent running, so the figure is the image's
-// burn (loader sync, trigger, pre-sync, transfer, burn status), not the
-// agent download.
+// Usage: bench_burn [body MiB] [agent baud] [grant]
+//   default 4 MiB at 1500000 baud; grant: the block length the board grants
+//   each data header (its default 4096)
+// The line connects first (the board starts with its agent running); the
+// figure is the image's burn on the connected line: trigger, pre-sync,
+// transfer and burn status query.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +103,9 @@ int main(int argc, char** argv) {
     const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
     if (!std::filesystem::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
 
-    TestSupport::SimBoardProcess board({"--pace", "--start", "agent", "--ap-window", "0x800000:0x1000000"});
+    std::vector<std::string> boardOptions{"--pace", "--start", "agent", "--ap-window", "0x800000:0x1000000"};
+    if (argc > 3) boardOptions.insert(boardOptions.end(), {"--grant", argv[3]});
+    TestSupport::SimBoardProcess board(boardOptions);
     const std::string cfg = dir.Write(
         "config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() + "\nagbaud = " + std::to_string(agbaud) +
                           "\n[agentboot]\nagpath = agentboot.bin\ntool_basedir = 0\n"
@@ -128,8 +132,14 @@ int main(int argc, char** argv) {
     args->imgtype = "system";
     args->skipconnect = 1;
 
+    if (const int ret = line.TryConnect(*args)) {
+        std::fprintf(stderr, "connect failed: 0x%x\n", ret);
+        return 1;
+    }
+    wire = 0;
+    bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int ret = line.BurnOne(*args);
+    const int ret = line.DownloadBurnOne(*args);
     const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     board.Stop();
     if (ret != 0) {

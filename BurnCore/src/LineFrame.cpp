@@ -6,6 +6,7 @@
 #include "ToolState.h"
 #include "Utilities.h"
 #include "CallFrame.h"
+#include "FailureNote.h"
 #include "Journal/ExceptionHook.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -120,6 +121,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     }
 
     int ret = 0;
+    TakeFailureNote(); // a note of an earlier command is no concern of this one
     {
         LineClaim claim(pl, *tLine);
         try {
@@ -131,6 +133,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
         }
     }
     if (cmd.unlockFinishLine) msg.logError("tProductLine.UnLockLine finish");
+    if (auto note = TakeFailureNote(); note && ret != 0) msg.logError(*note);
     return ret;
 }
 

@@ -13,6 +13,7 @@
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
+#include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,44 @@ TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
     r = Run("pkg2img");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("script excuted ret = 0x00000003"), std::string::npos) << r.output;
+}
+
+TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
+    TestSupport::SimBoardProcess board;
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                 "\n[bootloader]\nblloadskip = 1\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                 "[control]\nexternreset = dummy\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    auto r = Run("burn");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Burn OK!"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("percent files transferred"), std::string::npos) << "progress reaches the console";
+
+    // Every command is a new process: the board is reset to its boot ROM
+    // between them, as its reset pin would.
+    board.PowerCycle();
+    r = Run("flasherase 800000 10000");
+    EXPECT_EQ(r.status, 0) << r.output;
+    board.PowerCycle();
+    r = Run("efuseread --efuserbf rb.bin");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("line0_rb.bin").size(), 148u);
+
+    // A port named on the command line replaces the line's own.
+    board.PowerCycle();
+    r = Run("--port /dev/no-such-port burnone system");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("port /dev/no-such-port"), std::string::npos) << r.output;
+
+    board.Stop();
+    const auto flash = board.Region("ap_flash");
+    const std::string body = tool.Read("system.bin");
+    ASSERT_GE(flash.size(), 0x40000 + body.size());
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), flash.begin() + 0x40000, [](char a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(a) == b;
+    }));
 }
 
 } // namespace

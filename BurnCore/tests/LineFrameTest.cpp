@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/DoMain.h"
+#include "FailureNote.h"
 #include "Utilities.h"
 #include "FrontFakes.h"
 
@@ -162,6 +163,24 @@ TEST_F(FrameKinds, HostObjectsTravelByReference) {
     EXPECT_EQ(do_main("termode", c), 0);
     EXPECT_EQ(pl->Line(0)->LastArgs().termode_v, 3);
     EXPECT_EQ(pl->Line(0)->LastArgs().LineId, 0);
+}
+
+TEST_F(FrameKinds, AFailedCommandEndsWithItsOperationsClosingLine) {
+    pl->onOp = [](const std::string&, ParaArgs&) -> int {
+        BurnCore::SetFailureNote("burn failed: line 0, port /dev/ttyUSB0, step loader sync, ret=0x1011");
+        return SharedDefs::AgentBootSyncErr;
+    };
+    CmdArgs c = FullRecord(0);
+    EXPECT_EQ(do_main("burn", c), SharedDefs::AgentBootSyncErr);
+    const auto lines = capture->lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().text.find("step loader sync, ret=0x1011, Thread0["), std::string::npos) << Dump();
+
+    // A note left by an earlier command is not repeated by the next.
+    BurnCore::SetFailureNote("stale");
+    pl->onOp = [](const std::string&, ParaArgs&) { return 5; };
+    EXPECT_EQ(do_main("memread", c), 5);
+    EXPECT_EQ(Dump().find("stale"), std::string::npos);
 }
 
 TEST_F(FrameKinds, BusyLineIsRefusedWithoutRelease) {

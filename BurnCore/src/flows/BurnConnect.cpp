@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "../FailureNote.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
@@ -106,9 +107,11 @@ bool DeviceLossClose(FlowLine& line, ParaArgs& args, int sysErr, bool extraOk) {
 int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* step, int code) {
     if (code == 0) return 0;
     const std::string& text = SharedDefs::GetErrorInfo(code);
-    line.Log().logError(StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x%s%s%s", cmd,
-                                  static_cast<long long>(args.LineId), args.port.c_str(), step, code,
-                                  text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")"));
+    std::string note = StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x%s%s%s", cmd,
+                                 static_cast<long long>(args.LineId), args.port.c_str(), step, code,
+                                 text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")");
+    line.Log().logError(note);
+    SetFailureNote(std::move(note));
     return code;
 }
 

@@ -81,14 +81,17 @@ protected:
     void TearDown() override { ToolState::Instance().ResetForTests(); }
 
     // Loads a configuration naming the board's port; cpOnCp puts the CP
-    // system image into the CP flash, else into the AP flash.
-    void Load(const std::string& port, bool cpOnCp = true, const std::string& extra = "") {
+    // system image into the CP flash, else into the AP flash; extra goes
+    // into [control].
+    void Load(const std::string& port, bool cpOnCp = true, const std::string& extra = "", bool skipSystem = false) {
         std::string cfg = "[config]\nlinenum = 1\nline_0_com = " + port +
                           "\n"
                           "[agentboot]\nagpath = agentboot.bin\ntool_basedir = 0\n"
                           "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
                           "[bootld2]\nblpath = bootld2.bin\nburnaddr = 0x820000\n"
-                          "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                          "[system]\nsyspath = system.bin\nburnaddr = 0x840000\nsysloadskip = " +
+                          std::string(skipSystem ? "1" : "0") +
+                          "\n"
                           "[cp_system]\ncp_syspath = cp_system.bin\nburnaddr = " +
                           std::string(cpOnCp ? "0x8810000" : "0x860000") +
                           "\n"
@@ -143,14 +146,22 @@ TEST_F(BoardFlows, BurnsTheWholeSetAndEachTypeOntoTheBoard) {
     TestSupport::SimBoardProcess board({"--chip-id", "12ab"});
     Load(board.Port());
     ASSERT_EQ(Run("burn"), 0) << cap.Text();
-    EXPECT_TRUE(cap.Contains("Burn OK!"));
+    EXPECT_EQ(cap.lines().back().text, "[Thread0]    Burn OK!");
     for (const char* type : {"bootloader", "bootld2", "system", "cp_system"})
         EXPECT_EQ(State(type), SharedDefs::gdldsuccess) << type;
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    for (const char* type : {"bootloader", "bootld2", "system", "cp_system"}) ExpectLanded(board, type);
+}
 
-    for (const char* type : {"flexfile0", "flexfile1", "system"}) {
+TEST_F(BoardFlows, BurnsEachTypeAlone) {
+    TestSupport::SimBoardProcess board({"--chip-id", "12ab"});
+    Load(board.Port());
+    for (const char* type : {"bootloader", "bootld2", "system", "cp_system", "flexfile0", "flexfile1"}) {
         cap.clear();
         ASSERT_EQ(Run("burnone", type), 0) << type << "\n" << cap.Text();
-        EXPECT_TRUE(cap.Contains("Burn OK!")) << type;
+        EXPECT_EQ(cap.lines().back().text, "[Thread0]    Burn OK!") << type;
+        EXPECT_EQ(State(type), SharedDefs::gdldsuccess) << type;
     }
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
@@ -160,11 +171,15 @@ TEST_F(BoardFlows, BurnsTheWholeSetAndEachTypeOntoTheBoard) {
 
 TEST_F(BoardFlows, CpSystemOnTheApFlashAndSkippedImages) {
     TestSupport::SimBoardProcess board;
-    Load(board.Port(), false, "");
+    Load(board.Port(), false, "", true);
     where["cp_system"] = {"ap_flash", 0x60000};
-    ASSERT_EQ(Run("burnone", "cp_system"), 0) << cap.Text();
+    ASSERT_EQ(Run("burn"), 0) << cap.Text();
+    EXPECT_TRUE(cap.Contains("Burn OK!"));
+    EXPECT_EQ(State("system"), SharedDefs::gdldskip);
+    EXPECT_EQ(State("cp_system"), SharedDefs::gdldsuccess);
     board.Stop();
     ExpectLanded(board, "cp_system");
+    EXPECT_EQ(board.Events("burned").size(), 3u) << "bootloader, second bootloader, CP system";
 }
 
 TEST_F(BoardFlows, FaultKnobsGiveTheirCodesNeverBurnOk) {
@@ -219,4 +234,19 @@ TEST_F(BoardFlows, ABoardThatDisappearsMidImageTakesTheDeviceLossPath) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "waited out retries";
     EXPECT_TRUE(cap.Contains("Not Close(" + board.Port() + ")")) << cap.Text();
     EXPECT_FALSE(cap.Contains("Burn OK!"));
+}
+
+TEST_F(BoardFlows, APortLeftOpenIsClosedWithTheCommandsParameters) {
+    TestSupport::SimBoardProcess board;
+    Load(board.Port());
+    auto args = GetCopyFromPLArgs().args;
+    args->memaddr = 0x800000;
+    args->memlen = 16;
+    args->memrbf = dir.Path("mem.bin");
+    ASSERT_EQ(line->MemRead(*args), 0) << cap.Text();
+    // A plain loader call leaves the port open...
+    EXPECT_FALSE(SharedDefs::ProbePortFree(board.Port()));
+    // ...until the command's parameters go.
+    args.reset();
+    EXPECT_TRUE(SharedDefs::ProbePortFree(board.Port()));
 }

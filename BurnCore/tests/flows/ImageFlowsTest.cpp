@@ -132,6 +132,15 @@ TEST_F(ImageFlows, PreparationFailureReleasesTheLockAndTouchesNoStatus) {
     EXPECT_EQ(line.calls, (Strings{"ImageLock", "ImageUnLock"}));
 }
 
+TEST_F(ImageFlows, APreparationThatThrowsGivesTheLockBack) {
+    // A key file that cannot be read makes the header generation throw.
+    args.privkeyfile = recs.dir.Write("priv.key", "not a key");
+    args.pubkeyfile = recs.dir.Write("pub.key", "not a key");
+    args.blskip = args.bl2skip = 1;
+    EXPECT_ANY_THROW(DownloadBurn(line, args));
+    EXPECT_EQ(line.Only({"Image"}), (Strings{"ImageLock", "ImageUnLock"}));
+}
+
 TEST_F(ImageFlows, ARecordIsPreparedOnceAndLockedOnEveryBurn) {
     args.blskip = args.bl2skip = 1;
     ASSERT_EQ(DownloadBurn(line, args), 0);
