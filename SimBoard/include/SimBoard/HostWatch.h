@@ -39,8 +39,6 @@ public:
     // When the look after an open falls due, and that look.
     std::optional<Clock::time_point> WakeAt() const { return settleAt_; }
     void Tick(Clock::time_point now);
-    // Host handles open now, as far as seen.
-    int Opens() const { return opens_; }
 
 private:
     std::function<int()> hostBaud_;
