@@ -82,4 +82,10 @@ same ap_flash 0x0 "$tool/bootloader.bin"
 same ap_flash 0x10000 "$tool/bootloader2.bin"
 same ap_flash 0x20000 "$tool/system.bin"
 same cp_flash 0x0 "$tool/cp_system.bin"
+if grep -q '"event": *"violation"' "$tool/board.jsonl"; then
+  echo "the board saw the host break the protocol:" >&2
+  grep '"event": *"violation"' "$tool/board.jsonl" >&2
+  exit 1
+fi
+echo "The board logged no protocol violation."
 echo "Burn OK!"

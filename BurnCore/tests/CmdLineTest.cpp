@@ -3,7 +3,6 @@
 // exit statuses, port listing, and keys then a signed image header that
 // verifies.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
+#include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
@@ -114,21 +114,9 @@ protected:
         tool.Write("system.bin", body);
     }
 
-    struct Outcome {
-        int status;
-        std::string output;
-    };
-    Outcome Run(const std::string& args) const {
-        const std::string cmd = "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
-                                "' ./BurnCore " + args + " 2>&1";
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        Outcome out{-1, {}};
-        if (!pipe) return out;
-        std::array<char, 4096> buf;
-        while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.output.append(buf.data(), n);
-        const int st = ::pclose(pipe);
-        out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return out;
+    TestSupport::ShellRun Run(const std::string& args) const {
+        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' ./BurnCore " +
+                                     args);
     }
     std::string File(const char* name) const { return tool.Path(name); }
 
@@ -286,6 +274,7 @@ TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
     EXPECT_NE(r.output.find("port /dev/no-such-port"), std::string::npos) << r.output;
 
     board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
     const auto flash = board.Region("ap_flash");
     const std::string body = tool.Read("system.bin");
     ASSERT_GE(flash.size(), 0x40000 + body.size());

@@ -12,6 +12,7 @@
 #include "CurveKeys/BigNum.h"
 #include "CurveKeys/KeyArgs.h"
 #include "TestSupport/Logging.h"
+#include "TestSupport/Shell.h"
 #include "TestSupport/TempDir.h"
 
 namespace CurveKeysTest {
@@ -28,13 +29,8 @@ using TestSupport::WriteFile;
 
 // Runs a shell command (paths are test-made and quoted); exit status and output.
 inline std::pair<int, std::string> RunShell(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return {-1, out};
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int rc = pclose(p);
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, out};
+    auto run = TestSupport::RunShell(cmd);
+    return {run.status, std::move(run.output)};
 }
 
 inline bool HaveOpensslTool() { return RunShell("openssl version").first == 0; }

@@ -180,6 +180,7 @@ TEST_F(BoardFlows, CpSystemOnTheApFlashAndSkippedImages) {
     board.Stop();
     ExpectLanded(board, "cp_system");
     EXPECT_EQ(board.Events("burned").size(), 3u) << "bootloader, second bootloader, CP system";
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
 TEST_F(BoardFlows, FaultKnobsGiveTheirCodesNeverBurnOk) {
@@ -223,6 +224,7 @@ TEST_F(BoardFlows, ARetriedFaultStillEndsInBurnOk) {
     ASSERT_EQ(Run("burnone", "system"), 0) << cap.Text();
     EXPECT_TRUE(cap.Contains("Burn OK!"));
     board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
     ExpectLanded(board, "system");
 }
 
@@ -249,4 +251,5 @@ TEST_F(BoardFlows, APortLeftOpenIsClosedWithTheCommandsParameters) {
     // ...until the command's parameters go.
     args.reset();
     EXPECT_TRUE(SharedDefs::ProbePortFree(board.Port()));
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }

@@ -171,6 +171,7 @@ TEST(LineAssistPort, AgainstTheBoard) {
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0]["text"], "AT+DLBOOT\r\n");
     EXPECT_EQ(commands[0]["baud"], 57600);
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
 } // namespace

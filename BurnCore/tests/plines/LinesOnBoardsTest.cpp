@@ -5,10 +5,6 @@
 // second call on a busy line is refused at once.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -16,28 +12,13 @@
 #include <vector>
 
 #include "TestSupport/Files.h"
+#include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome Shell(const std::string& cmd) {
-    Outcome out;
-    FILE* pipe = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) out.output.append(buf.data(), n);
-    const int st = ::pclose(pipe);
-    out.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
 
 std::string Body(std::size_t size, int seed) {
     std::string body(size, '\0');
@@ -70,7 +51,7 @@ TEST(LinesOnBoards, ThirtyTwoBoardsThroughTheHostProgram) {
                                  "[control]\ndetect = 0\nexternreset = dummy\n"
                                  "[storage_cfg]\nopt_storage_list = ap_flash\n");
 
-    const auto run = Shell("'" + (bin / "linehost").string() + "' --cfgfile '" + tool.Path("config.ini") +
+    const auto run = TestSupport::RunShell("'" + (bin / "linehost").string() + "' --cfgfile '" + tool.Path("config.ini") +
                            "' --lines 32 --pollers 3 --poll-ms 5 --tooldir '" + tool.Path() + "' --log '" +
                            tool.Path("linehost.log") + "'");
     EXPECT_EQ(run.status, 0) << run.output << TestSupport::ReadString(tool.Path("linehost.log")).substr(0, 20000);
