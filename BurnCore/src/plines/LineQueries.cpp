@@ -1,5 +1,8 @@
 // The status queries host threads poll while lines work. Each looks its line
-// up and reads under the line-list lock, and never waits for the line.
+// up under the line-list lock and reads it after letting go: what it reads
+// sits behind the line's own atomics and locks, and a read that logs (the
+// processed size) must not hold up the claims and polls of every other line.
+// Lines live as long as the registry, so the line looked up stays valid.
 #include <mutex>
 
 #include "CallFrame.h"
@@ -13,10 +16,14 @@ namespace BurnCore {
 
 template <class T, class Read>
 T ProductLine::OnLine(std::int64_t lineid, T missing, Read&& read) {
-    std::lock_guard lk(tPLLock);
-    const auto line = FindLineById(lineid);
+    const auto line = FindLineLocked(lineid);
     if (!line) return missing;
     return read(*line);
+}
+
+std::shared_ptr<RegistryLine> ProductLine::FindLineLocked(std::int64_t lineid) const {
+    std::lock_guard lk(tPLLock);
+    return FindLineById(lineid);
 }
 
 std::optional<ImgDldState> ProductLine::IndexedState(RegistryLine& line, std::int64_t idx) const {
@@ -86,8 +93,7 @@ std::optional<int> ProductLine::GetLineDetStat(std::int64_t lineid) {
 }
 
 std::optional<SharedDefs::Bytes> ProductLine::GetLineATResetRsp(std::int64_t lineid) {
-    std::lock_guard lk(tPLLock);
-    const auto line = FindLineById(lineid);
+    const auto line = FindLineLocked(lineid);
     if (!line) {
         std::printf("GetLineATResetRsp fail\n");
         std::fflush(stdout);

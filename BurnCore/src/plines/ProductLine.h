@@ -8,7 +8,7 @@
 // Locks: the global lock (ToolState) before the line-list lock; the image
 // lock is taken only by a line holding a claim, never under the line-list
 // lock. The line-list lock is held for bookkeeping alone: no port work and no
-// other lock under it.
+// other lock under it; the status queries only look their line up under it.
 //
 // The registry's parameter record is the last one whose load succeeded (a
 // failed load never becomes it) and, like the image set, an immutable
@@ -96,7 +96,10 @@ public:
 private:
     int TryLockLineFunc(RegistryLine& tLine);
     void UnLockLineFunc(RegistryLine& tLine);
-    // Runs read on the line under the line-list lock, or answers missing.
+    // The line of the id, looked up under the line-list lock; null when none.
+    std::shared_ptr<RegistryLine> FindLineLocked(std::int64_t lineid) const;
+    // Runs read on the line looked up, outside the line-list lock, or answers
+    // missing.
     template <class T, class Read>
     T OnLine(std::int64_t lineid, T missing, Read&& read);
     std::optional<ImgDldState> IndexedState(RegistryLine& line, std::int64_t idx) const;

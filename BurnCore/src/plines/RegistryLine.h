@@ -5,7 +5,7 @@
 //
 // The busy state is read and written under the production line's line-list
 // lock. The totals are written by the line's own thread without that lock and
-// read by host threads under it: each is one atomic, read whole. The line
+// read by host threads without it too: each is one atomic, read whole. The line
 // worker (FlashLineOne) supplies the reads that its managers answer.
 #include <atomic>
 #include <cstdint>

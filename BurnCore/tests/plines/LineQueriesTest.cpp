@@ -3,6 +3,10 @@
 // resets and busy set a reload asks for.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "RegistryFakes.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -92,6 +96,34 @@ TEST_F(LineQueries, DetectionStatusesAreTakenOnceEach) {
     EXPECT_EQ(pl->GetLineATResetRsp(0), SharedDefs::Bytes{});
     line.SetATResetRsp(SharedDefs::Bytes{'O', 'K'});
     EXPECT_EQ(pl->GetLineATResetRsp(0), (SharedDefs::Bytes{'O', 'K'}));
+}
+
+// A poll reads its line outside the line-list lock: a read that takes its
+// time (a manager writing its log line, say) holds up neither the claims nor
+// the polls of the other lines.
+TEST_F(LineQueries, ASlowReadHoldsUpNoOtherLine) {
+    auto& slow = AsTest(pl->GetLineById(0));
+    auto other = pl->GetLineById(1);
+    AsTest(other).procSize = 7;
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    slow.procRead = [&] {
+        entered.set_value();
+        released.wait();
+    };
+    std::thread poller([&] { EXPECT_EQ(pl->GetLineDldProcSize(0), 0u); });
+    entered.get_future().wait();
+    auto others = std::async(std::launch::async, [&] {
+        const int claimed = pl->TryLockLine(*other);
+        const std::uint64_t size = pl->GetLineDldProcSize(1);
+        const int unlocked = pl->UnLockLine(*other);
+        return claimed == 0 && size == 7u && unlocked == 0;
+    });
+    const bool finished = others.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    poller.join();
+    ASSERT_TRUE(finished) << "the other line waited for the slow read";
+    EXPECT_TRUE(others.get());
 }
 
 TEST_F(LineQueries, DownloadSizeFillsAddUpAndSurviveAMissingRecord) {

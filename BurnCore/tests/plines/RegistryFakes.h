@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,7 +71,10 @@ public:
         std::lock_guard lk(mu);
         return states.count(imgtype) != 0;
     }
-    std::uint64_t GetDLDProcSize() const override { return procSize; }
+    std::uint64_t GetDLDProcSize() const override {
+        if (procRead) procRead();
+        return procSize;
+    }
     std::optional<int> BootDetGetStat() override {
         std::lock_guard lk(mu);
         if (detStats.empty()) return std::nullopt;
@@ -101,6 +105,8 @@ public:
     }
 
     std::atomic<std::uint64_t> procSize{0};
+    // Runs inside every processed-size read; set before any poller starts.
+    std::function<void()> procRead;
 
 private:
     mutable std::mutex mu;
