@@ -301,22 +301,31 @@ TEST(IniFileWrite, ShippedConfigurationKeepsItsComments) {
 }
 
 // Look-ups find a section through an index, kept in step with removals:
-// files with thousands of sections load and answer at once.
+// the cost of a read, a look-up in every section and the removal of half of
+// them grows with the number of sections, not with its square (four times
+// the sections may cost about four times as much, not sixteen), whatever the
+// machine's speed.
 TEST(IniFileRead, ManySectionsCostLittle) {
-    constexpr int kSections = 5000;
-    std::string text;
-    for (int i = 0; i < kSections; ++i) text += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
-    const auto start = std::chrono::steady_clock::now();
-    IniFile ini = Parse(text);
-    for (int i = 0; i < kSections; ++i) ASSERT_EQ(ini.Get("s" + std::to_string(i), "k"), std::to_string(i));
-    for (int i = 0; i < kSections; i += 2) ASSERT_TRUE(ini.RemoveSection("s" + std::to_string(i)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_FALSE(ini.HasSection("s0"));
-    EXPECT_EQ(ini.Get("s4999", "k"), "4999");
-    EXPECT_EQ(ini.Sections().size(), static_cast<std::size_t>(kSections / 2));
-    ini.AddSection("s0");
-    EXPECT_EQ(ini.Sections().back(), "s0");
-    EXPECT_TRUE(ini.HasSection("s1"));
+    const auto run = [](int sections) {
+        std::string text;
+        for (int i = 0; i < sections; ++i) text += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
+        const auto start = std::chrono::steady_clock::now();
+        IniFile ini = Parse(text);
+        for (int i = 0; i < sections; ++i) EXPECT_EQ(ini.Get("s" + std::to_string(i), "k"), std::to_string(i));
+        for (int i = 0; i < sections; i += 2) EXPECT_TRUE(ini.RemoveSection("s" + std::to_string(i)));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(ini.HasSection("s0"));
+        EXPECT_EQ(ini.Get("s" + std::to_string(sections - 1), "k"), std::to_string(sections - 1));
+        EXPECT_EQ(ini.Sections().size(), static_cast<std::size_t>(sections / 2));
+        ini.AddSection("s0");
+        EXPECT_EQ(ini.Sections().back(), "s0");
+        EXPECT_TRUE(ini.HasSection("s1"));
+        return took;
+    };
+    run(1000); // warm up
+    const auto small = run(5000);
+    const auto large = run(20000);
+    EXPECT_LT(large, small * 8 + std::chrono::milliseconds(200));
 }
 
 TEST(IniFileWrite, GoldenValuesReadBack) {
