@@ -1,17 +1,21 @@
 // The command line: option conversions and defaults (parsed in process),
 // and the program itself run as a subprocess from a temporary tool folder:
-// exit statuses, port listing, and keys then a signed image header that
-// verifies.
+// exit statuses, port listing, keys then a signed image header that
+// verifies, and the external reset command's and the extractor's ends.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "BurnCore/CmdLine.h"
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
 #include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
@@ -114,9 +118,11 @@ protected:
         tool.Write("system.bin", body);
     }
 
-    TestSupport::ShellRun Run(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' ./BurnCore " +
-                                     args);
+    // shellFirst runs in the shell before the program (e.g. a trap that the
+    // program inherits).
+    TestSupport::ShellRun Run(const std::string& args, const std::string& shellFirst = "") const {
+        return TestSupport::RunShell(shellFirst + "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
+                                     "' ./BurnCore " + args);
     }
     std::string File(const char* name) const { return tool.Path(name); }
 
@@ -281,6 +287,83 @@ TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
     EXPECT_TRUE(std::equal(body.begin(), body.end(), flash.begin() + 0x40000, [](char a, std::uint8_t b) {
         return static_cast<std::uint8_t>(a) == b;
     }));
+}
+
+// The external reset command's failures through do_main: each a code of its
+// own, 2 or more, with the command's own status in the log, and exit status
+// 1. No board is needed: the reset comes before the port is opened.
+TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("exit1.sh", "exit 1\n");
+    tool.Write("exit2.sh", "exit 2\n");
+    tool.Write("killed.sh", "kill -KILL $$\n");
+    tool.Write("hang.sh", "sleep 30 & echo $! > hang.pid\nwait\n");
+    struct Case {
+        std::string command;
+        int code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"sh exit1.sh", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 1"},
+        {"sh exit2.sh", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 2"},
+        {"sh killed.sh", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 137"},
+        {"sh hang.sh", SharedDefs::ExtRstCmdTimeoutErr, "ResetBoardExtern failed, no end within 1 s"},
+        // More than the system takes in one argument.
+        {"true " + std::string(200000, 'x'), SharedDefs::ExtRstCmdStartErr,
+         "ResetBoardExtern failed, ret = -1, could not start /bin/sh: Argument list too long"},
+    };
+    for (const auto& c : cases) {
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = /dev/ttyNOBOARD\n"
+                                 "[bootloader]\nblloadskip = 1\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                 "[control]\nexternreset = " +
+                                     c.command + "\nexternreset_waittime = 1\n"
+                                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+        const auto r = Run("burn");
+        const std::string tail = r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+        EXPECT_EQ(r.status, 1) << c.line << "\n" << tail;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << tail;
+        EXPECT_NE(r.output.find(SharedDefs::StrFormat("burn failed, ret=0x%08x", c.code)), std::string::npos)
+            << c.line << "\n" << tail;
+    }
+    // The background helper of the command that hung went with it.
+    const std::string helper = "/proc/" + tool.Read("hang.pid").substr(0, tool.Read("hang.pid").find('\n'));
+    for (int i = 0; i < 200 && fs::exists(helper + "/exe"); ++i) ::usleep(10000);
+    EXPECT_FALSE(fs::exists(helper + "/exe")) << "the helper still runs";
+}
+
+// A host that ignores SIGCHLD (the program inherits it from the shell's
+// trap) still gets the children's real ends: a reset command that succeeds
+// and an extraction that succeeds answer 0.
+TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
+    const std::string ignore = "trap '' CHLD; ";
+    ASSERT_NE(TestSupport::RunShell(ignore + "grep SigIgn /proc/self/status").output.find("10000"), std::string::npos)
+        << "the trap does not carry over";
+
+    TestSupport::SimBoardProcess board;
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                 "\n[bootloader]\nblloadskip = 1\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                 "[control]\nexternreset = " BURN_EXTERNRESET_PATH "\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    auto r = Run("burn", ignore);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("ResetBoardExtern finish"), std::string::npos) << r.output;
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+
+    tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
+                                         "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
+                                 PKG_STANDIN +
+                                 "\narg_pkg_path_val = fw.pkg\n"
+                                 "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    tool.Write("fw.pkg", R"({"version": "110", "images": [
+        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"}]})");
+    r = Run("pkg2img", ignore);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
 }
 
 } // namespace

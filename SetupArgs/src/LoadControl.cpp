@@ -94,6 +94,7 @@ void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     r.control.trc_ser_int = ParseHexNumber(StrOr(conf, sec, "trc_ser", "0", "0")).value_or(0);
     r.control.genhead = IntOr(conf, "genhead", 0, 0);
     r.control.externreset = StrOr(conf, sec, "externreset", "", "");
+    r.control.externreset_waittime = TimeLimit(conf, sec, "externreset_waittime", 60);
     LoadAtReset(conf, r);
     r.control.atbaud = IntOr(conf, "atbaud", 9600, 9600);
     r.control.detcnt = IntOr(conf, "detcnt", 3, 3);

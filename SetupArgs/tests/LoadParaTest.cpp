@@ -220,6 +220,29 @@ TEST_F(LoadPara, RiskySettingsAreWarnedOnEveryLoad) {
     }
 }
 
+// The time limits of the external reset command and of the extractor: whole
+// seconds from 1 up; any other value is an error line and the default.
+TEST_F(LoadPara, ChildTimeLimitsAreWholeSecondsFromOne) {
+    struct Case {
+        const char* value; // nullptr: key absent
+        int64_t reset;
+        int64_t extract;
+    };
+    for (const Case& c : {Case{nullptr, 60, 3600}, Case{"1", 1, 1}, Case{" 90 ", 90, 90}, Case{"0", 60, 3600},
+                          Case{"-5", 60, 3600}, Case{"1.5", 60, 3600}, Case{"soon", 60, 3600}}) {
+        ParaCapture cap;
+        const std::string keys = c.value ? std::string("externreset_waittime = ") + c.value + "\n" : "";
+        const std::string pkgKeys = c.value ? std::string("pkg_extract_waittime = ") + c.value + "\n" : "";
+        ParaArgs a = FreshArgs(Write("[control]\n" + keys + "[package_info]\n" + pkgKeys));
+        ASSERT_EQ(Load(a), 0) << (c.value ? c.value : "absent");
+        EXPECT_EQ(a.externreset_waittime, c.reset) << (c.value ? c.value : "absent");
+        EXPECT_EQ(a.pkg_extract_waittime, c.extract) << (c.value ? c.value : "absent");
+        const bool refused = c.value && c.reset == 60;
+        EXPECT_EQ(cap.Contains("invalid config, externreset_waittime"), refused) << c.value;
+        EXPECT_EQ(cap.Contains("invalid config, pkg_extract_waittime"), refused) << c.value;
+    }
+}
+
 TEST_F(LoadPara, ReloadOnSameRecordKeepsPreviousParseForTheDetector) {
     const std::string cfg = Write("[config]\nline_0_com = COM1\n");
     ParaArgs a = FreshArgs(cfg);

@@ -84,6 +84,9 @@ const std::unordered_map<long long, std::string>& Texts() {
         {LineExceptError, "line except"},
         {LineParaPortCorruptError, "para line  port corrupt error"},
         {SecBurnAddrCorruptError, "Burn address of secure head binary file error, not match burnaddr from package"},
+        {ExtRstCmdFailErr, "external reset command failed"},
+        {ExtRstCmdStartErr, "external reset command could not be started or waited for"},
+        {ExtRstCmdTimeoutErr, "external reset command timed out and was killed"},
         {UnknownExceptError, "UnknownExceptError error"},
     };
     return texts;

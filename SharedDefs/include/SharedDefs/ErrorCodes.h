@@ -82,6 +82,10 @@ constexpr int LineBusyError = 0x2003;
 constexpr int LineExceptError = 0x2004;
 constexpr int LineParaPortCorruptError = 0x2005;
 constexpr int SecBurnAddrCorruptError = 0x2100;
+// The external reset command: its own status and the cause stay in the log.
+constexpr int ExtRstCmdFailErr = 0x2301;
+constexpr int ExtRstCmdStartErr = 0x2302;
+constexpr int ExtRstCmdTimeoutErr = 0x2303;
 constexpr int UnknownExceptError = 0x3000;
 
 // The text of a result code, or "" for 0, unknown values and codes without text.
