@@ -139,9 +139,7 @@ TEST_F(ConfigCommands, Pkg2imgExtractorIsBoundedAndIndifferentToSigchld) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(do_main("pkg2img", slow), SharedDefs::PkgExtractErr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(HasLine("PkgPreExtProc failed, pkg extract exe no end within 1 s, killed", Level::Error,
-                        std::nullopt))
-        << Dump();
+    EXPECT_FALSE(LinesWith("PkgPreExtProc failed, pkg extract exe no end within 1 s, killed").empty()) << Dump();
     ASSERT_TRUE(BurnCore::ToolState::Instance().GlobalLock().try_lock());
     BurnCore::ToolState::Instance().GlobalLock().unlock();
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "BurnCore/CmdLine.h"
@@ -118,11 +119,11 @@ protected:
         tool.Write("system.bin", body);
     }
 
-    // shellFirst runs in the shell before the program (e.g. a trap that the
-    // program inherits).
-    TestSupport::ShellRun Run(const std::string& args, const std::string& shellFirst = "") const {
-        return TestSupport::RunShell(shellFirst + "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
-                                     "' ./BurnCore " + args);
+    // launcher, when given, starts the program (e.g. with a signal state it
+    // inherits).
+    TestSupport::ShellRun Run(const std::string& args, const std::string& launcher = "") const {
+        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' " + launcher +
+                                     "./BurnCore " + args);
     }
     std::string File(const char* name) const { return tool.Path(name); }
 
@@ -332,13 +333,16 @@ TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
     EXPECT_FALSE(fs::exists(helper + "/exe")) << "the helper still runs";
 }
 
-// A host that ignores SIGCHLD (the program inherits it from the shell's
-// trap) still gets the children's real ends: a reset command that succeeds
-// and an extraction that succeeds answer 0.
+// A host that ignores SIGCHLD (the program inherits it from bash's trap)
+// still gets the children's real ends: a reset command that succeeds and an
+// extraction that succeeds answer 0.
 TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
-    const std::string ignore = "trap '' CHLD; ";
-    ASSERT_NE(TestSupport::RunShell(ignore + "grep SigIgn /proc/self/status").output.find("10000"), std::string::npos)
-        << "the trap does not carry over";
+    const std::string ignore = "bash -c 'trap \"\" CHLD; exec \"$0\" \"$@\"' ";
+    const auto sigIgn = TestSupport::RunShell(ignore + "grep SigIgn /proc/self/status").output;
+    const auto at = sigIgn.find("SigIgn:");
+    ASSERT_NE(at, std::string::npos) << sigIgn;
+    ASSERT_TRUE(std::stoull(sigIgn.substr(at + 7), nullptr, 16) & (1ull << (SIGCHLD - 1)))
+        << "SIGCHLD is not ignored: " << sigIgn;
 
     TestSupport::SimBoardProcess board;
     tool.Write("agentboot.bin", std::string(3000, 'a'));
@@ -357,10 +361,14 @@ TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
                                          "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
                                  PKG_STANDIN +
                                  "\narg_pkg_path_val = fw.pkg\n"
+                                 "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
                                  "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+                                 "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
     tool.Write("fw.pkg", R"({"version": "110", "images": [
-        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"}]})");
+        {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
+        {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
     r = Run("pkg2img", ignore);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");

@@ -67,7 +67,8 @@ TEST(ChildProcess, EveryEndReachesTheCallerWhateverTheHostsSignals) {
     for (const Host host : {Host::Default, Host::IgnoresSigchld, Host::ReapsInHandler, Host::BlocksSigterm}) {
         HostSignals state(host);
         for (const auto& c : cases) {
-            const std::string what = std::string(TestSupport::Name(host)) + ": " + (c.argv.empty() ? "(no argv)" : c.argv.back());
+            const std::string what =
+                std::string(TestSupport::Name(host)) + ": " + (c.argv.empty() ? "(no argv)" : c.argv.back());
             const ChildEnd end = RunChild(c.argv, Seconds(20));
             EXPECT_EQ(end.how, c.how) << what;
             EXPECT_EQ(end.value, c.value) << what;
