@@ -144,6 +144,7 @@ TEST_F(ConfigCommands, Pkg2imgExtractorIsBoundedAndIndifferentToSigchld) {
     BurnCore::ToolState::Instance().GlobalLock().unlock();
 
     TestSupport::HostSignals ignoring(TestSupport::HostSignalState::IgnoresSigchld);
+    Load(2, [&](ParaArgs& a) { TestSupport::UsePackageIn(a, dir, PKG_STANDIN); });
     dir.Write("fw.pkg", R"({"version": "110", "images": [
         {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"}]})");
     CmdArgs good = preExtract();

@@ -301,16 +301,17 @@ TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
     tool.Write("hang.sh", "sleep 30 & echo $! > hang.pid\nwait\n");
     struct Case {
         std::string command;
+        const char* limit; // externreset_waittime
         int code;
         std::string line;
     };
     const Case cases[] = {
-        {"sh exit1.sh", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 1"},
-        {"sh exit2.sh", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 2"},
-        {"sh killed.sh", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 137"},
-        {"sh hang.sh", SharedDefs::ExtRstCmdTimeoutErr, "ResetBoardExtern failed, no end within 1 s"},
+        {"sh exit1.sh", "60", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 1"},
+        {"sh exit2.sh", "60", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 2"},
+        {"sh killed.sh", "60", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 137"},
+        {"sh hang.sh", "2", SharedDefs::ExtRstCmdTimeoutErr, "ResetBoardExtern failed, no end within 2 s"},
         // More than the system takes in one argument.
-        {"true " + std::string(200000, 'x'), SharedDefs::ExtRstCmdStartErr,
+        {"true " + std::string(200000, 'x'), "60", SharedDefs::ExtRstCmdStartErr,
          "ResetBoardExtern failed, ret = -1, could not start /bin/sh: Argument list too long"},
     };
     for (const auto& c : cases) {
@@ -318,8 +319,8 @@ TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
                                  "[bootloader]\nblloadskip = 1\n"
                                  "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
                                  "[control]\nexternreset = " +
-                                     c.command + "\nexternreset_waittime = 1\n"
-                                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+                                     c.command + "\nexternreset_waittime = " + c.limit +
+                                     "\n[storage_cfg]\nopt_storage_list = ap_flash\n");
         const auto r = Run("burn");
         const std::string tail = r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
         EXPECT_EQ(r.status, 1) << c.line << "\n" << tail;

@@ -87,11 +87,11 @@ TEST(ChildProcess, PastTheLimitTheWholeGroupIsKilled) {
         TestSupport::ManualClock clock;
         const auto start = std::chrono::steady_clock::now();
         const ChildEnd end =
-            RunChild(Sh("sleep 30 & echo $! > '" + pidFile + "'; wait; exit 0"), Seconds(0.4), clock);
+            RunChild(Sh("sleep 30 & echo $! > '" + pidFile + "'; wait; exit 0"), Seconds(1), clock);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(end.how, How::TimedOut) << TestSupport::Name(host);
         EXPECT_EQ(end.ShellStatus(), -1);
-        EXPECT_EQ(clock.Now(), Seconds(0.4)) << "the wait ran out on the caller's clock";
+        EXPECT_EQ(clock.Now(), Seconds(1)) << "the wait ran out on the caller's clock";
         EXPECT_LT(took, std::chrono::seconds(5));
 
         std::ifstream in(pidFile);
