@@ -126,6 +126,22 @@ protected:
                                      "./BurnCore " + args);
     }
     std::string File(const char* name) const { return tool.Path(name); }
+    // A draw-mode package configuration for the stand-in extractor, and a
+    // package of three images for it.
+    void WriteDrawPackage() const {
+        tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
+                                             "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
+                                     PKG_STANDIN +
+                                     "\narg_pkg_path_val = fw.pkg\n"
+                                     "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
+                                     "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
+                                     "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
+        tool.Write("fw.pkg", R"({"version": "110", "images": [
+            {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+            {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
+            {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    }
 
     TestSupport::TempDir tool;
 };
@@ -215,18 +231,7 @@ TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
 // A draw-mode package run: the stand-in extractor unpacks the package and
 // the images land on the configured files.
 TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
-    tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
-                                         "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
-                                 PKG_STANDIN +
-                                 "\narg_pkg_path_val = fw.pkg\n"
-                                 "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
-                                 "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
-                                 "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
-    tool.Write("fw.pkg", R"({"version": "110", "images": [
-        {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
-        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
-        {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    WriteDrawPackage();
     auto r = Run("pkg2img");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(tool.Read("out/bl.bin"), "bootloader bytes");
@@ -358,18 +363,7 @@ TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 
-    tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
-                                         "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
-                                 PKG_STANDIN +
-                                 "\narg_pkg_path_val = fw.pkg\n"
-                                 "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
-                                 "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
-                                 "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
-    tool.Write("fw.pkg", R"({"version": "110", "images": [
-        {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
-        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
-        {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    WriteDrawPackage();
     r = Run("pkg2img", ignore);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
