@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
 
@@ -101,17 +102,19 @@ void WriteFileAtomic(const std::string& path, std::string_view data, std::option
 }
 
 void CopyFileAtomic(const std::string& src, const std::string& dst) {
-    UniqueFd in = UniqueFd::Open(src, O_RDONLY | O_CLOEXEC);
-    if (!in.valid()) Fail(Step::Create, errno, "cannot open", src);
-    struct stat st{};
-    if (::fstat(in.get(), &st) != 0) Fail(Step::Create, errno, "cannot examine", src);
-    if (!S_ISREG(st.st_mode)) Fail(Step::Create, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a plain file:", src);
+    InputFile source;
+    try {
+        source = OpenInputFile(src);
+    } catch (const InputFileError& e) {
+        throw FileWriteError(Step::Create, e.err(), e.what());
+    }
+    const int in = source.fd.get();
 
     TempGuard guard;
     UniqueFd out = CreateTemp(dst, 0666, guard.name);
     std::vector<std::uint8_t> buf(1 << 16);
     for (;;) {
-        const long long n = ReadFull(in.get(), buf);
+        const long long n = ReadFull(in, buf);
         if (n < 0) Fail(Step::Write, errno, "cannot read", src);
         if (n == 0) break;
         if (!WriteAll(out.get(), std::span(buf.data(), static_cast<std::size_t>(n))))
