@@ -1,15 +1,13 @@
 // The eFuse dump: the file's bytes through the eFuse image record.
 #include "EfuseDump.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "Journal/LogMgr.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -22,14 +20,15 @@ int EfuseDumpFile(const SharedDefs::ParaArgs& args) {
     auto& log = tLogMgr.ModLog(lineName);
     const char* path = args.efusebin.c_str();
 
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(args.efusebin, ec)) {
+    SharedDefs::Bytes data;
+    try {
+        // Bytes past the image are not part of it.
+        data = SharedDefs::ReadInputHead(args.efusebin, OtpAccess::EFuseReadRspCellLen);
+    } catch (const SharedDefs::InputFileError& e) {
         log.logError(SharedDefs::StrFormat("LPCEFuseBurnDumpFile efusebin(%s) does not exist, dump fail. ", path));
+        log.logError(e.what());
         return SharedDefs::FileNotExistErr;
     }
-    std::ifstream in(args.efusebin, std::ios::binary);
-    if (!in.is_open()) return SharedDefs::FileNotExistErr;
-    const SharedDefs::Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     OtpAccess::LPCEFuseRWCell image(lineName);
     try {

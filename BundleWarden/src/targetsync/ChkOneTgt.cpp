@@ -2,8 +2,6 @@
 // present, its extracted source present, within 5 seconds of the source
 // unless the extractor ran in this package run, within the size limit, and
 // of the recorded SHA-256.
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +16,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ShaDigest.h"
 #include "SharedDefs/StrFormat.h"
-#include "SharedDefs/UniqueFd.h"
+#include "SharedDefs/InputFile.h"
 
 namespace fs = std::filesystem;
 using SharedDefs::StrFormat;
@@ -65,10 +63,12 @@ int CBundleWarden::PkgChkOneTgtBin(const SharedDefs::ParaArgs& args, const CPkgI
                                     static_cast<unsigned long long>(tgt.size), limit));
         return SharedDefs::ImageSizeErr;
     }
-    SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(target_file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st{};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    SharedDefs::InputFile in;
+    try {
+        in = SharedDefs::OpenInputFile(target_file);
+    } catch (const SharedDefs::InputFileError& e) {
         ModLog().logError(StrFormat("PkgChkOneTgtBin except open %s ", target_file.c_str()));
+        ModLog().logError(e.what());
         return SharedDefs::FileNotExistErr;
     }
     // As many bytes as the size found above, hashed in chunks.
@@ -77,7 +77,7 @@ int CBundleWarden::PkgChkOneTgtBin(const SharedDefs::ParaArgs& args, const CPkgI
     int64_t left = tgt.size;
     while (left > 0) {
         const auto want = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size())));
-        const long long n = SharedDefs::ReadFull(fd.get(), std::span(buf.data(), want));
+        const long long n = SharedDefs::ReadFull(in.fd.get(), std::span(buf.data(), want));
         if (n < 0) throw std::runtime_error("cannot read " + target_file);
         if (n == 0) break;
         hasher.Update(std::span(buf.data(), static_cast<std::size_t>(n)));
