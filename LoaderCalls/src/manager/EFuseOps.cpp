@@ -54,7 +54,7 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
     cell.from_bytes(ex.HasData() ? ex.Data() : Bytes());
     cell.DumpValue();
     file.Append(cell.to_bytes());
-    file.Commit();
+    if (const int Ret = file.Finish(0, MgrLog(ModName)); Ret != 0) return Ret;
     MgrLog(ModName).log("LPCEFuseRead  efuserbf(" + name + ") success");
     return 0;
 }

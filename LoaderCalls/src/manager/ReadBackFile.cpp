@@ -1,6 +1,7 @@
 #include "ReadBackFile.h"
 
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/ErrorCodes.h"
 
 namespace LoaderCalls {
 
@@ -25,6 +26,16 @@ void ReadBackFile::Commit() {
     if (!pending) return;
     pending = false;
     SharedDefs::WriteFileAtomic(path, data);
+}
+
+int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
+    try {
+        Commit();
+    } catch (const SharedDefs::FileWriteError& e) {
+        log.logError(std::string("read-back file not written: ") + e.what());
+        return ret != 0 ? ret : SharedDefs::FileNotExistErr;
+    }
+    return ret;
 }
 
 ReadBackFile::~ReadBackFile() {
