@@ -196,6 +196,17 @@ TEST_F(CmdLineProgram, GenkeyThenGenimghdGivesAHeaderThatVerifies) {
     EXPECT_EQ(Run("genimghd flexfile0").status, 1);
 }
 
+// Under a file-size limit of nothing the key files cannot be written: the
+// program answers like on a full disk and leaves no key and no temporary file.
+TEST_F(CmdLineProgram, FileSizeLimitFailsLikeAFullDisk) {
+    const auto r = TestSupport::RunShell("cd '" + tool.Path() + "' && ulimit -f 0 && LD_LIBRARY_PATH='" + tool.Path() +
+                                         "' ./BurnCore genkey priv.key pub.key");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("File too large"), std::string::npos) << r.output;
+    for (const auto& entry : fs::directory_iterator(tool.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".key"), std::string::npos) << entry.path();
+}
+
 TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
     ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
     auto r = Run("genkeycsrc --input pub.key --output key.c");
