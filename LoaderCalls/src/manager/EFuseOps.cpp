@@ -1,6 +1,4 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
 
@@ -10,6 +8,7 @@
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "ReadBackFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 
 namespace LoaderCalls {
 
@@ -17,19 +16,22 @@ using SharedDefs::Bytes;
 
 namespace {
 
-// The whole file, or nothing when it does not exist (missing) or cannot be
-// read (unreadable).
+// The image, or nothing when there is no regular file (missing) or it cannot
+// be read (unreadable).
 struct FileRead {
     bool missing = false;
     std::optional<Bytes> bytes;
 };
 
-FileRead ReadWhole(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {true, std::nullopt};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, std::nullopt};
-    return {false, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+// An image has a fixed size: the byte past it is enough to tell a longer file.
+FileRead ReadImageFile(const std::string& path) {
+    try {
+        return {false, SharedDefs::ReadInputHead(path, OtpAccess::EFuseReadRspCellLen + 1)};
+    } catch (const SharedDefs::InputFileError& e) {
+        const bool missing = e.fault() == SharedDefs::InputFault::NotRegular ||
+                             (e.fault() == SharedDefs::InputFault::Open && e.err() == ENOENT);
+        return {missing, std::nullopt};
+    }
 }
 
 bool ParseImage(OtpAccess::LPCEFuseRWCell& cell, const Bytes& data) {
@@ -66,7 +68,7 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     TimeoutGuard timeout(ser);
     timeout.Set(SharedDefs::Seconds(10));
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    const FileRead file = ReadWhole(args.efusebin);
+    const FileRead file = ReadImageFile(args.efusebin);
     if (file.missing) {
         log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") does not exist, burn fail. ");
         return SharedDefs::FileNotExistErr;
@@ -92,7 +94,7 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
 int LPCManage::LPCEFuseDumpFile(const SharedDefs::ParaArgs& args) {
     const auto& log = MgrLog(ModName);
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    const FileRead file = ReadWhole(args.efusebin);
+    const FileRead file = ReadImageFile(args.efusebin);
     if (file.missing) {
         log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") does not exist, dump fail. ");
         return SharedDefs::FileNotExistErr;
