@@ -67,25 +67,36 @@ TEST_F(HostileInfo, NestingIsBoundedForEveryStage) {
     }
 }
 
-// Cost grows with the members: 20,000 of them at the top and in the record.
-TEST_F(HostileInfo, ManyMembersLoadAndWriteBackQuickly) {
-    Json doc = Json::object();
-    Json rec = Json::object();
-    for (int i = 0; i < 20000; ++i) {
-        doc["m" + std::to_string(i)] = i;
-        rec["r" + std::to_string(i)] = i;
+// An image-info text with n members at the top and n in the sync record,
+// written out directly: building it as a tree would cost the square.
+std::string Wide(int n) {
+    std::string top = "{";
+    std::string rec;
+    for (int i = 0; i < n; ++i) {
+        top += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        rec += (i ? ", \"r" : "\"r") + std::to_string(i) + "\": " + std::to_string(i);
     }
-    doc["version"] = "112";
-    doc["ExtractSyncRec"] = rec;
-    doc["imageinfo"] = Json::array();
-    WriteInfo(doc);
-    const double start = CpuSeconds();
-    for (const Stage stage : kStages) EXPECT_EQ((bw.*stage)(args), 0);
-    EXPECT_LT(CpuSeconds() - start, 1.0);
-    const Json back = ReadJsonInfo();
-    EXPECT_EQ(back.size(), doc.size());
-    EXPECT_EQ(back.begin().key(), "m0");
-    EXPECT_EQ(back["m19999"], 19999);
+    return top + R"("version": "112", "imageinfo": [], "ExtractSyncRec": {)" + rec + "}}";
+}
+
+// Cost grows with the members, not their square: ten times the members take
+// far less than a hundred times the time, whatever the build's speed.
+TEST_F(HostileInfo, ManyMembersLoadAndWriteBackInLinearTime) {
+    const auto cost = [&](int n) {
+        WriteInfo(Wide(n));
+        const double start = CpuSeconds();
+        for (const Stage stage : kStages) {
+            BundleWarden::CBundleWarden fresh;
+            EXPECT_EQ((fresh.*stage)(args), 0) << n;
+        }
+        return CpuSeconds() - start;
+    };
+    const double small = cost(2000);
+    const double large = cost(20000);
+    EXPECT_LT(large, 30 * small) << small << " s for 2,000 members, " << large << " s for 20,000";
+    const std::string back = dir.Read("imagedata.json");
+    EXPECT_EQ(back.rfind("{\n \"m0\": 0,\n", 0), 0u);
+    EXPECT_NE(back.find("\n \"m19999\": 19999,\n"), std::string::npos);
 }
 
 TEST_F(HostileInfo, RepeatedNameKeepsItsFirstPlaceAndLastValue) {
