@@ -115,8 +115,8 @@ protected:
     }
 
     TestSupport::ShellRun Run(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' ./BurnCore " +
-                                     args);
+        // No library path: the copied program finds the copied libraries.
+        return TestSupport::RunShell("cd '" + tool.Path() + "' && ./BurnCore " + args);
     }
     std::string File(const char* name) const { return tool.Path(name); }
 
