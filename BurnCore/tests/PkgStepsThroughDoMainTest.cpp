@@ -8,11 +8,10 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "BurnCore/DoMain.h"
 #include "ConfigServiceDefault.h"
 #include "FrontFakes.h"
+#include "PackageSamples.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
@@ -23,18 +22,10 @@
 namespace {
 
 using BurnCore::do_main;
-using Json = nlohmann::ordered_json;
 using Journal::Level;
+using PackageSamples::Images;
+using PackageSamples::Json;
 using SharedDefs::CmdArgs;
-
-Json Images() {
-    const auto image = [](const char* type, const char* file, int64_t addr, const char* data) {
-        return Json{{"type", type}, {"file", file}, {"addr", addr}, {"data", data}};
-    };
-    return Json::array({image("BL", "bl.bin", 0x800000, "bootloader bytes"),
-                        image("AP", "sys.bin", 0x810000, "system bytes"),
-                        image("CP", "cp.bin", 0x8800000, "cp bytes")});
-}
 
 class PkgStepsThroughDoMain : public FrontTest::FrontFixture {
 protected:
@@ -43,11 +34,7 @@ protected:
         auto& state = BurnCore::ToolState::Instance();
         state.InstallProductLine(nullptr); // the registry, with its package controller
         state.SetConfigService(BurnCore::MakeDefaultConfigService());
-        cfg = dir.Write("config.ini", "[config]\nlinenum = 1\n"
-                                      "[package_info]\npkgflag = 1\npkg_inicfg_regened_state = initial_no_change\n"
-                                      "[bootloader]\nblpath = cfg/bl.bin\nburnaddr = 0x0\n"
-                                      "[system]\nsyspath = cfg/sys.bin\nburnaddr = 0x10000\n"
-                                      "[cp_system]\ncp_syspath = cfg/cp.bin\nburnaddr = 0x0\n");
+        cfg = dir.Write("config.ini", PackageSamples::TopConfig);
         ASSERT_EQ(SetupArgs::SetTopCfgFile(cfg), 0);
         Reload();
     }
