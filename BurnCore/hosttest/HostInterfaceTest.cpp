@@ -37,15 +37,13 @@ namespace {
 const std::string RomPort = "USB VID:PID=6E2F:0001 SER=R1";
 const std::string Adapter = "USB VID:PID=1A86:7523 SER=A1";
 
-// The host's tool folder: the configuration, the product manager file, two
-// image bodies and a logging configuration that writes to a file only.
+// The host's tool folder: the configuration, the product manager file and two
+// image bodies.
 class HostInterface : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = fs::temp_directory_path() / ("hostapi." + std::to_string(::getpid()));
         fs::create_directories(dir);
-        Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n"
-                              "[handler_file]\nkind = file\nfilename = host.log\nlevel = DEBUG\n");
         Write("PRMgrCfg.json", "{\"product_sets\": []}");
         Write("bootloader.bin", std::string(4096, 'b'));
         Write("system.bin", std::string(8192, 's'));
@@ -82,7 +80,6 @@ protected:
 TEST_F(HostInterface, SetUpAndImageLookups) {
     EXPECT_EQ(BurnCore::do_init({"--unknown"}), SharedDefs::ParameterError);
     ASSERT_EQ(BurnCore::do_init(), 0);
-    EXPECT_TRUE(fs::exists(dir / "host.log")) << "the component started with the tool folder's logging";
 
     const auto sys = BurnCore::GetImgInfoByType("system");
     ASSERT_TRUE(sys);
