@@ -283,4 +283,35 @@ TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
     }));
 }
 
+// A device value a host could misread ends the program with exit status 1,
+// the named code in the last line, the raw value in the log.
+TEST_F(CmdLineProgram, DeviceRefusalsAndBurnStatusesExitWithFailure) {
+    struct Case {
+        const char* fault;
+        const char* command;
+        const char* code;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"nack:burnone:1:0x82", "burnone system", "ret=0x00002201", "LPCBurnOneTrig failed(0x1)"},
+        {"status:burnstatus:1:0xffffffff", "burnone system", "ret=0x00002202", "TryDownload failed(0xffffffff)"},
+        {"status:burnstatus:1:1", "burn", "ret=0x00002202", "TryDownload LPCGetBurnStat failed(0x1)"},
+        {"nack:erase:1:0x82", "flasherase 800000 1000", "ret=0x00002201", "step FlashErase, ret=0x1"},
+    };
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TestSupport::SimBoardProcess board({"--fault", c.fault});
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                     "\n[bootloader]\nblloadskip = 1\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[control]\nexternreset = dummy\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+        const auto r = Run(c.command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("command line finished, " + std::string(c.code)), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.raw), std::string::npos) << r.output;
+    }
+}
+
 } // namespace
