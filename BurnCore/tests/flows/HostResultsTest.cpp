@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/LdCallPara.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
@@ -45,18 +47,21 @@ protected:
     }
     void TearDown() override { BurnCore::ToolState::Instance().ResetForTests(); }
 
-    // One simulated board per line, each with its own fault rules; line i
-    // works on board i.
-    void Start(const std::vector<std::vector<std::string>>& faults) {
+    // One simulated board per line, each with its own fault rules; line
+    // first + i works on board i. The registry keeps a line's agent status
+    // for the life of the process, so each test takes lines of its own.
+    void Start(std::int64_t first, const std::vector<std::vector<std::string>>& faults) {
         std::string lines;
         for (std::size_t i = 0; i < faults.size(); ++i) {
             std::vector<std::string> options;
             for (const auto& rule : faults[i]) options.insert(options.end(), {"--fault", rule});
             boards.push_back(std::make_unique<TestSupport::SimBoardProcess>(options));
-            lines += "line_" + std::to_string(i) + "_com = " + boards.back()->Port() + "\n";
+            lines += "line_" + std::to_string(first + static_cast<std::int64_t>(i)) + "_com = " +
+                     boards.back()->Port() + "\n";
         }
+        const std::string linenum = std::to_string(first + static_cast<std::int64_t>(faults.size()));
         const std::string path =
-            dir.Write("config.ini", "[config]\nlinenum = " + std::to_string(faults.size()) + "\n" + lines +
+            dir.Write("config.ini", "[config]\nlinenum = " + linenum + "\n" + lines +
                                         "[agentboot]\nagpath = agentboot.bin\n"
                                         "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
                                         "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
@@ -118,7 +123,7 @@ TEST_F(HostResults, EveryNonCodeDeviceValueReachesTheHostAsANamedCode) {
         {"terminal mode refused", {"nack:termmode:1:0x82"}, "termode", none, SharedDefs::LPCmdNackErr,
          "step SetTermMode, ret=0x1", std::nullopt, 0},
         {"external erase refused", {"nack:exterase:1:0x82"}, "extstor_erase",
-         [](CmdArgs& c) { c.ext_stor_name = "EF", c.memaddr = 0, c.memlen = 0x1000; }, SharedDefs::LPCmdNackErr,
+         [](CmdArgs& c) { c.ext_stor_name = "EF", c.memaddr = 0x40000000, c.memlen = 0x1000; }, SharedDefs::LPCmdNackErr,
          "step ExtFlhErase, ret=0x1", std::nullopt, 0},
         {"flash erase refused", {"nack:erase:1:0x82"}, "flasherase",
          [](CmdArgs& c) { c.memaddr = 0x800000, c.memlen = 0x1000; }, SharedDefs::LPCmdNackErr,
@@ -126,14 +131,15 @@ TEST_F(HostResults, EveryNonCodeDeviceValueReachesTheHostAsANamedCode) {
     };
     std::vector<std::vector<std::string>> faults;
     for (const auto& c : cases) faults.push_back(c.faults);
-    Start(faults);
+    constexpr std::int64_t kFirst = 16;
+    Start(kFirst, faults);
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.what);
         cap.clear();
         CmdArgs args;
-        args.lineid = static_cast<std::int64_t>(i);
+        args.lineid = kFirst + static_cast<std::int64_t>(i);
         c.fill(args);
         EXPECT_EQ(BurnCore::do_main(c.cmd, args), c.result) << cap.Text();
         EXPECT_TRUE(cap.Contains(c.rawLine)) << cap.Text();
@@ -149,18 +155,19 @@ TEST_F(HostResults, EveryNonCodeDeviceValueReachesTheHostAsANamedCode) {
 // bootloader's): a host polling the status calls sees the bootloader failed
 // with the transfer's code, not a re-sync under way with error value 0.
 TEST_F(HostResults, TheFirstImagesFailureShowsItsOwnStateAndErrorValue) {
-    Start({{"nack:agent.datahead:1+:0x82"}});
+    constexpr std::int64_t kLine = 30;
+    Start(kLine, {{"nack:agent.datahead:1+:0x82"}});
     CmdArgs args;
-    args.lineid = 0;
+    args.lineid = kLine;
     const int ret = BurnCore::do_main("burn", args);
     ASSERT_NE(ret, 0) << cap.Text();
-    EXPECT_EQ(BurnCore::GetLineDldStat(0, kAgent), SharedDefs::gdldsuccess);
-    EXPECT_EQ(BurnCore::GetLineDldStat(0, kBootloader), SharedDefs::gdldfail) << cap.Text();
-    const auto errv = BurnCore::GetLineDldErrV(0, kBootloader);
+    EXPECT_EQ(BurnCore::GetLineDldStat(kLine, kAgent), SharedDefs::gdldsuccess);
+    EXPECT_EQ(BurnCore::GetLineDldStat(kLine, kBootloader), SharedDefs::gdldfail) << cap.Text();
+    const auto errv = BurnCore::GetLineDldErrV(kLine, kBootloader);
     ASSERT_TRUE(errv.has_value());
     EXPECT_NE(*errv, 0);
     EXPECT_EQ(*errv, ret) << "the code the host got is the one the image keeps";
-    EXPECT_EQ(BurnCore::GetLineDldStat(0, kSystem), std::nullopt) << "the burn stopped at the bootloader";
+    EXPECT_EQ(BurnCore::GetLineDldStat(kLine, kSystem), std::nullopt) << "the burn stopped at the bootloader";
 }
 
 } // namespace
