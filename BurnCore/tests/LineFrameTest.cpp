@@ -6,10 +6,12 @@
 #include <climits>
 
 #include "BurnCore/DoMain.h"
+#include "BurnCore/UserBreak.h"
 #include "CallFrame.h"
 #include "FailureNote.h"
 #include "Utilities.h"
 #include "FrontFakes.h"
+#include "SharedDefs/UserBreak.h"
 
 using namespace FrontTest;
 using BurnCore::do_main;
@@ -210,6 +212,29 @@ TEST_F(FrameKinds, ValuesAHostWouldMisreadBecomeNamedCodes) {
         EXPECT_TRUE(HasLine(BurnCore::FailedText("sysreset", c.result), Level::Error, 0)) << Dump();
         EXPECT_TRUE(HasLine(note, Level::Error, 0)) << Dump();
     }
+}
+
+// A host's break reaches the command running when it is asked for, never
+// the next one.
+TEST_F(FrameKinds, ABreakAskedBetweenCommandsDoesNotBreakTheNext) {
+    auto op = [](bool askNow) {
+        return [askNow](const std::string&, ParaArgs&) -> int {
+            if (askNow) BurnCore::RequestUserBreak();
+            try {
+                SharedDefs::CheckUserBreak(); // as a download's exchange does
+                return 0;
+            } catch (const SharedDefs::UserBreak&) {
+                return SharedDefs::DownloadBreakError;
+            }
+        };
+    };
+    CmdArgs c = FullRecord(0);
+    pl->onOp = op(true);
+    EXPECT_EQ(do_main("burn", c), SharedDefs::DownloadBreakError);
+    EXPECT_FALSE(pl->Busy(0));
+    BurnCore::RequestUserBreak(); // while no command runs
+    pl->onOp = op(false);
+    EXPECT_EQ(do_main("burn", c), 0);
 }
 
 TEST_F(FrameKinds, BusyLineIsRefusedWithoutRelease) {
