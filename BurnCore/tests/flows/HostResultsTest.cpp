@@ -52,6 +52,9 @@ protected:
     // for the life of the process, so each test takes lines of its own.
     void Start(std::int64_t first, const std::vector<std::vector<std::string>>& faults) {
         std::string lines;
+        // The lines before `first` name no board; only their places count.
+        for (std::int64_t i = 0; i < first; ++i)
+            lines += "line_" + std::to_string(i) + "_com = " + dir.Path("no-board-" + std::to_string(i)) + "\n";
         for (std::size_t i = 0; i < faults.size(); ++i) {
             std::vector<std::string> options;
             for (const auto& rule : faults[i]) options.insert(options.end(), {"--fault", rule});
@@ -165,8 +168,8 @@ TEST_F(HostResults, TheFirstImagesFailureShowsItsOwnStateAndErrorValue) {
     EXPECT_EQ(BurnCore::GetLineDldStat(kLine, kBootloader), SharedDefs::gdldfail) << cap.Text();
     const auto errv = BurnCore::GetLineDldErrV(kLine, kBootloader);
     ASSERT_TRUE(errv.has_value());
-    EXPECT_NE(*errv, 0);
-    EXPECT_EQ(*errv, ret) << "the code the host got is the one the image keeps";
+    EXPECT_EQ(*errv, 1) << "the transfer's own value: the agent's refusal";
+    EXPECT_EQ(ret, SharedDefs::LPCmdNackErr);
     EXPECT_EQ(BurnCore::GetLineDldStat(kLine, kSystem), std::nullopt) << "the burn stopped at the bootloader";
 }
 
