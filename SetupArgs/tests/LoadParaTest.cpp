@@ -316,9 +316,11 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
 
 } // namespace
 
-// "-1" reads as 0xFFFFFFFF: the count is clamped to the line limit, not scanned.
+// A count above the line limit is clamped, not scanned; "-1" is no count.
 TEST_F(LoadPara, LineCountAboveTheLimitIsClamped) {
-    for (const char* text : {"-1", "33", "4294967295"}) {
+    ParaArgs negative = FreshArgs(Write("[config]\nlinenum = -1\nline_0_com = COM1\n"));
+    EXPECT_EQ(Load(negative), SharedDefs::ParameterError);
+    for (const char* text : {"33", "4294967295"}) {
         ParaCapture cap;
         ParaArgs a = FreshArgs(Write(std::string("[config]\nlinenum = ") + text + "\nline_0_com = COM1\n"));
         ASSERT_EQ(Load(a), 0) << text;
