@@ -46,7 +46,10 @@ int Generate(const SharedDefs::ParaArgs& args) {
         log.logError("xsd validator except ! :(");
         log.logError(e.what());
         return SharedDefs::FileCheckErr;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // An unreadable or broken schema file: say so, not just fail.
+        log.logError(SharedDefs::StrFormat("xsdfile %s cannot be used as a schema: %s", args.xsdfile.c_str(),
+                                           e.what()));
         return SharedDefs::FileCheckErr;
     }
     if (!validator->validate(args.xmlfile)) {

@@ -60,6 +60,12 @@ TEST_F(GenerateTest, RefusalsWriteNoFile) {
     // The schema failure's second line is libxml2's own message; the XML
     // failure's report follows it in nine lines.
     EXPECT_EQ(Lines(Level::Info).size(), 9u);
+
+TEST_F(GenerateTest, ASchemaThatCannotBeReadSaysSo) {
+    EXPECT_EQ(Generate(Args(dir.Path(), kSample)), SharedDefs::FileCheckErr);
+    const auto errors = Lines(Level::Error);
+    ASSERT_FALSE(errors.empty()) << capture.Text();
+    EXPECT_EQ(errors.front().rfind("xsdfile " + dir.Path() + " cannot be used as a schema: ", 0), 0u) << errors.front();
 }
 
 TEST_F(GenerateTest, SchemaErrorCarriesTheParserMessage) {
