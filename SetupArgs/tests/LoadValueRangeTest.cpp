@@ -38,7 +38,7 @@ TEST_F(LoadValueRange, WideOrNegativeValuesFailTheLoadNamingSectionKeyAndValue) 
     } cases[] = {
         {"[bootloader]\nburnaddr = 0x100800000\n", "section[bootloader] option[burnaddr] value 0x100800000"},
         {"[system]\nburnaddr = 10000000000000000\n", "section[system] option[burnaddr] value 10000000000000000"},
-        {"[flexfile0]\nfilepath = f.bin\nburnaddr = 1_0000_0000\n", "option[burnaddr] value 1_0000_0000"},
+        {"[flexfile0]\nfilepath = f.bin\nburnaddr = 100000000\n", "section[flexfile0] option[burnaddr] value 100000000"},
         {"[storage_cfg]\nap_flash_size = -0x10\n", "section[storage_cfg] option[ap_flash_size] value -0x10"},
         {"[control]\nremap_dld_addr = 4294967296\n", "section[control] option[remap_dld_addr] value 4294967296"},
         {"[control]\ndetect = 1\ndetcnt = -1\n", "section[control] option[detcnt] value -1"},
@@ -77,9 +77,7 @@ TEST_F(LoadValueRange, AFileThatDoesNotParseNamesTheLineAndCause) {
     SetupArgs::TPreLoadPara values;
     EXPECT_EQ(SetupArgs::PreLoadConstPara(args.cfgfile, values), SharedDefs::FileCheckErr);
     EXPECT_EQ(SetupArgs::LoadParaToArgs(args), SharedDefs::FileCheckErr);
-    const auto errors = lines.Error();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors.back().find(":3: line without '=' or ':'"), std::string::npos) << errors.back();
+    EXPECT_TRUE(lines.Contains("please check it: " + args.cfgfile + ":3: line without '=' or ':'"));
 }
 
 } // namespace

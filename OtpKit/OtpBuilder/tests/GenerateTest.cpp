@@ -60,6 +60,7 @@ TEST_F(GenerateTest, RefusalsWriteNoFile) {
     // The schema failure's second line is libxml2's own message; the XML
     // failure's report follows it in nine lines.
     EXPECT_EQ(Lines(Level::Info).size(), 9u);
+}
 
 TEST_F(GenerateTest, ASchemaThatCannotBeReadSaysSo) {
     EXPECT_EQ(Generate(Args(dir.Path(), kSample)), SharedDefs::FileCheckErr);
