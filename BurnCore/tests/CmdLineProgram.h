@@ -1,13 +1,19 @@
 #pragma once
 // The command-line program run as a subprocess from a temporary tool folder:
 // a copy of the program and the component libraries, the product manager
-// file, a configuration with a system image and a body for it.
+// file, a configuration with a system image and a body for it; helpers to
+// start it without waiting and to point its line at the simulated board.
+#include <spawn.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "TestSupport/Shell.h"
+#include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
 namespace BurnCore::Testing {
@@ -34,9 +40,35 @@ protected:
         tool.Write("system.bin", body);
     }
 
-    TestSupport::ShellRun Run(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' ./BurnCore " +
-                                     args);
+    std::string Command(const std::string& args) const {
+        return "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' exec ./BurnCore " + args;
+    }
+    TestSupport::ShellRun Run(const std::string& args) const { return TestSupport::RunShell(Command(args)); }
+    // Starts the program without waiting, its output going to the file out.
+    pid_t Start(const std::string& args, const char* out) const {
+        std::string cmd = Command(args) + " >'" + tool.Path(out) + "' 2>&1";
+        char sh[] = "/bin/sh", c[] = "-c";
+        char* argv[] = {sh, c, cmd.data(), nullptr};
+        pid_t pid = -1;
+        return posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+    }
+    // One line on the board's port: the agent, and the system image burned
+    // at 0x840000.
+    void ConfigureBoardLine(const std::string& port) {
+        tool.Write("agentboot.bin", std::string(3000, 'a'));
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
+                                     "\n[bootloader]\nblloadskip = 1\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[control]\nexternreset = dummy\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    }
+    // Whether the board's AP flash holds system.bin at 0x40000.
+    bool SystemBurned(const TestSupport::SimBoardProcess& board) const {
+        const auto flash = board.Region("ap_flash");
+        const std::string body = tool.Read("system.bin");
+        return flash.size() >= 0x40000 + body.size() &&
+               std::equal(body.begin(), body.end(), flash.begin() + 0x40000,
+                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
     }
     std::string File(const char* name) const { return tool.Path(name); }
 

@@ -4,6 +4,10 @@
 // verifies.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -218,12 +222,7 @@ TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
 
 TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
     TestSupport::SimBoardProcess board;
-    tool.Write("agentboot.bin", std::string(3000, 'a'));
-    tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
-                                 "\n[bootloader]\nblloadskip = 1\n"
-                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                 "[control]\nexternreset = dummy\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    ConfigureBoardLine(board.Port());
     auto r = Run("burn");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Burn OK!"), std::string::npos) << r.output;
@@ -247,12 +246,38 @@ TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
 
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
-    const auto flash = board.Region("ap_flash");
-    const std::string body = tool.Read("system.bin");
-    ASSERT_GE(flash.size(), 0x40000 + body.size());
-    EXPECT_TRUE(std::equal(body.begin(), body.end(), flash.begin() + 0x40000, [](char a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(a) == b;
-    }));
+    EXPECT_TRUE(SystemBurned(board));
+}
+
+// Ctrl+C while the system image travels: the transfer takes its break path
+// (the board is told to disconnect), the program ends with the break code,
+// and the next run burns.
+TEST_F(CmdLineProgram, InterruptMidTransferBreaksTheBurnAndTheNextRunBurns) {
+    // The board holds its answer to the first agent data block long enough
+    // for the signal to land while the transfer is under way.
+    TestSupport::SimBoardProcess board({"--fault", "delay:agent.data:1:500"});
+    ConfigureBoardLine(board.Port());
+    const pid_t pid = Start("burn", "run.out");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(board.WaitFor("fault"));
+    ::kill(pid, SIGINT);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    const std::string out = tool.Read("run.out");
+    ASSERT_TRUE(WIFEXITED(st)) << out;
+    EXPECT_EQ(WEXITSTATUS(st), 1) << out;
+    EXPECT_NE(out.find("ret=0x00000099"), std::string::npos) << out;
+    std::size_t disconnects = 0;
+    for (const auto& e : board.Events("command")) disconnects += e["cmd"] == "disconnect";
+    EXPECT_EQ(disconnects, 2u) << "the disconnect pair";
+    EXPECT_TRUE(board.Events("burned").empty());
+
+    board.PowerCycle();
+    const auto r = Run("burn");
+    EXPECT_EQ(r.status, 0) << r.output;
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    EXPECT_TRUE(SystemBurned(board));
 }
 
 } // namespace
