@@ -67,31 +67,46 @@ TEST_F(PackageFlow, ExtractorFailures) {
     EXPECT_EQ(DrawRun(), PkgPathNotExistErr);
 }
 
-TEST_F(PackageFlow, WhatTheExtractorWroteIsCheckedBeforeAndAfterTheCopy) {
+// Whatever is wrong with what the extractor wrote, every target keeps its
+// bytes: the images are checked before the first target is touched.
+TEST_F(PackageFlow, ABadImageLeavesEveryTargetAsItWas) {
+    TestSupport::LogCapture log;
     struct Case {
         const char* knob;
-        std::string file;
+        Json value;
         int ret;
+        const char* line;
     };
     const Case cases[] = {
-        {"unsafe_name", "cp.bin", FileCheckErr},        // refused when the image-info file is read
-        {"missing", "cp.bin", FileNotExistErr},         // the copy finds no source
-        {"wrong_hash", "cp.bin", InvalidBodyKeyHashError}, // the drawn target fails its check
+        {"unsafe_name", "cp.bin", FileCheckErr, ""},             // refused when the image-info file is read
+        {"missing", "cp.bin", FileNotExistErr, "copy fail"},     // no source to copy
+        {"wrong_hash", "cp.bin", InvalidBodyKeyHashError, "hash value for"},
+        {"fifo", "cp.bin", FileCheckErr, "not a plain file"},    // never waited on
+        {"link", "cp.bin", FileCheckErr, "passes through a link in the extraction folder"},
+        {"exit", 3, PkgExtractErr, "script excuted ret = 0x00000003"},
     };
     for (const Case& c : cases) {
         Json m = manifest;
-        m[c.knob] = c.file;
+        m[c.knob] = c.value;
         dir.Write("fw.pkg", m.dump(1));
         fs::remove_all(args.pkg_extract_dir);
         fs::remove(args.arg_chk_info_path);
+        dir.Write("cfg/bl.bin", "old bl");
+        dir.Write("cfg/sys.bin", "old sys");
         dir.Write("cfg/cp.bin", "old cp");
         EXPECT_EQ(DrawRun(), c.ret) << c.knob;
+        EXPECT_TRUE(log.Contains(c.line)) << c.knob;
         EXPECT_FALSE(ReadJsonInfo().contains("ExtractSyncRec")) << c.knob;
-        if (c.ret != InvalidBodyKeyHashError) {
-            EXPECT_EQ(dir.Read("cfg/cp.bin"), "old cp") << c.knob;
-        }
+        EXPECT_EQ(dir.Read("cfg/bl.bin"), "old bl") << c.knob;
+        EXPECT_EQ(dir.Read("cfg/sys.bin"), "old sys") << c.knob;
+        EXPECT_EQ(dir.Read("cfg/cp.bin"), "old cp") << c.knob;
+        EXPECT_FALSE(fs::exists(dir.Path("cfg/.img.sync.tmp"))) << c.knob;
     }
     EXPECT_FALSE(fs::exists(dir.Path("cp.bin")));
+    // The same package without the fault draws all three.
+    WritePackage();
+    ASSERT_EQ(DrawRun(), 0);
+    EXPECT_EQ(dir.Read("cfg/cp.bin"), "cp bytes");
 }
 
 // Whether the pre-extract step must extract again, over image-info files.

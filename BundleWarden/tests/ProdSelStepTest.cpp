@@ -71,8 +71,9 @@ TEST_F(ProdSelStep, Failures) {
         {"extractor fails", Json{{"exit", 1}}, PkgExtractErr, "PkgProdSelGen failed, script excuted ret = 0x00000001"},
         {"data image not extracted", Json{{"missing", "mvr/base.ini"}}, FileNotExistErr,
          "PkgProdSelGen PkgSyncMVGDCmnMd failed, ret = 0x00001000"},
-        {"data image corrupt", Json{{"wrong_hash", "mvr/base.ini"}}, FileCheckErr,
-         "PkgProdSelGen PkgChkTgtBinsMVR failed, ret = 0x00001001"},
+        // Found before the copy: nothing lands in the regeneration folder.
+        {"data image corrupt", Json{{"wrong_hash", "mvr/base.ini"}}, InvalidBodyKeyHashError,
+         "PkgProdSelGen PkgSyncMVGDCmnMd failed, ret = 0x0000006b"},
         {"draw mode carried", Json{{"pkgarg", {{"pkgmode", 0}, {"productname", "prod_a"}}}}, ParameterError,
          "PkgProdSelGen failed, ret = 0x00000002"},
     };

@@ -185,11 +185,16 @@ TEST_F(TargetSync, DrawModeRefusals) {
 TEST_F(TargetSync, BootloaderSizeLiftIsUndoneOnEveryExit) {
     Extracted(bw.pkginfo.bl_image, "bl.bin", "BL image");
     bw.pkginfo.bl_image.filemsize = 4;
-    args.bl_biname = dir.Path("cfg/bl.bin");
+    args.bl_biname = dir.Write("cfg/bl.bin", "old");
     args.sysskip = args.cp_sysskip = 1;
-    ASSERT_EQ(bw.PkgSyncBurnBinsDrMd(args), 0);
+    // Too large for its limit: not copied, and a target of that size fails.
+    EXPECT_EQ(bw.PkgSyncBurnBinsDrMd(args), ImageSizeErr);
+    EXPECT_EQ(dir.Read("cfg/bl.bin"), "old");
+    dir.Write("cfg/bl.bin", "BL image");
     EXPECT_EQ(bw.PkgChkTgtBinsDrMd(args), ImageSizeErr);
+    // Both follow the lift.
     args.pkg_drmd_burnsize_nocheck = 1;
+    ASSERT_EQ(bw.PkgSyncBurnBinsDrMd(args), 0);
     EXPECT_EQ(bw.PkgChkTgtBinsDrMd(args), 0);
     EXPECT_EQ(bw.pkginfo.bl_image.filemsize, 4u);
     // An item without an address throws inside the check: the limit is back all the same.
@@ -258,6 +263,9 @@ TEST_F(RegenSync, ConfiguredFileElsewhereOrAnUnsafeProductName) {
     args.bl_biname = dir.Path("elsewhere/bl.bin");
     EXPECT_EQ(bw.PkgSyncBurnBinsRgMd(args), FileCheckErr);
     EXPECT_TRUE(log.Contains("PkgSyncBurnBinsRgMd path not equal"));
+    EXPECT_FALSE(fs::exists(dir.Path("elsewhere/bl.bin"))) << "refused before anything is written";
+    // A right copy in the wrong place fails the check as well.
+    dir.Write("elsewhere/bl.bin", "BL image");
     EXPECT_EQ(bw.PkgImgTgtRgMdChk(args), FileCheckErr);
     EXPECT_TRUE(log.Contains("PkgChkTgtBinsRgMd path not equal"));
 
@@ -268,6 +276,41 @@ TEST_F(RegenSync, ConfiguredFileElsewhereOrAnUnsafeProductName) {
         EXPECT_EQ(bw.PkgImgTgtRgMdChk(args), FileCheckErr) << name;
     }
     EXPECT_FALSE(fs::exists(dir.Path("etc")));
+}
+
+TEST_F(RegenSync, NothingIsWrittenUnlessEveryImageIsRight) {
+    TestSupport::LogCapture log;
+    Extracted(bw.pkginfo.bl_image, "bl.bin", "BL image");
+    Extracted(bw.pkginfo.bl2_image, "bl2.bin", "BL2 image", 0x820000, "BL2");
+    args.sysskip = args.cp_sysskip = 1;
+    args.bl_biname = dir.Write("regen/board_x_images/bl.bin", "old bl");
+    args.bl2_biname = folder + "/bl2.bin";
+    Flex(0, "nv.bin", "nv", folder + "/nv.bin");
+    auto& flex = bw.pkginfo.pkgflx_img_list[0];
+    flex.hashv->at(0) ^= 0xFF;
+    EXPECT_EQ(bw.PkgSyncBurnBinsRgMd(args), InvalidBodyKeyHashError);
+    EXPECT_EQ(dir.Read("regen/board_x_images/bl.bin"), "old bl");
+    EXPECT_FALSE(fs::exists(folder + "/bl2.bin"));
+    EXPECT_FALSE(fs::exists(folder + "/nv.bin"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no staged file left";
+
+    flex.hashv->at(0) ^= 0xFF;
+    ASSERT_EQ(bw.PkgSyncBurnBinsRgMd(args), 0);
+    EXPECT_EQ(dir.Read("regen/board_x_images/bl.bin"), "BL image");
+    EXPECT_EQ(bw.PkgImgTgtRgMdChk(args), 0);
+    EXPECT_EQ(TgtTexts().front(), "Check  'BL' 'BL2' Success.");
+    // The second bootloader's target is checked like the others.
+    dir.Write("regen/board_x_images/bl2.bin", "tampered");
+    EXPECT_EQ(bw.PkgChkTgtBinsRgMd(args), InvalidBodyKeyHashError);
+    EXPECT_EQ(TgtTexts().back(), "Check BL2 fail");
+
+    // No regeneration folder configured: refused, nothing lands in the
+    // working folder.
+    args.tTransPara->GetAssoPara().pkg_bins_regen_targetdir = "";
+    EXPECT_EQ(bw.PkgSyncBurnBinsRgMd(args), PkgRegenPathNotCfgErr);
+    EXPECT_EQ(bw.PkgSyncMVGDCmnMd(args), PkgRegenPathNotCfgErr);
+    EXPECT_TRUE(log.Contains("PkgSyncBurnBinsRgMd regen_full_tgtdir empty illegal"));
+    EXPECT_FALSE(fs::exists("board_x_images"));
 }
 
 TEST_F(RegenSync, DataImagesCopiedAndCheckedByBitmap) {

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ArgCopies.h"
+#include "BreakSignal.h"
 #include "OfflineTools.h"
 #include "PackageRun.h"
 #include "ParaLoadFront.h"
@@ -240,6 +241,7 @@ int main(int argc, const char* const argv[]) {
 
     if (device) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);
+        CatchInterruptAsBreak();
         return do_main(parsed.operation, cmdargs);
     }
     // The loaded record stays as loaded; the operation runs on a copy.

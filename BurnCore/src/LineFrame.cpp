@@ -11,6 +11,7 @@
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -90,6 +91,8 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
                  const PostStep& post) {
     const auto& msg = ctx.tTopThreadMsg;
     const std::int64_t lineid = ctx.LineIdArg();
+    // A break asked for while no command ran is none of this one's concern.
+    SharedDefs::ResetUserBreak();
 
     // Before the first successful load there is nothing to work on.
     std::shared_ptr<SharedDefs::ParaArgs> copy;

@@ -4,6 +4,10 @@
 // verifies.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -114,9 +118,35 @@ protected:
         tool.Write("system.bin", body);
     }
 
-    TestSupport::ShellRun Run(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' ./BurnCore " +
-                                     args);
+    std::string Command(const std::string& args) const {
+        return "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' exec ./BurnCore " + args;
+    }
+    TestSupport::ShellRun Run(const std::string& args) const { return TestSupport::RunShell(Command(args)); }
+    // Starts the program without waiting, its output going to the file out.
+    pid_t Start(const std::string& args, const char* out) const {
+        std::string cmd = Command(args) + " >'" + tool.Path(out) + "' 2>&1";
+        char sh[] = "/bin/sh", c[] = "-c";
+        char* argv[] = {sh, c, cmd.data(), nullptr};
+        pid_t pid = -1;
+        return posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+    }
+    // One line on the board's port: the agent, and the system image burned
+    // at 0x840000.
+    void ConfigureBoardLine(const std::string& port) {
+        tool.Write("agentboot.bin", std::string(3000, 'a'));
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
+                                     "\n[bootloader]\nblloadskip = 1\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[control]\nexternreset = dummy\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    }
+    // Whether the board's AP flash holds system.bin at 0x40000.
+    bool SystemBurned(const TestSupport::SimBoardProcess& board) const {
+        const auto flash = board.Region("ap_flash");
+        const std::string body = tool.Read("system.bin");
+        return flash.size() >= 0x40000 + body.size() &&
+               std::equal(body.begin(), body.end(), flash.begin() + 0x40000,
+                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
     }
     std::string File(const char* name) const { return tool.Path(name); }
 
@@ -246,12 +276,7 @@ TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
 
 TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
     TestSupport::SimBoardProcess board;
-    tool.Write("agentboot.bin", std::string(3000, 'a'));
-    tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
-                                 "\n[bootloader]\nblloadskip = 1\n"
-                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                 "[control]\nexternreset = dummy\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    ConfigureBoardLine(board.Port());
     auto r = Run("burn");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("Burn OK!"), std::string::npos) << r.output;
@@ -275,12 +300,38 @@ TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
 
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
-    const auto flash = board.Region("ap_flash");
-    const std::string body = tool.Read("system.bin");
-    ASSERT_GE(flash.size(), 0x40000 + body.size());
-    EXPECT_TRUE(std::equal(body.begin(), body.end(), flash.begin() + 0x40000, [](char a, std::uint8_t b) {
-        return static_cast<std::uint8_t>(a) == b;
-    }));
+    EXPECT_TRUE(SystemBurned(board));
+}
+
+// Ctrl+C while the system image travels: the transfer takes its break path
+// (the board is told to disconnect), the program ends with the break code,
+// and the next run burns.
+TEST_F(CmdLineProgram, InterruptMidTransferBreaksTheBurnAndTheNextRunBurns) {
+    // The board holds its answer to the first agent data block long enough
+    // for the signal to land while the transfer is under way.
+    TestSupport::SimBoardProcess board({"--fault", "delay:agent.data:1:500"});
+    ConfigureBoardLine(board.Port());
+    const pid_t pid = Start("burn", "run.out");
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(board.WaitFor("fault"));
+    ::kill(pid, SIGINT);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    const std::string out = tool.Read("run.out");
+    ASSERT_TRUE(WIFEXITED(st)) << out;
+    EXPECT_EQ(WEXITSTATUS(st), 1) << out;
+    EXPECT_NE(out.find("ret=0x00000099"), std::string::npos) << out;
+    std::size_t disconnects = 0;
+    for (const auto& e : board.Events("command")) disconnects += e["cmd"] == "disconnect";
+    EXPECT_GE(disconnects, 1u) << "the board was told to disconnect";
+    EXPECT_TRUE(board.Events("burned").empty());
+
+    board.PowerCycle();
+    const auto r = Run("burn");
+    EXPECT_EQ(r.status, 0) << r.output;
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    EXPECT_TRUE(SystemBurned(board));
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/DoMain.h"
+#include "BurnCore/UserBreak.h"
 #include "FailureNote.h"
 #include "Utilities.h"
 #include "FrontFakes.h"
+#include "SharedDefs/UserBreak.h"
 
 using namespace FrontTest;
 using BurnCore::do_main;
@@ -181,6 +183,29 @@ TEST_F(FrameKinds, AFailedCommandEndsWithItsOperationsClosingLine) {
     pl->onOp = [](const std::string&, ParaArgs&) { return 5; };
     EXPECT_EQ(do_main("memread", c), 5);
     EXPECT_EQ(Dump().find("stale"), std::string::npos);
+}
+
+// A host's break reaches the command running when it is asked for, never
+// the next one.
+TEST_F(FrameKinds, ABreakAskedBetweenCommandsDoesNotBreakTheNext) {
+    auto op = [](bool askNow) {
+        return [askNow](const std::string&, ParaArgs&) -> int {
+            if (askNow) BurnCore::RequestUserBreak();
+            try {
+                SharedDefs::CheckUserBreak(); // as a download's exchange does
+                return 0;
+            } catch (const SharedDefs::UserBreak&) {
+                return SharedDefs::DownloadBreakError;
+            }
+        };
+    };
+    CmdArgs c = FullRecord(0);
+    pl->onOp = op(true);
+    EXPECT_EQ(do_main("burn", c), SharedDefs::DownloadBreakError);
+    EXPECT_FALSE(pl->Busy(0));
+    BurnCore::RequestUserBreak(); // while no command runs
+    pl->onOp = op(false);
+    EXPECT_EQ(do_main("burn", c), 0);
 }
 
 TEST_F(FrameKinds, BusyLineIsRefusedWithoutRelease) {

@@ -9,7 +9,7 @@
 
 #include "DldLog.h"
 #include "Download/DLDManage.h"
-#include "Download/UserBreak.h"
+#include "SharedDefs/UserBreak.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace Download {
@@ -26,7 +26,7 @@ template <typename Step>
 StepEnd Guarded(Step&& step) {
     try {
         return {step(), false, nullptr};
-    } catch (const UserBreak&) {
+    } catch (const SharedDefs::UserBreak&) {
         return {0, true, nullptr};
     } catch (...) {
         return {0, false, std::current_exception()};

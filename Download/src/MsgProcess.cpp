@@ -8,6 +8,7 @@
 #include "Download/ProtocolRsp.h"
 #include "Download/TraceSwitches.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace Download {
 
@@ -50,6 +51,9 @@ int DLDManage::MsgProcess(SharedDefs::SerialPort& ser, ProtocolCmd& cmd, Protoco
         Banner(log, "MsgProcess Sending", "  ");
     }
     for (;;) {
+        // The operator's break ends the exchange between attempts; the
+        // driver's guard takes it from here.
+        SharedDefs::CheckUserBreak();
         ret = 0;
         if (errCount > kMaxErrCount) {
             ret = SharedDefs::MsgMaxCntErr;

@@ -9,6 +9,7 @@
 #include "Download/TraceSwitches.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace Download {
 
@@ -66,6 +67,8 @@ int DLDManage::PreambleSync(SharedDefs::SerialPort& ser, const SyncWords& words,
     ser.SetTimeout(kSyncReadTimeout);
     int retValue = 0;
     for (std::int64_t errCount = 0;; ) {
+        // Only the drivers' sync is guarded against the operator's break.
+        if (words.idle) SharedDefs::CheckUserBreak();
         if (errCount > maxErrCount) {
             retValue = PreambleNoRspErr;
             break;

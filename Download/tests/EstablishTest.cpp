@@ -5,7 +5,7 @@
 #include "DldTestKit.h"
 #include "Download/ProtocolConsts.h"
 #include "Download/ProtocolInfo.h"
-#include "Download/UserBreak.h"
+#include "SharedDefs/UserBreak.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/TransPara.h"
@@ -232,7 +232,7 @@ TEST(Drivers, UserBreakDuringTheEstablishmentSendsTheDisconnect) {
     DLDManage mgr(line, clock);
     int reads = 0;
     FailingPort port([&] {
-        if (++reads == 1) throw UserBreak();
+        if (++reads == 1) throw SharedDefs::UserBreak();
     });
     // The disconnect exchange then meets a silent peer: its result comes back.
     EXPECT_EQ(mgr.Download(port, Bytes{1, 2, 3}, 7), SharedDefs::UartReadWriteTimeOutErr);

@@ -3,11 +3,14 @@
 // every fault the board can play ending in a retry or in the code it must.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DldTestKit.h"
 #include "Download/ProtocolConsts.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/TransPara.h"
+#include "SharedDefs/UserBreak.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -169,5 +172,44 @@ TEST(SimBoardEndToEnd, EveryFaultEndsInARetryOrItsCode) {
         } else {
             EXPECT_EQ(rig.mgr.GetDLDStat(*img)->dlderrval, got);
         }
+    }
+}
+
+// The operator's break, asked for from another thread once the board plays
+// its fault: during the establishment the board is told to disconnect; during
+// the sync nothing more is sent.
+TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
+    const struct {
+        const char* rule;
+        const char* line;
+        bool disconnect;
+    } cases[] = {
+        {"delay:data:1:300", "DLDEstablishProcess:Sending disconnect for test end", true},
+        {"drop:preamble:1+", "Download->DLDIdleProcess DownloadBreak, ImageId=0x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Rig rig({"--fault", c.rule});
+        auto agent = MakeImage("agentboot", 6000, std::nullopt);
+        rig.mgr.DLDStatInit(*agent);
+        SharedDefs::ResetUserBreak();
+        std::thread operatorBreak([&] {
+            if (rig.board.WaitFor("fault")) SharedDefs::RequestUserBreak();
+        });
+        TestSupport::LogCapture logs;
+        EXPECT_EQ(rig.mgr.TryDownload(*rig.port, *agent, OBMIDENTIFIER), SharedDefs::DownloadBreakError);
+        operatorBreak.join();
+        EXPECT_TRUE(logs.Contains(c.line));
+        std::size_t disconnects = 0, commands = 0;
+        for (const auto& e : rig.board.Events("command")) {
+            ++commands;
+            disconnects += e["cmd"] == "disconnect";
+        }
+        // The board may log the pair's second frame after the host is done.
+        EXPECT_EQ(disconnects > 0, c.disconnect);
+        if (!c.disconnect) {
+            EXPECT_EQ(commands, 0u) << "nothing sent after the sync";
+        }
+        EXPECT_TRUE(rig.board.Violations().empty()) << rig.ViolationText();
     }
 }

@@ -136,7 +136,7 @@ TEST_F(LPCRspTest, ResetReplyLengthIsRepairedFromWhatWaits) {
     }
 }
 
-TEST_F(LPCRspTest, LikelyResetReplyLooksForTheResetAcknowledgement) {
+TEST_F(LPCRspTest, LikelyResetReplyTakesZzPairsOrTheAcknowledgement) {
     struct Case {
         Bytes data;
         std::uint8_t cid;
@@ -150,7 +150,14 @@ TEST_F(LPCRspTest, LikelyResetReplyLooksForTheResetAcknowledgement) {
         {{0x00, 0x72, 0x73, 0x00}, 0x00, 0},                         // pairs only at even offsets
         {{0x72, 0x73, 0x70}, 0x00, 1},                               // only bytes 0 and 1 form a pair
         {{0x72}, 0x00, 0},                                           // a single byte forms none
-        {{0x5A, 0x7A, 0x5A, 0x7A, 0x5A, 0x7A, 0x5A, 0x7A}, 0x00, 0}, // not the acknowledgement
+        {{0x5A, 0x7A, 0x5A, 0x7A, 0x5A, 0x7A, 0x5A, 0x7A}, 0x00, 1}, // the Zz pattern whole
+        {{0x5A, 0x7A, 0x00, 0x00}, 0x00, 1},                         // one Zz pair
+        {{0x7A, 0x5A, 0x7A, 0x5A}, 0x00, 0},                         // the pattern one byte off
+        {{0x00, 0x00, 0x00, 0x5A, 0x7A}, 0x00, 0},                   // a Zz pair at an odd offset
+        {{0x5A, 0x7A, 0x5A}, 0x00, 1},                               // only bytes 0 and 1 form a pair
+        {{0x5A}, 0x00, 0},
+        {{0x72, 0x73, 0x5A, 0x7A, 0x70, 0x2E}, 0x00, 1},             // both forms mixed
+        {{0x5A, 0x5A, 0x7A, 0x7A}, 0x00, 0},                         // neither form's pairs
         {{}, 0x00, 0},
         {Bytes(8, 0x00), 0x4C, 1}, // the command's own pair and 8 bytes: whatever they hold
         {Bytes(7, 0x00), 0x4C, 0},

@@ -151,5 +151,46 @@ TEST_F(OnBoard, SecureModeNegotiatedAndRefused) {
     EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
 }
 
+// A resetting agent's reply may be spoilt: the acknowledgement or the Zz
+// pattern under a bad CRC-32 still answers the reset, which is not sent again.
+TEST_F(OnBoard, GarbledResetRepliesCountAsAnswered) {
+    for (const char* data : {"", "zzzz:sysreset:1"}) {
+        SCOPED_TRACE(data);
+        std::vector<std::string> options{"--fault", "badcrc:sysreset:1"};
+        if (*data) options.insert(options.end(), {"--fault", data});
+        Start(options);
+        ASSERT_EQ(mgr.LPCSyncProcess(args), 0);
+        TestSupport::LogCapture logs;
+        EXPECT_EQ(mgr.LPCSysReset(args), 0);
+        EXPECT_TRUE(logs.Contains("CheckRsp, Likely a reset rsp"));
+        EXPECT_TRUE(board->WaitFor("power-cycle"));
+        EXPECT_EQ(board->Events("fault").size(), *data ? 2u : 1u);
+        std::size_t resets = 0;
+        for (const auto& e : board->Events("command")) resets += e["cmd"] == "sysreset";
+        EXPECT_EQ(resets, 1u);
+        EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
+    }
+}
+
+// A reply without data is no value: the fetch and the UUID read fail, and the
+// UUID file stays empty.
+TEST_F(OnBoard, EmptyFetchAndUuidRepliesFail) {
+    Start({"--fault", "empty:fetch:*", "--fault", "empty:uuid:*"});
+    ASSERT_EQ(mgr.LPCSyncProcess(args), 0);
+    for (const std::uint32_t inst : {MiscFetchChipIDInst, MiscFetchFbDevVerInst}) {
+        LPCMiscFetchCtx fetch;
+        LPCMiscFetchCell cell;
+        cell.FetchInst = inst;
+        fetch.SetFetchCell(cell);
+        EXPECT_EQ(mgr.LPCMiscFetch(args, fetch), RspDataLenErr) << inst;
+        EXPECT_FALSE(fetch.GetFetchRspData()) << inst;
+    }
+    args.uuidrbf = InDir("uuid.bin");
+    EXPECT_EQ(mgr.LPCReadUUID(args), StorRDIDError);
+    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
+    EXPECT_EQ(board->Events("fault").size(), 3u);
+    EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
+}
+
 } // namespace
 } // namespace LoaderCalls::Testing

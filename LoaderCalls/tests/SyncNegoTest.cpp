@@ -1,6 +1,7 @@
 // Preamble sync and secure negotiation.
 #include "MgrFixture.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace LoaderCalls::Testing {
 namespace {
@@ -49,6 +50,23 @@ TEST_F(MgrTest, SyncTurnsAPortFailureIntoDownloadBreak) {
     mgr.SetSyncStat(1);
     EXPECT_EQ(mgr.LPCSyncProcess(args), DownloadBreakError);
     EXPECT_EQ(mgr.GetSyncStat(), 0);
+}
+
+// The operator's break reaches the sync before its next attempt: nothing more
+// is sent, and the sync after it runs as usual.
+TEST_F(MgrTest, OperatorBreakEndsTheSyncOnce) {
+    mgr.SetSyncStat(1);
+    SharedDefs::ResetUserBreak();
+    SharedDefs::RequestUserBreak();
+    TestSupport::LogCapture logs;
+    EXPECT_EQ(mgr.LPCSyncProcess(args), DownloadBreakError);
+    EXPECT_TRUE(logs.Contains("LPCSyncProcess no response"));
+    EXPECT_FALSE(logs.Contains("LPCSyncProcess except"));
+    EXPECT_EQ(mgr.GetSyncStat(), 0);
+    EXPECT_EQ(port->GetTimeout(), Seconds(1));
+    port->ExpectWrite(Twice(kWord));
+    port->Reply(kWord);
+    EXPECT_EQ(mgr.LPCSyncProcess(args), 0);
 }
 
 class FakeCtx final : public SecDldCtxLink {

@@ -7,16 +7,19 @@
 //    "images": [{"type": "BL", "file": "bl.bin", "addr": 8388608,
 //                "data": "bytes of the image", "flashsize": 65536}],
 //    "exit": 3, "delay_ms": 20, "missing": "bl.bin",
-//    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin", "mtime": 1000000000}
+//    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin", "fifo": "cp.bin",
+//    "link": "cp.bin", "mtime": 1000000000}
 //
 // It writes each image into the folder and the image-info file listing them
 // with their SHA-256. The switches: "exit" ends the run at once with that
 // code, "delay_ms" waits first, "missing" lists an image without writing
 // it, "wrong_hash" lists it with another digest, "unsafe_name" lists it as
-// "../<file>", "mtime" dates the written images back to that time (seconds
-// since 1970), as an extractor that keeps the packed files' times does.
-// Every call appends its arguments, one line, to
-// "<package>.calls".
+// "../<file>", "fifo" puts a FIFO in the image's place, "link" a symlink to
+// a file beside the folder ("<folder>.outside") that holds the image's
+// bytes, "mtime" dates the written images back to that time (seconds since
+// 1970), as an extractor that keeps the packed files' times does. Every call
+// appends its arguments, one line, to "<package>.calls".
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <chrono>
@@ -85,12 +88,21 @@ int Run(int argc, char** argv) {
     for (const Json& image : manifest.value("images", Json::array())) {
         const std::string file = Text(image, "file");
         const std::string data = Text(image, "data");
+        const std::string path = folder + "/" + file;
         if (file != Text(manifest, "missing")) {
-            fs::create_directories(fs::path(folder + "/" + file).parent_path());
-            SharedDefs::WriteFileAtomic(folder + "/" + file, data);
+            fs::create_directories(fs::path(path).parent_path());
+            fs::remove(path); // what an earlier run left, a link or a FIFO among them
+        }
+        if (file == Text(manifest, "fifo")) {
+            ::mkfifo(path.c_str(), 0600);
+        } else if (file == Text(manifest, "link")) {
+            SharedDefs::WriteFileAtomic(folder + ".outside", data);
+            fs::create_symlink(fs::absolute(folder + ".outside"), path);
+        } else if (file != Text(manifest, "missing")) {
+            SharedDefs::WriteFileAtomic(path, data);
             if (manifest.contains("mtime")) {
                 const struct utimbuf when{manifest.at("mtime").get<time_t>(), manifest.at("mtime").get<time_t>()};
-                ::utime((folder + "/" + file).c_str(), &when);
+                ::utime(path.c_str(), &when);
             }
         }
         SharedDefs::Bytes digest =

@@ -34,19 +34,34 @@ bool IsCommentStart(std::string_view stripped) {
     return !stripped.empty() && (stripped.front() == '#' || stripped.front() == ';');
 }
 
+// One line of a text: without its end, and as it stands with its end.
+struct Line {
+    std::string_view text;
+    std::string_view full;
+};
+
 // Splits at "\n", "\r\n" and a lone "\r".
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+std::vector<Line> SplitLines(std::string_view text) {
+    std::vector<Line> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n' || text[i] == '\r') {
-            lines.push_back(text.substr(start, i - start));
+            const std::size_t end = i;
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            lines.push_back({text.substr(start, end - start), text.substr(start, i + 1 - start)});
             start = i + 1;
         }
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (start < text.size()) lines.push_back({text.substr(start), text.substr(start)});
     return lines;
+}
+
+// The end of the text's first line; "\n" for a text of one line or none.
+std::string FirstLineEnd(std::string_view text) {
+    const std::size_t p = text.find_first_of("\r\n");
+    if (p == std::string_view::npos) return "\n";
+    if (text[p] == '\r') return p + 1 < text.size() && text[p + 1] == '\n' ? "\r\n" : "\r";
+    return "\n";
 }
 
 std::size_t LineOfOffset(std::string_view text, std::size_t offset) {
@@ -126,6 +141,10 @@ void CheckSectionName(const std::string& name) {
 
 } // namespace
 
+std::string IniFile::ReadBackForm(const std::string& key, const std::string& value) {
+    return CanonicalValue(key, value);
+}
+
 std::string IniFile::FoldKey(std::string_view key) {
     std::string out(key);
     for (char& c : out)
@@ -149,15 +168,22 @@ void IniFile::ReadFile(const std::string& path) {
 
 void IniFile::ReadString(std::string_view text, const std::string& source) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+    const bool hasBom = text.substr(0, bom.size()) == bom;
+    if (hasBom) text.remove_prefix(bom.size());
     if (const auto bad = detail::FirstInvalidUtf8(text)) {
         const std::size_t line = LineOfOffset(text, *bad);
         throw IniError(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
     }
+    // The layout (what lies around the sections and the line ends) comes
+    // from the first text read into an empty document.
+    const bool fresh = sections_.empty() && defaults_.items.empty() && defaults_.raw.empty() &&
+                       preamble_.empty() && tail_.empty();
 
     // Parse into copies so that a failed read changes nothing.
     Section defaults = defaults_;
     std::vector<Section> sections = sections_;
+    auto index = index_;
+    const std::size_t heldBefore = sections.size();
     std::set<std::string> sectionsAdded;
     std::set<std::pair<std::string, std::string>> optionsAdded;
     std::vector<std::pair<int, std::size_t>> valuesRead; // section index (-1: DEFAULT), item index
@@ -165,17 +191,22 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
     int cur = -2; // -2: before any section, -1: DEFAULT, else index into sections
     std::string curName;
     std::string* curValue = nullptr; // the value that deeper-indented lines continue
+    std::string* curRaw = nullptr;   // the raw lines of that value's key
     std::size_t indentLevel = 0;
+    std::string pending; // comment and empty lines not yet given to what follows them
+    std::string preamble = hasBom && fresh ? std::string(bom) : std::string();
     const auto sectionAt = [&](int idx) -> Section& { return idx == -1 ? defaults : sections[idx]; };
 
     std::size_t lineno = 0;
-    for (std::string_view line : SplitLines(text)) {
+    for (const Line& ln : SplitLines(text)) {
+        const std::string_view line = ln.text;
         ++lineno;
         const std::string_view stripped = Strip(line);
         const bool comment = IsCommentStart(stripped);
         if (comment || stripped.empty()) {
             // An empty line may lie inside a multi-line value; comments never do.
             if (!comment && curValue) *curValue += '\n';
+            pending += ln.full;
             continue;
         }
         std::size_t indent = 0;
@@ -184,6 +215,9 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
         if (curValue && indent > indentLevel) {
             *curValue += '\n';
             *curValue += stripped;
+            *curRaw += pending;
+            *curRaw += ln.full;
+            pending.clear();
             continue;
         }
         indentLevel = indent;
@@ -191,24 +225,35 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
         const std::size_t close = stripped.rfind(']');
         if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
             std::string name(stripped.substr(1, close - 1));
+            if (cur == -2) {
+                if (fresh) preamble += pending;
+                pending.clear();
+            }
+            Section* sect = nullptr;
             if (name == DefaultSection) {
                 cur = -1;
+                sect = &defaults;
+            } else if (const auto it = index.find(name); it != index.end()) {
+                if (sectionsAdded.count(name))
+                    throw IniError(IniErrorKind::DuplicateSection,
+                                   Where(source, lineno) + "section [" + name + "] given twice", lineno);
+                cur = static_cast<int>(it->second);
+                sect = &sections[it->second];
             } else {
-                auto it = std::find_if(sections.begin(), sections.end(),
-                                       [&](const Section& s) { return s.name == name; });
-                if (it != sections.end()) {
-                    if (sectionsAdded.count(name))
-                        throw IniError(IniErrorKind::DuplicateSection,
-                                       Where(source, lineno) + "section [" + name + "] given twice", lineno);
-                    cur = static_cast<int>(it - sections.begin());
-                } else {
-                    sections.push_back(Section{name, {}});
-                    cur = static_cast<int>(sections.size() - 1);
-                }
-                sectionsAdded.insert(name);
+                sections.push_back(Section{name, {}, {}, {}, false});
+                index.emplace(name, sections.size() - 1);
+                cur = static_cast<int>(sections.size() - 1);
+                sect = &sections.back();
             }
+            sectionsAdded.insert(name);
+            if (sect->raw.empty()) {
+                sect->raw = ln.full;
+                sect->lead = std::move(pending);
+            }
+            pending.clear();
             curName = name;
             curValue = nullptr;
+            curRaw = nullptr;
             continue;
         }
         if (cur == -2)
@@ -224,30 +269,49 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
             throw IniError(IniErrorKind::DuplicateOption,
                            Where(source, lineno) + "key '" + key + "' given twice in [" + curName + "]", lineno);
         Section& sect = sectionAt(cur);
-        std::string value(Strip(stripped.substr(sep + 1)));
-        auto it = std::find_if(sect.items.begin(), sect.items.end(), [&](const auto& kv) { return kv.first == key; });
-        if (it != sect.items.end()) {
-            it->second = std::move(value); // a key of an earlier read is replaced in place
-        } else {
-            sect.items.emplace_back(key, std::move(value));
-            it = sect.items.end() - 1;
+        // Only a section held before this read can have the key already.
+        Item* item = cur == -1 || static_cast<std::size_t>(cur) < heldBefore ? FindEntry(sect, key) : nullptr;
+        if (!item) {
+            sect.items.push_back(Item{key, {}, {}, {}, {}});
+            item = &sect.items.back();
         }
-        curValue = &it->second;
-        valuesRead.emplace_back(cur, static_cast<std::size_t>(it - sect.items.begin()));
+        // A key of an earlier read is replaced in place.
+        item->value = std::string(Strip(stripped.substr(sep + 1)));
+        item->raw = ln.full;
+        item->lead = std::move(pending);
+        pending.clear();
+        curValue = &item->value;
+        curRaw = &item->raw;
+        valuesRead.emplace_back(cur, static_cast<std::size_t>(item - sect.items.data()));
     }
 
-    for (const auto& [idx, item] : valuesRead) {
-        std::string& value = sectionAt(idx).items[item].second;
-        value.erase(RStrip(value).size());
+    for (const auto& [idx, at] : valuesRead) {
+        Item& item = sectionAt(idx).items[at];
+        item.value.erase(RStrip(item.value).size());
+        item.read = item.value;
+    }
+    if (fresh) {
+        preamble_ = cur == -2 ? preamble + pending : std::move(preamble);
+        tail_ = cur == -2 ? std::string() : std::move(pending);
+        eol_ = FirstLineEnd(text);
     }
     defaults_ = std::move(defaults);
     sections_ = std::move(sections);
+    index_ = std::move(index);
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-    for (const Section& s : sections_)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto it = index_.find(std::string(name));
+    return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+// Drops the sections marked removed and indexes the rest anew; run once
+// half of them are removed, so that a removal costs little on average.
+void IniFile::Compact() {
+    std::erase_if(sections_, [](const Section& s) { return s.removed; });
+    index_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i) index_.emplace(sections_[i].name, i);
+    removed_ = 0;
 }
 
 IniFile::Section* IniFile::FindSection(std::string_view name) {
@@ -265,14 +329,21 @@ IniFile::Section& IniFile::SectionOrThrow(const std::string& section) {
 }
 
 const std::string* IniFile::FindItem(const Section& s, std::string_view key) {
-    for (const auto& kv : s.items)
-        if (kv.first == key) return &kv.second;
+    for (const Item& item : s.items)
+        if (item.key == key) return &item.value;
+    return nullptr;
+}
+
+IniFile::Item* IniFile::FindEntry(Section& s, std::string_view key) {
+    for (Item& item : s.items)
+        if (item.key == key) return &item;
     return nullptr;
 }
 
 std::vector<std::string> IniFile::Sections() const {
     std::vector<std::string> names;
-    for (const Section& s : sections_) names.push_back(s.name);
+    for (const Section& s : sections_)
+        if (!s.removed) names.push_back(s.name);
     return names;
 }
 
@@ -283,26 +354,31 @@ void IniFile::AddSection(const std::string& section) {
     if (section == DefaultSection)
         throw IniError(IniErrorKind::BadName, "DEFAULT cannot be added as a section");
     if (HasSection(section)) throw IniError(IniErrorKind::DuplicateSection, "section [" + section + "] exists");
-    sections_.push_back(Section{section, {}});
+    sections_.push_back(Section{section, {}, {}, {}, false});
+    index_.emplace(section, sections_.size() - 1);
 }
 
 bool IniFile::RemoveSection(const std::string& section) {
-    auto it = std::find_if(sections_.begin(), sections_.end(), [&](const Section& s) { return s.name == section; });
-    if (it == sections_.end()) return false;
-    sections_.erase(it);
+    const auto it = index_.find(section);
+    if (it == index_.end()) return false;
+    Section& gone = sections_[it->second];
+    gone.removed = true;
+    gone.items.clear();
+    index_.erase(it);
+    if (++removed_ * 2 > sections_.size()) Compact();
     return true;
 }
 
 std::vector<std::string> IniFile::OwnOptions(const std::string& section) const {
     std::vector<std::string> keys;
-    for (const auto& kv : SectionOrThrow(section).items) keys.push_back(kv.first);
+    for (const Item& item : SectionOrThrow(section).items) keys.push_back(item.key);
     return keys;
 }
 
 std::vector<std::string> IniFile::Options(const std::string& section) const {
     std::vector<std::string> keys = OwnOptions(section);
-    for (const auto& kv : defaults_.items)
-        if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+    for (const Item& item : defaults_.items)
+        if (std::find(keys.begin(), keys.end(), item.key) == keys.end()) keys.push_back(item.key);
     return keys;
 }
 
@@ -371,13 +447,11 @@ std::string IniFile::Get(const std::string& section, const std::string& key) con
 void IniFile::StoreChecked(const std::string& section, const std::string& key, std::string stored) {
     Section& s = SectionOrThrow(section);
     const std::string k = FoldKey(key);
-    for (auto& kv : s.items) {
-        if (kv.first == k) {
-            kv.second = std::move(stored);
-            return;
-        }
+    if (Item* item = FindEntry(s, k)) {
+        item->value = std::move(stored);
+        return;
     }
-    s.items.emplace_back(k, std::move(stored));
+    s.items.push_back(Item{k, std::move(stored), {}, {}, {}});
 }
 
 void IniFile::Set(const std::string& section, const std::string& key, const std::string& value) {
@@ -403,28 +477,65 @@ void IniFile::SetRaw(const std::string& section, const std::string& key, const s
 bool IniFile::RemoveOption(const std::string& section, const std::string& key) {
     Section& s = SectionOrThrow(section);
     const std::string k = FoldKey(key);
-    auto it = std::find_if(s.items.begin(), s.items.end(), [&](const auto& kv) { return kv.first == k; });
+    auto it = std::find_if(s.items.begin(), s.items.end(), [&](const Item& item) { return item.key == k; });
     if (it == s.items.end()) return false;
     s.items.erase(it);
     return true;
 }
 
 std::string IniFile::WriteString() const {
-    std::string out;
-    const auto writeSection = [&out](const Section& s) {
-        out += '[' + s.name + "]\n";
-        for (const auto& [key, value] : s.items) {
-            out += key + " = ";
-            for (char c : value) {
-                out += c;
-                if (c == '\n') out += '\t';
+    std::string out = preamble_;
+    // What follows a last line read without its end starts a line of its own
+    // (a byte-order mark alone is no line).
+    const auto newLine = [&] {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r' && out != "\xEF\xBB\xBF") out += eol_;
+    };
+    // A section added stands apart from what comes before it by an empty line.
+    const auto emptyLine = [&] {
+        const std::string two = eol_ + eol_;
+        if (!out.empty() && (out.size() < two.size() || out.compare(out.size() - two.size(), two.size(), two) != 0))
+            out += eol_;
+    };
+    const auto writeSection = [&](const Section& s) {
+        newLine();
+        if (s.raw.empty()) emptyLine();
+        out += s.lead;
+        out += s.raw.empty() ? '[' + s.name + ']' + eol_ : s.raw;
+        for (const Item& item : s.items) {
+            newLine();
+            out += item.lead;
+            if (!item.raw.empty() && item.value == item.read) {
+                out += item.raw;
+                continue;
             }
-            out += '\n';
+            out += item.key + " = ";
+            for (char c : item.value) {
+                if (c == '\n') {
+                    out += eol_ + '\t';
+                    continue;
+                }
+                out += c;
+            }
+            out += eol_;
         }
-        out += '\n';
+        if (s.raw.empty()) out += eol_;
     };
     if (!defaults_.items.empty()) writeSection(defaults_);
-    for (const Section& s : sections_) writeSection(s);
+    // The end of what was read comes before the sections added since.
+    bool tailDone = false;
+    for (const Section& s : sections_) {
+        if (s.removed) continue;
+        if (!tailDone && s.raw.empty()) {
+            if (!tail_.empty()) newLine();
+            out += tail_;
+            tailDone = true;
+        }
+        writeSection(s);
+    }
+    if (!tailDone && !tail_.empty()) {
+        newLine();
+        out += tail_;
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "SetupArgs/IniFile.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST(IniFileRead, FailedReadLeavesDocumentUnchanged) {
     IniFile ini = Parse("[a]\nk = 1\n");
     EXPECT_THROW(ini.ReadString("[b]\nx = 1\n[b]\n"), IniError);
     EXPECT_EQ(ini.Sections(), std::vector<std::string>{"a"});
-    EXPECT_EQ(ini.WriteString(), "[a]\nk = 1\n\n");
+    EXPECT_EQ(ini.WriteString(), "[a]\nk = 1\n");
 }
 
 TEST(IniFileRead, MissingFileFailsToOpen) {
@@ -203,18 +204,29 @@ TEST(IniFileRead, FilesAcrossReadPiecesComeBackWhole) {
     }
 }
 
-TEST(IniFileWrite, ReadThenWriteMatchesGoldenFiles) {
+// A file read and written again comes back byte for byte: comments, empty
+// lines, spellings, line ends and the byte-order mark. Its content copied
+// into a new document is written in the plain layout of the golden files.
+TEST(IniFileWrite, ReadThenWriteGivesTheFileBackAndCopiesGiveTheGolden) {
     const std::string data = DataPath("ini/");
     for (const char* name : {"full", "bom"}) {
         SCOPED_TRACE(name);
         IniFile ini;
         ini.ReadFile(data + name + ".ini");
+        EXPECT_EQ(ini.WriteString(), ReadString(data + name + ".ini"));
+
+        IniFile plain;
+        for (const std::string& key : ini.OwnOptions("DEFAULT")) plain.SetRaw("DEFAULT", key, ini.GetRaw("DEFAULT", key));
+        for (const std::string& section : ini.Sections()) {
+            plain.AddSection(section);
+            for (const std::string& key : ini.OwnOptions(section)) plain.SetRaw(section, key, ini.GetRaw(section, key));
+        }
         const std::string golden = ReadString(data + name + ".golden.ini");
-        EXPECT_EQ(ini.WriteString(), golden);
+        EXPECT_EQ(plain.WriteString(), golden);
 
         TempDir dir;
         const std::string out = dir.Path() + "/out.ini";
-        ini.WriteFile(out);
+        plain.WriteFile(out);
         EXPECT_EQ(ReadString(out), golden);
 
         // The written form is a fixed point: reading it gives it back.
@@ -222,6 +234,98 @@ TEST(IniFileWrite, ReadThenWriteMatchesGoldenFiles) {
         again.ReadFile(out);
         EXPECT_EQ(again.WriteString(), golden);
     }
+}
+
+// Edits change their own lines only; everything else stays as written.
+TEST(IniFileWrite, EditsKeepTheOtherLinesAsTheyWere) {
+    const std::string text =
+        "; head\n\n[a]\n# about k\nK=1\n# about m\nm : two\n  lines\n\n; before b\n[b]\nx = 1\n\n# end\n";
+    const struct {
+        const char* what;
+        std::function<void(IniFile&)> edit;
+        std::string expected;
+    } cases[] = {
+        {"nothing", [](IniFile&) {}, text},
+        {"the same value set again", [](IniFile& i) { i.Set("a", "k", " 1 "); }, text},
+        {"one value changed",
+         [](IniFile& i) { i.Set("a", "k", "2"); },
+         "; head\n\n[a]\n# about k\nk = 2\n# about m\nm : two\n  lines\n\n; before b\n[b]\nx = 1\n\n# end\n"},
+        {"a multi-line value changed",
+         [](IniFile& i) { i.Set("a", "m", "three\nlines"); },
+         "; head\n\n[a]\n# about k\nK=1\n# about m\nm = three\n\tlines\n\n; before b\n[b]\nx = 1\n\n# end\n"},
+        {"a key removed with its comment",
+         [](IniFile& i) { i.RemoveOption("a", "k"); },
+         "; head\n\n[a]\n# about m\nm : two\n  lines\n\n; before b\n[b]\nx = 1\n\n# end\n"},
+        {"a key added after the section's last",
+         [](IniFile& i) { i.Set("a", "new", "v"); },
+         "; head\n\n[a]\n# about k\nK=1\n# about m\nm : two\n  lines\nnew = v\n\n; before b\n[b]\nx = 1\n\n# end\n"},
+        {"a section removed with its comment",
+         [](IniFile& i) { i.RemoveSection("b"); },
+         "; head\n\n[a]\n# about k\nK=1\n# about m\nm : two\n  lines\n\n# end\n"},
+        {"a section added after the end",
+         [](IniFile& i) {
+             i.AddSection("c");
+             i.Set("c", "y", "2");
+         },
+         text + "\n[c]\ny = 2\n\n"},
+    };
+    for (const auto& c : cases) {
+        IniFile ini = Parse(text);
+        c.edit(ini);
+        EXPECT_EQ(ini.WriteString(), c.expected) << c.what;
+    }
+    // New lines end as the file's lines do; a last line without its end
+    // keeps it unless something follows.
+    IniFile crlf = Parse("[a]\r\nk = 1\r\nz = 0");
+    EXPECT_EQ(crlf.WriteString(), "[a]\r\nk = 1\r\nz = 0");
+    crlf.Set("a", "k", "2\nmore");
+    crlf.Set("a", "n", "3");
+    EXPECT_EQ(crlf.WriteString(), "[a]\r\nk = 2\r\n\tmore\r\nz = 0\r\nn = 3\r\n");
+    EXPECT_EQ(Parse("# only a comment").WriteString(), "# only a comment");
+}
+
+// The shipped, commented top configuration file survives a rewrite of one
+// of its keys with all of its documentation.
+TEST(IniFileWrite, ShippedConfigurationKeepsItsComments) {
+    const std::string shipped = ReadString(DataPath("../../../config/config.ini"));
+    ASSERT_NE(shipped.find("# Top configuration file"), std::string::npos);
+    IniFile ini = Parse(shipped);
+    EXPECT_EQ(ini.WriteString(), shipped);
+    ini.Set("config", "baud", "921600");
+    std::string expected = shipped;
+    const std::string before = "\nbaud = 115200\n";
+    const std::size_t at = expected.find(before);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, before.size(), "\nbaud = 921600\n");
+    EXPECT_EQ(ini.WriteString(), expected);
+}
+
+// Look-ups find a section through an index, kept in step with removals:
+// the cost of a read, a look-up in every section and the removal of half of
+// them grows with the number of sections, not with its square (four times
+// the sections may cost about four times as much, not sixteen), whatever the
+// machine's speed.
+TEST(IniFileRead, ManySectionsCostLittle) {
+    const auto run = [](int sections) {
+        std::string text;
+        for (int i = 0; i < sections; ++i) text += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
+        const auto start = std::chrono::steady_clock::now();
+        IniFile ini = Parse(text);
+        for (int i = 0; i < sections; ++i) EXPECT_EQ(ini.Get("s" + std::to_string(i), "k"), std::to_string(i));
+        for (int i = 0; i < sections; i += 2) EXPECT_TRUE(ini.RemoveSection("s" + std::to_string(i)));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(ini.HasSection("s0"));
+        EXPECT_EQ(ini.Get("s" + std::to_string(sections - 1), "k"), std::to_string(sections - 1));
+        EXPECT_EQ(ini.Sections().size(), static_cast<std::size_t>(sections / 2));
+        ini.AddSection("s0");
+        EXPECT_EQ(ini.Sections().back(), "s0");
+        EXPECT_TRUE(ini.HasSection("s1"));
+        return took;
+    };
+    run(1000); // warm up
+    const auto small = run(5000);
+    const auto large = run(20000);
+    EXPECT_LT(large, small * 8 + std::chrono::milliseconds(200));
 }
 
 TEST(IniFileWrite, GoldenValuesReadBack) {
@@ -241,7 +345,7 @@ TEST(IniFileWrite, SetKeepsOrderAndAddsAtTheEnd) {
     ini.Set("c", "k", "v");
     ini.Set("DEFAULT", "d", "0");
     EXPECT_EQ(ini.WriteString(),
-              "[DEFAULT]\nd = 0\n\n[b]\nz = 9\na = 2\nnew = x\n\n[a]\nk = 1\n\n[c]\nk = v\n\n");
+              "[DEFAULT]\nd = 0\n\n[b]\nz = 9\na = 2\nnew = x\n[a]\nk = 1\n\n[c]\nk = v\n\n");
     EXPECT_TRUE(ini.RemoveOption("b", "A"));
     EXPECT_FALSE(ini.RemoveOption("b", "a"));
     EXPECT_TRUE(ini.RemoveSection("a"));
@@ -357,7 +461,7 @@ TEST(IniFileWrite, WriteFileReplacesTargetAndKeepsMode) {
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     IniFile ini = Parse("[s]\nk = v\n");
     ini.WriteFile(target);
-    EXPECT_EQ(ReadString(target), "[s]\nk = v\n\n");
+    EXPECT_EQ(ReadString(target), "[s]\nk = v\n");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -105,7 +105,7 @@ TEST_F(ProdSelSteps, StorageFromTheProduct) {
     const SetupArgs::SelGenBaseCfgPara state("P", 0, 0);
     IniFile cf = Conf("[config]\n");
     EXPECT_EQ(SetupArgs::PrSelGenFrPrMgr(a, cf, state), 0);
-    EXPECT_EQ(cf.WriteString(), "[config]\n\n") << "storage not taken from the product";
+    EXPECT_EQ(cf.WriteString(), "[config]\n") << "storage not taken from the product";
 
     Asso().select_ovwr_storcfg = 1;
     EXPECT_EQ(SetupArgs::PrSelGenFrPrMgr(a, cf, state), 0);

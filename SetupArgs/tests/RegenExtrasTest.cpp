@@ -30,7 +30,7 @@ TEST_F(RegenExtras, StorageLayout) {
     ctl.changed = 0;
     EXPECT_EQ(SetupArgs::RegenStorageCfg(a, cf), 0);
     EXPECT_EQ(cf.WriteString(), "[storage_cfg]\nopt_storage_list = EF00\nother = 1\nap_flash_spec_images = system\n"
-                                "ap_flash_size = 0x400000\n\n");
+                                "ap_flash_size = 0x400000\n");
     EXPECT_TRUE(lines.Has(Level::Info, "RegenStorageCfg key cp_flash_size removed"));
     EXPECT_EQ(ctl.changed, 1);
     ctl.changed = 0;
@@ -50,8 +50,8 @@ TEST_F(RegenExtras, BackupAndRestore) {
     IniFile cf = Conf("[bootloader]\nheadpath = h.bin\nblpath = bl.bin\n[system]\nheadpath = sh.bin\n");
     EXPECT_EQ(SetupArgs::RegenFwdBkupCfg(a, cf), 0);
     EXPECT_EQ(cf.WriteString(), "[bootloader]\nheadpath = h.bin\nblpath = bl.bin\nfwdbackuped_headpath = h.bin\n"
-                                "fwdbackuped_blpath = bl.bin\n\n[system]\nheadpath = sh.bin\n"
-                                "fwdbackuped_headpath = sh.bin\n\n");
+                                "fwdbackuped_blpath = bl.bin\n[system]\nheadpath = sh.bin\n"
+                                "fwdbackuped_headpath = sh.bin\n");
     EXPECT_EQ(ctl.changed, 0) << "a backup does not mark the items";
 
     cf.Set("bootloader", "blpath", "pkg.bin");
@@ -104,7 +104,7 @@ TEST_F(RegenExtras, DemonstrationRewrite) {
     Para().setOn();
     EXPECT_TRUE(lines.Has(Level::Info, "FwdGenCfgFile Entry"));
     EXPECT_EQ(ReadString(dir.Path("config.org.back")), original);
-    EXPECT_EQ(TopText(), "[pkgflx4]\nfilepath = keep.bin\n\n[config]\nlinenum = 1\n\n"
+    EXPECT_EQ(TopText(), "[pkgflx4]\nfilepath = keep.bin\n[config]\nlinenum = 1\n\n"
                          "[pkgflx0]\nburnaddr = 0x3fe000\nfilepath = /regen/lfs-demo-flash.bin\n\n"
                          "[pkgflx1]\nburnaddr = 0x3fe000\nfilepath = /regen/pkgflxfile_0.bin\n\n"
                          "[pkgflx2]\nburnaddr = 0x3fe000\nfilepath = /regen/pkgflxfile_1.bin\n\n"

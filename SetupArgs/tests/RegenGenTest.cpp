@@ -202,6 +202,31 @@ TEST_F(RegenGen, StaleTemporaryFileIsDiscarded) {
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the rewrite keeps the file's permission bits";
 }
 
+// The user's file stays theirs: a symlinked configuration keeps its link and
+// its comments, the file it names gets the new content, and the update flag
+// is set only once that content is in place.
+TEST_F(RegenGen, ASymlinkedFileIsRewrittenThroughItsLink) {
+    ForwardItems();
+    const std::string real = dir.Path("kept/config.ini");
+    fs::create_directories(dir.Path("kept"));
+    const std::string text = "; kept by hand\n" + ReadString(DataPath("regen/top.ini"));
+    WriteFile(real, text);
+    ::chmod(real.c_str(), 0600);
+    fs::remove(cfg);
+    fs::create_symlink(real, cfg);
+    std::string at_flag;
+    ctl.onUpdFlag = [&] { at_flag = ReadString(cfg); };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(fs::is_symlink(cfg));
+    const std::string written = ReadString(real);
+    EXPECT_EQ(written.rfind("; kept by hand\n", 0), 0u);
+    EXPECT_NE(written, text);
+    EXPECT_EQ(at_flag, written);
+    struct stat st{};
+    ::stat(real.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(RegenGen, AFileThatCannotBeParsedIsNotWritten) {
     ForwardItems();
     Top("[a]\nk = 1\n[a]\n");

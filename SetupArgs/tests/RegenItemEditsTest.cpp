@@ -17,15 +17,19 @@ TEST(RegenItemEdits, TestAndSetReportsExactlyTheChanges) {
         const char* line; // the info line, "" for none
         const char* written;
     };
+    // Lines that no edit touched are written as they were read.
     const Case cases[] = {
-        {"[a]\nk = v\n", "a", "k", "v", 0, "", "[a]\nk = v\n\n"},
-        {"[a]\nk = v\n", "a", "K", "V", 1, "RegenItemTestAndSetVal, a[K] 'v' to 'V'", "[a]\nk = V\n\n"},
-        {"[a]\nk = v\n", "a", "New", "x", 1, "RegenItemTestAndSetVal, a[New] = x, key added", "[a]\nk = v\nnew = x\n\n"},
+        {"[a]\nk = v\n", "a", "k", "v", 0, "", "[a]\nk = v\n"},
+        {"[a]\nk = v\n", "a", "K", "V", 1, "RegenItemTestAndSetVal, a[K] 'v' to 'V'", "[a]\nk = V\n"},
+        {"[a]\nk = v\n", "a", "New", "x", 1, "RegenItemTestAndSetVal, a[New] = x, key added", "[a]\nk = v\nnew = x\n"},
         {"[a]\nk = v\n", "b", "k", "1", 1, "RegenItemTestAndSetVal, b[k] = 1, sec and key added",
          "[a]\nk = v\n\n[b]\nk = 1\n\n"},
         // A stored "%" is written doubled, so the file reads back the same value.
-        {"[a]\nk = 50%%\n", "a", "k", "50%", 0, "", "[a]\nk = 50%%\n\n"},
-        {"[a]\nk = v\n", "a", "k", "5%", 1, "RegenItemTestAndSetVal, a[k] 'v' to '5%'", "[a]\nk = 5%%\n\n"},
+        {"[a]\nk = 50%%\n", "a", "k", "50%", 0, "", "[a]\nk = 50%%\n"},
+        {"[a]\nk = v\n", "a", "k", "5%", 1, "RegenItemTestAndSetVal, a[k] 'v' to '5%'", "[a]\nk = 5%%\n"},
+        // Blanks at the ends are not stored, so they are no change either.
+        {"[a]\nk = v\n", "a", "k", " v\t", 0, "", "[a]\nk = v\n"},
+        {"[a]\nk = v\n", "a", "k", " w ", 1, "RegenItemTestAndSetVal, a[k] 'v' to ' w '", "[a]\nk = w\n"},
     };
     for (const Case& c : cases) {
         ParaLines lines;

@@ -2,6 +2,7 @@
 // Helpers of the configuration generation tests: a package step controller
 // whose phase, step, mode and items a test sets and whose marks it reads
 // back, and a scratch top configuration file with a loaded run-parameter tree.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,15 @@ public:
     int64_t GetPostExtStepVal() override { return 4; }
     int64_t GetCargSyncMode() override { return mode; }
     int64_t GetDrMdRollCondHit() override { return rollHit; }
-    void SetPrSelCfgUpdFlag(int64_t v) override { prSelFlag = v; }
-    void SetRegenCfgUpdFlag(int64_t v) override { regenFlag = v; }
+    std::function<void()> onUpdFlag; // runs when either update flag is set
+    void SetPrSelCfgUpdFlag(int64_t v) override {
+        prSelFlag = v;
+        if (onUpdFlag) onUpdFlag();
+    }
+    void SetRegenCfgUpdFlag(int64_t v) override {
+        regenFlag = v;
+        if (onUpdFlag) onUpdFlag();
+    }
     std::vector<std::string> GetCfgKeys() override {
         std::vector<std::string> out;
         for (const auto& [s, _] : items) out.push_back(s);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "SharedDefs/StrFormat.h"
@@ -66,49 +67,86 @@ struct TempGuard {
     }
 };
 
-} // namespace
+constexpr int kMaxLinkHops = 40;
 
-void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
-                     Existing existing) {
-    struct stat st{};
-    const bool hadTarget = ::stat(path.c_str(), &st) == 0;
-    // Exact bits are set again after creation, since the umask narrows them.
-    std::optional<mode_t> exact = mode;
-    if (!exact && hadTarget && existing == Existing::Replace) exact = st.st_mode & 07777;
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
 
-    TempGuard guard;
-    UniqueFd fd = CreateTemp(path, exact.value_or(0666) & 0777, guard.name);
-    if (exact && ::fchmod(fd.get(), *exact) != 0) Fail(Step::Write, errno, "cannot set the mode of", path);
-    if (!WriteAll(fd.get(), data) || ::fsync(fd.get()) != 0 || !fd.Close())
-        Fail(Step::Write, errno, "cannot write", path);
-
-    if (existing == Existing::Refuse) {
-        bool linked = false;
-        if (!RenameNoReplace(guard.name, path, linked)) {
-            const int err = errno;
-            Fail(Step::Rename, err, err == EEXIST ? "will not replace" : "cannot create", path);
+// The file that a replace of path rewrites: path with its symlinks followed.
+// st gets that file's status when it exists (exists tells). A file that is
+// not regular is refused.
+std::string ResolveTarget(const std::string& path, struct stat& st, bool& exists) {
+    std::string cur = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (::lstat(cur.c_str(), &st) != 0) {
+            if (errno != ENOENT) Fail(Step::Create, errno, "cannot examine", path);
+            exists = false;
+            return cur;
         }
-        if (!linked) guard.name.clear();
-        return;
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode))
+                Fail(Step::Create, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a regular file:", path);
+            exists = true;
+            return cur;
+        }
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(cur.c_str(), buf.data(), buf.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= buf.size())
+            Fail(Step::Create, n < 0 ? errno : ENAMETOOLONG, "cannot follow", path);
+        const std::string link(buf.data(), static_cast<std::size_t>(n));
+        cur = !link.empty() && link.front() == '/' ? link : FolderOf(cur) + link;
     }
-    if (::rename(guard.name.c_str(), path.c_str()) != 0) Fail(Step::Rename, errno, "cannot replace", path);
-    guard.name.clear();
+    Fail(Step::Create, ELOOP, "cannot follow", path);
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode,
-                     Existing existing) {
-    WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), mode, existing);
-}
-
-void CopyFileAtomic(const std::string& src, const std::string& dst) {
-    UniqueFd in = UniqueFd::Open(src, O_RDONLY | O_CLOEXEC);
+// A source to copy, opened without waiting on a FIFO; only a regular file
+// is taken.
+UniqueFd OpenSource(const std::string& src) {
+    UniqueFd in = UniqueFd::Open(src, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (!in.valid()) Fail(Step::Create, errno, "cannot open", src);
     struct stat st{};
     if (::fstat(in.get(), &st) != 0) Fail(Step::Create, errno, "cannot examine", src);
     if (!S_ISREG(st.st_mode)) Fail(Step::Create, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a plain file:", src);
+    return in;
+}
 
+// The temporary file for a replace of path, with the bits the new file is to
+// have (set again after creation, since the umask narrows them).
+UniqueFd CreateStaged(const std::string& path, std::optional<mode_t> mode, std::string& target, TempGuard& guard) {
+    struct stat st{};
+    bool exists = false;
+    target = ResolveTarget(path, st, exists);
+    std::optional<mode_t> exact = mode;
+    if (!exact && exists) exact = st.st_mode & 07777;
+    UniqueFd fd = CreateTemp(target, exact.value_or(0666) & 0777, guard.name);
+    if (exact && ::fchmod(fd.get(), *exact) != 0) Fail(Step::Write, errno, "cannot set the mode of", path);
+    return fd;
+}
+
+void FlushAndClose(UniqueFd& fd, const std::string& path) {
+    if (::fsync(fd.get()) != 0 || !fd.Close()) Fail(Step::Write, errno, "cannot write", path);
+}
+
+} // namespace
+
+StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
     TempGuard guard;
-    UniqueFd out = CreateTemp(dst, 0666, guard.name);
+    std::string target;
+    UniqueFd fd = CreateStaged(path, mode, target, guard);
+    if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
+    FlushAndClose(fd, path);
+    StagedFile staged(std::move(target), std::move(guard.name));
+    guard.name.clear();
+    return staged;
+}
+
+StagedFile StagedFile::Copy(const std::string& src, const std::string& dst) {
+    UniqueFd in = OpenSource(src);
+    TempGuard guard;
+    std::string target;
+    UniqueFd out = CreateStaged(dst, std::nullopt, target, guard);
     std::vector<std::uint8_t> buf(1 << 16);
     for (;;) {
         const long long n = ReadFull(in.get(), buf);
@@ -118,10 +156,50 @@ void CopyFileAtomic(const std::string& src, const std::string& dst) {
             Fail(Step::Write, errno, "cannot write", dst);
         if (static_cast<std::size_t>(n) < buf.size()) break;
     }
-    if (::fsync(out.get()) != 0 || !out.Close()) Fail(Step::Write, errno, "cannot write", dst);
-    if (::rename(guard.name.c_str(), dst.c_str()) != 0) Fail(Step::Rename, errno, "cannot replace", dst);
+    FlushAndClose(out, dst);
+    StagedFile staged(std::move(target), std::move(guard.name));
     guard.name.clear();
+    return staged;
 }
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : target_(std::move(other.target_)), tmp_(std::exchange(other.tmp_, std::string())) {}
+
+StagedFile::~StagedFile() {
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+}
+
+void StagedFile::Commit() {
+    if (tmp_.empty()) return;
+    if (::rename(tmp_.c_str(), target_.c_str()) != 0) Fail(Step::Rename, errno, "cannot replace", target_);
+    tmp_.clear();
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
+                     Existing existing) {
+    if (existing == Existing::Replace) {
+        StagedFile::Write(path, data, mode).Commit();
+        return;
+    }
+    TempGuard guard;
+    UniqueFd fd = CreateTemp(path, mode.value_or(0666) & 0777, guard.name);
+    if (mode && ::fchmod(fd.get(), *mode) != 0) Fail(Step::Write, errno, "cannot set the mode of", path);
+    if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
+    FlushAndClose(fd, path);
+    bool linked = false;
+    if (!RenameNoReplace(guard.name, path, linked)) {
+        const int err = errno;
+        Fail(Step::Rename, err, err == EEXIST ? "will not replace" : "cannot create", path);
+    }
+    if (!linked) guard.name.clear();
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode,
+                     Existing existing) {
+    WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), mode, existing);
+}
+
+void CopyFileAtomic(const std::string& src, const std::string& dst) { StagedFile::Copy(src, dst).Commit(); }
 
 void WriteSecretFile(const std::string& path, std::string_view data) {
     WriteFileAtomic(path, data, 0600, Existing::Refuse);

@@ -17,7 +17,8 @@ constexpr NamedKind kKinds[] = {
     {FaultKind::Drop, "drop", false},   {FaultKind::Delay, "delay", true},   {FaultKind::BadCrc, "badcrc", false},
     {FaultKind::Nack, "nack", true},    {FaultKind::SelId, "selid", true},   {FaultKind::Grant, "grant", true},
     {FaultKind::Reset, "reset", false}, {FaultKind::Vanish, "vanish", false}, {FaultKind::Short, "short", true},
-    {FaultKind::Ids, "ids", true},      {FaultKind::Estab, "estab", false},
+    {FaultKind::Ids, "ids", true},      {FaultKind::Estab, "estab", false},  {FaultKind::Empty, "empty", false},
+    {FaultKind::Zzzz, "zzzz", false},
 };
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {

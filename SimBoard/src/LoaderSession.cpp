@@ -107,6 +107,11 @@ std::optional<Bytes> LoaderSession::Handle(const HostFrame& f, const FaultHits& 
     r.status = a.status;
     r.data = std::move(a.data);
     r.lengthByte = a.lengthByte;
+    if (faults.Has(FaultKind::Empty) || faults.Has(FaultKind::Zzzz)) {
+        r.data.clear();
+        r.lengthByte.reset();
+    }
+    if (faults.Has(FaultKind::Zzzz)) r.data.assign(std::begin(kResetZz), std::end(kResetZz));
     if (auto ids = faults.Arg(FaultKind::Ids)) {
         r.cid = static_cast<std::uint8_t>(*ids >> 8);
         r.ncid = static_cast<std::uint8_t>(*ids);

@@ -406,6 +406,17 @@ TEST(LoaderSession, FaultKnobs) {
              Accepted(b);
              EXPECT_EQ(h.link.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(30)});
          }},
+        {"empty:fetch:1", LoaderCmd::Fetch, Le32(1),
+         [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
+             EXPECT_EQ(a.size(), 10u);
+             EXPECT_EQ(Accepted(a), Bytes{});
+             EXPECT_EQ(Accepted(b), Hex("01800200"));
+         }},
+        {"zzzz:memread:1", LoaderCmd::MemRead, read,
+         [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
+             EXPECT_EQ(Accepted(a), Hex("5A7A5A7A 5A7A5A7A"));
+             EXPECT_EQ(Accepted(b), Bytes(4, 0));
+         }},
         {"ids:any:1:4cb4", LoaderCmd::KeepAlive, {},
          [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
              EXPECT_EQ(Bytes(a.begin() + 2, a.begin() + 4), Hex("4CB4"));

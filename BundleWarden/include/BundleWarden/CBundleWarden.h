@@ -27,6 +27,8 @@ class PkgRgMdSynCtl;
 
 namespace BundleWarden {
 
+class CopyRun;
+
 class CBundleWarden {
 public:
     CBundleWarden() = default;
@@ -228,6 +230,15 @@ public:
     int64_t ext_tgt_chked = 0;      // regeneration-mode targets verified for this extraction
 
 private:
+    // The copies above staged into a run that the caller puts in place.
+    int PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args, CopyRun& run);
+    int PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args, CopyRun& run);
+    int PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args, CopyRun& run);
+    // The product's regeneration folder, made when missing; refused with
+    // PkgRegenPathNotCfgErr when no regeneration folder is configured (the
+    // product's folder would land in the working folder) and FileCheckErr
+    // when it cannot be made, after op's lines.
+    int RegenDirMade(const SharedDefs::ParaArgs& args, const char* op, std::string& regen_dir);
     // Whether any part of the image-info file has been read in.
     bool AnyPartLoaded() const;
     // The extraction of a post-extract step: the extractor present, the

@@ -2,8 +2,13 @@
 // step: forward (the regenerated state, the selected product and every
 // image's items) for regeneration mode, backward (the restored state alone)
 // for a draw roll back; and the image keys that regeneration backs up.
+#include <algorithm>
+#include <vector>
+
 #include "BundleWarden/CBundleWarden.h"
 #include "FlowParts.h"
+#include "records/FileFacts.h"
+#include "targetsync/CopyRun.h"
 #include "ModLog.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -77,6 +82,25 @@ int CBundleWarden::PkgRgSelProdCfg(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgRgBinAndCfg(const SharedDefs::ParaArgs& args) {
+    // Every image that this step copies is checked before the first copy, so
+    // a bad one leaves all targets as they were. A missing one is left to
+    // its own section's lines.
+    if (RgCopyFlag() == 1) {
+        std::vector<const CPkgImageItem*> images{&pkginfo.bl_image, &pkginfo.bl2_image, &pkginfo.ap_image,
+                                                 &pkginfo.cp_image};
+        const auto flex_num = std::min<int64_t>(pkginfo.get_valid_pkgflx_imgs_num(),
+                                                static_cast<int64_t>(pkginfo.pkgflx_img_list.size()));
+        for (int64_t idx = 0; idx < flex_num; ++idx)
+            images.push_back(&pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)]);
+        for (const CPkgImageItem* img : images) {
+            const std::string src = PkgGetExtImgPath(args, *img);
+            if (img->valid != 1 || !PathExists(src)) continue;
+            if (const int ret = CheckImageSource(args, *img, src); ret != 0) {
+                ModLog().logError("PkgRgBinAndCfg image check fail");
+                return ret;
+            }
+        }
+    }
     for (const char* section : {"bootloader", "bootld2", "system", "cp_system"}) {
         if (std::string_view(section) == "bootld2") {
             if (pkginfo.bl2_image.valid != 1) continue;

@@ -12,6 +12,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"
+#include "targetsync/CopyRun.h"
 #include "targetsync/SafeCopy.h"
 #include "targetsync/TargetParts.h"
 
@@ -74,6 +75,7 @@ int CBundleWarden::RgTargetItem(const SharedDefs::ParaArgs& args, const CPkgImag
         return SharedDefs::FileCheckErr;
     }
     if (copy_flag == 1) {
+        if (const int ret = CheckImageSource(args, img, src); ret != 0) return ret;
         try {
             CopyOntoTarget(src, target);
         } catch (const std::exception&) {
@@ -110,20 +112,8 @@ int CBundleWarden::PkgRgRESBinAndCfg(const SharedDefs::ParaArgs& args, const std
         ModLog().logError(StrFormat("PkgRgRESBinAndCfg, pkgimg %s not exist", section_x.c_str()));
         return SharedDefs::ParameterError;
     }
-    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
-    if (!PathExists(regen_dir)) {
-        if (regen_dir.empty()) {
-            ModLog().logError("PkgRgRESBinAndCfg regen_full_tgtdir empty illegal");
-            return SharedDefs::PkgRegenPathNotCfgErr;
-        }
-        std::error_code ec;
-        fs::create_directories(regen_dir, ec);
-        if (ec) {
-            ModLog().logError(StrFormat("PkgRgRESBinAndCfg mkdir %s except", regen_dir.c_str()));
-            return SharedDefs::FileCheckErr;
-        }
-        ModLog().log(StrFormat("PkgRgRESBinAndCfg mkdir %s suc", regen_dir.c_str()));
-    }
+    std::string regen_dir;
+    if (const int ret = RegenDirMade(args, op, regen_dir); ret != 0) return ret;
     std::string target;
     if (const int ret = RgTargetItem(args, img, section_x, sect->path_key, op, copy_flag, target); ret != 0)
         return ret;

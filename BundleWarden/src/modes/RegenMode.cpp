@@ -35,7 +35,10 @@ int CBundleWarden::PkgPostExtRegenMode(const SharedDefs::ParaArgs& args) {
         if (updated && !chked)
             ModLog().logWarn("PkgExtRgMdSync->GetExtUpdated True, GetRgMdExtTgtChked False, need to sync");
         if (updated && chked) ModLog().logError("PkgExtRgMdSync->GetRgMdExtTgtChked True,  sync anyway");
+        // A copy refused for a bad image leaves the targets unverified too,
+        // so that the next call copies again instead of trusting them.
         if (const int ret = PkgExtRgMdSync(args); ret != 0) {
+            SetRgMdExtTgtChked(0);
             ctl.SetTgtSynFail();
             return ret;
         }

@@ -2,23 +2,17 @@
 // present, its extracted source present, within 5 seconds of the source
 // unless the extractor ran in this package run, within the size limit, and
 // of the recorded SHA-256.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
+#include "ImageBytes.h"
 #include "records/FileFacts.h"
 #include "BundleWarden/CBundleWarden.h"
 #include "ModLog.h"
-#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/ShaDigest.h"
 #include "SharedDefs/StrFormat.h"
-#include "SharedDefs/UniqueFd.h"
 
 namespace fs = std::filesystem;
 using SharedDefs::StrFormat;
@@ -58,40 +52,7 @@ int CBundleWarden::PkgChkOneTgtBin(const SharedDefs::ParaArgs& args, const CPkgI
         ModLog().logWarn(StrFormat("PkgChkOneTgtBin target mtime %s", LocalTimeText(tgt.mtime).c_str()));
         return SharedDefs::FileCheckErr;
     }
-    const uint32_t limit = imageitem.GetFileMSize();
-    if (tgt.size > static_cast<int64_t>(limit)) {
-        ModLog().logWarn(StrFormat("PkgChkOneTgtBin target_file %s", target_file.c_str()));
-        ModLog().logError(StrFormat("PkgChkOneTgtBin 0x%llx exceed max size 0x%x",
-                                    static_cast<unsigned long long>(tgt.size), limit));
-        return SharedDefs::ImageSizeErr;
-    }
-    SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(target_file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st{};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        ModLog().logError(StrFormat("PkgChkOneTgtBin except open %s ", target_file.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
-    // As many bytes as the size found above, hashed in chunks.
-    SharedDefs::ShaHasher hasher;
-    std::vector<std::uint8_t> buf(1 << 16);
-    int64_t left = tgt.size;
-    while (left > 0) {
-        const auto want = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size())));
-        const long long n = SharedDefs::ReadFull(fd.get(), std::span(buf.data(), want));
-        if (n < 0) throw std::runtime_error("cannot read " + target_file);
-        if (n == 0) break;
-        hasher.Update(std::span(buf.data(), static_cast<std::size_t>(n)));
-        left -= n;
-    }
-    const SharedDefs::Bytes hashcal = hasher.Final();
-    const SharedDefs::Bytes hashsrc = imageitem.hashv.value_or(SharedDefs::Bytes{});
-    if (hashcal != hashsrc) {
-        ModLog().logError(StrFormat("PkgChkOneTgtBin failed, hashcal %s != hashsrc %s",
-                                    SharedDefs::trans(hashcal).c_str(), SharedDefs::trans(hashsrc).c_str()));
-        ModLog().logError(StrFormat("PkgChkOneTgtBin failed, hash value for %s does not match", target_file.c_str()));
-        return SharedDefs::InvalidBodyKeyHashError;
-    }
-    return 0;
+    return CheckImageBytes("PkgChkOneTgtBin", imageitem, target_file, target_file);
 }
 
 int CBundleWarden::PkgNeedCmpBnAddrDrMd(const SharedDefs::ParaArgs& args) {

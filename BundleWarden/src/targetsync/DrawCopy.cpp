@@ -1,6 +1,8 @@
 // Draw mode (old-format packages): the package's images onto the image files
-// that the configuration names, each through the one copy with its record.
+// that the configuration names, all of them staged and checked before any
+// is put in place.
 #include "BundleWarden/CBundleWarden.h"
+#include "CopyRun.h"
 #include "ModLog.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TargetParts.h"
@@ -24,13 +26,19 @@ int CBundleWarden::PkgSyncBurnBinsDrMd(const SharedDefs::ParaArgs& args) {
     } mains[] = {{pkginfo.bl_image, args.bl_biname, "BL "},
                  {pkginfo.ap_image, args.sys_biname, "AP "},
                  {pkginfo.cp_image, args.cp_sys_biname, "CP "}};
+    CopyRun run(*this, args);
     for (const auto& m : mains) {
         if (m.item.valid != 1) continue;
-        if (const int ret = PkgSyncOneBin(args, PkgGetExtImgPath(args, m.item), m.target); ret != 0) return ret;
+        // The copy's check follows the target check, which may lift the
+        // bootloader's size limit.
+        CPkgImageItem checked = m.item;
+        if (&m.item == &pkginfo.bl_image && PkgNeedCmpBnSizeDrMd(args) == 0) checked.filemsize = kNoSizeLimit;
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, &checked); ret != 0) return ret;
         AppendChkRstSyncBins(m.tag);
     }
     if (args.pkg_drmd_pkgflx_support == 1)
-        if (const int ret = PkgSyncBurnPkgFlxsDrMd(args); ret != 0) return ret;
+        if (const int ret = PkgSyncBurnPkgFlxsDrMd(args, run); ret != 0) return ret;
+    if (const int ret = run.Commit(); ret != 0) return ret;
     AppendChkRstSyncBins("success");
     LogChkRstSyncBins();
     return 0;
@@ -45,6 +53,12 @@ int CBundleWarden::PkgSyncBinsDrMdCoherentChk(const SharedDefs::ParaArgs&) {
 }
 
 int CBundleWarden::PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
+    CopyRun run(*this, args);
+    if (const int ret = PkgSyncBurnPkgFlxsDrMd(args, run); ret != 0) return ret;
+    return run.Commit();
+}
+
+int CBundleWarden::PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args, CopyRun& run) {
     const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
     AppendChkRstSyncBins(StrFormat("PkgFlxs Total[%lld]-> ", static_cast<long long>(valid_num)));
     if (valid_num > static_cast<int64_t>(pkginfo.pkgflx_img_list.size())) {
@@ -75,7 +89,7 @@ int CBundleWarden::PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
             return SharedDefs::FileCheckErr;
         }
         const std::string& target = CfgPkgFlxPath(entry);
-        if (const int ret = PkgSyncOneBin(args, PkgGetExtImgPath(args, item), target); ret != 0) return ret;
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, &item); ret != 0) return ret;
         AppendChkRstSyncBins(IndexedStemTag(idx, target));
     }
     return 0;

@@ -1,6 +1,8 @@
 // The package's data images ("MVRGD", the product manager file among them)
-// into the regeneration folder of the product it carries, and their check.
+// into the regeneration folder of the product it carries, all staged and
+// checked before any is put in place, and their check.
 #include "BundleWarden/CBundleWarden.h"
+#include "CopyRun.h"
 #include "ModLog.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -16,7 +18,9 @@ int CBundleWarden::PkgSyncMVGDCmnMd(const SharedDefs::ParaArgs& args) {
     PkgTgtSyncRecFileReset();
     ResetChkRstSyncBins();
     AppendChkRstSyncBins(step);
-    if (const int ret = PkgSyncMVRGDLpCmn(args); ret != 0) return ret;
+    CopyRun run(*this, args);
+    if (const int ret = PkgSyncMVRGDLpCmn(args, run); ret != 0) return ret;
+    if (const int ret = run.Commit(); ret != 0) return ret;
     ModLog().logDebug(StrFormat("PkgSyncMVGDCmnMd %s success", step));
     AppendChkRstSyncBins("success");
     LogChkRstSyncBins();
@@ -24,13 +28,20 @@ int CBundleWarden::PkgSyncMVGDCmnMd(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args) {
+    CopyRun run(*this, args);
+    if (const int ret = PkgSyncMVRGDLpCmn(args, run); ret != 0) return ret;
+    return run.Commit();
+}
+
+int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args, CopyRun& run) {
     const int64_t n = pkginfo.get_valid_mvrgd_imgs_num();
     AppendChkRstSyncBins(StrFormat("MVRGD Total[%lld]-> ", static_cast<long long>(n)));
     if (n > static_cast<int64_t>(pkginfo.mvrgd_img_list.size())) {
         ModLog().logError(StrFormat("PkgSyncMVRGDLpCmn mvrgd_imgs_valid_num %lld over range", static_cast<long long>(n)));
         return SharedDefs::FileCheckErr;
     }
-    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    std::string regen_dir;
+    if (const int ret = RegenDirMade(args, "PkgSyncMVRGDLpCmn", regen_dir); ret != 0) return ret;
     for (int64_t i = 0; i < n; ++i) {
         const CPkgImageItem& item = pkginfo.mvrgd_img_list[static_cast<std::size_t>(i)];
         if (item.valid != 1) {
@@ -38,7 +49,7 @@ int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args) {
             return SharedDefs::FileCheckErr;
         }
         const std::string target = GetTgtImgAbsFile(regen_dir, item.GetFileName());
-        if (const int ret = PkgSyncOneBin(args, PkgGetExtImgPath(args, item), target); ret != 0) return ret;
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, &item); ret != 0) return ret;
         AppendChkRstSyncBins(IndexedStemTag(i, target));
     }
     return 0;

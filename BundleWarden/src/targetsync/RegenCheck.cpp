@@ -25,12 +25,14 @@ int CBundleWarden::PkgChkTgtBinsRgMd(const SharedDefs::ParaArgs& args) {
         const char* cfg_name;
         const char* upper;
         const char* lower;
+        bool optional; // checked only when the package holds it, as the copy copies it only then
         bool passed = false;
-    } mains[] = {{args.blskip, pkginfo.bl_image, args.bl_biname, "bl_biname", "BL", "bl"},
-                 {args.sysskip, pkginfo.ap_image, args.sys_biname, "sys_biname", "AP", "ap"},
-                 {args.cp_sysskip, pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP", "cp"}};
+    } mains[] = {{args.blskip, pkginfo.bl_image, args.bl_biname, "bl_biname", "BL", "bl", false},
+                 {args.bl2skip, pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "BL2", "bl2", true},
+                 {args.sysskip, pkginfo.ap_image, args.sys_biname, "sys_biname", "AP", "ap", false},
+                 {args.cp_sysskip, pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP", "cp", false}};
     for (Main& m : mains) {
-        if (m.skip != 0) continue;
+        if (m.skip != 0 || (m.optional && m.item.valid != 1)) continue;
         if (m.item.valid != 1) {
             ModLog().logError(StrFormat("PkgChkTargetBins fail, pkg %s not valid", m.lower));
             AppendChkRstTgtBins(StrFormat("Check fail, %s in package not vaild", m.upper));

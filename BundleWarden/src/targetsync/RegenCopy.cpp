@@ -1,13 +1,16 @@
 // Regeneration mode: the package's images onto the targets that the
-// regenerated configuration names, each proven afterwards to be the image's
-// own file in the product's regeneration folder.
+// regenerated configuration names, each first proven to be the image's own
+// place in the product's regeneration folder, all staged and checked before
+// any is put in place.
 #include <filesystem>
 #include <system_error>
 
 #include "BundleWarden/CBundleWarden.h"
+#include "CopyRun.h"
 #include "ModLog.h"
 #include "SameFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/TransPara.h"
 #include "TargetParts.h"
 
 namespace fs = std::filesystem;
@@ -19,15 +22,8 @@ int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
     PkgTgtSyncRecFileReset();
     ResetChkRstSyncBins();
     AppendChkRstSyncBins("PkgSyncBurnBinsRgMd ");
-    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
-    std::error_code ec;
-    if (regen_dir.empty() || !fs::exists(regen_dir, ec)) {
-        if (regen_dir.empty() || (fs::create_directories(regen_dir, ec), ec)) {
-            ModLog().logError(StrFormat("PkgSyncBurnBinsRgMd mkdir %s except", regen_dir.c_str()));
-            return SharedDefs::FileCheckErr;
-        }
-        ModLog().log(StrFormat("PkgSyncBurnBinsRgMd mkdir %s suc", regen_dir.c_str()));
-    }
+    std::string regen_dir;
+    if (const int ret = RegenDirMade(args, "PkgSyncBurnBinsRgMd", regen_dir); ret != 0) return ret;
     const struct {
         const CPkgImageItem& item;
         const std::string& target;
@@ -37,25 +33,35 @@ int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
                  {pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "BL2 "},
                  {pkginfo.ap_image, args.sys_biname, "sys_biname", "AP "},
                  {pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP "}};
+    CopyRun run(*this, args);
     for (const auto& m : mains) {
         if (m.item.valid != 1) continue;
-        if (const int ret = PkgSyncOneBin(args, PkgGetExtImgPath(args, m.item), m.target); ret != 0) return ret;
+        // The configured file must be the image's own place in the folder
+        // before anything is written there.
         const std::string tgt_img_name = GetTgtImgAbsFile(regen_dir, m.item.GetFileName());
-        if (!SameFileOrThrow(tgt_img_name, m.target)) {
+        if (!SamePlaceOrThrow(tgt_img_name, m.target)) {
             ModLog().log(StrFormat("PkgSyncBurnBinsRgMd tgt_img_name %s", tgt_img_name.c_str()));
             ModLog().log(StrFormat("PkgSyncBurnBinsRgMd  %s %s", m.cfg_name, m.target.c_str()));
             ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
             return SharedDefs::FileCheckErr;
         }
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, &m.item); ret != 0) return ret;
         AppendChkRstSyncBins(m.tag);
     }
-    if (const int ret = PkgSyncBurnPkgFlxsRgMd(args); ret != 0) return ret;
+    if (const int ret = PkgSyncBurnPkgFlxsRgMd(args, run); ret != 0) return ret;
+    if (const int ret = run.Commit(); ret != 0) return ret;
     AppendChkRstSyncBins("success");
     LogChkRstSyncBins();
     return 0;
 }
 
 int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
+    CopyRun run(*this, args);
+    if (const int ret = PkgSyncBurnPkgFlxsRgMd(args, run); ret != 0) return ret;
+    return run.Commit();
+}
+
+int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args, CopyRun& run) {
     const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
     AppendChkRstSyncBins(StrFormat("PkgFlxs Total[%lld]-> ", static_cast<long long>(valid_num)));
     if (valid_num > static_cast<int64_t>(pkginfo.pkgflx_img_list.size())) {
@@ -63,7 +69,8 @@ int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
                                     static_cast<long long>(valid_num)));
         return SharedDefs::FileCheckErr;
     }
-    const std::string regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    std::string regen_dir;
+    if (const int ret = RegenDirMade(args, "PkgSyncBurnPkgFlxsRgMd", regen_dir); ret != 0) return ret;
     for (int64_t idx = 0; idx < valid_num; ++idx) {
         const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
         const auto i = static_cast<long long>(idx);
@@ -78,16 +85,32 @@ int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
             return SharedDefs::FileCheckErr;
         }
         const std::string& target = CfgPkgFlxPath(CfgPkgFlx(args, idx));
-        if (const int ret = PkgSyncOneBin(args, src, target); ret != 0) return ret;
         const std::string place = GetTgtImgAbsFile(regen_dir, item.GetFileName());
-        if (!SameFileOrThrow(place, target)) {
+        if (!SamePlaceOrThrow(place, target)) {
             ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd pkgload_tgt_img_name %s", place.c_str()));
             ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd  tgt_pkgflx_cfg_name %s", target.c_str()));
             ModLog().logError("PkgSyncBurnPkgFlxsRgMd path not equal");
             return SharedDefs::FileCheckErr;
         }
+        if (const int ret = run.Stage(src, target, &item); ret != 0) return ret;
         AppendChkRstSyncBins(IndexedStemTag(idx, target));
     }
+    return 0;
+}
+
+int CBundleWarden::RegenDirMade(const SharedDefs::ParaArgs& args, const char* op, std::string& regen_dir) {
+    regen_dir = PkgGetSelRgFullTgtDir(args, pkginfo.pkgcarg.GetProdName());
+    if (args.tTransPara->GetAssoPara().GetSelRegenTgtDir().empty()) {
+        ModLog().logError(StrFormat("%s regen_full_tgtdir empty illegal", op));
+        return SharedDefs::PkgRegenPathNotCfgErr;
+    }
+    std::error_code ec;
+    if (fs::exists(regen_dir, ec)) return 0;
+    if (fs::create_directories(regen_dir, ec), ec) {
+        ModLog().logError(StrFormat("%s mkdir %s except", op, regen_dir.c_str()));
+        return SharedDefs::FileCheckErr;
+    }
+    ModLog().log(StrFormat("%s mkdir %s suc", op, regen_dir.c_str()));
     return 0;
 }
 

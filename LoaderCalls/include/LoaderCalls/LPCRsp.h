@@ -61,7 +61,8 @@ public:
     SharedDefs::Bytes RspBytes() const;
     // 1 when the reply is what a resetting device sends: the command's own
     // identity pair with 8 data bytes, or any aligned byte pair of the first
-    // 8 data bytes equal to that pair of the reset acknowledgement.
+    // 8 data bytes equal to 5A 7A ("Zz") or to that pair of the reset
+    // acknowledgement; agents answer a reset in either form.
     int IsLikelyResetRsp(const LPCCmd& Cmd) const;
 
     // 1 when the received CRC-32 is right, else 0 with an error line.

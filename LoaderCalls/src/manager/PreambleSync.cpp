@@ -4,6 +4,7 @@
 #include "LoaderCalls/LpcTrace.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace LoaderCalls {
 
@@ -21,6 +22,7 @@ int LPCManage::LPCSyncProcessHandler(SharedDefs::SerialPort& ser) {
     TimeoutGuard timeout(ser);
     timeout.Set(Seconds(0.5));
     for (;;) {
+        SharedDefs::CheckUserBreak();
         if (ErrCount >= MaxErrCount) {
             trace(ModName, StrFormat("LPC Preamble Received No Response %lld Times", static_cast<long long>(ErrCount)));
             return SharedDefs::PreambleNoRspErr;
@@ -65,6 +67,10 @@ int LPCManage::LPCSyncProcess(const SharedDefs::ParaArgs& args) {
         const int ret = LPCSyncProcessHandler(PortOf(args));
         SetSyncStat(ret == 0 ? 1 : 0);
         return ret;
+    } catch (const SharedDefs::UserBreak&) {
+        SetSyncStat(0);
+        MgrLog(ModName).logError("LPCSyncProcess no response");
+        return SharedDefs::DownloadBreakError;
     } catch (const std::exception& e) {
         SetSyncStat(0);
         MgrLog(ModName).logError("LPCSyncProcess except");

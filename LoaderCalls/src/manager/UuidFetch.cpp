@@ -23,7 +23,8 @@ int LPCManage::LPCReadUUID(const SharedDefs::ParaArgs& args) {
     Exchange ex(*this, args, LPCFlhUUIDRd);
     ex.SetData(LPCUUIDRdCell().to_bytes());
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
-    if (!ex.HasData()) {
+    // A reply without data bytes reads no UUID: never an empty file and 0.
+    if (!ex.HasData() || ex.Data().empty()) {
         MgrLog(ModName).logError("LPCReadUUID fail, no data returned.");
         return SharedDefs::StorRDIDError;
     }
@@ -39,7 +40,8 @@ int LPCManage::LPCMiscFetch(const SharedDefs::ParaArgs& args, LPCMiscFetchCtx& c
     Exchange ex(*this, args, LoaderCalls::LPCMiscFetch);
     ex.SetData(cell.to_bytes());
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
-    if (!ex.HasData()) {
+    // Nor is an empty value a fetched one.
+    if (!ex.HasData() || ex.Data().empty()) {
         MgrLog(ModName).logError("LPCMiscFetch fail, no data returned.");
         return SharedDefs::RspDataLenErr;
     }

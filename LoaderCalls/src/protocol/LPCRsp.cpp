@@ -138,10 +138,15 @@ int LPCRsp::IsLikelyResetRsp(const LPCCmd& Cmd) const {
         Log(ModName).log("IsLikelyResetRsp command id match");
         return 1;
     }
+    // The resetting device's pattern: 0x7A5A7A5A twice, little-endian.
+    constexpr std::uint8_t kZz[2] = {0x5A, 0x7A};
     const std::size_t CmpLen = std::min(data.size(), kResetRspAck.size());
     int MatchCnt = 0;
-    for (std::size_t Idx = 0; Idx + 1 < CmpLen; Idx += 2)
-        if (data[Idx] == kResetRspAck[Idx] && data[Idx + 1] == kResetRspAck[Idx + 1]) ++MatchCnt;
+    for (std::size_t Idx = 0; Idx + 1 < CmpLen; Idx += 2) {
+        const bool zz = data[Idx] == kZz[0] && data[Idx + 1] == kZz[1];
+        const bool ack = data[Idx] == kResetRspAck[Idx] && data[Idx + 1] == kResetRspAck[Idx + 1];
+        if (zz || ack) ++MatchCnt;
+    }
     Log(ModName).log(StrFormat("IsLikelyResetRsp MatchCnt %d", MatchCnt));
     if (MatchCnt >= 1) return 1;
     Log(ModName).log("IsLikelyResetRsp Data " + trans(data));

@@ -18,7 +18,8 @@
 //   around key and value are dropped; key names are folded to lower case
 //   (ASCII letters), on reading and on every lookup and store.
 // - A line whose first non-blank character is "#" or ";" is a comment; a "#"
-//   or ";" later in a line belongs to the value. Comments are not kept.
+//   or ";" later in a line belongs to the value. Comments are no values;
+//   they are kept for writing (below).
 // - A line indented deeper than the key line above it continues that value
 //   on a new line. Empty lines inside such a value are kept; comment lines
 //   are skipped; blanks and empty lines at the end of a value are dropped.
@@ -33,20 +34,28 @@
 //
 // Writing
 // - Sections and keys in the order held, new ones at the end; DEFAULT first
-//   when it has keys. Each section is "[name]", one "key = value" line per
-//   key, then one empty line. Further lines of a multi-line value begin with
-//   a TAB. Values are written as stored: Set() stores "%" as "%%", so that a
-//   written file reads back to the same values. Comments are not written.
+//   when it has keys. Values are written as stored: Set() stores "%" as
+//   "%%", so that a written file reads back to the same values.
+// - What was read and not changed since is written as it was read, byte for
+//   byte: the lines of an unchanged key, the section header lines, and the
+//   comment and empty lines before each of them and at the end of the file
+//   (a byte-order mark included). A key or section that is removed takes the
+//   comment lines before it along.
+// - A changed key, a new key and a new section are written in the plain
+//   layout: "[name]", one "key = value" line per key, further lines of a
+//   multi-line value beginning with a TAB, a new section followed by one
+//   empty line. New lines end as the file's first line does ("\n" for a
+//   document not read from a file).
 // - What a read would refuse is refused when it is stored: section names,
 //   keys and values that are not UTF-8 among them.
-// - WriteFile writes a temporary file in the target's folder and renames it
-//   over the target, so the target is never left half written; an existing
-//   target's permission bits are kept.
+// - WriteFile replaces the file through SharedDefs::WriteFileAtomic: never
+//   half written, through a symlink, with the file's permission bits.
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -128,13 +137,28 @@ public:
     std::string WriteString() const;
     void WriteFile(const std::string& path) const;
 
+    // The value that Get gives back after Set(section, key, value): blanks at
+    // the ends of the value and of its lines and empty end lines dropped.
+    // Throws BadValue as Set does.
+    static std::string ReadBackForm(const std::string& key, const std::string& value);
+
     // Key names as they are matched: ASCII letters in lower case.
     static std::string FoldKey(std::string_view key);
 
 private:
+    struct Item {
+        std::string key;   // folded
+        std::string value; // stored form
+        std::string raw;   // the lines read for it, line ends included; "" for a key not read
+        std::string read;  // the value when read: raw stands for it while value equals it
+        std::string lead;  // comment and empty lines read before it
+    };
     struct Section {
         std::string name;
-        std::vector<std::pair<std::string, std::string>> items; // folded key, stored value
+        std::vector<Item> items;
+        std::string raw;  // the header line read, "" for a section added
+        std::string lead; // comment and empty lines read before the header
+        bool removed = false; // left in place until enough are removed to compact
     };
 
     const Section* FindSection(std::string_view name) const;
@@ -142,12 +166,21 @@ private:
     const Section& SectionOrThrow(const std::string& section) const;
     Section& SectionOrThrow(const std::string& section);
     static const std::string* FindItem(const Section& s, std::string_view key);
+    static Item* FindEntry(Section& s, std::string_view key);
     void StoreChecked(const std::string& section, const std::string& key, std::string stored);
     void Interpolate(const Section& sect, const std::string& key, std::string_view raw, int depth,
                      std::string& out) const;
 
-    Section defaults_{std::string(DefaultSection), {}};
+    void Compact();
+
+    Section defaults_{std::string(DefaultSection), {}, {}, {}, false};
     std::vector<Section> sections_;
+    // Section name to its place in sections_, so look-ups do not walk them all.
+    std::unordered_map<std::string, std::size_t> index_;
+    std::size_t removed_ = 0; // sections marked removed in sections_
+    std::string preamble_; // what came before the first section header
+    std::string tail_;     // comment and empty lines after the last key
+    std::string eol_ = "\n";
 };
 
 } // namespace SetupArgs

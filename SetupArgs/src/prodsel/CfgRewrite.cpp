@@ -1,6 +1,5 @@
 #include "prodsel/CfgRewrite.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,18 +50,13 @@ IniFile ReadCfg(const std::string& path) {
 }
 
 void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report) {
-    struct stat st{};
-    if (::stat(target.cfgfile.c_str(), &st) != 0)
-        throw std::runtime_error("cannot stat " + target.cfgfile + ": " + std::strerror(errno));
     if (loaders::PathExists(target.tmpfile)) {
         ParaLog().logWarn(StrFormat("SafeRewrite %s left by an interrupted run, discarded", target.tmpfile.c_str()));
         if (::unlink(target.tmpfile.c_str()) != 0)
             throw std::runtime_error("cannot remove " + target.tmpfile + ": " + std::strerror(errno));
     }
-    SharedDefs::WriteFileAtomic(target.tmpfile, cf.WriteString(), st.st_mode & 07777);
+    SharedDefs::WriteFileAtomic(target.cfgfile, cf.WriteString());
     report();
-    if (::rename(target.tmpfile.c_str(), target.cfgfile.c_str()) != 0)
-        throw std::runtime_error("cannot replace " + target.cfgfile + ": " + std::strerror(errno));
 }
 
 } // namespace SetupArgs

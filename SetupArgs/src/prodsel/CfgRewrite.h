@@ -42,12 +42,15 @@ private:
 // but cannot be read or parsed.
 IniFile ReadCfg(const std::string& path);
 
-// Puts cf into the top configuration file: cf is written to the temporary
-// file and flushed to disk, report runs, then the temporary file takes the
-// configuration file's place (same permission bits) in one rename, so a
-// crash leaves the old or the new configuration, never a mix. A temporary
-// file left by an interrupted earlier run is reported and discarded, never
-// put in place. Throws on file system failures.
+// Puts cf into the top configuration file and then runs report (which
+// tells that the file was rewritten): the new content goes to a temporary
+// file beside the file and takes its place in one rename, so a crash leaves
+// the old or the new configuration, never a mix. The user's file stays
+// theirs: a symlinked configuration keeps its link (the file it names is
+// rewritten), the permission bits are kept, and what is not a regular file
+// is refused. A file found at tmpfile (a temporary file that an interrupted
+// rewrite left) is reported and discarded, never put in place.
+// Throws on file system failures, before report runs.
 void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report);
 
 } // namespace SetupArgs

@@ -22,8 +22,10 @@ int RegenItemTestAndSetVal(IniFile& cf, const std::string& section_x, const std:
                                 key_x.c_str(), val_x.c_str()));
         return 1;
     }
+    // A value with blanks at its ends is stored without them: compared as it
+    // would read back, it is no change on the next pass.
     const std::string old = cf.Get(section_x, key_x);
-    if (old == val_x) return 0;
+    if (old == IniFile::ReadBackForm(key_x, val_x)) return 0;
     ParaLog().log(StrFormat("RegenItemTestAndSetVal, %s[%s] '%s' to '%s'", section_x.c_str(), key_x.c_str(),
                             old.c_str(), val_x.c_str()));
     cf.Set(section_x, key_x, val_x);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/types.h>
 
 namespace SharedDefs {
@@ -33,12 +34,49 @@ private:
     int err_;
 };
 
+// Every replace below goes through the target's symlinks: the links stay and
+// the file they end at gets the new content (a temporary file beside that
+// file takes its place). A target that exists but is not a regular file (a
+// folder, a FIFO, a device) is refused with Step::Create before anything is
+// written. Unless a mode is given, the new file has the replaced file's
+// permission bits, and a new file the usual 0666 less the process umask.
+
+// New content in a temporary file beside the file it is to replace, put in
+// place by Commit(). Several of them let a caller check every new content
+// before any target changes. Dropped uncommitted, the temporary file goes.
+class StagedFile {
+public:
+    static StagedFile Write(const std::string& path, std::span<const std::uint8_t> data,
+                            std::optional<mode_t> mode = std::nullopt);
+    // The bytes of the file at src (read in chunks, never held whole). A
+    // source that is not a regular file, or cannot be opened or read, fails
+    // with Step::Create or Step::Write; a FIFO is never waited on.
+    static StagedFile Copy(const std::string& src, const std::string& dst);
+
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    // Where the new content is until Commit().
+    const std::string& StagedPath() const { return tmp_; }
+    // The file that Commit() replaces: the target with its symlinks followed.
+    const std::string& Target() const { return target_; }
+    // Renames the new content over the target; throws Step::Rename.
+    void Commit();
+
+private:
+    StagedFile(std::string target, std::string tmp) : target_(std::move(target)), tmp_(std::move(tmp)) {}
+    std::string target_;
+    std::string tmp_;
+};
+
 // Writes data as the file at path. mode, when given, is the file's exact
 // permission set, held from the temporary file's creation on, so a 0600
-// file is never readable by others, not even while it is written. Without
-// it the file keeps the bits of the file it replaces, and a new file gets
-// the usual 0666 less the process umask. With Existing::Refuse an existing
-// target is left untouched and the write fails (EEXIST).
+// file is never readable by others, not even while it is written. With
+// Existing::Refuse an existing target (a symlink included) is left untouched
+// and the write fails (EEXIST).
 //
 // Throws FileWriteError "<what> <path>: <reason>"; the temporary file is
 // removed whatever happens.
@@ -47,12 +85,9 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
 void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode = std::nullopt,
                      Existing existing = Existing::Replace);
 
-// Copies the bytes of the file at src (read in chunks, never held whole) as
-// the file at dst, through a temporary file beside dst: dst holds either its
-// old content or all of src, never a part. The copy is a new file: neither
-// src's times and bits nor the old target's bits are carried over. Throws
-// FileWriteError as above; a source that cannot be opened or read fails with
-// Step::Create or Step::Write before dst is touched.
+// Copies the bytes of the file at src as the file at dst (StagedFile::Copy,
+// then Commit): dst holds either its old content or all of src, never a
+// part. src's times and bits are not carried over.
 void CopyFileAtomic(const std::string& src, const std::string& dst);
 
 // A secret (a private key): mode 0600 throughout, never over an existing file.

@@ -3,7 +3,9 @@
 // command. A rule is written KIND:COMMAND:WHEN[:ARG]:
 //   KIND     drop, delay (ARG ms), badcrc, nack (ARG code), selid (ARG id),
 //            grant (ARG bytes), reset, vanish, short (ARG bytes), ids (ARG
-//            four hex digits: the reply's two id bytes), estab
+//            four hex digits: the reply's two id bytes), estab, empty (a
+//            loader reply without data), zzzz (a loader reply carrying
+//            5A 7A 5A 7A 5A 7A 5A 7A)
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
 //            done, disconnect, assmem, writemem, readmem), a loader command
 //            name (LoaderWire.h: erase, memread, ..., runtimecfg), "preamble",
@@ -25,7 +27,7 @@
 
 namespace SimBoard {
 
-enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab };
+enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz };
 const char* FaultKindName(FaultKind k);
 
 struct FaultRule {

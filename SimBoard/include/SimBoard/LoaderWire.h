@@ -57,6 +57,8 @@ inline constexpr std::uint8_t kBlockMarker = 0xFA;
 inline constexpr std::size_t kBlockLen = 0x10000;
 // The data of an accepted system reset: "rsp." and four 0x5A.
 inline constexpr std::uint8_t kResetAck[8] = {0x72, 0x73, 0x70, 0x2E, 0x5A, 0x5A, 0x5A, 0x5A};
+// The other form a resetting agent answers in ("ZzZzZzZz"), the zzzz fault.
+inline constexpr std::uint8_t kResetZz[8] = {0x5A, 0x7A, 0x5A, 0x7A, 0x5A, 0x7A, 0x5A, 0x7A};
 inline constexpr std::size_t kEFuseLen = 148;
 inline constexpr std::size_t kEFuseHashed = 116;
 

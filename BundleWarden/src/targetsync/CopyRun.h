@@ -1,0 +1,45 @@
+#pragma once
+// The copies of one copy run (draw mode, regeneration mode, the data
+// images). Each copy is staged beside its target and its staged bytes are
+// checked against the image they stand for; only when every copy of the run
+// is staged and checked are they put in place, so a run that fails anywhere
+// leaves every target as it was.
+#include <string>
+#include <vector>
+
+#include "BundleWarden/CBundleWarden.h"
+#include "SharedDefs/AtomicFile.h"
+
+namespace BundleWarden {
+
+// The checks that Stage makes of an image, made of its extracted source for
+// a copy that is not staged: 0 or a result code after the lines.
+int CheckImageSource(const SharedDefs::ParaArgs& args, const CPkgImageItem& image, const std::string& src);
+
+class CopyRun {
+public:
+    CopyRun(CBundleWarden& bw, const SharedDefs::ParaArgs& args) : bw_(bw), args_(args) {}
+
+    // Stages src as the new content of target after the checks of a copy
+    // (the target's folder made, the target no folder and not the source
+    // itself, the source present). With an image, the source must lie in
+    // the extraction folder without passing through a symlink there, and
+    // the staged bytes must be that image's. 0 or a result code after the
+    // lines of the failure (logged as PkgSyncOneBin's).
+    int Stage(const std::string& src, const std::string& target, const CPkgImageItem* image = nullptr);
+
+    // Puts every staged copy in place in the order staged and writes its
+    // sync record lines; FileCheckErr when a rename fails.
+    int Commit();
+
+private:
+    struct Staged {
+        SharedDefs::StagedFile file;
+        std::string src, target;
+    };
+    CBundleWarden& bw_;
+    const SharedDefs::ParaArgs& args_;
+    std::vector<Staged> staged_;
+};
+
+} // namespace BundleWarden

@@ -1,0 +1,36 @@
+#pragma once
+// The operator's interrupt (the console break) as a process-wide request.
+//
+// Whoever sees the interrupt asks for a break: the command-line program from
+// its SIGINT handler, a host from its own handler or wherever it wants the
+// running downloads stopped. The libraries install no signal handler.
+//
+// The request reaches a line at the points that test it (CheckUserBreak): the
+// attempts of the boot download's exchanges and preamble syncs, and of the
+// loader's preamble sync. There it is thrown as UserBreak, which the download
+// drivers and the loader sync turn into their break results. Each thread sees
+// a request once: after the throw its break path (a disconnect, say) runs
+// undisturbed, and a further request breaks it again. A device command starts
+// with ResetUserBreak, so a request made while nothing ran does not break the
+// next command.
+#include <stdexcept>
+
+namespace SharedDefs {
+
+class UserBreak : public std::runtime_error {
+public:
+    UserBreak() : std::runtime_error("user break") {}
+};
+
+// Asks for a break in every thread. Async-signal-safe: it only bumps a
+// lock-free atomic counter.
+void RequestUserBreak() noexcept;
+
+// Requests made before now are none of this thread's concern.
+void ResetUserBreak() noexcept;
+
+// Throws UserBreak when a break was requested since this thread last saw one
+// (or reset); the request then counts as seen.
+void CheckUserBreak();
+
+} // namespace SharedDefs

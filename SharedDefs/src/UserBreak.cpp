@@ -1,0 +1,35 @@
+#include "SharedDefs/UserBreak.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace SharedDefs {
+
+namespace {
+
+// Requests so far. A signal handler writes it, so it must be lock-free.
+std::atomic<std::uint32_t> gRequests{0};
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+// The count this thread has seen; a new thread starts with what was asked
+// before it first looked.
+std::uint32_t& Seen() {
+    thread_local std::uint32_t seen = gRequests.load();
+    return seen;
+}
+
+} // namespace
+
+void RequestUserBreak() noexcept { gRequests.fetch_add(1); }
+
+void ResetUserBreak() noexcept { Seen() = gRequests.load(); }
+
+void CheckUserBreak() {
+    const std::uint32_t now = gRequests.load();
+    std::uint32_t& seen = Seen();
+    if (now == seen) return;
+    seen = now;
+    throw UserBreak();
+}
+
+} // namespace SharedDefs
