@@ -82,15 +82,15 @@ bool CanRead(const std::string& path) {
     return SharedDefs::UniqueFd::Open(path, O_RDONLY).valid();
 }
 
-bool WriteAtomic(const std::string& path, const Bytes& bytes) {
-    if (path.empty() || IsDir(path)) return false;
+std::string WriteAtomic(const std::string& path, const Bytes& bytes) {
+    if (path.empty()) return "no file name";
+    if (IsDir(path)) return path + " is a folder";
     try {
         SharedDefs::WriteFileAtomic(path, bytes);
     } catch (const SharedDefs::FileWriteError& e) {
-        if (e.step() == SharedDefs::FileWriteError::Step::Create) return false;
-        throw;
+        return e.what();
     }
-    return true;
+    return "";
 }
 
 } // namespace Image::files
