@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Journal/LogMgr.h"
+#include "OtpAccess/EFuseImageFile.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -20,15 +20,13 @@ int EfuseDumpFile(const SharedDefs::ParaArgs& args) {
     auto& log = tLogMgr.ModLog(lineName);
     const char* path = args.efusebin.c_str();
 
-    SharedDefs::Bytes data;
-    try {
-        // Bytes past the image are not part of it.
-        data = SharedDefs::ReadInputHead(args.efusebin, OtpAccess::EFuseReadRspCellLen);
-    } catch (const SharedDefs::InputFileError& e) {
+    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
+    if (file.missing) {
         log.logError(SharedDefs::StrFormat("LPCEFuseBurnDumpFile efusebin(%s) does not exist, dump fail. ", path));
-        log.logError(e.what());
         return SharedDefs::FileNotExistErr;
     }
+    if (!file.bytes) return SharedDefs::FileNotExistErr;
+    const SharedDefs::Bytes& data = *file.bytes;
 
     OtpAccess::LPCEFuseRWCell image(lineName);
     try {

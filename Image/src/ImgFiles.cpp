@@ -88,15 +88,15 @@ std::optional<Bytes> ReadAll(const std::string& path) {
 
 bool CanRead(const std::string& path) { return OpenLogged(path).has_value(); }
 
-bool WriteAtomic(const std::string& path, const Bytes& bytes) {
-    if (path.empty() || IsDir(path)) return false;
+std::string WriteAtomic(const std::string& path, const Bytes& bytes) {
+    if (path.empty()) return "no file name";
+    if (IsDir(path)) return path + " is a folder";
     try {
         SharedDefs::WriteFileAtomic(path, bytes);
     } catch (const SharedDefs::FileWriteError& e) {
-        if (e.step() == SharedDefs::FileWriteError::Step::Create) return false;
-        throw;
+        return e.what();
     }
-    return true;
+    return "";
 }
 
 } // namespace Image::files

@@ -34,8 +34,9 @@ bool AppendAll(const std::string& path, Bytes& out);
 bool CanRead(const std::string& path);
 
 // Replaces path with bytes through a temporary file in the same folder
-// (SharedDefs::WriteFileAtomic). false when the target is a folder or the
-// temporary file cannot be created; a failure after that throws.
-bool WriteAtomic(const std::string& path, const Bytes& bytes);
+// (SharedDefs::WriteFileAtomic). "" on success, else the cause of the
+// failure (a folder in the way, a missing folder, no permission, a full
+// disk); the target is then as it was.
+std::string WriteAtomic(const std::string& path, const Bytes& bytes);
 
 } // namespace Image::files

@@ -1,38 +1,19 @@
-#include <cerrno>
-#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "Exchange.h"
 #include "LoaderCalls/LpcConsts.h"
+#include "OtpAccess/EFuseImageFile.h"
 #include "OtpAccess/EFuseReadCell.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "ReadBackFile.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/InputFile.h"
 
 namespace LoaderCalls {
 
 using SharedDefs::Bytes;
 
 namespace {
-
-// The image, or nothing when there is no regular file (missing) or it cannot
-// be read (unreadable).
-struct FileRead {
-    bool missing = false;
-    std::optional<Bytes> bytes;
-};
-
-// An image has a fixed size: the byte past it is enough to tell a longer file.
-FileRead ReadImageFile(const std::string& path) {
-    try {
-        return {false, SharedDefs::ReadInputHead(path, OtpAccess::EFuseReadRspCellLen + 1)};
-    } catch (const SharedDefs::InputFileError& e) {
-        const bool missing = e.fault() == SharedDefs::InputFault::NotRegular ||
-                             (e.fault() == SharedDefs::InputFault::Open && e.err() == ENOENT);
-        return {missing, std::nullopt};
-    }
-}
 
 bool ParseImage(OtpAccess::LPCEFuseRWCell& cell, const Bytes& data) {
     try {
@@ -51,7 +32,10 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
     ReadBackFile file;
     const std::string name = "line" + std::to_string(args.LineId) + "_" + args.efuserbf;
-    if (!file.Create(name)) return SharedDefs::FileNotExistErr;
+    if (!file.Create(name)) {
+        MgrLog(ModName).logError("LPCEFuseRead efuserbf(" + name + ") cannot be written: " + file.Failure());
+        return SharedDefs::FileNotExistErr;
+    }
     OtpAccess::LPCEFuseRWCell cell(ModName);
     cell.from_bytes(ex.HasData() ? ex.Data() : Bytes());
     cell.DumpValue();
@@ -68,13 +52,19 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     TimeoutGuard timeout(ser);
     timeout.Set(SharedDefs::Seconds(10));
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    const FileRead file = ReadImageFile(args.efusebin);
+    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
     if (file.missing) {
         log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") does not exist, burn fail. ");
         return SharedDefs::FileNotExistErr;
     }
     if (!file.bytes) return SharedDefs::FileNotExistErr;
-    // A burn cannot be undone: only a whole image whose digest holds goes out.
+    // A burn cannot be undone: only a file that is exactly one image, whose
+    // digest holds, goes out.
+    if (file.Longer()) {
+        log.logError("LPCEFuseBurn efusebin(" + args.efusebin + ") is longer than an eFuse image of " +
+                     std::to_string(OtpAccess::EFuseReadRspCellLen) + " bytes, burn refused. ");
+        return SharedDefs::FileCheckErr;
+    }
     if (file.bytes->size() < OtpAccess::EFuseReadRspCellLen || !ParseImage(cell, *file.bytes)) {
         log.logError("LPCEFuseBurn EFuseBurnCell get data failed from efusebin(" + args.efusebin + "). ");
         return SharedDefs::FileCheckErr;
@@ -94,7 +84,7 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
 int LPCManage::LPCEFuseDumpFile(const SharedDefs::ParaArgs& args) {
     const auto& log = MgrLog(ModName);
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    const FileRead file = ReadImageFile(args.efusebin);
+    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
     if (file.missing) {
         log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") does not exist, dump fail. ");
         return SharedDefs::FileNotExistErr;

@@ -10,7 +10,8 @@ bool ReadBackFile::Create(std::string p) {
     data.clear();
     try {
         SharedDefs::WriteFileAtomic(path, std::span<const std::uint8_t>());
-    } catch (const SharedDefs::FileWriteError&) {
+    } catch (const SharedDefs::FileWriteError& e) {
+        failure = e.what();
         return false;
     }
     pending = false;

@@ -16,8 +16,10 @@ namespace LoaderCalls {
 
 class ReadBackFile {
 public:
-    // False when the file cannot be created or emptied.
+    // False when the file cannot be created or emptied; Failure() then says
+    // why (a missing folder, a name that is a folder, no permission).
     bool Create(std::string path);
+    const std::string& Failure() const { return failure; }
     void Append(std::span<const std::uint8_t> data);
     // Writes the file with everything appended; raises when it cannot.
     void Commit();
@@ -33,6 +35,7 @@ public:
 
 private:
     std::string path;
+    std::string failure;
     SharedDefs::Bytes data;
     bool pending = false;
 };
