@@ -6,7 +6,8 @@
 # Prints each run's aggregate bytes per second and its ratio to N times the
 # single-line figure, all measured in this one run.
 #
-# Usage: bench/lines_throughput.sh [bin folder] [system KiB] [line counts...]
+# Usage: bench/lines_throughput.sh [--baud RATE] [bin folder] [system KiB] [line counts...]
+#   --baud      the agent baud rate the lines burn at (default 1500000)
 #   bin folder  holds linehost, simboard and the libraries; default: the
 #               default preset's build in this tree, built here when missing
 #   system KiB  size of the system image body (default 512)
@@ -14,6 +15,12 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
+baud=1500000
+if [[ ${1:-} == --baud ]]; then
+  [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "--baud needs a rate in baud" >&2; exit 2; }
+  baud=$2
+  shift 2
+fi
 bin=${1:-}
 kib=${2:-512}
 shift $(( $# > 2 ? 2 : $# ))
@@ -50,7 +57,7 @@ head -c 4096 /dev/urandom > "$tool/agentboot.bin"
 head -c 16384 /dev/urandom > "$tool/bootloader.bin"
 head -c "$((kib * 1024))" /dev/urandom > "$tool/system.bin"
 config() { # lines...
-  printf '[config]\nlinenum = 32\n'
+  printf '[config]\nlinenum = 32\nagbaud = %s\n' "$baud"
   printf '%s\n' "$@"
   cat <<CFG
 [agentboot]
@@ -95,6 +102,7 @@ run() {
   echo "$out" | sed -n 's/^aggregate: .* \([0-9]*\) bytes\/s$/\1/p'
 }
 
+echo "agent baud rate $baud"
 echo "lines   aggregate B/s   ratio to N x single line"
 single=
 for n in "${counts[@]}"; do

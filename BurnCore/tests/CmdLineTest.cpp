@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "BurnCore/CmdLine.h"
+#include "CmdLineProgram.h"
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
@@ -101,83 +102,7 @@ TEST(CmdLineParse, DecimalOptionsRefuseOtherBases) {
     EXPECT_EQ(Parse({"--skipconnect", "-3", "list_com"}).args.skipconnect, -3);
 }
 
-// The program run from a temporary tool folder: a copy of the program and
-// the component libraries, the product manager file and a configuration.
-class CmdLineProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-        ASSERT_TRUE(fs::exists(bin / "BurnCore")) << "the program is built beside the tests";
-        fs::copy_file(bin / "BurnCore", File("BurnCore"));
-        for (const auto& entry : fs::directory_iterator(bin))
-            if (entry.path().extension() == ".so")
-                fs::copy_file(entry.path(), tool.Path(entry.path().filename().string()));
-        tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
-        tool.Write("config.ini", "[config]\nlinenum = 1\n"
-                                 "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
-                                 "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\n"
-                                 "ap_flash_spec_images = cp_system\n");
-        std::string body(5000, '\0');
-        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
-        tool.Write("system.bin", body);
-    }
-
-    // launcher, when given, starts the program (e.g. with a signal state it
-    // inherits).
-    std::string Command(const std::string& args, const std::string& launcher = "") const {
-        return "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' exec " + launcher + "./BurnCore " +
-               args;
-    }
-    TestSupport::ShellRun Run(const std::string& args, const std::string& launcher = "") const {
-        return TestSupport::RunShell(Command(args, launcher));
-    }
-    // Starts the program without waiting, its output going to the file out.
-    pid_t Start(const std::string& args, const char* out) const {
-        std::string cmd = Command(args) + " >'" + tool.Path(out) + "' 2>&1";
-        char sh[] = "/bin/sh", c[] = "-c";
-        char* argv[] = {sh, c, cmd.data(), nullptr};
-        pid_t pid = -1;
-        return posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
-    }
-    // One line on the board's port: the agent, and the system image burned
-    // at 0x840000.
-    void ConfigureBoardLine(const std::string& port) {
-        tool.Write("agentboot.bin", std::string(3000, 'a'));
-        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
-                                     "\n[bootloader]\nblloadskip = 1\n"
-                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                     "[control]\nexternreset = dummy\n"
-                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
-    }
-    // Whether the board's AP flash holds system.bin at 0x40000.
-    bool SystemBurned(const TestSupport::SimBoardProcess& board) const {
-        const auto flash = board.Region("ap_flash");
-        const std::string body = tool.Read("system.bin");
-        return flash.size() >= 0x40000 + body.size() &&
-               std::equal(body.begin(), body.end(), flash.begin() + 0x40000,
-                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-    }
-    std::string File(const char* name) const { return tool.Path(name); }
-    // A draw-mode package configuration for the stand-in extractor, and a
-    // package of three images for it.
-    void WriteDrawPackage() const {
-        tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
-                                             "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
-                                     PKG_STANDIN +
-                                     "\narg_pkg_path_val = fw.pkg\n"
-                                     "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
-                                     "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
-                                     "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
-                                     "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
-        tool.Write("fw.pkg", R"({"version": "110", "images": [
-            {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
-            {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
-            {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
-    }
-
-    TestSupport::TempDir tool;
-};
+using BurnCore::Testing::CmdLineProgram;
 
 TEST_F(CmdLineProgram, ExitStatuses) {
     auto r = Run("");
@@ -250,6 +175,17 @@ TEST_F(CmdLineProgram, GenkeyThenGenimghdGivesAHeaderThatVerifies) {
 
     // An image type nobody configured: its code, exit 1.
     EXPECT_EQ(Run("genimghd flexfile0").status, 1);
+}
+
+// Under a file-size limit of nothing the key files cannot be written: the
+// program answers like on a full disk and leaves no key and no temporary file.
+TEST_F(CmdLineProgram, FileSizeLimitFailsLikeAFullDisk) {
+    const auto r = TestSupport::RunShell("cd '" + tool.Path() + "' && ulimit -f 0 && LD_LIBRARY_PATH='" + tool.Path() +
+                                         "' ./BurnCore genkey priv.key pub.key");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("File too large"), std::string::npos) << r.output;
+    for (const auto& entry : fs::directory_iterator(tool.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".key"), std::string::npos) << entry.path();
 }
 
 TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
@@ -421,6 +357,37 @@ TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
     r = Run("pkg2img", ignore);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
+}
+
+// A device value a host could misread ends the program with exit status 1,
+// the named code in the last line, the raw value in the log.
+TEST_F(CmdLineProgram, DeviceRefusalsAndBurnStatusesExitWithFailure) {
+    struct Case {
+        const char* fault;
+        const char* command;
+        const char* code;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"nack:burnone:1:0x82", "burnone system", "ret=0x00002201", "LPCBurnOneTrig failed(0x1)"},
+        {"status:burnstatus:1:0xffffffff", "burnone system", "ret=0x00002202", "TryDownload failed(0xffffffff)"},
+        {"status:burnstatus:1:1", "burn", "ret=0x00002202", "TryDownload LPCGetBurnStat failed(0x1)"},
+        {"nack:erase:1:0x82", "flasherase 800000 1000", "ret=0x00002201", "step FlashErase, ret=0x1"},
+    };
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TestSupport::SimBoardProcess board({"--fault", c.fault});
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                     "\n[bootloader]\nblloadskip = 1\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[control]\nexternreset = dummy\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+        const auto r = Run(c.command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("command line finished, " + std::string(c.code)), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.raw), std::string::npos) << r.output;
+    }
 }
 
 } // namespace

@@ -28,17 +28,19 @@ std::shared_ptr<Formatter> Handler::formatter() const {
 
 void Handler::handle(const LogRecord& record) {
     if (static_cast<int>(record.level) < level_.load()) return;
-    std::lock_guard<std::mutex> lk(mu_);
+    // Rendered before the output's lock: threads logging at once queue only
+    // for the write itself. Formatters are safe to share between threads.
     static const Formatter* plain = new Formatter(); // outlives exit-time logging
-    const Formatter& f = formatter_ ? *formatter_ : *plain;
+    const std::shared_ptr<Formatter> own = formatter();
     std::string text;
     try {
-        text = f.format(record);
+        text = (own ? *own : *plain).format(record);
     } catch (const std::exception& e) {
         // A formatter that fails must not take the caller down with it.
         std::fprintf(stderr, "--- Logging error --- %s\n", e.what());
         return;
     }
+    std::lock_guard<std::mutex> lk(mu_);
     emit(record, text);
 }
 

@@ -5,8 +5,10 @@
 #include "JournalTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <regex>
 #include <set>
 #include <thread>
@@ -149,6 +151,43 @@ TEST_F(LogConcurrency, ComponentLogMeetsARegistration) {
     const auto lines = cap.lines();
     EXPECT_EQ(lines.size(), 1200u);
     for (const auto& l : lines) EXPECT_TRUE(l.text == "line" || l.text == "[RacingComp]    line") << l.text;
+}
+
+// Holds the rendering of the record "slow" until released.
+class GatedFormatter : public Formatter {
+public:
+    std::string format(const LogRecord& record) const override {
+        if (record.message == "slow") {
+            entered.set_value();
+            released.wait();
+        }
+        return Formatter::format(record);
+    }
+    mutable std::promise<void> entered;
+    std::shared_future<void> released;
+};
+
+// Records are rendered before the output's lock is taken: one that takes its
+// time to render holds up no other thread's write to the same output.
+TEST_F(LogConcurrency, ASlowRenderingHoldsUpNoOtherWrite) {
+    auto out = std::make_shared<FileHandler>(dir.Path("gated.log"), "w");
+    auto gate = std::make_shared<GatedFormatter>();
+    std::promise<void> release;
+    gate->released = release.get_future().share();
+    auto entered = gate->entered.get_future();
+    out->setFormatter(gate);
+    RootLogger().addHandler(out);
+    RootLogger().setLevel(Level::Info);
+
+    std::thread slow([] { RootLogger().info("slow"); });
+    entered.wait();
+    auto quick = std::async(std::launch::async, [] { RootLogger().info("quick"); });
+    const bool written = quick.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    slow.join();
+    ASSERT_TRUE(written) << "the write waited for another record's rendering";
+    ResetLogging();
+    EXPECT_EQ(TestSupport::ReadString(dir.Path("gated.log")), "quick\nslow\n");
 }
 
 // A host or test names the tool folder while lines read it: every read is

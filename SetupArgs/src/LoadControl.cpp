@@ -72,7 +72,7 @@ int64_t Ranged(const IniFile& conf, const std::string& key, int64_t absent, int6
 
 } // namespace
 
-void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
+int LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     r.control.detect = IntOr(conf, "detect", 0, 0);
     r.control.detect_support_tips = "";
     if (r.control.detect != 0) r.control.detect_support_tips = StrOr(conf, sec, "detect_support_tips", "", "");
@@ -99,6 +99,14 @@ void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     r.control.atbaud = IntOr(conf, "atbaud", 9600, 9600);
     r.control.detcnt = IntOr(conf, "detcnt", 3, 3);
     r.control.test_protocol = StrOr(conf, "test", "test_protocol", "", "");
+    // Detection mode 1 makes detcnt attempts; none at all would carry on as if
+    // the boot ROM had answered.
+    if (r.control.detect == 1 && r.control.detcnt == 0) {
+        ParaLog().logError(
+            "invalid config, section[control] option[detcnt] value 0: detect 1 needs at least one attempt");
+        return SharedDefs::ParameterError;
+    }
+    return 0;
 }
 
 int LoadLoaderTiming(const IniFile& conf, CfgRecords& r) {

@@ -111,7 +111,7 @@ struct BaudCase {
 
 TEST_F(LoadPara, AgentBaudClamp) {
     for (const BaudCase& c : {BaudCase{"3200000", 3200000}, BaudCase{"0", 1500000}, BaudCase{"1", 115200},
-                              BaudCase{"115199", 115200}, BaudCase{"-1", 3200000}, BaudCase{"115200", 115200}}) {
+                              BaudCase{"115199", 115200}, BaudCase{"4294967295", 3200000}, BaudCase{"115200", 115200}}) {
         ParaArgs a = FreshArgs(Write(std::string("[config]\nagbaud = ") + c.agbaud + "\n"));
         ASSERT_EQ(Load(a), 0);
         EXPECT_EQ(a.agbaud, c.want) << c.agbaud;
@@ -179,13 +179,13 @@ TEST_F(LoadPara, FileThatExistsButCannotBeReadFailsTheLoad) {
     Para().setOff();  // even a muted logger shows the refusal
     ParaArgs a = FreshArgs(dir.Path("folder.ini"));
     EXPECT_EQ(Load(a), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(cap.Has(Journal::Level::Error,
-                        "IniParser read error from cfgfile(" + dir.Path("folder.ini") + "), please check it"));
+    EXPECT_TRUE(cap.Contains("IniParser read error from cfgfile(" + dir.Path("folder.ini") +
+                             "), please check it: cannot "));
 }
 
 TEST_F(LoadPara, SyntaxErrorsAndMissingFilesAreFileErrors) {
     ParaArgs dup = FreshArgs(Write("[config]\n[config]\n"));
-    EXPECT_EQ(Load(dup), SharedDefs::FileNotExistErr);
+    EXPECT_EQ(Load(dup), SharedDefs::FileCheckErr);
     ParaCapture cap;
     ParaArgs missing = FreshArgs(dir.Path("missing.ini"));
     EXPECT_EQ(LoadParaToArgs(missing), SharedDefs::FileNotExistErr);
@@ -339,9 +339,11 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
 
 } // namespace
 
-// "-1" reads as 0xFFFFFFFF: the count is clamped to the line limit, not scanned.
+// A count above the line limit is clamped, not scanned; "-1" is no count.
 TEST_F(LoadPara, LineCountAboveTheLimitIsClamped) {
-    for (const char* text : {"-1", "33", "4294967295"}) {
+    ParaArgs negative = FreshArgs(Write("[config]\nlinenum = -1\nline_0_com = COM1\n"));
+    EXPECT_EQ(Load(negative), SharedDefs::ParameterError);
+    for (const char* text : {"33", "4294967295"}) {
         ParaCapture cap;
         ParaArgs a = FreshArgs(Write(std::string("[config]\nlinenum = ") + text + "\nline_0_com = COM1\n"));
         ASSERT_EQ(Load(a), 0) << text;
