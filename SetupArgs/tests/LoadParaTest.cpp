@@ -180,7 +180,7 @@ TEST_F(LoadPara, FileThatExistsButCannotBeReadFailsTheLoad) {
     ParaArgs a = FreshArgs(dir.Path("folder.ini"));
     EXPECT_EQ(Load(a), SharedDefs::FileNotExistErr);
     EXPECT_TRUE(cap.Contains("IniParser read error from cfgfile(" + dir.Path("folder.ini") +
-                             "), please check it: cannot "));
+                             "), please check it: " + dir.Path("folder.ini") + " is not a regular file"));
 }
 
 TEST_F(LoadPara, SyntaxErrorsAndMissingFilesAreFileErrors) {
