@@ -4,7 +4,8 @@
 // digests) or refuses the file with a result code, and nothing escapes as an
 // exception. A file that reads as a JSON object takes a written-back sync
 // record and keeps every other member; the record then reads back as up to
-// date. An external storage "EF" is configured, so bound images can load.
+// date. A document nested deeper than 64 is refused by every stage and left
+// as it was. An external storage "EF" is configured, so bound images can load.
 #include "BundleWarden/CBundleWarden.h"
 #include "QuietLogs.h"
 #include "Require.h"
@@ -14,6 +15,7 @@
 #include "SharedDefs/ExtStorDict.h"
 #include "SharedDefs/TransPara.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -37,12 +39,27 @@ std::string ReadAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Objects and arrays inside one another, the top level counted; walked
+// without recursion, as the document may be as deep as the input is long.
+std::size_t Depth(const Json& doc) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const Json*, std::size_t>> todo{{&doc, 1}};
+    while (!todo.empty()) {
+        const auto [value, depth] = todo.back();
+        todo.pop_back();
+        if (!value->is_structured()) continue;
+        deepest = std::max(deepest, depth);
+        for (const Json& child : *value) todo.emplace_back(&child, depth + 1);
+    }
+    return deepest;
+}
+
 // The document as the loaders accept it: UTF-8 JSON without a byte-order
-// mark whose top level is an object.
+// mark whose top level is an object, nested at most 64 deep.
 std::optional<Json> AsObject(const std::string& text) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
     Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    if (doc.is_discarded() || !doc.is_object() || Depth(doc) > 64) return std::nullopt;
     return doc;
 }
 

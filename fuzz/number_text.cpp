@@ -67,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto wide = n->Int64();
     if (wide) Require(n->Low32() == static_cast<std::uint32_t>(*wide), "Low32 is the low half of Int64");
+    const bool fits = wide && *wide >= 0 && *wide <= 0xFFFFFFFF;
+    Require(n->Fit32().has_value() == fits, "Fit32 has a value exactly for 0 to 0xFFFFFFFF");
+    if (fits) Require(*n->Fit32() == n->Low32(), "a fitting value is its own low 32 bits");
     return 0;
 }

@@ -3,35 +3,46 @@
 # on a pseudo-terminal stands in for the chip; in a temporary tool folder the
 # BurnCore program burns a sample image set onto it (agent download, then
 # bootloader, second bootloader, system image and CP system image), prints
-# "Burn OK!", and the board's flash is compared with the images.
+# "Burn OK!", and the board's flash is compared with the images. Given a
+# tool folder (an installed one), it burns from there instead. BurnCore runs
+# with no environment variables set: it finds its libraries and files beside
+# itself.
 #
-# Usage: scripts/burn-flow.sh <bin folder of a build holding BurnCore and simboard>
+# Usage: scripts/burn-flow.sh <bin folder of a build holding BurnCore and simboard> [tool folder]
 set -euo pipefail
 
-bin=${1:?usage: $0 <bin folder holding the BurnCore and simboard programs>}
+bin=${1:?usage: $0 <bin folder holding the BurnCore and simboard programs> [tool folder]}
 bin=$(cd "$bin" && pwd)
-[[ -x $bin/BurnCore && -x $bin/simboard ]] || { echo "no BurnCore or simboard program in $bin" >&2; exit 1; }
+[[ -x $bin/simboard ]] || { echo "no simboard program in $bin" >&2; exit 1; }
 
-tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-burn.XXXXXX")
+# The board's files lie apart from the tool folder.
+work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-burn.XXXXXX")
+if [[ -n ${2:-} ]]; then
+  tool=$(cd "$2" && pwd)
+else
+  [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
+  tool=$work/tool
+  mkdir "$tool"
+  cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+  printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+fi
 board_pid=
 cleanup() {
   [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null && wait "$board_pid" 2>/dev/null
-  rm -rf "$tool"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
 step() { printf '\n== %s\n' "$*"; }
 
-step "Simulated board on a pseudo-terminal: $tool/board"
-mkdir -p "$tool/dump"
-"$bin/simboard" --link "$tool/board" --log "$tool/board.jsonl" --dump-dir "$tool/dump" &
+step "Simulated board on a pseudo-terminal: $work/board"
+mkdir -p "$work/dump"
+"$bin/simboard" --link "$work/board" --log "$work/board.jsonl" --dump-dir "$work/dump" &
 board_pid=$!
-for _ in $(seq 200); do [[ -L $tool/board ]] && break; sleep 0.05; done
-[[ -L $tool/board ]] || { echo "the board did not start" >&2; exit 1; }
+for _ in $(seq 200); do [[ -L $work/board ]] && break; sleep 0.05; done
+[[ -L $work/board ]] || { echo "the board did not start" >&2; exit 1; }
 
-step "Tool folder: the program, its libraries, the configuration and the sample images"
-cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
-printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+step "Tool folder $tool: the program, its libraries, the configuration and the sample images"
 head -c 4096 /dev/urandom > "$tool/agentboot.bin"
 head -c 16384 /dev/urandom > "$tool/bootloader.bin"
 head -c 8192 /dev/urandom > "$tool/bootloader2.bin"
@@ -40,7 +51,7 @@ head -c 65536 /dev/urandom > "$tool/cp_system.bin"
 cat > "$tool/config.ini" <<CFG
 [config]
 linenum = 1
-line_0_com = $tool/board
+line_0_com = $work/board
 [agentboot]
 agpath = agentboot.bin
 [bootloader]
@@ -68,13 +79,13 @@ sed -n '1,200p' "$tool/config.ini"
 
 step "Burn the image set"
 printf '$ BurnCore burn\n'
-(cd "$tool" && LD_LIBRARY_PATH="$tool" ./BurnCore burn) 2>&1 | tee "$tool/burn.log"
-grep -q "Burn OK!" "$tool/burn.log" || { echo "the burn did not end with Burn OK!" >&2; exit 1; }
+(cd "$tool" && env -i ./BurnCore burn) 2>&1 | tee "$work/burn.log"
+grep -q "Burn OK!" "$work/burn.log" || { echo "the burn did not end with Burn OK!" >&2; exit 1; }
 
 step "The board's flash holds the images"
 kill "$board_pid"; wait "$board_pid" 2>/dev/null || true; board_pid=
 same() { # region offset file
-  cmp -s <(tail -c +$(($2 + 1)) "$tool/dump/$1.bin" | head -c "$(stat -c %s "$3")") "$3" \
+  cmp -s <(tail -c +$(($2 + 1)) "$work/dump/$1.bin" | head -c "$(stat -c %s "$3")") "$3" \
     && printf '%-16s at %-9s in %-9s equal\n' "$(basename "$3")" "$(printf '0x%x' "$2")" "$1" \
     || { printf '%s differs from %s at 0x%x\n' "$1" "$3" "$2" >&2; exit 1; }
 }
@@ -82,9 +93,9 @@ same ap_flash 0x0 "$tool/bootloader.bin"
 same ap_flash 0x10000 "$tool/bootloader2.bin"
 same ap_flash 0x20000 "$tool/system.bin"
 same cp_flash 0x0 "$tool/cp_system.bin"
-if grep -q '"event": *"violation"' "$tool/board.jsonl"; then
+if grep -q '"event": *"violation"' "$work/board.jsonl"; then
   echo "the board saw the host break the protocol:" >&2
-  grep '"event": *"violation"' "$tool/board.jsonl" >&2
+  grep '"event": *"violation"' "$work/board.jsonl" >&2
   exit 1
 fi
 echo "The board logged no protocol violation."

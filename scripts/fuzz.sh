@@ -3,7 +3,8 @@
 # ones named, for SECONDS seconds each (default 60). Each run starts from a
 # scratch copy of fuzz/corpus/<target>/, so the repository is not written. A
 # finding fails the script and leaves the input and the log in the scratch
-# folder it names.
+# folder it names. fuzz/<target>.options, when present, holds further
+# libFuzzer flags for that target, one a line (e.g. a larger -max_len).
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +26,10 @@ for t in "${targets[@]}"; do
   work=$scratch/$t
   mkdir -p "$work/corpus"
   if [[ -d fuzz/corpus/$t ]]; then cp -R "fuzz/corpus/$t/." "$work/corpus/"; fi
+  extra=()
+  if [[ -f fuzz/$t.options ]]; then mapfile -t extra < "fuzz/$t.options"; fi
   if (cd "$work" && "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$work/" corpus >log 2>&1); then
+        -print_final_stats=1 -artifact_prefix="$work/" "${extra[@]}" corpus >log 2>&1); then
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     echo "fuzz_$t: ${seconds} s, ${execs:-?} runs, no finding"
   else

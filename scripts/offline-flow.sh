@@ -3,29 +3,39 @@
 # (a copy of the program and its libraries, the sample configuration and
 # small generated image bodies) the BurnCore program generates signing keys,
 # signed image headers, the public key as C source and an eFuse image, and
-# lists the ports.
+# lists the ports. Given a tool folder (an installed one), it runs there
+# instead. The programs run with no environment variables set: they find
+# their libraries and files beside themselves.
 #
-# Usage: scripts/offline-flow.sh <bin folder of a build>
+# Usage: scripts/offline-flow.sh <bin folder of a build> [tool folder]
 set -euo pipefail
 
-bin=${1:?usage: $0 <bin folder holding the BurnCore program>}
+bin=${1:?usage: $0 <bin folder holding the BurnCore program> [tool folder]}
 bin=$(cd "$bin" && pwd)
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/tool-config.sh"
-[[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
-
-tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
-trap 'rm -rf "$tool"' EXIT
 
 step() { printf '\n== %s\n' "$*"; }
 run() {
   printf '$ BurnCore %s\n' "$*"
-  (cd "$tool" && LD_LIBRARY_PATH="$tool" ./BurnCore "$@")
+  (cd "$tool" && env -i ./BurnCore "$@")
 }
 
-step "Tool folder $tool: the program, its libraries and the product manager file"
-cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
-printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+if [[ -n ${2:-} ]]; then
+  tool=$(cd "$2" && pwd)
+  step "Tool folder $tool, as installed"
+else
+  [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
+  tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
+  trap 'rm -rf "$tool"' EXIT
+  step "Tool folder $tool: the program, its libraries and the product manager file"
+  cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+  printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+  if [[ -x $bin/OtpKit/OtpBuilder ]]; then
+    mkdir -p "$tool/OtpKit"
+    cp "$bin/OtpKit/OtpBuilder" "$tool/OtpKit/"
+  fi
+fi
 
 step "Configuration: the sample config.ini with key files and image bodies named"
 if [[ -f $repo/config/config.ini ]]; then
@@ -76,11 +86,9 @@ head -n 3 "$tool/VerifyKeyFile.c"
 step "eFuse image from the sample eFuse XML, checked against its schema"
 cp "$repo/config/efuse_config.xsd" "$repo/config/efuse_config.xml" "$tool/"
 run --cfgfile config.ini otpbuilder -s efuse_config.xsd -m efuse_config.xml -o efuse_config.bin
-if [[ -x $bin/OtpKit/OtpBuilder ]]; then
-  mkdir -p "$tool/OtpKit"
-  cp "$bin/OtpKit/OtpBuilder" "$tool/OtpKit/"
+if [[ -x $tool/OtpKit/OtpBuilder ]]; then
   printf '$ OtpKit/OtpBuilder -o efuse_alone.bin\n'
-  (cd "$tool" && LD_LIBRARY_PATH="$tool" OtpKit/OtpBuilder -o efuse_alone.bin >/dev/null)
+  (cd "$tool" && env -i OtpKit/OtpBuilder -o efuse_alone.bin >/dev/null)
   cmp "$tool/efuse_config.bin" "$tool/efuse_alone.bin" && echo "the program and the command write the same image"
 fi
 

@@ -1,12 +1,10 @@
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BundleTest.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/FileSizeLimit.h"
 
 using namespace BundleTest;
 using namespace SharedDefs;
@@ -189,15 +187,11 @@ TEST_F(WriteBack, AnInterruptedWriteLeavesTheOriginalIntact) {
     WriteInfo(original);
     const std::size_t before = Entries(dir.Path());
 
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100; // less than the new content
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int ret = bw.DumpExtSyncRec(args);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldHandler);
+    int ret = 0;
+    {
+        const TestSupport::FileSizeLimit limit(100); // less than the new content
+        ret = bw.DumpExtSyncRec(args);
+    }
 
     EXPECT_EQ(ret, FileCheckErr);
     EXPECT_EQ(dir.Read("imagedata.json"), original);

@@ -6,6 +6,7 @@
 // tLdCallPara) are the very same objects the host holds.
 #include <memory>
 
+#include "BurnCore/ToolSetup.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -39,9 +40,6 @@ void GetCopyToLoadParaCmdArgs(const SharedDefs::ParaArgs& args, SharedDefs::CmdA
 // 0 when the host's opt_stor_str is "cp_flash" and the configuration has CP
 // flash, else SharedDefs::OptStorNotSupErr.
 int GetOptStorSup(const SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs);
-// 1 when the automatic termination mode is allowed: mode 0 always, modes 1
-// to 3 when their name ("reset", "poweroff", "resetdldboot") is one of the
-// comma-separated pieces of the run parameters' AutoTerminateList, exactly.
-int ChkTermMdSupFrCmdArg(const SharedDefs::ParaArgs& args, int TermMdNum);
+// ChkTermMdSupFrCmdArg is the host's (BurnCore/ToolSetup.h).
 
 } // namespace BurnCore

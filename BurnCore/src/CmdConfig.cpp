@@ -8,11 +8,13 @@
 #include "ArgCopies.h"
 #include "OfflineTools.h"
 #include "ParaLoadFront.h"
-#include "PortFilter.h"
 #include "ToolState.h"
 #include "Utilities.h"
 #include "Commands.h"
+#include "BurnCore/PortFilter.h"
+#include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SetupArgs/LineConfig.h"
+#include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -22,10 +24,6 @@ using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
 
 namespace {
-
-PortFilterArgs FilterArgsOf(const ParaArgs& args) {
-    return {args.filter_embedusb, args.filter_externcom, args.filter_explicitcom_list};
-}
 
 // What the global-lock commands differ in.
 struct LockedCmd {
@@ -68,10 +66,16 @@ int RunLocked(CallCtx& ctx, const LockedCmd& cmd, const std::string& opening, bo
     return ret;
 }
 
-// Whether a successful package step ended the package run (the step
-// controller stands at the end of its draw or regeneration run). The package
-// step controller is not part of this build yet, so no step can tell.
-bool PkgRunFinished(const ParaArgs&) { return false; }
+// Whether a successful package step ended the package run: the host's step
+// controller stands at the record-dump step of a regeneration run or at the
+// post-extract step of a draw run.
+bool PkgRunFinished(const ParaArgs& args) {
+    const auto& ctl = args.tRgMdSynCtl;
+    if (!ctl) return false;
+    const auto mode = ctl->GetCargSyncMode();
+    return (ctl->ChkCurStepDumpRec() == 1 && mode == SharedDefs::SynPkgBinsRegenIniCfgFile) ||
+           (ctl->ChkCurStepPostExt() == 1 && mode == SharedDefs::SynIniCfgBinsDrawFromPkg);
+}
 
 } // namespace
 
@@ -96,8 +100,7 @@ int loadpara(CallCtx& ctx) {
         c.lineconfig = args->lineconfig ? std::make_shared<SetupArgs::LineConfig>(*args->lineconfig) : nullptr;
         c.detect = args->detect;
         c.pkg_inicfg_regened_intv = args->pkg_inicfg_regened_intv;
-        const auto filter = FilterArgsOf(*args);
-        c.filter_para = SharedDefs::CmdArgs::FilterPara{GetComFilterFlags(filter), GetComFilterExpltList(filter)};
+        c.filter_para = SharedDefs::CmdArgs::FilterPara{GetComFilterFlags(*args), GetComFilterExpltList(*args)};
         GetCopyToLoadParaCmdArgs(*args, c);
     } catch (...) {
         log.logError("loadpara error->GetCopyToLoadParaCmdArgs except");

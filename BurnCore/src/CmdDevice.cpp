@@ -33,6 +33,28 @@ LineCmd Finishing(const char* name, bool trace) {
     return {.msgName = name, .trace = trace, .finishText = std::string(name) + " finish"};
 }
 
+// Copies one address or length of the host's record onto the copy. The
+// agent's fields are 32 bits wide: a value that does not fit is refused
+// before anything is sent, rather than cut to another address.
+int TakeWord(const CallCtx& ctx, const char* cmd, const std::optional<std::int64_t>& field, const char* name,
+             std::optional<std::int64_t>& out) {
+    const std::int64_t v = Need(field, name);
+    if (v < 0 || v > 0xFFFFFFFFLL) {
+        ctx.tTopThreadMsg.logError(SharedDefs::StrFormat("%s refused, %s %lld does not fit 32 bits", cmd, name,
+                                                         static_cast<long long>(v)));
+        ctx.tTopThreadMsg.logError(FailedText(cmd, SharedDefs::ParameterError));
+        return SharedDefs::ParameterError;
+    }
+    out = v;
+    return 0;
+}
+
+// memaddr and, when withLen, memlen.
+int TakeMemRange(const CallCtx& ctx, const char* cmd, ParaArgs& a, bool withLen) {
+    if (const int r = TakeWord(ctx, cmd, ctx.cmdargs.memaddr, "memaddr", a.memaddr)) return r;
+    return withLen ? TakeWord(ctx, cmd, ctx.cmdargs.memlen, "memlen", a.memlen) : 0;
+}
+
 } // namespace
 
 // ---- Burn and connection -------------------------------------------------
@@ -96,8 +118,7 @@ int memread(CallCtx& ctx) {
     return Run(
         ctx, Finishing("memread", false),
         [&](ParaArgs& a) {
-            a.memaddr = Need(c.memaddr, "memaddr");
-            a.memlen = Need(c.memlen, "memlen");
+            if (const int r = TakeMemRange(ctx, "memread", a, true)) return r;
             a.memrbf = Need(c.memrbf, "memrbf");
             if (c.flhstep64k) a.flhstep64k = *c.flhstep64k;
             return 0;
@@ -110,7 +131,7 @@ int memwrite(CallCtx& ctx) {
     return Run(
         ctx, Finishing("memwrite", false),
         [&](ParaArgs& a) {
-            a.memaddr = Need(c.memaddr, "memaddr");
+            if (const int r = TakeMemRange(ctx, "memwrite", a, false)) return r;
             a.wrdata = Need(c.wrdata, "wrdata");
             a.memwrf = Need(c.memwrf, "memwrf");
             return 0;
@@ -124,8 +145,7 @@ int extstor_read(CallCtx& ctx) {
         ctx, Finishing("extstor_read", true),
         [&](ParaArgs& a) {
             if (c.ext_stor_name) a.ext_stor_name = *c.ext_stor_name;
-            a.memaddr = Need(c.memaddr, "memaddr");
-            a.memlen = Need(c.memlen, "memlen");
+            if (const int r = TakeMemRange(ctx, "extstor_read", a, true)) return r;
             a.memrbf = Need(c.memrbf, "memrbf");
             return 0;
         },
@@ -138,22 +158,14 @@ int extstor_erase(CallCtx& ctx) {
         ctx, Finishing("extstor_erase", true),
         [&](ParaArgs& a) {
             if (c.ext_stor_name) a.ext_stor_name = *c.ext_stor_name;
-            a.memaddr = Need(c.memaddr, "memaddr");
-            a.memlen = Need(c.memlen, "memlen");
-            return 0;
+            return TakeMemRange(ctx, "extstor_erase", a, true);
         },
         [](FlashLineApi& l, ParaArgs& a) { return l.ExtFlhErase(a); });
 }
 
 int flasherase(CallCtx& ctx) {
-    const auto& c = ctx.cmdargs;
     return Run(
-        ctx, Finishing("flasherase", false),
-        [&](ParaArgs& a) {
-            a.memaddr = Need(c.memaddr, "memaddr");
-            a.memlen = Need(c.memlen, "memlen");
-            return 0;
-        },
+        ctx, Finishing("flasherase", false), [&](ParaArgs& a) { return TakeMemRange(ctx, "flasherase", a, true); },
         [](FlashLineApi& l, ParaArgs& a) { return l.FlashErase(a); });
 }
 

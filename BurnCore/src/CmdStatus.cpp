@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "ArgCopies.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ToolState.h"
 #include "Utilities.h"
 #include "Commands.h"

@@ -1,13 +1,11 @@
 // The eFuse dump: the file's bytes through the eFuse image record.
 #include "EfuseDump.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "Journal/LogMgr.h"
+#include "OtpAccess/EFuseImageFile.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -22,14 +20,13 @@ int EfuseDumpFile(const SharedDefs::ParaArgs& args) {
     auto& log = tLogMgr.ModLog(lineName);
     const char* path = args.efusebin.c_str();
 
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(args.efusebin, ec)) {
+    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
+    if (file.missing) {
         log.logError(SharedDefs::StrFormat("LPCEFuseBurnDumpFile efusebin(%s) does not exist, dump fail. ", path));
         return SharedDefs::FileNotExistErr;
     }
-    std::ifstream in(args.efusebin, std::ios::binary);
-    if (!in.is_open()) return SharedDefs::FileNotExistErr;
-    const SharedDefs::Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!file.bytes) return SharedDefs::FileNotExistErr;
+    const SharedDefs::Bytes& data = *file.bytes;
 
     OtpAccess::LPCEFuseRWCell image(lineName);
     try {

@@ -1,4 +1,4 @@
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 
 #include "ToolState.h"
 #include "Utilities.h"

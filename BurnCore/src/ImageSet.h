@@ -7,28 +7,16 @@
 // to the side and installs them whole; the records inside are shared, so a
 // line that fetched a record before a rebuild keeps a valid record.
 //
-// Main slots are fixed: 0 agent, 1 bootloader, 2 system, 3 CP system (empty
-// when the storage configuration places none), 4 second bootloader (a real
-// record or an empty placeholder). An empty slot is a null pointer.
-#include <cstddef>
+// The fixed main slots, the record types and AddImgInfo are the host's
+// (BurnCore/ImageLookups.h). An empty slot is a null pointer.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "Image/ImageInfo.h"
+#include "BurnCore/ImageLookups.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
-
-using ImgPtr = std::shared_ptr<Image::ImageInfo>;
-using ImgList = std::vector<ImgPtr>;
-
-inline constexpr std::size_t imgidx_ag = 0;
-inline constexpr std::size_t imgidx_bl = 1;
-inline constexpr std::size_t imgidx_sys = 2;
-inline constexpr std::size_t imgidx_cp_sys = 3;
-inline constexpr std::size_t imgidx_bl_2 = 4;
 
 struct ImageLists {
     ImgList imglist;
@@ -55,10 +43,6 @@ int InitLoadImgInfo(SharedDefs::ParaArgs& args);
 
 // Copies the package flag and path of args into lists.
 void InitPkgInfoForImg(const SharedDefs::ParaArgs& args, ImageLists& lists);
-
-// Appends a record to the end of the main list (after the fixed slots).
-// Takes the global lock; for the host only, never called with it held.
-void AddImgInfo(ImgPtr imginfo);
 
 // The package flag and path of the current set.
 std::int64_t GetPkgFlag();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "BurnCore/LineStatus.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -68,7 +69,7 @@ public:
 // never the line-list lock or the image lock. The image lock is no part of
 // this interface: it is ToolState's, so that it outlives any production line
 // installed (see ToolState::ImgLock).
-class ProductLineApi {
+class ProductLineApi : public ProductLineHost {
 public:
     virtual ~ProductLineApi() = default;
 
@@ -79,10 +80,7 @@ public:
     // Releases a claimed line; failures are absorbed and answered with a code.
     virtual int UnLockLine(FlashLineApi& tLine) = 0;
 
-    // 1 while some line runs a command, else 0.
-    virtual int GetPLStat() = 0;
-    // The ids of the lines busy at the call.
-    virtual std::set<std::int64_t> GetBusyLineSet() = 0;
+    // GetPLStat and GetBusyLineSet: BurnCore/LineStatus.h.
     // Resets every line's download states; refuses (with its own log line)
     // while a line is busy.
     virtual void ResetDldStat() = 0;

@@ -8,6 +8,7 @@
 #include "CallFrame.h"
 #include "FailureNote.h"
 #include "Journal/ExceptionHook.h"
+#include "LoaderCalls/LpcConsts.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -85,6 +86,17 @@ int FailureResult(const TopThreadMsg& msg, const LineCmd& cmd, std::exception_pt
     return ret;
 }
 
+// The command's result for what the line operation answered. Result codes
+// pass unchanged; the values a host would misread get a code of their own:
+// a loader command's refusal (NACK, 1) and any negative value. The raw value
+// stays where the operation reported it (its log lines, the image's error
+// value, the failure note).
+int CommandResult(int raw) {
+    if (raw == 0) return 0;
+    if (raw == LoaderCalls::NACK) return SharedDefs::LPCmdNackErr;
+    return SharedDefs::AsFailureCode(raw, SharedDefs::DevResultNotCodeErr);
+}
+
 } // namespace
 
 int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const LineOp& op,
@@ -128,7 +140,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     {
         LineClaim claim(pl, *tLine);
         try {
-            ret = op(*tLine, args);
+            ret = CommandResult(op(*tLine, args));
             if (ret != 0) msg.logError(FailedText(cmd.msgName, ret));
             else if (!cmd.finishText.empty()) msg.log(cmd.finishText);
         } catch (...) {

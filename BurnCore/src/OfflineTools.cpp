@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ToolState.h"
 #include "Utilities.h"
 #include "CurveKeys/KeyArgs.h"

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ImageSet.h"
+#include "Startup.h"
 #include "ToolState.h"
 #include "Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -218,9 +219,13 @@ int SetTopCfgFile(const std::optional<std::string>& cfgfile) {
 
 int RegenCfgFile(SharedDefs::ParaArgs& args) { return ToolState::Instance().Config()->RegenCfgFile(args); }
 
-int do_LoadParaToArg(SharedDefs::ParaArgs& args) { return ToolState::Instance().Config()->LoadParaToArgs(args); }
+int do_LoadParaToArg(SharedDefs::ParaArgs& args) {
+    EnsureStarted();
+    return ToolState::Instance().Config()->LoadParaToArgs(args);
+}
 
 int do_init(const std::vector<std::string>& argv) {
+    EnsureStarted();
     if (!argv.empty()) {
         std::string extra;
         for (const auto& a : argv) extra += (extra.empty() ? "" : " ") + a;

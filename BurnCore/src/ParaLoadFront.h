@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BurnCore/ToolSetup.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -48,13 +49,6 @@ int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs);
 int SetTopCfgFile(const std::optional<std::string>& cfgfile);
 // The host's front end holds the global lock around this one.
 int RegenCfgFile(SharedDefs::ParaArgs& args);
-int do_LoadParaToArg(SharedDefs::ParaArgs& args);
-
-// Stand-alone set-up for a host: the process arguments (after the program
-// name) must be empty; loads the current top configuration file onto a new
-// record with an internal-empty load-step record and builds the image set
-// from it. The record is not handed over. 0, ParameterError for arguments,
-// or the build's code.
-int do_init(const std::vector<std::string>& argv = {});
+// do_init and do_LoadParaToArg are the host's (BurnCore/ToolSetup.h).
 
 } // namespace BurnCore

@@ -1,5 +1,5 @@
 // Port classification and the port filter evaluations.
-#include "PortFilter.h"
+#include "BurnCore/PortFilter.h"
 
 #include <algorithm>
 
@@ -20,6 +20,10 @@ bool Contains(std::string_view text, std::string_view pattern) {
 // An empty entry would be found in every hardware id; it selects nothing.
 bool HasUsableEntry(const ExplicitComList& list) {
     return std::any_of(list.begin(), list.end(), [](const std::string& s) { return !s.empty(); });
+}
+
+PortFilterArgs FilterArgsOf(const SharedDefs::ParaArgs& args) {
+    return {args.filter_embedusb, args.filter_externcom, args.filter_explicitcom_list};
 }
 
 int FlagsFrom(bool embedusb, bool externcom, const ExplicitComList* explicitList) {
@@ -47,9 +51,15 @@ int GetComFilterFlags(const PortFilterArgs& args) {
                      args.filter_explicitcom_list.get());
 }
 
+int GetComFilterFlags(const SharedDefs::ParaArgs& args) { return GetComFilterFlags(FilterArgsOf(args)); }
+
 std::shared_ptr<ExplicitComList> GetComFilterExpltList(const PortFilterArgs& args) {
     if (args.filter_explicitcom_list) return args.filter_explicitcom_list;
     return std::make_shared<ExplicitComList>();
+}
+
+std::shared_ptr<ExplicitComList> GetComFilterExpltList(const SharedDefs::ParaArgs& args) {
+    return GetComFilterExpltList(FilterArgsOf(args));
 }
 
 int CheckComFiltered(std::string_view hwid, int filter_flags,

@@ -1,7 +1,9 @@
 // list_com and FindCom.
 #include "PortList.h"
 
+#include "Startup.h"
 #include "Utilities.h"
+#include "BurnCore/PortFilter.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -32,6 +34,11 @@ int FindCom(const std::string& port, PortEnumerator& ports) {
     for (const auto& entry : present)
         if (entry.device == port) return 1;
     return 0;
+}
+
+int FindCom(const SharedDefs::ParaArgs& args) {
+    EnsureStarted();
+    return FindCom(args.port, *MakeSystemPortEnumerator());
 }
 
 } // namespace BurnCore

@@ -17,8 +17,7 @@ std::vector<std::string> ListComLines(const std::vector<PortEntry>& plist);
 // Logs ListComLines(plist) at info level; plist is the start-up snapshot.
 void list_com(const std::vector<PortEntry>& plist);
 
-// 1 when a port named exactly port is present now, else 0; an empty listing
-// logs "No useful port!".
+// FindCom (BurnCore/PortFilter.h) on the ports that lister sees now.
 int FindCom(const std::string& port, PortEnumerator& ports);
 
 } // namespace BurnCore

@@ -1,17 +1,23 @@
 // The configuration, status and offline commands: what "loadpara" hands back
 // to the host, its refusal while a line is busy, the global-lock commands'
-// texts, and the result codes of the offline tools.
+// texts, the package extractor's bounds, and the result codes of the offline
+// tools.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "BurnCore/DoMain.h"
 #include "ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
+#include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SharedDefs/Constants.h"
+#include "TestSupport/HostSignals.h"
+#include "TestSupport/PackageArgs.h"
 #include "TestSupport/TempDir.h"
+#include "ToolState.h"
 
 using namespace FrontTest;
 using BurnCore::do_main;
@@ -103,6 +109,46 @@ TEST_F(ConfigCommands, PackageCommandsOfTheRegistryRunOnThePackageController) {
     // With a package but no image-info file yet: an extraction is due.
     EXPECT_EQ(do_main("chkpkgimg", c), SharedDefs::PkgChkExtNeedReloadErr);
     EXPECT_TRUE(HasLine("chkpkg failed, ret=0x00001103", Level::Error, std::nullopt)) << Dump();
+}
+
+// A pre-extract step whose extractor outlives its time limit: killed, the
+// step fails with PkgExtractErr and the global lock is free again. A host
+// that ignores SIGCHLD still gets a good extraction's 0.
+TEST_F(ConfigCommands, Pkg2imgExtractorIsBoundedAndIndifferentToSigchld) {
+    BurnCore::ToolState::Instance().InstallProductLine(nullptr);
+    TestSupport::TempDir dir;
+    Load(2, [&](ParaArgs& a) {
+        TestSupport::UsePackageIn(a, dir, PKG_STANDIN);
+        a.pkg_extract_waittime = 1;
+    });
+    // A host's step controller at the pre-extract step of a draw run.
+    const auto preExtract = [] {
+        CmdArgs c;
+        auto ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
+        ctl->SetCurStepVal(ctl->step_product_sel_gen);
+        ctl->SetPrSelGenSuc();
+        ctl->SetCurStepVal(ctl->step_product_sel_load);
+        ctl->SetPrSelLoadSuc();
+        ctl->SetCurStepVal(ctl->step_prextract);
+        c.tRgMdSynCtl = ctl;
+        return c;
+    };
+
+    dir.Write("fw.pkg", R"({"version": "110", "delay_ms": 30000, "images": []})");
+    CmdArgs slow = preExtract();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(do_main("pkg2img", slow), SharedDefs::PkgExtractErr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(LinesWith("PkgPreExtProc failed, pkg extract exe no end within 1 s, killed").empty()) << Dump();
+    ASSERT_TRUE(BurnCore::ToolState::Instance().GlobalLock().try_lock());
+    BurnCore::ToolState::Instance().GlobalLock().unlock();
+
+    TestSupport::HostSignals ignoring(TestSupport::HostSignalState::IgnoresSigchld);
+    Load(2, [&](ParaArgs& a) { TestSupport::UsePackageIn(a, dir, PKG_STANDIN); });
+    dir.Write("fw.pkg", R"({"version": "110", "images": [
+        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"}]})");
+    CmdArgs good = preExtract();
+    EXPECT_EQ(do_main("pkg2img", good), 0) << Dump();
 }
 
 TEST_F(ConfigCommands, PreldparaTellsTheHostWhichFileItRead) {

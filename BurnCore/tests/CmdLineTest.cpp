@@ -1,7 +1,7 @@
 // The command line: option conversions and defaults (parsed in process),
 // and the program itself run as a subprocess from a temporary tool folder:
-// exit statuses, port listing, and keys then a signed image header that
-// verifies.
+// exit statuses, port listing, keys then a signed image header that
+// verifies, and the external reset command's and the extractor's ends.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,10 +12,16 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "BurnCore/CmdLine.h"
+#include "CmdLineProgram.h"
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
 #include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
@@ -96,62 +102,7 @@ TEST(CmdLineParse, DecimalOptionsRefuseOtherBases) {
     EXPECT_EQ(Parse({"--skipconnect", "-3", "list_com"}).args.skipconnect, -3);
 }
 
-// The program run from a temporary tool folder: a copy of the program and
-// the component libraries, the product manager file and a configuration.
-class CmdLineProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-        ASSERT_TRUE(fs::exists(bin / "BurnCore")) << "the program is built beside the tests";
-        fs::copy_file(bin / "BurnCore", File("BurnCore"));
-        for (const auto& entry : fs::directory_iterator(bin))
-            if (entry.path().extension() == ".so")
-                fs::copy_file(entry.path(), tool.Path(entry.path().filename().string()));
-        tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
-        tool.Write("config.ini", "[config]\nlinenum = 1\n"
-                                 "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
-                                 "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\n"
-                                 "ap_flash_spec_images = cp_system\n");
-        std::string body(5000, '\0');
-        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
-        tool.Write("system.bin", body);
-    }
-
-    std::string Command(const std::string& args) const {
-        return "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' exec ./BurnCore " + args;
-    }
-    TestSupport::ShellRun Run(const std::string& args) const { return TestSupport::RunShell(Command(args)); }
-    // Starts the program without waiting, its output going to the file out.
-    pid_t Start(const std::string& args, const char* out) const {
-        std::string cmd = Command(args) + " >'" + tool.Path(out) + "' 2>&1";
-        char sh[] = "/bin/sh", c[] = "-c";
-        char* argv[] = {sh, c, cmd.data(), nullptr};
-        pid_t pid = -1;
-        return posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
-    }
-    // One line on the board's port: the agent, and the system image burned
-    // at 0x840000.
-    void ConfigureBoardLine(const std::string& port) {
-        tool.Write("agentboot.bin", std::string(3000, 'a'));
-        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
-                                     "\n[bootloader]\nblloadskip = 1\n"
-                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                     "[control]\nexternreset = dummy\n"
-                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
-    }
-    // Whether the board's AP flash holds system.bin at 0x40000.
-    bool SystemBurned(const TestSupport::SimBoardProcess& board) const {
-        const auto flash = board.Region("ap_flash");
-        const std::string body = tool.Read("system.bin");
-        return flash.size() >= 0x40000 + body.size() &&
-               std::equal(body.begin(), body.end(), flash.begin() + 0x40000,
-                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-    }
-    std::string File(const char* name) const { return tool.Path(name); }
-
-    TestSupport::TempDir tool;
-};
+using BurnCore::Testing::CmdLineProgram;
 
 TEST_F(CmdLineProgram, ExitStatuses) {
     auto r = Run("");
@@ -226,6 +177,17 @@ TEST_F(CmdLineProgram, GenkeyThenGenimghdGivesAHeaderThatVerifies) {
     EXPECT_EQ(Run("genimghd flexfile0").status, 1);
 }
 
+// Under a file-size limit of nothing the key files cannot be written: the
+// program answers like on a full disk and leaves no key and no temporary file.
+TEST_F(CmdLineProgram, FileSizeLimitFailsLikeAFullDisk) {
+    const auto r = TestSupport::RunShell("cd '" + tool.Path() + "' && ulimit -f 0 && LD_LIBRARY_PATH='" + tool.Path() +
+                                         "' ./BurnCore genkey priv.key pub.key");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("File too large"), std::string::npos) << r.output;
+    for (const auto& entry : fs::directory_iterator(tool.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".key"), std::string::npos) << entry.path();
+}
+
 TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
     ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
     auto r = Run("genkeycsrc --input pub.key --output key.c");
@@ -238,18 +200,7 @@ TEST_F(CmdLineProgram, GenkeycsrcWritesTheKeyAsCSource) {
 // A draw-mode package run: the stand-in extractor unpacks the package and
 // the images land on the configured files.
 TEST_F(CmdLineProgram, Pkg2ImgDrawsThePackageOntoTheConfiguredFiles) {
-    tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
-                                         "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
-                                 PKG_STANDIN +
-                                 "\narg_pkg_path_val = fw.pkg\n"
-                                 "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
-                                 "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
-                                 "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
-                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
-    tool.Write("fw.pkg", R"({"version": "110", "images": [
-        {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
-        {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
-        {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    WriteDrawPackage();
     auto r = Run("pkg2img");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(tool.Read("out/bl.bin"), "bootloader bytes");
@@ -332,6 +283,111 @@ TEST_F(CmdLineProgram, InterruptMidTransferBreaksTheBurnAndTheNextRunBurns) {
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
     EXPECT_TRUE(SystemBurned(board));
+}
+
+// The external reset command's failures through do_main: each a code of its
+// own, 2 or more, with the command's own status in the log, and exit status
+// 1. No board is needed: the reset comes before the port is opened.
+TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("exit1.sh", "exit 1\n");
+    tool.Write("exit2.sh", "exit 2\n");
+    tool.Write("killed.sh", "kill -KILL $$\n");
+    tool.Write("hang.sh", "sleep 30 & echo $! > hang.pid\nwait\n");
+    struct Case {
+        std::string command;
+        const char* limit; // externreset_waittime
+        int code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"sh exit1.sh", "60", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 1"},
+        {"sh exit2.sh", "60", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 2"},
+        {"sh killed.sh", "60", SharedDefs::ExtRstCmdFailErr, "ResetBoardExtern failed, ret = 137"},
+        {"sh hang.sh", "2", SharedDefs::ExtRstCmdTimeoutErr, "ResetBoardExtern failed, no end within 2 s"},
+        // More than the system takes in one argument.
+        {"true " + std::string(200000, 'x'), "60", SharedDefs::ExtRstCmdStartErr,
+         "ResetBoardExtern failed, ret = -1, could not start /bin/sh: Argument list too long"},
+    };
+    for (const auto& c : cases) {
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = /dev/ttyNOBOARD\n"
+                                 "[bootloader]\nblloadskip = 1\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                 "[control]\nexternreset = " +
+                                     c.command + "\nexternreset_waittime = " + c.limit +
+                                     "\n[storage_cfg]\nopt_storage_list = ap_flash\n");
+        const auto r = Run("burn");
+        const std::string tail = r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+        EXPECT_EQ(r.status, 1) << c.line << "\n" << tail;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << tail;
+        EXPECT_NE(r.output.find(SharedDefs::StrFormat("burn failed, ret=0x%08x", c.code)), std::string::npos)
+            << c.line << "\n" << tail;
+    }
+    // The background helper of the command that hung went with it.
+    const std::string helper = "/proc/" + tool.Read("hang.pid").substr(0, tool.Read("hang.pid").find('\n'));
+    for (int i = 0; i < 200 && fs::exists(helper + "/exe"); ++i) ::usleep(10000);
+    EXPECT_FALSE(fs::exists(helper + "/exe")) << "the helper still runs";
+}
+
+// A host that ignores SIGCHLD (the program inherits it from bash's trap)
+// still gets the children's real ends: a reset command that succeeds and an
+// extraction that succeeds answer 0.
+TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
+    const std::string ignore = "bash -c 'trap \"\" CHLD; exec \"$0\" \"$@\"' ";
+    const auto sigIgn = TestSupport::RunShell(ignore + "grep SigIgn /proc/self/status").output;
+    const auto at = sigIgn.find("SigIgn:");
+    ASSERT_NE(at, std::string::npos) << sigIgn;
+    ASSERT_TRUE(std::stoull(sigIgn.substr(at + 7), nullptr, 16) & (1ull << (SIGCHLD - 1)))
+        << "SIGCHLD is not ignored: " << sigIgn;
+
+    TestSupport::SimBoardProcess board;
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                 "\n[bootloader]\nblloadskip = 1\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                 "[control]\nexternreset = " BURN_EXTERNRESET_PATH "\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    auto r = Run("burn", ignore);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("ResetBoardExtern finish"), std::string::npos) << r.output;
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+
+    WriteDrawPackage();
+    r = Run("pkg2img", ignore);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
+}
+
+// A device value a host could misread ends the program with exit status 1,
+// the named code in the last line, the raw value in the log.
+TEST_F(CmdLineProgram, DeviceRefusalsAndBurnStatusesExitWithFailure) {
+    struct Case {
+        const char* fault;
+        const char* command;
+        const char* code;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"nack:burnone:1:0x82", "burnone system", "ret=0x00002201", "LPCBurnOneTrig failed(0x1)"},
+        {"status:burnstatus:1:0xffffffff", "burnone system", "ret=0x00002202", "TryDownload failed(0xffffffff)"},
+        {"status:burnstatus:1:1", "burn", "ret=0x00002202", "TryDownload LPCGetBurnStat failed(0x1)"},
+        {"nack:erase:1:0x82", "flasherase 800000 1000", "ret=0x00002201", "step FlashErase, ret=0x1"},
+    };
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TestSupport::SimBoardProcess board({"--fault", c.fault});
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                     "\n[bootloader]\nblloadskip = 1\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[control]\nexternreset = dummy\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+        const auto r = Run(c.command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("command line finished, " + std::string(c.code)), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.raw), std::string::npos) << r.output;
+    }
 }
 
 } // namespace

@@ -252,3 +252,36 @@ TEST_F(DoMainEntry, EfuseDumpMakesNoLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Memory commands take their address and length from the host's record; a
+// value the agent's 32-bit fields cannot hold is refused before the line.
+TEST_F(DoMainEntry, MemoryValuesThatDoNotFit32BitsAreRefusedBeforeAnyLineWork) {
+    const struct {
+        const char* cmd;
+        std::int64_t addr, len;
+        const char* says;
+    } cases[] = {
+        {"memread", 0x100000000LL, 0x10, "memread refused, memaddr 4294967296 does not fit 32 bits"},
+        {"flasherase", 0x800000, 0x100000000LL, "flasherase refused, memlen 4294967296 does not fit 32 bits"},
+        {"extstor_read", -1, 0x10, "extstor_read refused, memaddr -1 does not fit 32 bits"},
+        {"extstor_erase", 0x1000, -0x10, "extstor_erase refused, memlen -16 does not fit 32 bits"},
+        {"memwrite", 0x1FFFFFFFFLL, 0, "memwrite refused, memaddr 8589934591 does not fit 32 bits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        CmdArgs cmdargs;
+        cmdargs.lineid = 0;
+        cmdargs.memaddr = c.addr;
+        cmdargs.memlen = c.len;
+        cmdargs.memrbf = "rbf";
+        cmdargs.wrdata = "ab";
+        cmdargs.memwrf = "";
+        EXPECT_EQ(do_main(c.cmd, cmdargs), SharedDefs::ParameterError);
+        EXPECT_FALSE(LinesWith(c.says).empty()) << Dump();
+        EXPECT_EQ(pl->Line(0), nullptr) << "no line looked up";
+    }
+}
+
+} // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FlashSpecImages.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ImageSet.h"
 #include "Image/ImageConsts.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -3,8 +3,11 @@
 // connection commands tell apart, and the release of the line on every path.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "BurnCore/DoMain.h"
 #include "BurnCore/UserBreak.h"
+#include "CallFrame.h"
 #include "FailureNote.h"
 #include "Utilities.h"
 #include "FrontFakes.h"
@@ -183,6 +186,32 @@ TEST_F(FrameKinds, AFailedCommandEndsWithItsOperationsClosingLine) {
     pl->onOp = [](const std::string&, ParaArgs&) { return 5; };
     EXPECT_EQ(do_main("memread", c), 5);
     EXPECT_EQ(Dump().find("stale"), std::string::npos);
+}
+
+// The frame is where a line operation's value becomes the command's result:
+// a refusal (1) and negative values get named codes, with the failed line
+// naming the code and the operation's own note keeping the raw value.
+TEST_F(FrameKinds, ValuesAHostWouldMisreadBecomeNamedCodes) {
+    const struct {
+        int raw;
+        int result;
+    } cases[] = {{1, SharedDefs::LPCmdNackErr},
+                 {-1, SharedDefs::DevResultNotCodeErr},
+                 {INT_MIN, SharedDefs::DevResultNotCodeErr},
+                 {2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        capture->clear();
+        const std::string note = "sysreset failed: line 0, step SysReset, ret=" + std::to_string(c.raw);
+        pl->onOp = [&](const std::string&, ParaArgs&) {
+            BurnCore::SetFailureNote(note);
+            return c.raw;
+        };
+        CmdArgs args = FullRecord(0);
+        EXPECT_EQ(do_main("sysreset", args), c.result);
+        EXPECT_TRUE(HasLine(BurnCore::FailedText("sysreset", c.result), Level::Error, 0)) << Dump();
+        EXPECT_TRUE(HasLine(note, Level::Error, 0)) << Dump();
+    }
 }
 
 // A host's break reaches the command running when it is asked for, never

@@ -8,7 +8,7 @@
 #include <future>
 #include <thread>
 
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ImageSet.h"
 #include "OfflineTools.h"
 #include "CurveKeys/KeyExport.h"

@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "PackageRun.h"
+#include "PackageSamples.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "RegenCtlBridge.h"
 #include "SetupArgs/IniFile.h"
@@ -23,11 +22,9 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json Image(const std::string& type, const std::string& file, int64_t addr, const std::string& data) {
-    return Json{{"type", type}, {"file", file}, {"addr", addr}, {"data", data}};
-}
+using PackageSamples::Image;
+using PackageSamples::Images;
+using PackageSamples::Json;
 
 class PackageRun : public ::testing::Test {
 protected:
@@ -35,20 +32,11 @@ protected:
         TestSupport::UsePackageIn(args, dir, PKG_STANDIN);
         TestSupport::SelectProductA(args, dir);
         args.backward_cfg_restore_en = 1;
-        cfg = dir.Write("config.ini", "[config]\nlinenum = 1\n"
-                                      "[package_info]\npkgflag = 1\npkg_inicfg_regened_state = initial_no_change\n"
-                                      "[bootloader]\nblpath = cfg/bl.bin\nburnaddr = 0x0\nheadpath = bl_head.bin\n"
-                                      "[system]\nsyspath = cfg/sys.bin\nburnaddr = 0x10000\n"
-                                      "[cp_system]\ncp_syspath = cfg/cp.bin\nburnaddr = 0x0\n");
+        cfg = dir.Write("config.ini", PackageSamples::TopConfig);
         EXPECT_EQ(SetupArgs::SetTopCfgFile(cfg), 0);
         Reload();
     }
     void WritePackage(const Json& manifest) { dir.Write("fw.pkg", manifest.dump(1)); }
-    static Json Images() {
-        return Json::array({Image("BL", "bl.bin", 0x800000, "bootloader bytes"),
-                            Image("AP", "sys.bin", 0x810000, "system bytes"),
-                            Image("CP", "cp.bin", 0x8800000, "cp bytes")});
-    }
     // The host's reload of the top configuration file: image files, package
     // flex entries and the regeneration state.
     void Reload() {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "ArgCopies.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ParaLoadFront.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "ToolSetupFakes.h"

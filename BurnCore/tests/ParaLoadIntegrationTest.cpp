@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PortEnumerator.h"
-#include "PortFilter.h"
+#include "BurnCore/PortFilter.h"
 #include "TestSupport/TempDir.h"
 
 using namespace BurnCore;

@@ -1,7 +1,7 @@
 // Truth tables of the port classifiers and the port filters.
 #include <gtest/gtest.h>
 
-#include "PortFilter.h"
+#include "BurnCore/PortFilter.h"
 #include "SharedDefs/TransPara.h"
 
 using namespace BurnCore;

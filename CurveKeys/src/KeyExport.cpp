@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "KeyErrors.h"
+#include "SharedDefs/SameFile.h"
 #include "KeyFileClass.h"
 #include "KeyLog.h"
 #include "SafeFile.h"
@@ -80,6 +81,10 @@ int GenKeyCSrcFile(const KeyArgs& args) {
             LogInfo(StrFormat("GetPubkey from keyfile:%s failed", path.c_str()));
             return SharedDefs::FileNotExistErr;
         }
+    }
+    if (SharedDefs::SameFile(args.output, path)) {
+        LogError(StrFormat("Generate key c source file %s refused: it is the key file read", args.output.c_str()));
+        return SharedDefs::ParameterError;
     }
     try {
         Bytes key = ReadPub(reader, args, path);

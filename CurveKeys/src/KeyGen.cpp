@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "KeyErrors.h"
+#include "SharedDefs/SameFile.h"
 #include "KeyFileClass.h"
 #include "KeyLog.h"
 #include "KeyState.h"
@@ -83,6 +84,12 @@ int GenPair(const KeyFileClass& writer, const std::string& privkeyfile, const st
     bool privExists = RefuseExisting("privkeyfile", privkeyfile);
     bool pubExists = RefuseExisting("pubkeyfile", pubkeyfile);
     if (privExists || pubExists) return SharedDefs::FileCheckErr;
+    // One name for both would write the private key where the public one is
+    // published.
+    if (SharedDefs::SameFile(privkeyfile, pubkeyfile)) {
+        LogError(StrFormat("privkeyfile and pubkeyfile name the same file %s, no key generated", privkeyfile.c_str()));
+        return SharedDefs::ParameterError;
+    }
     return Guarded([&] {
         std::shared_ptr<const KeyPair> key = NewKey(writer.curve());
         writer.GenPrivKeyFile(privkeyfile, *key);

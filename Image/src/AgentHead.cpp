@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "BodyDigest.h"
 #include "HeadBytes.h"
 #include "Image/ImageInfo.h"
 #include "ImageLog.h"
@@ -91,9 +92,9 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     }
 
     ImgLog().logDebug("GenAgImgHdBuf Branch2");
-    const auto body = SharedDefs::ShaFileDigest(bodypath, is224);
-    if (!body) return SharedDefs::FileNotExistErr;
-    const Bytes digest = ShaBytesOverWrite(body->digest, is224 ? 1 : 0);
+    SharedDefs::FileDigest body;
+    if (int ret = DigestBodyForHead("GenAgImgHdBuf", bodypath, is224, body)) return ret;
+    const Bytes digest = ShaBytesOverWrite(body.digest, is224 ? 1 : 0);
     auto head = std::make_shared<ImageHead>();
     ApplyPullup(args, *head);
 
@@ -117,7 +118,7 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     }
     head->imgbody.SetIdentifier(prep::ImgIdOf(args));
     head->imgbody.SetHashValue(digest);
-    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size);
+    head->imgbody.imagesize = static_cast<std::uint32_t>(body.size);
     bool baudset = false;
     if (ret = ApplyBaud(args, *head, baudset); ret != 0) return ret;
     head->UpdateHashIH(static_cast<int>(args.ghash), is224);

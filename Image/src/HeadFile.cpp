@@ -2,6 +2,7 @@
 // the burn flows, the genimghd tool's forced generation, and writing header
 // files beside the body file.
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "HeadBytes.h"
@@ -9,6 +10,7 @@
 #include "ImageLog.h"
 #include "ImgFiles.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image {
@@ -32,6 +34,26 @@ std::string HeadBinPathFor(const std::string& bodypath) {
         stem = bodypath.substr(0, dot);
     return stem + "_head.bin";
 }
+
+namespace {
+
+// Writes a header file; a failure is reported with its cause, as a write
+// failure rather than a missing file. A header file never replaces a file the
+// header was made from (the body, a signed raw header).
+int WriteHeadFile(const char* who, const std::string& path, const ImageHead& head,
+                  std::initializer_list<std::string> inputs) {
+    for (const std::string& input : inputs) {
+        if (!SharedDefs::SameFile(path, input)) continue;
+        ImgLog().logError(StrFormat("%s refused, header file %s is the input %s", who, path.c_str(), input.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    const std::string failure = files::WriteAtomic(path, head.to_bytes());
+    if (failure.empty()) return 0;
+    ImgLog().logError(StrFormat("%s cannot write header file %s: %s", who, path.c_str(), failure.c_str()));
+    return SharedDefs::FileNotExistErr;
+}
+
+} // namespace
 
 int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     if (args.imgid.value_or(0) == FLEXIDENTIFIER) {
@@ -90,7 +112,7 @@ int ImageInfo::GenHeadBin(const ImageHead& imghd) {
     std::string bodypath = GetBodyPath();
     std::string path = HeadBinPathFor(bodypath);
     ImgLog().log(StrFormat("GenHeadBin bodypath %s", bodypath.c_str()));
-    if (!files::WriteAtomic(path, imghd.to_bytes())) return SharedDefs::FileNotExistErr;
+    if (int ret = WriteHeadFile("GenHeadBin", path, imghd, {bodypath, GetSignRawHd()})) return ret;
     {
         std::lock_guard lk(mtx_);
         headpath_ = path;
@@ -129,7 +151,8 @@ int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
             if (!files::IsDir(folder)) {
                 ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
             } else {
-                if (!files::WriteAtomic(headpath, head->to_bytes())) return SharedDefs::FileNotExistErr;
+                if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, {GetBodyPath(), sign_rawhd}))
+                    return ret;
                 ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
                 return 0;
             }

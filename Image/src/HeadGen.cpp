@@ -2,6 +2,7 @@
 // the bootloader or application key, and fills the header's burn address,
 // dribble bits, boot ROM control, identifier, public key, patch package and,
 // last, the header digest.
+#include "BodyDigest.h"
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyLoad.h"
@@ -9,6 +10,7 @@
 #include "ImageLog.h"
 #include "ImgFiles.h"
 #include "PrepArgs.h"
+#include "SignKey.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/ShaDigest.h"
@@ -58,20 +60,18 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
     }
     const bool is224 = prep::IsCurve224(args);
     // The body is read once, in chunks, and never held whole.
-    const auto body = SharedDefs::ShaFileDigest(bodypath, is224);
-    if (!body) return SharedDefs::FileNotExistErr;
+    SharedDefs::FileDigest body;
+    if (int ret = DigestBodyForHead("genimghd", bodypath, is224, body)) return ret;
 
     // Built off to the side; published only when complete.
     auto head = std::make_shared<ImageHead>();
     head->reserved0.set_is_sha224(is224 ? 1 : 0);
-    const Bytes fbinhash = ShaBytesOverWrite(body->digest, is224 ? 1 : 0);
+    const Bytes fbinhash = ShaBytesOverWrite(body.digest, is224 ? 1 : 0);
 
     const std::uint32_t imgid = prep::ImgIdOf(args);
-    std::shared_ptr<const CurveKeys::KeyPair> key;
-    if (imgid == DKBIDENTIFIER && IsSysKeyExist(args))
-        key = CurveKeys::ECCInit(CurveKeys::KeyArgsFrom(args), "appkey");
-    else if (imgid == OBMIDENTIFIER && IsBlKeyExist(args))
-        key = CurveKeys::ECCInit(CurveKeys::KeyArgsFrom(args), "blkey");
+    const signkey::SignKey signing = signkey::Resolve(args, imgid);
+    if (signing.code != 0) return signing.code;
+    const auto& key = signing.key;
 
     if (auto addr = prep::HeadBurnAddr(args)) head->imgbody.SetBurnAddr(*addr);
     head->UpdateRsv0DribbleCfg(static_cast<int>(args.dribble_dld_en));
@@ -105,15 +105,9 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
         head->imgbody.SetSign(sign);
         ImgLog().log(StrFormat("GenImgHdBuf ECC %s Sign:%s", key->curve().num_bytes == 28 ? "224" : "256",
                                trans(sign).c_str()));
-        if (imgid == OBMIDENTIFIER) {
-            // A bootloader carries the application public key, which verifies
-            // the images it loads next.
-            const std::string& appkey = args.use_key_union == 1 ? args.keyfile : args.pubkeyfile;
-            if (auto pub = CurveKeys::GetPubkeyGeneral(CurveKeys::KeyArgsFrom(args), appkey))
-                head->imgbody.SetPubkey(head->imgbody.PubKeyBytesOverWrite(*pub, is224));
-        }
+        if (signing.apppub) head->imgbody.SetPubkey(head->imgbody.PubKeyBytesOverWrite(*signing.apppub, is224));
     }
-    head->imgbody.imagesize = static_cast<std::uint32_t>(body->size);
+    head->imgbody.imagesize = static_cast<std::uint32_t>(body.size);
     if (args.gpppkg == 1 && imgid == OBMIDENTIFIER) head->UpdateGpp();
     head->UpdateHashIH(static_cast<int>(args.ghash), is224);
     PublishHead(std::move(head));

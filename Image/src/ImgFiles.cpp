@@ -1,14 +1,14 @@
 #include "ImgFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include "ImageLog.h"
 #include "SharedDefs/AtomicFile.h"
-#include "SharedDefs/UniqueFd.h"
+#include "SharedDefs/InputFile.h"
 
 namespace Image::files {
 
@@ -19,6 +19,16 @@ bool StatOf(const std::string& path, struct stat& st) {
 }
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+
+// The file open for reading, or nothing with a line that says why.
+std::optional<SharedDefs::InputFile> OpenLogged(const std::string& path) {
+    try {
+        return SharedDefs::OpenInputFile(path);
+    } catch (const SharedDefs::InputFileError& e) {
+        ImgLog().logError(e.what());
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -44,9 +54,9 @@ std::optional<std::uint64_t> Size(const std::string& path) {
 }
 
 bool AppendAll(const std::string& path, Bytes& out) {
-    if (path.empty() || IsDir(path)) return false;
-    SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(path, O_RDONLY);
-    if (!fd.valid()) return false;
+    const std::optional<SharedDefs::InputFile> in = OpenLogged(path);
+    if (!in) return false;
+    const int fd = in->fd.get();
     const std::size_t start = out.size();
     const auto fail = [&] {
         const int err = errno;
@@ -55,16 +65,15 @@ bool AppendAll(const std::string& path, Bytes& out) {
     };
     // The whole file straight into its place, then on to the end in case it
     // grew since its size was taken.
-    struct stat st{};
-    const std::size_t expected = ::fstat(fd.get(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const auto expected = static_cast<std::size_t>(in->size);
     out.resize(start + expected);
-    const long long n = SharedDefs::ReadFull(fd.get(), std::span(out).subspan(start));
+    const long long n = SharedDefs::ReadFull(fd, std::span(out).subspan(start));
     if (n < 0) throw fail();
     out.resize(start + static_cast<std::size_t>(n));
     if (static_cast<std::size_t>(n) < expected) return true;
     Bytes more(kReadChunk);
     for (;;) {
-        const long long m = SharedDefs::ReadFull(fd.get(), more);
+        const long long m = SharedDefs::ReadFull(fd, more);
         if (m < 0) throw fail();
         out.insert(out.end(), more.begin(), more.begin() + m);
         if (static_cast<std::size_t>(m) < more.size()) return true;
@@ -77,20 +86,17 @@ std::optional<Bytes> ReadAll(const std::string& path) {
     return out;
 }
 
-bool CanRead(const std::string& path) {
-    if (path.empty() || IsDir(path)) return false;
-    return SharedDefs::UniqueFd::Open(path, O_RDONLY).valid();
-}
+bool CanRead(const std::string& path) { return OpenLogged(path).has_value(); }
 
-bool WriteAtomic(const std::string& path, const Bytes& bytes) {
-    if (path.empty() || IsDir(path)) return false;
+std::string WriteAtomic(const std::string& path, const Bytes& bytes) {
+    if (path.empty()) return "no file name";
+    if (IsDir(path)) return path + " is a folder";
     try {
         SharedDefs::WriteFileAtomic(path, bytes);
     } catch (const SharedDefs::FileWriteError& e) {
-        if (e.step() == SharedDefs::FileWriteError::Step::Create) return false;
-        throw;
+        return e.what();
     }
-    return true;
+    return "";
 }
 
 } // namespace Image::files

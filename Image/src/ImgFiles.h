@@ -20,21 +20,23 @@ bool IsFile(const std::string& path);
 // Size in bytes as the file system reports it; nullopt when it cannot be taken.
 std::optional<std::uint64_t> Size(const std::string& path);
 
-// The whole content of a file, read to its end; nullopt when it cannot be
-// opened for reading (missing, a folder, no permission). A read error after
-// the open throws.
+// The whole content of a file, read to its end; nullopt, with a logged line
+// naming the path, when it cannot be opened for reading or is not a regular
+// file (missing, a folder, a FIFO or device, no permission). A read error
+// after the open throws.
 std::optional<Bytes> ReadAll(const std::string& path);
 // The same, appended to out in place, so that bytes put in front of a large
 // body are not copied again; false where ReadAll has no value (out is then
 // unchanged).
 bool AppendAll(const std::string& path, Bytes& out);
 
-// The file can be opened for reading (it is not read).
+// The file can be opened for reading as above (it is not read).
 bool CanRead(const std::string& path);
 
 // Replaces path with bytes through a temporary file in the same folder
-// (SharedDefs::WriteFileAtomic). false when the target is a folder or the
-// temporary file cannot be created; a failure after that throws.
-bool WriteAtomic(const std::string& path, const Bytes& bytes);
+// (SharedDefs::WriteFileAtomic). "" on success, else the cause of the
+// failure (a folder in the way, a missing folder, no permission, a full
+// disk); the target is then as it was.
+std::string WriteAtomic(const std::string& path, const Bytes& bytes);
 
 } // namespace Image::files

@@ -2,6 +2,8 @@
 #include "ImageInfoTestUtil.h"
 
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Fifo.h"
+#include "TestSupport/Logging.h"
 
 using namespace Image;
 using namespace ImgPrepTest;
@@ -77,6 +79,21 @@ TEST_F(ImageInfoBody, MismatchIsNeitherPublishedNorFlagged) {
     EXPECT_EQ(rec.GetData(), nullptr);
     std::filesystem::remove(body);
     EXPECT_EQ(rec.LoadImage(args), SharedDefs::FileNotExistErr);
+}
+
+// A body swapped for a FIFO or a device after its header was made is
+// refused at once, with a line naming it.
+TEST_F(ImageInfoBody, BodyThatIsNoRegularFile) {
+    ImageInfo rec = Prepared("system", DKBIDENTIFIER);
+    std::filesystem::remove(body);
+    TestSupport::MakeFifo(body);
+    TestSupport::LogCapture fifoLog;
+    EXPECT_EQ(rec.LoadImage(args), SharedDefs::FileNotExistErr);
+    EXPECT_TRUE(fifoLog.Contains(body + " is not a regular file (a FIFO)"));
+    std::filesystem::remove(body);
+    std::filesystem::create_symlink("/dev/zero", body);
+    EXPECT_EQ(rec.LoadImage(args), SharedDefs::FileNotExistErr);
+    EXPECT_EQ(rec.GetData(), nullptr);
 }
 
 TEST_F(ImageInfoBody, Curve224BodiesAreVerifiedToo) {

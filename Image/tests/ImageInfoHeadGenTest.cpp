@@ -6,6 +6,7 @@
 #include "CurveKeys/KeyGen.h"
 #include "CurveKeys/KeyPair.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Logging.h"
 
 using namespace Image;
 using namespace ImgPrepTest;
@@ -43,9 +44,8 @@ protected:
 
 } // namespace
 
-TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderWhenTheUnionKeyIsMissing) {
-    args.use_key_union = 1;
-    args.keyfile = dir.Path("missing.key");
+TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderOnlyWhenNoKeyIsConfigured) {
+    TestSupport::LogCapture cap;
     auto h = Generate("system", DKBIDENTIFIER);
     Bytes bytes = h->to_bytes();
     EXPECT_EQ(ToBytes(h->imgbody.hashv), DigestField(ReadBytes(body), false));
@@ -55,8 +55,59 @@ TEST_F(ImageInfoHeadGen, UnsignedSystemHeaderWhenTheUnionKeyIsMissing) {
     EXPECT_EQ(h->imgbody.imageid, DKBIDENTIFIER);
     EXPECT_EQ(h->imgbody.burnaddr, 0x00840000u);
     EXPECT_EQ(h->imgbody.imagesize, 3000u);
+    const auto warnings = cap.At(Journal::Level::Warning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& w) { return w.find("unsigned") != std::string::npos; }),
+              1);
 }
 
+TEST_F(ImageInfoHeadGen, AConfiguredKeyThatCannotSignRefusesTheHeader) {
+    MakePair(dir.Path("blpriv.pem"), dir.Path("blpub.pem"));
+    MakePair(dir.Path("apppriv.pem"), dir.Path("apppub.pem"));
+    std::filesystem::create_directory(dir.Path("folder.pem"));
+    WriteFile(dir.Path("junk.pem"), "not a key\n");
+    struct Case {
+        const char* what;
+        int union_;
+        std::string priv, pub, keyfile;
+        std::uint32_t id;
+        int code;
+        std::string named; // the file the error line names
+    };
+    const std::string missing = dir.Path("privkeyfilebl_misspelt.pem");
+    const Case cases[] = {
+        {"missing union key", 1, "", "", dir.Path("missing.key"), DKBIDENTIFIER, SharedDefs::FileNotExistErr,
+         dir.Path("missing.key")},
+        {"missing private key", 0, missing, dir.Path("blpub.pem"), "", OBMIDENTIFIER, SharedDefs::FileNotExistErr,
+         missing},
+        {"private key not configured", 0, "", dir.Path("blpub.pem"), "", OBMIDENTIFIER,
+         SharedDefs::FileNotExistErr, "privkeyfilebl"},
+        {"a folder", 0, dir.Path("folder.pem"), dir.Path("blpub.pem"), "", OBMIDENTIFIER, SharedDefs::FileCheckErr,
+         dir.Path("folder.pem")},
+        {"not a key", 0, dir.Path("junk.pem"), dir.Path("blpub.pem"), "", OBMIDENTIFIER, SharedDefs::FileCheckErr,
+         dir.Path("junk.pem")},
+        {"key of another curve", 1, "", "", dir.Path("app224.key"), DKBIDENTIFIER, SharedDefs::FileCheckErr,
+         dir.Path("app224.key")},
+    };
+    CurveKeys::KeyArgs k224;
+    k224.curve_type = "curve_224";
+    ASSERT_EQ(CurveKeys::GenKeyUnionGeneral(k224, dir.Path("app224.key")), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        args.use_key_union = c.union_;
+        (c.id == OBMIDENTIFIER ? args.privkeyfilebl : args.privkeyfile) = c.priv;
+        (c.id == OBMIDENTIFIER ? args.pubkeyfilebl : args.pubkeyfile) = c.pub;
+        args.keyfile = c.keyfile;
+        rec = MakeRecord(c.id == OBMIDENTIFIER ? "bootloader" : "system", body);
+        const auto before = rec.GetImghd();
+        args.imgid = c.id;
+        TestSupport::LogCapture cap;
+        EXPECT_EQ(rec.GenImgHdBuf(args), c.code);
+        EXPECT_EQ(rec.GetImghd(), before) << "no unsigned header is published";
+        EXPECT_TRUE(cap.Contains(c.named));
+        args = BaseArgs();
+    }
+}
 TEST_F(ImageInfoHeadGen, BodyReadInChunksIsHashedWhole) {
     // Longer than several read chunks, and not a multiple of one.
     const std::size_t size = 600 * 1024 + 3;
@@ -70,14 +121,6 @@ TEST_F(ImageInfoHeadGen, BodyReadInChunksIsHashedWhole) {
     }
 }
 
-TEST_F(ImageInfoHeadGen, BootloaderPairWithoutPrivateKeyStaysUnsigned) {
-    MakePair(dir.Path("blpriv.pem"), dir.Path("blpub.pem"));
-    std::filesystem::remove(dir.Path("blpriv.pem"));
-    args.privkeyfilebl = dir.Path("blpriv.pem");
-    args.pubkeyfilebl = dir.Path("blpub.pem");
-    auto h = Generate("bootloader", OBMIDENTIFIER);
-    EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
-}
 
 TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
     for (const char* curve : {"curve_256", "curve_224"}) {
@@ -112,8 +155,11 @@ TEST_F(ImageInfoHeadGen, BootloaderSignedWithBlKeyCarriesTheApplicationKey) {
         pubfield.resize(64, 0);
         EXPECT_EQ(ToBytes(h->imgbody.pubkey), pubfield);
 
-        // Without the application key file the bootloader is still signed.
+        // A configured application key file that is gone refuses the
+        // header; one that is not configured leaves its field empty.
         std::filesystem::remove(keys.Path("apppub.pem"));
+        Generate("bootloader", OBMIDENTIFIER, SharedDefs::FileNotExistErr);
+        args.pubkeyfile = "";
         h = Generate("bootloader", OBMIDENTIFIER);
         EXPECT_NE(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
         EXPECT_EQ(ToBytes(h->imgbody.pubkey), Bytes(64, 0));

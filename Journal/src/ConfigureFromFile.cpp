@@ -3,8 +3,9 @@
 
 #include "LogConfigParser.h"
 #include "PathText.h"
+#include "SharedDefs/InputFile.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace Journal {
 
@@ -29,8 +30,7 @@ std::shared_ptr<Handler> MakeOutput(const OutputSpec& spec) {
 } // namespace
 
 void ConfigureFromFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    std::istringstream in(SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap));
     const LogConfig cfg = ParseLogConfig(in, PathText::Split(path).first);
 
     std::vector<std::shared_ptr<Handler>> outputs;

@@ -119,8 +119,11 @@ TEST_F(JournalFixture, ExecutableFolderOfAProgramElsewhereIsTheLibraryFolder) {
     fs::copy_file(self, copy);
     const std::string filter = "--gtest_filter=JournalFixture.ExecutableFolderIgnoresArgumentZeroAndWorkingFolder";
     const std::string env = "JOURNAL_TEST_LIB_DIR=" + self.parent_path().string();
+    // The libraries are not beside the copy: it is told where they are, as a
+    // host program elsewhere is.
+    const std::string libPath = "LD_LIBRARY_PATH=" + self.parent_path().string();
 
-    std::vector<std::string> envs{env};
+    std::vector<std::string> envs{env, libPath};
     for (char** e = environ; *e; ++e) envs.emplace_back(*e);
     std::vector<char*> envp;
     for (auto& e : envs) envp.push_back(e.data());

@@ -19,6 +19,8 @@ namespace {
 using namespace SharedDefs;
 using Steps = std::vector<EraseStep>;
 
+Steps Listed(const StepPlan& plan) { return Steps(plan.begin(), plan.end()); }
+
 TEST(PlannerTest, EraseSteps) {
     struct Case {
         std::uint64_t addr, len;
@@ -32,7 +34,7 @@ TEST(PlannerTest, EraseSteps) {
         {0x80F000, 0x22000, false, {{0x80F000, 0x1000}, {0x810000, 0x10000}, {0x820000, 0x10000}, {0x830000, 0x1000}}},
         {0x800345, 0x30000, true, {{0x800345, 0x30000}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlanEraseSteps(c.addr, c.len, c.chip), c.steps) << std::hex << c.addr;
+    for (const auto& c : cases) EXPECT_EQ(Listed(PlanEraseSteps(c.addr, c.len, c.chip)), c.steps) << std::hex << c.addr;
 }
 
 TEST(PlannerTest, WritePieces) {
@@ -46,7 +48,25 @@ TEST(PlannerTest, WritePieces) {
         {256, {{0x100, 128}, {0x180, 128}}},
         {300, {{0x100, 128}, {0x180, 128}, {0x200, 44}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlanPieces(0x100, c.len, 128), c.pieces) << c.len;
+    for (const auto& c : cases) EXPECT_EQ(Listed(PlanPieces(0x100, c.len, 128)), c.pieces) << c.len;
+}
+
+TEST(PlannerTest, TheLongestRangeIsPlannedAsItGoes) {
+    // A whole 32-bit read in 128-byte pieces would be 33 million entries if
+    // planned up front; the plan is walked in constant memory instead.
+    const StepPlan plan = PlanPieces(0, 0xFFFFFFFF, 128);
+    auto it = plan.begin();
+    EXPECT_EQ(*it, EraseStep(0, 128));
+    for (int i = 0; i < 3; ++i) ++it;
+    EXPECT_EQ(*it, EraseStep(384, 128));
+    EXPECT_EQ(sizeof(plan), sizeof(StepPlan::iterator));
+    std::uint64_t pieces = 0, last = 0;
+    for (const auto& [addr, len] : PlanEraseSteps(0x8000, 0xFFFFFFFF, false)) {
+        ++pieces;
+        last = addr + len;
+    }
+    EXPECT_EQ(pieces, 0x10000u + 1); // the head up to 0x10000, then whole 64 KiB steps
+    EXPECT_EQ(last, 0x8000ull + 0xFFFFFFFF);
 }
 
 Bytes EraseCell(std::uint32_t addr, std::uint32_t len) {
@@ -174,13 +194,20 @@ TEST_F(EFuseBurnTest, OnlyAWholeImageWithItsDigestIsSent) {
     const Bytes good = Image();
     Bytes bad = good;
     bad[0] ^= 1;
-    for (const Bytes& refused : {Bytes(good.begin(), good.begin() + 147), bad}) {
+    Bytes longer = good;
+    longer.resize(200, 0xEE);
+    // An eFuse burn cannot be undone: a file with bytes past the image may be
+    // a wrong file, so nothing of it goes out.
+    for (const Bytes& refused : {Bytes(good.begin(), good.begin() + 147), bad, longer}) {
         TestSupport::WriteFile(args.efusebin, refused);
         EXPECT_EQ(mgr.LPCEFuseBurn(args), FileCheckErr);
     }
-    Bytes longer = good;
-    longer.resize(200, 0xEE);
-    TestSupport::WriteFile(args.efusebin, longer);
+    // A huge file is refused after reading one byte past the image.
+    TestSupport::WriteFile(args.efusebin, good);
+    std::filesystem::resize_file(args.efusebin, std::uintmax_t{1} << 34);
+    EXPECT_EQ(mgr.LPCEFuseBurn(args), FileCheckErr);
+
+    TestSupport::WriteFile(args.efusebin, good);
     Expect(LpcEFuseBurn, good, Ack(LpcEFuseBurn));
     EXPECT_EQ(mgr.LPCEFuseBurn(args), 0);
     EXPECT_EQ(port->GetTimeout(), Seconds(1));

@@ -7,6 +7,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Files.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
@@ -104,6 +105,14 @@ TEST_F(OnBoard, EveryOperationOfALine) {
     args.efuserbf = "efuse_rbf.bin";
     EXPECT_EQ(mgr.LPCEFuseRead(args), 0);
     EXPECT_EQ(TestSupport::ReadBytes("line2_efuse_rbf.bin"), image.to_bytes());
+    // A read-back name whose folder is missing is refused with that cause.
+    args.efuserbf = "no_such_folder/rbf.bin";
+    {
+        TestSupport::LogCapture cap;
+        EXPECT_EQ(mgr.LPCEFuseRead(args), FileNotExistErr);
+        EXPECT_TRUE(cap.Contains("efuserbf(line2_no_such_folder/rbf.bin) cannot be written"));
+        EXPECT_TRUE(cap.Contains("No such file or directory"));
+    }
 
     // Identity.
     args.uuidrbf = InDir("uuid.bin");

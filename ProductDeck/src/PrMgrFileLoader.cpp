@@ -4,8 +4,6 @@
 // exactly; a key given twice in one object keeps its last value. Thrown
 // errors (unreadable file, bad syntax, wrong JSON types) end the whole load
 // with FileCheckErr; refusals of content are ParameterError.
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "PathRules.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 
 using nlohmann::json;
@@ -29,14 +28,6 @@ namespace ProductDeck {
 namespace {
 
 constexpr std::size_t kMaxEfNameLen = 15;
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path);
-    return data;
-}
 
 // The JSON parser would skip a byte-order mark silently; the file format
 // does not allow one, so it is refused before parsing.
@@ -114,7 +105,7 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
         return SharedDefs::FileNotExistErr;
     }
     try {
-        const json doc = ParseDocument(ReadWholeFile(path));
+        const json doc = ParseDocument(SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap));
         if (!doc.contains("product_sets")) {
             log.logError("LoadPrMgrCfg product_sets not exist");
             return SharedDefs::ParameterError;

@@ -7,13 +7,16 @@
 
 namespace RomProbe {
 
-int RomProbeCls::BoardDetectTest(ParaArgs& args, const std::string& resetPort, const SharedDefs::PortFactory& factory) {
+int RomProbeCls::BoardDetectTest(ParaArgs& args, const std::string& resetPort, const SharedDefs::PortFactory& factory,
+                                 bool* resetFailed) {
     auto& log = LogFor(ModName);
+    if (resetFailed) *resetFailed = false;
     log.log("BoardDetectTest test start");
     if (resetPort.empty()) {
         log.log("BoardDetectTest no reset port, board not reset");
     } else if (const int r = ResetBoardForceFast(args, resetPort, factory, clock); r != 0) {
         log.logError("BoardDetectTest serial reset board failed");
+        if (resetFailed) *resetFailed = true;
         return r;
     }
     try {

@@ -132,7 +132,9 @@ TEST_F(Board, DetectTestFailures) {
         logs.clear();
         args.port = c.port;
         args.detect = c.detect;
-        EXPECT_EQ(engine.BoardDetectTest(args, c.resetPort, Factory()), c.result);
+        bool resetFailed = true;
+        EXPECT_EQ(engine.BoardDetectTest(args, c.resetPort, Factory(), &resetFailed), c.result);
+        EXPECT_EQ(resetFailed, c.resetPort == "missing") << "the failure is told as the reset's";
         EXPECT_TRUE(logs.Contains(c.line)) << logs.Text();
         if (c.resetPort == "missing") {
             EXPECT_TRUE(made.empty()); // no detection port was made

@@ -26,9 +26,17 @@ TEST(Tool, CommandLineRefusals) {
 }
 
 TEST(Tool, FailuresExitNonZeroWithTheResult) {
+    // A reset port that cannot be opened: the failure is the reset port's.
     const ToolRun noReset = RunTool("-p /nonexistent/ttyX -r /nonexistent/ttyR");
     EXPECT_EQ(noReset.status, 1);
-    EXPECT_NE(noReset.out.find("0x00001010 com open fail"), std::string::npos) << noReset.out;
+    EXPECT_NE(noReset.out.find("reset on /nonexistent/ttyR: 0x00001010 com open fail"), std::string::npos)
+        << noReset.out;
+
+    // Without -r no reset is tried: the detection port is the one that fails.
+    const ToolRun noResetPort = RunTool("-p /nonexistent/ttyX");
+    EXPECT_EQ(noResetPort.status, 1);
+    EXPECT_NE(noResetPort.out.find("detection on /nonexistent/ttyX: 0x00001010"), std::string::npos)
+        << noResetPort.out;
 
     const ToolRun noPort = RunTool("-p /nonexistent/ttyX -r '' --baud 0x1C200");
     EXPECT_EQ(noPort.status, 1);

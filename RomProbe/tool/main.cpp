@@ -1,6 +1,6 @@
 // romprobe_test: resets a board through its reset port and runs one boot ROM
-// detection on the detection port; prints the result and exits 0 only when
-// the boot ROM was found and established.
+// detection on the detection port; prints the result, naming the port whose
+// step failed, and exits 0 only when the boot ROM was found and established.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -33,7 +33,11 @@ const CLI::Validator kAutoInt(
 
 int main(int argc, char** argv) {
     SharedDefs::ParaArgs args;
+#ifdef __linux__
+    std::string resetPort; // no default name fits a Linux machine: no reset unless -r names one
+#else
     std::string resetPort = RomProbe::RESET_PORT;
+#endif
     std::string baud = RomProbe::DEFAULT_BAUD, detect = "2", timeout = "5", prmptime = "20", premptest = "0";
 
     CLI::App app("Resets a board and detects its boot ROM once", "romprobe_test");
@@ -73,8 +77,10 @@ int main(int argc, char** argv) {
     args.premptest = *AutoInt(premptest);
 
     RomProbe::RomProbeCls engine(RomProbe::ModName);
-    const int result = engine.BoardDetectTest(args, resetPort, SharedDefs::MakeSerialPort);
-    std::printf("detection on %s: 0x%08x %s\n", args.port.c_str(), static_cast<unsigned>(result),
+    bool resetFailed = false;
+    const int result = engine.BoardDetectTest(args, resetPort, SharedDefs::MakeSerialPort, &resetFailed);
+    std::printf("%s on %s: 0x%08x %s\n", resetFailed ? "reset" : "detection",
+                (resetFailed ? resetPort : args.port).c_str(), static_cast<unsigned>(result),
                 result == 0 ? "boot ROM found" : SharedDefs::GetErrorInfo(result).c_str());
     return result == 0 ? 0 : 1;
 }

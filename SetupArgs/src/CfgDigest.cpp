@@ -8,11 +8,11 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/ShaDigest.h"
 
 namespace SetupArgs {
@@ -26,15 +26,12 @@ constexpr const char* hisdigestname = "cfg.digest";
 const std::string unreadableDigest = "12345678";
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(size, '\0');
-    if (size && !in.read(out.data(), static_cast<std::streamsize>(size))) return false;
-    return true;
+    try {
+        out = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
+        return true;
+    } catch (const SharedDefs::InputFileError&) {
+        return false;
+    }
 }
 
 std::string LocalTimeText(double secs) {

@@ -30,10 +30,12 @@ std::optional<double> ParseFloat(std::string_view s) {
 
 // The converted value, or no value when the text is not of the kind.
 std::optional<CfgValue> Convert(const std::string& text, std::string_view datatype) {
-    if (datatype == "int") {
-        const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kDecimalText);
+    if (datatype == "int" || datatype == "hex") {
+        const auto n = SharedDefs::ParseNumberText(text, datatype == "int" ? SharedDefs::kDecimalText
+                                                                           : SharedDefs::kHexText);
         if (!n) return std::nullopt;
-        return CfgValue(static_cast<int64_t>(n->Low32()));
+        if (const auto v = n->Fit32()) return CfgValue(static_cast<int64_t>(*v));
+        throw CfgRangeError(text);
     }
     if (datatype == "float") {
         const auto f = ParseFloat(text);
@@ -44,11 +46,6 @@ std::optional<CfgValue> Convert(const std::string& text, std::string_view dataty
         const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kDecimalText);
         if (!n) return std::nullopt;
         return CfgValue(int64_t{n->EqualsOne() ? 1 : 0});
-    }
-    if (datatype == "hex") {
-        const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kHexText);
-        if (!n) return std::nullopt;
-        return CfgValue(static_cast<int64_t>(n->Low32()));
     }
     return CfgValue(text);
 }
@@ -61,6 +58,12 @@ CfgValue CfgGetOpt(const IniFile& cfg, const std::string& section, const std::st
         if (auto v = Convert(cfg.Get(section, option), datatype)) return *v;
     } catch (const IniError&) {
         // absent section or key, or a value whose references cannot be expanded
+    } catch (const CfgRangeError& e) {
+        const std::string line =
+            SharedDefs::StrFormat("invalid config, section[%s] option[%s] value %s does not fit 32 bits",
+                                  section.c_str(), option.c_str(), e.what());
+        ParaLog().logError(line);
+        throw CfgRangeError(line);
     }
     ParaLog().log(SharedDefs::StrFormat("CfgGetOpt except:section[%s] and option[%s]", section.c_str(),
                                         option.c_str()));

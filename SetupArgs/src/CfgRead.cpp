@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "CfgGetOpt.h"
+#include "CfgLoadLog.h"
+#include "SharedDefs/NumberText.h"
+#include "SharedDefs/StrFormat.h"
 
 namespace SetupArgs::cfgread {
 
@@ -18,6 +21,16 @@ int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, i
 }
 std::optional<int64_t> BoolOrNone(const IniFile& c, const std::string& sec, const std::string& key) {
     return CfgGetNumOr(c, sec, key, std::nullopt, "bool");
+}
+int64_t TimeLimit(const IniFile& c, const std::string& sec, const std::string& key, int64_t def) {
+    if (!c.HasOption(sec, key)) return def;
+    const std::string text = CfgGetStr(c, sec, key, "");
+    const auto number = SharedDefs::ParseNumberText(text, SharedDefs::kDecimalText);
+    const auto value = number ? number->Int64() : std::nullopt;
+    if (value && *value >= 1) return *value;
+    ParaLog().logError(SharedDefs::StrFormat("invalid config, %s %s, set to %lld", key.c_str(), text.c_str(),
+                                             static_cast<long long>(def)));
+    return def;
 }
 std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def) {
     return CfgGetStr(c, sec, key, def);

@@ -23,6 +23,9 @@ int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, in
 int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
 // "bool" read with no number as its default: none when unreadable.
 std::optional<int64_t> BoolOrNone(const IniFile& c, const std::string& sec, const std::string& key);
+// A time limit in whole seconds: def when the key is absent; a value that is
+// no whole number from 1 up is refused with an error line and gives def.
+int64_t TimeLimit(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
 // "str": the value as the reader gives it.
 std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def);
 

@@ -1,6 +1,8 @@
 // Compare sequences: which bytes a chip-id choice file must hold where.
 // "pos:hexbytes" parts separated by ";", all of which must hold.
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
 
 #include "CfgLoadLog.h"
@@ -8,6 +10,7 @@
 #include "SharedDefs/NumberText.h"
 #include "FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 
 namespace SetupArgs {
 
@@ -20,6 +23,20 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// Fills buf from offset pos on, short only at the end of the file; the count
+// read, or -1.
+ssize_t ReadAt(int fd, std::string& buf, int64_t pos) {
+    std::size_t done = 0;
+    while (done < buf.size()) {
+        const ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(pos) + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
 }
 
 // Two hexadecimal digits per byte and nothing else; "" is zero bytes.
@@ -51,12 +68,15 @@ int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& 
                        const std::string& compseq_full_content) {
     const std::vector<std::string> parts = loaders::SplitEvery(compseq_full_content, ';');
 
-    std::ifstream file(chocfilepath, std::ios::binary);
-    const std::optional<int64_t> size = file ? loaders::FileSize(chocfilepath) : std::nullopt;
-    if (!file || !size) {
+    SharedDefs::InputFile file;
+    try {
+        file = SharedDefs::OpenInputFile(chocfilepath);
+    } catch (const SharedDefs::InputFileError& e) {
         ParaLog().log(StrFormat("CompSeqFlxChocFile open %s fail, file", chocfilepath.c_str()));
+        ParaLog().log(e.what());
         return SharedDefs::FileCheckErr;
     }
+    const std::optional<int64_t> size = static_cast<int64_t>(file.size);
 
     int ret = 0;
     for (std::size_t n = 0; n < parts.size(); ++n) {
@@ -96,15 +116,13 @@ int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& 
             break;
         }
         std::string real(expected->size(), '\0');
-        file.clear();
-        file.seekg(*pos);
-        if (file) file.read(real.data(), static_cast<std::streamsize>(real.size()));
-        if (!file && !(file.eof() && !file.bad())) {
+        const ssize_t got = ReadAt(file.fd.get(), real, *pos);
+        if (got < 0) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, file data except", part.c_str()));
             ret = SharedDefs::ParameterError;
             break;
         }
-        real.resize(static_cast<std::size_t>(file.gcount()));
+        real.resize(static_cast<std::size_t>(got));
         if (real != *expected) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile pos %lld, %s, real data %s, not match",
                                          static_cast<long long>(*pos), loaders::BytesLiteral(*expected).c_str(),
@@ -114,7 +132,6 @@ int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& 
         }
         ParaLog().log(StrFormat("CompSeqFlxChocFile part[%d] %s compare success", static_cast<int>(n), part.c_str()));
     }
-    file.close();
     if (ret == 0) ParaLog().log("CompSeqFlxChocFile success");
     return ret;
 }

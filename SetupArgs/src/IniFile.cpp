@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <set>
 
 #include "SharedDefs/AtomicFile.h"
-#include "SharedDefs/UniqueFd.h"
+#include "SharedDefs/InputFile.h"
 #include "Utf8.h"
 
 namespace SetupArgs {
@@ -153,15 +150,11 @@ std::string IniFile::FoldKey(std::string_view key) {
 }
 
 void IniFile::ReadFile(const std::string& path) {
-    const SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(path, O_RDONLY | O_CLOEXEC);
-    if (!fd.valid()) throw IniError(IniErrorKind::OpenFailed, "cannot open " + path + ": " + std::strerror(errno));
     std::string text;
-    std::uint8_t buf[65536];
-    while (true) {
-        const long long n = SharedDefs::ReadFull(fd.get(), buf);
-        if (n < 0) throw IniError(IniErrorKind::OpenFailed, "cannot read " + path + ": " + std::strerror(errno));
-        text.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-        if (n < static_cast<long long>(sizeof buf)) break;
+    try {
+        text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
+    } catch (const SharedDefs::InputFileError& e) {
+        throw IniError(IniErrorKind::OpenFailed, e.what());
     }
     ReadString(text, path);
 }

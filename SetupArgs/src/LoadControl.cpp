@@ -72,7 +72,7 @@ int64_t Ranged(const IniFile& conf, const std::string& key, int64_t absent, int6
 
 } // namespace
 
-void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
+int LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     r.control.detect = IntOr(conf, "detect", 0, 0);
     r.control.detect_support_tips = "";
     if (r.control.detect != 0) r.control.detect_support_tips = StrOr(conf, sec, "detect_support_tips", "", "");
@@ -94,10 +94,19 @@ void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     r.control.trc_ser_int = ParseHexNumber(StrOr(conf, sec, "trc_ser", "0", "0")).value_or(0);
     r.control.genhead = IntOr(conf, "genhead", 0, 0);
     r.control.externreset = StrOr(conf, sec, "externreset", "", "");
+    r.control.externreset_waittime = TimeLimit(conf, sec, "externreset_waittime", 60);
     LoadAtReset(conf, r);
     r.control.atbaud = IntOr(conf, "atbaud", 9600, 9600);
     r.control.detcnt = IntOr(conf, "detcnt", 3, 3);
     r.control.test_protocol = StrOr(conf, "test", "test_protocol", "", "");
+    // Detection mode 1 makes detcnt attempts; none at all would carry on as if
+    // the boot ROM had answered.
+    if (r.control.detect == 1 && r.control.detcnt == 0) {
+        ParaLog().logError(
+            "invalid config, section[control] option[detcnt] value 0: detect 1 needs at least one attempt");
+        return SharedDefs::ParameterError;
+    }
+    return 0;
 }
 
 int LoadLoaderTiming(const IniFile& conf, CfgRecords& r) {

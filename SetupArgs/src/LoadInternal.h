@@ -1,6 +1,9 @@
 #pragma once
 // Steps of the load shared between the driver and the transfer.
+#include <string>
+
 #include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/IniFile.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
 
@@ -9,6 +12,10 @@ namespace SetupArgs::detail {
 // LoadPara without taking the load lock and without adopting the records:
 // on 0, rec holds the records this load filled.
 int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& rec);
+// Parses the configuration file into conf: 0, FileNotExistErr when it
+// cannot be opened or read, FileCheckErr when a line cannot be parsed; either
+// failure logs an error line with the cause.
+int ReadCfgFile(const std::string& path, IniFile& conf);
 // Hangs a new run-parameter tree on args, filled from the load's records.
 void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r);
 // Publishes the flash-layout values and logs each one that changed at debug

@@ -10,6 +10,7 @@
 #include "LoadSteps.h"
 #include "ProductDeck/FrameStore.h"
 #include "CfgDigest.h"
+#include "CfgGetOpt.h"
 #include "CjkGuard.h"
 #include "SetupArgs/ConfChange.h"
 #include "SetupArgs/ConfigRecords.h"
@@ -87,18 +88,7 @@ int ChooseCfgFile(const ParaArgs& args, std::string& path) {
 
 int ParseCfgFile(const std::string& path, std::shared_ptr<IniFile>& conf) {
     conf = std::make_shared<IniFile>();
-    try {
-        conf->ReadFile(path);
-    } catch (const IniError& e) {
-        const std::string line = StrFormat("IniParser read error from cfgfile(%s), please check it", path.c_str());
-        // A file that exists but cannot be read must not pass for an empty one.
-        if (e.kind() == IniErrorKind::OpenFailed)
-            ParaLog().logError(line);
-        else
-            ParaLog().log(line);
-        return SharedDefs::FileNotExistErr;
-    }
-    return 0;
+    return detail::ReadCfgFile(path, *conf);
 }
 
 int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r) {
@@ -117,7 +107,7 @@ int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r) {
     }
     LoadSecurity(conf, r);
     if (int ret = LoadImageSections(conf, r)) return ret;
-    LoadDetectResetTrace(conf, r);
+    if (int ret = LoadDetectResetTrace(conf, r)) return ret;
     WarnRiskySettings(r);
     if (int ret = LoadLoaderTiming(conf, r)) return ret;
     if (int ret = LoadVersionsAndBoard(conf, r)) return ret;
@@ -158,7 +148,11 @@ int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec) {
     // The load fills records of its own, starting from the last adopted ones;
     // a load that fails here leaves no trace in them.
     std::shared_ptr<CfgRecords> records = NewLoadRecords();
-    if (int r = ReadSections(args, *conf, *records)) return r;
+    try {
+        if (int r = ReadSections(args, *conf, *records)) return r;
+    } catch (const CfgRangeError&) {
+        return SharedDefs::ParameterError; // the read has named section, key and value
+    }
 
     args.curdigest = curdigest;
     args.prev_conf_parsed = args.cur_conf_parsed ? args.cur_conf_parsed : conf;

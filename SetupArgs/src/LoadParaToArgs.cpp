@@ -49,6 +49,7 @@ void CopyLinesAndPackage(ParaArgs& a, const CfgRecords& r) {
     a.arg_chk_info_path = r.package_info.arg_info_path_val;
     a.pkg_extract_exe = r.package_info.pkg_extract_exe;
     a.pkg_extract_para_list = r.package_info.pkg_extract_para_list;
+    a.pkg_extract_waittime = r.package_info.pkg_extract_waittime;
     a.pkg_extract_dir = r.package_info.arg_extract_dir_val;
     a.pkg_cfg_file_absdir = GetPkgCfgFileAbsDir();
 }
@@ -113,6 +114,7 @@ void CopyControl(ParaArgs& a, const CfgRecords& r) {
         a.prmptime = 10;
     }
     a.externreset = c.externreset;
+    a.externreset_waittime = c.externreset_waittime;
     a.atreset = c.atreset;
     a.atbaud = c.atbaud;
     a.detcnt = c.detcnt;

@@ -16,8 +16,9 @@ int LoadPortFilters(const IniFile& conf, CfgRecords& r);
 void LoadSecurity(const IniFile& conf, CfgRecords& r);
 // [agentboot], [bootloader], [bootld2], [system], [cp_system].
 int LoadImageSections(const IniFile& conf, CfgRecords& r);
-// [control] detection, reset and trace keys, and [test].
-void LoadDetectResetTrace(const IniFile& conf, CfgRecords& r);
+// [control] detection, reset and trace keys, and [test]; refuses a detection
+// mode that would make no attempt.
+int LoadDetectResetTrace(const IniFile& conf, CfgRecords& r);
 // [control] loader timing and secure-download switches with their rules.
 int LoadLoaderTiming(const IniFile& conf, CfgRecords& r);
 // [control] versions, terminal modes, assist command, upgrade control word,

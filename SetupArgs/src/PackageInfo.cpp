@@ -25,6 +25,7 @@ void PackageInfo::load_default() {
     pkg_drmd_burnaddr_nocompare = 0;
     pkg_drmd_burnsize_nocheck = 0;
     pkg_extract_exe.clear();
+    pkg_extract_waittime = 3600;
     arg_extract_opt = "-E";
     arg_pkg_path_opt = "-input";
     arg_pkg_path_val.clear();

@@ -7,6 +7,7 @@
 #include "SharedDefs/NumberText.h"
 #include "ProductDeck/FrameStore.h"
 #include "CfgGetOpt.h"
+#include "CfgRead.h"
 #include "CjkGuard.h"
 #include "PackageLoaders.h"
 #include "SetupArgs/PathRules.h"
@@ -68,6 +69,7 @@ int LoadPkgInfo(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
     pi.pkg_drmd_burnaddr_nocompare = BoolOr0(conf, "pkg_drmd_burnaddr_nocompare");
     pi.pkg_drmd_burnsize_nocheck = BoolOr0(conf, "pkg_drmd_burnsize_nocheck");
     pi.pkg_extract_exe = GetDefaultAbsFile(StrOr(conf, "pkg_extract_exe", "unpackr.exe"));
+    pi.pkg_extract_waittime = cfgread::TimeLimit(conf, kSect, "pkg_extract_waittime", 3600);
     pi.arg_extract_opt = StrOr(conf, "arg_extract_opt", "-E");
     pi.arg_pkg_path_opt = StrOr(conf, "arg_pkg_path_opt", "-input");
     pi.arg_pkg_path_val = Has(conf, "arg_pkg_path_val") ? GetImageAbsFile(CfgGetStr(conf, kSect, "arg_pkg_path_val", ""))

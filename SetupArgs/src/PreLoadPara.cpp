@@ -41,22 +41,21 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
     }
 
     IniFile conf;
-    try {
-        conf.ReadFile(path);
-    } catch (const IniError&) {
-        ParaLog().log(StrFormat("IniParser read error from cfgfile(%s), please check it", path.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (const int ret = detail::ReadCfgFile(path, conf)) return ret;
 
     TPreLoadPara values;
     const std::string sec = "storage_cfg";
-    if (conf.HasSection(sec)) {
-        if (conf.HasOption(sec, "ap_flash_size"))
-            values.ap_flash_size = CfgGetHex(conf, sec, "ap_flash_size", 0x400000);
-        if (conf.HasOption(sec, "cp_flash_size"))
-            values.cp_flash_size = CfgGetHex(conf, sec, "cp_flash_size", 0x100000);
-        if (conf.HasOption(sec, "cp_flash_base_addr"))
-            values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000);
+    try {
+        if (conf.HasSection(sec)) {
+            if (conf.HasOption(sec, "ap_flash_size"))
+                values.ap_flash_size = CfgGetHex(conf, sec, "ap_flash_size", 0x400000);
+            if (conf.HasOption(sec, "cp_flash_size"))
+                values.cp_flash_size = CfgGetHex(conf, sec, "cp_flash_size", 0x100000);
+            if (conf.HasOption(sec, "cp_flash_base_addr"))
+                values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000);
+        }
+    } catch (const CfgRangeError&) {
+        return SharedDefs::ParameterError; // the read has named section, key and value
     }
 
     detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(values));

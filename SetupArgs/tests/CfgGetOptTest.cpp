@@ -27,17 +27,14 @@ TEST(CfgGetOpt, ConversionTable) {
         {"0x400000", "hex", int64_t{0x400000}},
         {"400000", "hex", int64_t{0x400000}},
         {"0X400000", "hex", int64_t{0x400000}},
-        {"-0x1", "hex", int64_t{0xFFFFFFFF}},
         {"+0xff", "hex", int64_t{0xFF}},
-        {"0x123456789", "hex", int64_t{0x23456789}},
+        {"0xFFFFFFFF", "hex", int64_t{0xFFFFFFFF}},
+        {"-0", "int", int64_t{0}},
+        {"4294967295", "int", int64_t{0xFFFFFFFF}},
         {"0x", "hex", fails},
         {"0xg1", "hex", fails},
         {"0x10", "int", fails},
-        {"-1", "int", int64_t{0xFFFFFFFF}},
         {"0012", "int", int64_t{12}},
-        {"4294967297", "int", int64_t{1}},
-        {"99999999999999999999999", "int", int64_t{0xF67FFFFF}},
-        {"-99999999999999999999999", "int", int64_t{159383553}},
         {"1.0", "int", fails},
         {"1 2", "int", fails},
         {"1", "bool", int64_t{1}},
@@ -77,6 +74,30 @@ TEST(CfgGetOpt, ConversionTable) {
         const bool failed = got == dflt;
         EXPECT_EQ(cap.Contains("CfgGetOpt except:section[s] and option[k]"), failed);
     }
+}
+
+TEST(CfgGetOpt, ValuesA32BitFieldCannotHoldAreRefusedNotCut) {
+    const struct {
+        const char* stored;
+        const char* datatype;
+    } cases[] = {
+        {"-0x1", "hex"},
+        {"0x123456789", "hex"},
+        {"0x10000000000000000", "hex"}, // 2^64 would wrap to 0
+        {"-1", "int"},
+        {"4294967296", "int"},
+        {"99999999999999999999999", "int"},
+        {"-99999999999999999999999", "int"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " as " + c.datatype);
+        const IniFile ini = OneValue(c.stored);
+        TestSupport::LogCapture cap;
+        EXPECT_THROW(CfgGetOpt(ini, "s", "k", kDefault, c.datatype), CfgRangeError);
+        EXPECT_TRUE(cap.Contains(std::string("section[s] option[k] value ") + c.stored + " does not fit 32 bits"));
+    }
+    // "bool" compares with 1 and masks nothing, so a wide value is just not 1.
+    EXPECT_EQ(CfgGetBool(OneValue("4294967297"), "s", "k", kDefault), 0);
 }
 
 TEST(CfgGetOpt, LookupRules) {

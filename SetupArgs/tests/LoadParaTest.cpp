@@ -111,7 +111,7 @@ struct BaudCase {
 
 TEST_F(LoadPara, AgentBaudClamp) {
     for (const BaudCase& c : {BaudCase{"3200000", 3200000}, BaudCase{"0", 1500000}, BaudCase{"1", 115200},
-                              BaudCase{"115199", 115200}, BaudCase{"-1", 3200000}, BaudCase{"115200", 115200}}) {
+                              BaudCase{"115199", 115200}, BaudCase{"4294967295", 3200000}, BaudCase{"115200", 115200}}) {
         ParaArgs a = FreshArgs(Write(std::string("[config]\nagbaud = ") + c.agbaud + "\n"));
         ASSERT_EQ(Load(a), 0);
         EXPECT_EQ(a.agbaud, c.want) << c.agbaud;
@@ -179,13 +179,13 @@ TEST_F(LoadPara, FileThatExistsButCannotBeReadFailsTheLoad) {
     Para().setOff();  // even a muted logger shows the refusal
     ParaArgs a = FreshArgs(dir.Path("folder.ini"));
     EXPECT_EQ(Load(a), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(cap.Has(Journal::Level::Error,
-                        "IniParser read error from cfgfile(" + dir.Path("folder.ini") + "), please check it"));
+    EXPECT_TRUE(cap.Contains("IniParser read error from cfgfile(" + dir.Path("folder.ini") +
+                             "), please check it: " + dir.Path("folder.ini") + " is not a regular file"));
 }
 
 TEST_F(LoadPara, SyntaxErrorsAndMissingFilesAreFileErrors) {
     ParaArgs dup = FreshArgs(Write("[config]\n[config]\n"));
-    EXPECT_EQ(Load(dup), SharedDefs::FileNotExistErr);
+    EXPECT_EQ(Load(dup), SharedDefs::FileCheckErr);
     ParaCapture cap;
     ParaArgs missing = FreshArgs(dir.Path("missing.ini"));
     EXPECT_EQ(LoadParaToArgs(missing), SharedDefs::FileNotExistErr);
@@ -217,6 +217,29 @@ TEST_F(LoadPara, RiskySettingsAreWarnedOnEveryLoad) {
                             "config test_protocol active: download and loader frames are damaged on purpose"));
         EXPECT_FALSE(cap.Contains("qa_fire") && !cap.Contains("test_protocol = "))
             << "the switch text itself is not logged";
+    }
+}
+
+// The time limits of the external reset command and of the extractor: whole
+// seconds from 1 up; any other value is an error line and the default.
+TEST_F(LoadPara, ChildTimeLimitsAreWholeSecondsFromOne) {
+    struct Case {
+        const char* value; // nullptr: key absent
+        int64_t reset;
+        int64_t extract;
+    };
+    for (const Case& c : {Case{nullptr, 60, 3600}, Case{"1", 1, 1}, Case{" 90 ", 90, 90}, Case{"0", 60, 3600},
+                          Case{"-5", 60, 3600}, Case{"1.5", 60, 3600}, Case{"soon", 60, 3600}}) {
+        ParaCapture cap;
+        const std::string keys = c.value ? std::string("externreset_waittime = ") + c.value + "\n" : "";
+        const std::string pkgKeys = c.value ? std::string("pkg_extract_waittime = ") + c.value + "\n" : "";
+        ParaArgs a = FreshArgs(Write("[control]\n" + keys + "[package_info]\n" + pkgKeys));
+        ASSERT_EQ(Load(a), 0) << (c.value ? c.value : "absent");
+        EXPECT_EQ(a.externreset_waittime, c.reset) << (c.value ? c.value : "absent");
+        EXPECT_EQ(a.pkg_extract_waittime, c.extract) << (c.value ? c.value : "absent");
+        const bool refused = c.value && c.reset == 60;
+        EXPECT_EQ(cap.Contains("invalid config, externreset_waittime"), refused) << c.value;
+        EXPECT_EQ(cap.Contains("invalid config, pkg_extract_waittime"), refused) << c.value;
     }
 }
 
@@ -316,9 +339,11 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
 
 } // namespace
 
-// "-1" reads as 0xFFFFFFFF: the count is clamped to the line limit, not scanned.
+// A count above the line limit is clamped, not scanned; "-1" is no count.
 TEST_F(LoadPara, LineCountAboveTheLimitIsClamped) {
-    for (const char* text : {"-1", "33", "4294967295"}) {
+    ParaArgs negative = FreshArgs(Write("[config]\nlinenum = -1\nline_0_com = COM1\n"));
+    EXPECT_EQ(Load(negative), SharedDefs::ParameterError);
+    for (const char* text : {"33", "4294967295"}) {
         ParaCapture cap;
         ParaArgs a = FreshArgs(Write(std::string("[config]\nlinenum = ") + text + "\nline_0_com = COM1\n"));
         ASSERT_EQ(Load(a), 0) << text;

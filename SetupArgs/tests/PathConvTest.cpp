@@ -22,7 +22,6 @@ TEST(PathConv, SwitchAndPairLists) {
         {"a = 1\n", 0, {}, {}, 0},
         {"path_convert_cfg_avail = 0\npathconv_to_file_basedir_pairs = bootloader:blpath\n", 0, {}, {}, 0},
         {"path_convert_cfg_avail = 2\npathconv_to_file_basedir_pairs = bootloader:blpath\n", 0, {}, {}, 2},
-        {"path_convert_cfg_avail = -1\npathconv_to_file_basedir_pairs = bootloader:blpath\n", 0, {}, {}, 0xFFFFFFFF},
         {"path_convert_cfg_avail = yes\n", 0, {}, {}, 1},
         {"path_convert_cfg_avail = 1\npathconv_to_file_basedir_pairs = ; bootloader : blpath ;\n", 0,
          {{"bootloader", "blpath"}}, {}, 1},
@@ -44,6 +43,11 @@ TEST(PathConv, SwitchAndPairLists) {
                                   "LPrSelGenFrBaseCfg failed, pathconv_to_file_basedir_pairs_val pairx(bootld2) err"));
         }
     }
+    // A negative switch is no 32-bit value: refused, not read as 0xFFFFFFFF.
+    ParaCapture lines;
+    BaseIniPathConvPara conv(kBase);
+    EXPECT_EQ(conv.ParsePathConvCfg(Conf("[config]\npath_convert_cfg_avail = -1\n")), 2);
+    EXPECT_TRUE(lines.Contains("section[config] option[path_convert_cfg_avail] value -1 does not fit 32 bits"));
 }
 
 TEST(PathConv, ValuesAgainstTheBaseFolderOrTheToolFolder) {

@@ -85,18 +85,22 @@ TEST_F(PreLoadPara, FailuresChangeNothing) {
     struct Case {
         const char* name;
         std::string file;
+        int code;
     };
+    const int missing = SharedDefs::FileNotExistErr, broken = SharedDefs::FileCheckErr;
     const Case cases[] = {
-        {"missing file", dir_.Path("none.ini")},
-        {"duplicate section", Write("dup.ini", "[storage_cfg]\nap_flash_size = 0x1\n[storage_cfg]\n")},
-        {"not utf-8", Write("bin.ini", "[storage_cfg]\nap_flash_size = \xff\n")},
-        {"a folder", dir_.Path()},
+        {"missing file", dir_.Path("none.ini"), missing},
+        {"duplicate section", Write("dup.ini", "[storage_cfg]\nap_flash_size = 0x1\n[storage_cfg]\n"), broken},
+        {"not utf-8", Write("bin.ini", "[storage_cfg]\nap_flash_size = \xff\n"), broken},
+        {"a folder", dir_.Path(), missing},
+        {"wider than 32 bits", Write("wide.ini", "[storage_cfg]\nap_flash_size = 0x100400000\n"),
+         SharedDefs::ParameterError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PreLoadRecord rec;
         rec.cfgfile = c.file;
-        EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::FileNotExistErr);
+        EXPECT_EQ(PreLoadConstPara(rec), c.code);
         EXPECT_EQ(rec.ap_flash_size, -1);
         EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, 0x200000u);
     }

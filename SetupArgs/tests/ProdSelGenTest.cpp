@@ -1,10 +1,12 @@
 // Product selection generation end to end: a tool folder with a package's
 // product manager file, the product's base ini files and its overwrite ini.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LoaderUtil.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "RegenTestSupport.h"
+#include "SetupArgs/IniFile.h"
 #include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/ToolDir.h"
@@ -183,6 +185,27 @@ TEST_F(ProdSelGen, SelectionOffChangesNothing) {
     EXPECT_EQ(Mtime(cfg), 1000);
     EXPECT_EQ(ctl.prSelFlag, 0);
     EXPECT_TRUE(lines.Has(Level::Debug, "PrSelGenProdSelCfg skip, GetSelProdSupport False."));
+}
+
+// A base ini that is no regular file is refused at once with an error that
+// names it, and the configuration stays as it was.
+TEST_F(ProdSelGen, BaseIniThatIsNoRegularFile) {
+    const std::string before = TopText();
+    const auto refused = [&] {
+        try {
+            Run();
+        } catch (const SetupArgs::IniError& e) {
+            return std::string(e.what()).find(base) != std::string::npos;
+        }
+        return false;
+    };
+    fs::remove(base);
+    ASSERT_EQ(::mkfifo(base.c_str(), 0600), 0);
+    EXPECT_TRUE(refused());
+    fs::remove(base);
+    fs::create_symlink("/dev/zero", base);
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(TopText(), before);
 }
 
 } // namespace

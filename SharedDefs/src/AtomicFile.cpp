@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
 
@@ -101,15 +102,14 @@ std::string ResolveTarget(const std::string& path, struct stat& st, bool& exists
     Fail(Step::Create, ELOOP, "cannot follow", path);
 }
 
-// A source to copy, opened without waiting on a FIFO; only a regular file
-// is taken.
+// A source to copy, through the outside-file reader: never waiting on a
+// FIFO, only a regular file taken.
 UniqueFd OpenSource(const std::string& src) {
-    UniqueFd in = UniqueFd::Open(src, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (!in.valid()) Fail(Step::Create, errno, "cannot open", src);
-    struct stat st{};
-    if (::fstat(in.get(), &st) != 0) Fail(Step::Create, errno, "cannot examine", src);
-    if (!S_ISREG(st.st_mode)) Fail(Step::Create, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "not a plain file:", src);
-    return in;
+    try {
+        return OpenInputFile(src).fd;
+    } catch (const InputFileError& e) {
+        throw FileWriteError(Step::Create, e.err(), e.what());
+    }
 }
 
 // The temporary file for a replace of path, with the bits the new file is to

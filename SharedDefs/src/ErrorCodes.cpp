@@ -84,6 +84,13 @@ const std::unordered_map<long long, std::string>& Texts() {
         {LineExceptError, "line except"},
         {LineParaPortCorruptError, "para line  port corrupt error"},
         {SecBurnAddrCorruptError, "Burn address of secure head binary file error, not match burnaddr from package"},
+        {LPCmdNackErr, "loader command refused by the agent (NACK)"},
+        {BurnStatusFailErr, "agent reported a failed burn or refused the burn status query"},
+        {ATResetCmdFailErr, "AT-command reset: writing its command or reading the answer failed"},
+        {DevResultNotCodeErr, "device operation failed with a value that is no result code"},
+        {ExtRstCmdFailErr, "external reset command failed"},
+        {ExtRstCmdStartErr, "external reset command could not be started or waited for"},
+        {ExtRstCmdTimeoutErr, "external reset command timed out and was killed"},
         {UnknownExceptError, "UnknownExceptError error"},
     };
     return texts;

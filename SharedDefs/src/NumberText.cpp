@@ -53,6 +53,11 @@ std::uint32_t ParsedNumber::Low32() const {
     return static_cast<std::uint32_t>(v & 0xFFFFFFFFu);
 }
 
+std::optional<std::uint32_t> ParsedNumber::Fit32() const {
+    if (overflow || magnitude > 0xFFFFFFFFu || (negative && magnitude != 0)) return std::nullopt;
+    return static_cast<std::uint32_t>(magnitude);
+}
+
 std::optional<ParsedNumber> ParseNumberText(std::string_view text, const NumberSyntax& syntax) {
     std::string_view s = Strip(text, syntax.blanks);
     ParsedNumber n;

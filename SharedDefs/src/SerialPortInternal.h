@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,6 +22,13 @@ void Warn(const std::string& text);
 int ApplyRawTermios(int fd, int baud);
 // The output baud rate the driver holds for fd, or -1 when it cannot be read.
 int ReadTermiosBaud(int fd);
+
+// Waits until queued() reports no byte left to send, checking again after
+// the time the bytes still queued take on the wire at baud (10 bits a byte),
+// at least 1 ms and at most 50 ms, sleeping on clock. Bytes still queued
+// when limit has passed raise SerialPortError (ETIMEDOUT) naming portName.
+void DrainWithin(const std::string& portName, const std::function<std::size_t()>& queued, int baud,
+                 Seconds limit, Clock& clock);
 
 // The devices (by device number) that port objects of this process hold
 // open. Opens and probes run under its lock, so a probe never overlaps an
@@ -85,6 +94,7 @@ private:
     std::optional<std::string> ApplyModemLinesAtOpen(int openFd);
     [[noreturn]] void Fail(const char* what, int err) const;
     bool AwaitReady(short events, Seconds deadline);
+    std::size_t UnsentBytes();
 
     Clock& clock;
     std::string portName;

@@ -15,11 +15,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <utility>
 
+#include "PollUntil.h"
 #include "SerialPortInternal.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -41,14 +40,6 @@ public:
 private:
     int fd;
 };
-
-// Milliseconds for poll(), rounded up so a short wait is not turned into none.
-int PollMillis(Seconds left) {
-    if (left <= Seconds::zero()) return 0;
-    double ms = std::ceil(std::chrono::duration<double, std::milli>(left).count());
-    return ms > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                : static_cast<int>(ms);
-}
 
 } // namespace
 
@@ -194,23 +185,12 @@ void PosixSerialPort::Fail(const char* what, int err) const {
 // Waits until the port is ready for events or the deadline passes; false when
 // the time ran out. A hang-up raises.
 bool PosixSerialPort::AwaitReady(short events, Seconds deadline) {
-    for (;;) {
-        int wait = PollMillis(deadline - clock.Now());
-        if (wait == 0) return false;
-        pollfd p{fd, events, 0};
-        int pr = ::poll(&p, 1, wait);
-        if (pr < 0 && errno == EINTR) continue;
-        if (pr < 0) Fail("poll failed", errno);
-        if (pr == 0) {
-            // poll() waited out the time left. The clock is told: the real one
-            // sleeps off a rounding rest, a manual one moves to the deadline.
-            clock.SleepFor(deadline - clock.Now());
-            return false;
-        }
-        if (!(p.revents & events))
-            throw SerialPortError(StrFormat("device %s disconnected", portName.c_str()), EIO);
-        return true;
-    }
+    const int revents = PollUntil(fd, events, deadline, clock);
+    if (revents < 0) Fail("poll failed", errno);
+    if (revents == 0) return false;
+    if (!(revents & events))
+        throw SerialPortError(StrFormat("device %s disconnected", portName.c_str()), EIO);
+    return true;
 }
 
 std::vector<std::uint8_t> PosixSerialPort::Read(std::size_t n) {
@@ -292,11 +272,21 @@ void PosixSerialPort::FlushOutput() {
     if (tcflush(fd, TCOFLUSH) != 0) Fail("could not discard output", errno);
 }
 
+// tcdrain() has no time limit: an adapter that never sends its queue would
+// hold the line for ever. The queue is watched instead, within the time a
+// write of the queued bytes may take.
 void PosixSerialPort::Drain() {
     RequireOpen();
-    while (tcdrain(fd) != 0) {
-        if (errno != EINTR) Fail("could not drain output", errno);
-    }
+    DrainWithin(portName, [this] { return UnsentBytes(); }, baudRate, WriteTimeoutFor(OutWaiting()), clock);
+}
+
+// Bytes in the driver's queue; once it is empty, 1 while a UART that tells
+// its transmitter state is still shifting out the last ones.
+std::size_t PosixSerialPort::UnsentBytes() {
+    if (const std::size_t queued = OutWaiting()) return queued;
+    unsigned int lsr = 0;
+    if (ioctl(fd, TIOCSERGETLSR, &lsr) == 0 && !(lsr & TIOCSER_TEMT)) return 1;
+    return 0;
 }
 
 } // namespace SharedDefs::detail

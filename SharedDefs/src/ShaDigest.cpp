@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "SharedDefs/UniqueFd.h"
+#include "SharedDefs/InputFile.h"
 
 namespace SharedDefs {
 
@@ -55,14 +55,19 @@ Bytes ShaHasher::Final() {
 }
 
 std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224) {
-    UniqueFd fd = UniqueFd::Open(path, O_RDONLY);
-    if (!fd.valid()) return std::nullopt;
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    InputFile in;
+    try {
+        in = OpenInputFile(path);
+    } catch (const InputFileError&) {
+        return std::nullopt;
+    }
+    const int fd = in.fd.get();
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     ShaHasher hasher(is224);
     Bytes buf(kFileChunk);
     for (;;) {
-        const long long n = ReadFull(fd.get(), buf);
-        if (n < 0) return std::nullopt; // a folder reads as an error
+        const long long n = ReadFull(fd, buf);
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         hasher.Update(std::span(buf).first(static_cast<std::size_t>(n)));
     }

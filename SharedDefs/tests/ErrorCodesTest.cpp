@@ -19,7 +19,7 @@ const CodeRow kTable[] = {
 };
 
 TEST(ErrorCodes, EveryCodeAnswersItsTextByteForByte) {
-    ASSERT_EQ(std::size(kTable), 77u);
+    ASSERT_EQ(std::size(kTable), 80u);
     std::set<long long> seen;
     for (const auto& row : kTable) {
         EXPECT_TRUE(seen.insert(row.value).second) << row.name << " shares its value";
@@ -44,6 +44,31 @@ TEST(ErrorCodes, CodesWithoutTextAndTextsWithOddBlanks) {
     EXPECT_EQ(GetErrorInfo(0x1032), "BootSyncDetTrigRspErr error");
     EXPECT_EQ(GetErrorInfo(RunTmCtlParaVerifyErr), "Runtime  control para verify error");
     EXPECT_EQ(GetErrorInfo(LineParaPortCorruptError), "para line  port corrupt error");
+}
+
+// Codes a device command answers in place of a raw device value: each a
+// failure to a host, distinct from the table above, with a text.
+TEST(ErrorCodes, DeviceResultCodesAreNamedFailures) {
+    std::set<long long> table;
+    for (const auto& row : kTable) table.insert(row.value);
+    for (int v : {LPCmdNackErr, BurnStatusFailErr, ATResetCmdFailErr, DevResultNotCodeErr}) {
+        EXPECT_GE(v, 2);
+        EXPECT_EQ(table.count(v), 0u) << v;
+        EXPECT_NE(GetErrorInfo(v), "") << v;
+    }
+}
+
+TEST(ErrorCodes, AsFailureCodeKeepsOnlyValuesAHostReadsAsFailures) {
+    const struct {
+        long long raw;
+        int want;
+    } cases[] = {
+        {2, 2}, {0x33, 0x33}, {0x7FFFFFFF, 0x7FFFFFFF},                     // failures as they stand
+        {1, BurnStatusFailErr}, {0, BurnStatusFailErr},                      // read as success
+        {-1, BurnStatusFailErr}, {-0x80000000LL, BurnStatusFailErr},         // negative
+        {0x80000000LL, BurnStatusFailErr}, {0xFFFFFFFFLL, BurnStatusFailErr}, // beyond an int
+    };
+    for (const auto& c : cases) EXPECT_EQ(AsFailureCode(c.raw, BurnStatusFailErr), c.want) << c.raw;
 }
 
 } // namespace

@@ -90,3 +90,15 @@ TEST(NumberText, RangeIsTheCallersChoice) {
     EXPECT_FALSE(ParseNumberText("-1", kDecimal)->EqualsOne());
     EXPECT_FALSE(ParseNumberText("18446744073709551617", kDecimal)->EqualsOne()) << "1 modulo 2^64";
 }
+
+TEST(NumberText, Fit32RefusesWhatA32BitFieldCannotHold) {
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> fit;
+    } cases[] = {
+        {"0xffffffff", 0xFFFFFFFFu}, {"0", 0u},           {"-0", 0u},
+        {"0x100000000", {}},         {"0x100800000", {}}, {"-0x10", {}},
+        {"-1", {}},                  {"0x10000000000000000", {}} /* 2^64 wraps to 0 */,
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseNumberText(c.text, kHex)->Fit32(), c.fit) << c.text;
+}

@@ -1,11 +1,15 @@
-// The port's timeouts: reads and writes keep to deadlines on the port's clock,
-// and a write that cannot complete fails instead of blocking for ever.
+// The port's timeouts: reads, writes and drains keep to deadlines on the
+// port's clock, and a write or drain that cannot complete fails instead of
+// blocking for ever.
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "SerialPortInternal.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/ManualClock.h"
@@ -113,6 +117,58 @@ TEST_F(SerialPortTimeoutTest, ReadTimesItsWaitOnThePortsClock) {
     pty.Send({5});
     EXPECT_EQ(port->Read(2), Bytes{5});
     EXPECT_DOUBLE_EQ(clock.Now().count(), 100.1);
+}
+
+} // namespace
+
+namespace {
+
+// A queue that empties after a number of looks, or never (SIZE_MAX looks).
+struct FakeQueue {
+    std::size_t bytes;
+    std::size_t emptyAfter;
+    std::size_t looks = 0;
+    std::size_t operator()() { return ++looks > emptyAfter ? 0 : bytes; }
+};
+
+// Draining is ours, on the port's clock: it ends when the queue is empty and
+// raises, naming the port, once the write timeout has passed.
+TEST(SerialPortDrain, EndsWhenTheQueueEmptiesOrFailsAtItsLimit) {
+    TestSupport::ManualClock clock;
+    FakeQueue quick{100, 3};
+    SharedDefs::detail::DrainWithin("/dev/ttyQ0", std::ref(quick), 115200, Seconds(2), clock);
+    EXPECT_EQ(quick.looks, 4u);
+    // 100 bytes take 8.7 ms on the wire: the port is looked at again after that.
+    EXPECT_NEAR(clock.Now().count(), 3 * 1000.0 / 115200, 1e-9);
+
+    FakeQueue empty{100, 0};
+    SharedDefs::detail::DrainWithin("/dev/ttyQ0", std::ref(empty), 115200, Seconds(2), clock);
+    EXPECT_EQ(empty.looks, 1u);
+
+    FakeQueue wedged{1 << 20, SIZE_MAX};
+    const Seconds start = clock.Now();
+    try {
+        SharedDefs::detail::DrainWithin("/dev/ttyQ0", std::ref(wedged), 115200, Seconds(2.5), clock);
+        FAIL() << "a queue that never empties was drained";
+    } catch (const SerialPortError& e) {
+        EXPECT_EQ(e.SysErrno(), ETIMEDOUT);
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("/dev/ttyQ0"));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("drain timeout"));
+    }
+    EXPECT_DOUBLE_EQ((clock.Now() - start).count(), 2.5);
+    EXPECT_GE(wedged.looks, 51u) << "50 ms apart at most";
+}
+
+// On a real port the bound is the port's write timeout; a queue the driver
+// has sent drains at once, without a sleep.
+TEST_F(SerialPortTimeoutTest, DrainOfASentQueueTakesNoTime) {
+    TestSupport::ManualClock clock;
+    auto port = MakeSerialPort(pty.SlavePath(), 115200, 100ms, clock);
+    port->Open();
+    port->Write(Bytes{1, 2, 3});
+    port->Drain();
+    EXPECT_EQ(clock.Now(), Seconds(0));
+    EXPECT_EQ(pty.Receive(3), (Bytes{1, 2, 3}));
 }
 
 } // namespace

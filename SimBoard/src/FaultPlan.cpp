@@ -18,7 +18,7 @@ constexpr NamedKind kKinds[] = {
     {FaultKind::Nack, "nack", true},    {FaultKind::SelId, "selid", true},   {FaultKind::Grant, "grant", true},
     {FaultKind::Reset, "reset", false}, {FaultKind::Vanish, "vanish", false}, {FaultKind::Short, "short", true},
     {FaultKind::Ids, "ids", true},      {FaultKind::Estab, "estab", false},  {FaultKind::Empty, "empty", false},
-    {FaultKind::Zzzz, "zzzz", false},
+    {FaultKind::Zzzz, "zzzz", false},   {FaultKind::Status, "status", true},
 };
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {

@@ -103,6 +103,11 @@ std::optional<Bytes> LoaderSession::Handle(const HostFrame& f, const FaultHits& 
                       LoaderNack::CommandId);
     else
         a = Dispatch(f);
+    // The burn still happened; only the status the host reads is another.
+    if (auto status = faults.Arg(FaultKind::Status); status && f.command == LoaderCmd::BurnStatus && a.status == kAck) {
+        a.data.clear();
+        SharedDefs::PutLe32(a.data, *status);
+    }
     LoaderReply r = ReplyTo(f);
     r.status = a.status;
     r.data = std::move(a.data);

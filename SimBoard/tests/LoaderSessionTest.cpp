@@ -406,6 +406,11 @@ TEST(LoaderSession, FaultKnobs) {
              Accepted(b);
              EXPECT_EQ(h.link.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(30)});
          }},
+        {"status:burnstatus:1:0xffffffff", LoaderCmd::BurnStatus, {},
+         [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
+             EXPECT_EQ(Accepted(a), Le32(0xFFFFFFFF));
+             EXPECT_EQ(Accepted(b), Le32(BurnStatus::Incomplete)); // nothing was triggered
+         }},
         {"empty:fetch:1", LoaderCmd::Fetch, Le32(1),
          [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
              EXPECT_EQ(a.size(), 10u);

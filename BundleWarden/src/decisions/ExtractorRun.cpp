@@ -1,20 +1,13 @@
 #include "ExtractorRun.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
 #include "ModLog.h"
 #include "records/FileFacts.h"
+#include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
-extern char** environ;
-
 using SharedDefs::StrFormat;
+using How = SharedDefs::ChildEnd::How;
 
 namespace BundleWarden {
 
@@ -28,26 +21,6 @@ std::string RenderArgv(const std::vector<std::string>& argv) {
 }
 
 } // namespace
-
-int RunProgram(const std::vector<std::string>& argv) {
-    if (argv.empty()) throw std::system_error(EINVAL, std::generic_category(), "no program to run");
-    std::vector<char*> cargv;
-    for (const std::string& a : argv) {
-        if (a.find('\0') != std::string::npos)
-            throw std::system_error(EINVAL, std::generic_category(), "argument holds a NUL byte");
-        cargv.push_back(const_cast<char*>(a.c_str()));
-    }
-    cargv.push_back(nullptr);
-    pid_t pid = 0;
-    if (const int err = ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, cargv.data(), environ); err != 0)
-        throw std::system_error(err, std::generic_category(), "cannot start " + argv[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "cannot wait for " + argv[0]);
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
 
 int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
     if (PathExists(args.pkg_extract_exe)) return 0;
@@ -65,16 +38,27 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
     if (args.pkg_extract_para_list)
         argv.insert(argv.end(), args.pkg_extract_para_list->begin(), args.pkg_extract_para_list->end());
     try {
-        const int code = RunProgram(argv);
-        if (code != 0) {
-            ModLog().logError(StrFormat("%s failed, script excuted ret = 0x%08x", op, code));
+        const SharedDefs::ChildEnd end =
+            SharedDefs::RunChild(argv, SharedDefs::Seconds(static_cast<double>(args.pkg_extract_waittime)));
+        switch (end.how) {
+        case How::Exited:
+            if (end.value == 0) return 0;
+            [[fallthrough]];
+        case How::Signaled:
+            ModLog().logError(StrFormat("%s failed, script excuted ret = 0x%08x", op, end.ShellStatus()));
             return SharedDefs::PkgExtractErr;
+        case How::TimedOut:
+            ModLog().logError(StrFormat("%s failed, pkg extract exe no end within %lld s, killed", op,
+                                        static_cast<long long>(args.pkg_extract_waittime)));
+            return SharedDefs::PkgExtractErr;
+        case How::StartFailed:
+        case How::Lost:
+            break;
         }
     } catch (...) {
-        ModLog().logError(StrFormat("%s except,  %s ", op, RenderArgv(argv).c_str()));
-        return SharedDefs::ParameterError;
     }
-    return 0;
+    ModLog().logError(StrFormat("%s except,  %s ", op, RenderArgv(argv).c_str()));
+    return SharedDefs::ParameterError;
 }
 
 } // namespace BundleWarden

@@ -1,12 +1,11 @@
 #include "FileFacts.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <limits>
 
-#include "SharedDefs/UniqueFd.h"
+#include "SharedDefs/InputFile.h"
 
 namespace BundleWarden {
 
@@ -27,8 +26,12 @@ std::optional<FileFacts> StatPath(const std::string& path) {
 }
 
 bool CanOpenForRead(const std::string& path) {
-    // Not blocking: a pipe put in the file's place must not stall the command.
-    return IsRegularFile(path) && SharedDefs::UniqueFd::Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC).valid();
+    try {
+        SharedDefs::OpenInputFile(path);
+        return true;
+    } catch (const SharedDefs::InputFileError&) {
+        return false;
+    }
 }
 
 std::string LocalTimeText(int64_t secs) {

@@ -1,23 +1,19 @@
 #include "JsonValues.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/NumberText.h"
 
 namespace BundleWarden {
 
 Json ReadJsonObjectFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("cannot read " + path);
+    const std::string data = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
     // The parser would skip a byte-order mark silently; the format has none.
     if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) throw std::runtime_error("unexpected UTF-8 byte-order mark");
-    Json doc = Json::parse(data);
+    Json doc = ParseJsonBounded(data);
     if (!doc.is_object()) throw std::runtime_error("top level of " + path + " is not an object");
     return doc;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Reading the image-info file and taking values out of it.
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +12,24 @@ namespace BundleWarden {
 
 using Json = nlohmann::ordered_json;
 
-// The whole file parsed as one JSON document whose top level is an object;
-// members keep their order. Throws when the file cannot be read, starts with
-// a byte-order mark, is not UTF-8 JSON or its top level is not an object.
+// Objects and arrays inside one another, the top level counted: deeper
+// documents are refused, so that nothing that walks a tree runs out of stack.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+class JsonNestingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One JSON document; members keep their order, a name given twice keeps its
+// first place and its last value. Throws nlohmann's parse_error for text that
+// is not UTF-8 JSON and JsonNestingError beyond kMaxJsonDepth.
+Json ParseJsonBounded(std::string_view text);
+
+// The whole file parsed as one JSON document whose top level is an object.
+// Throws SharedDefs::InputFileError when the file cannot be taken (not a
+// regular file, larger than the cap of text files), and as above; also when
+// it starts with a byte-order mark or its top level is not an object.
 Json ReadJsonObjectFile(const std::string& path);
 
 // A value taken as an integer: an integer unchanged, a number with a

@@ -62,6 +62,11 @@ int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
             SetChkRstLstSynTm();
         }
         ModLog().log("PkgLoadExtSyncRec finish");
+    } catch (const JsonNestingError&) {
+        // A file shaped to exhaust the reader is refused as a bad file, not a missing one.
+        ModLog().logError(StrFormat("PkgLoadExtSyncRec item except,  %s ", path.c_str()));
+        PrintTrace(std::current_exception());
+        return SharedDefs::FileCheckErr;
     } catch (...) {
         ModLog().logError(StrFormat("PkgLoadExtSyncRec item except,  %s ", path.c_str()));
         PrintTrace(std::current_exception());

@@ -1,8 +1,5 @@
 #include "ImageBytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -12,33 +9,36 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ShaDigest.h"
 #include "SharedDefs/StrFormat.h"
-#include "SharedDefs/UniqueFd.h"
+#include "SharedDefs/InputFile.h"
 
 using SharedDefs::StrFormat;
 
 namespace BundleWarden {
 
 int CheckImageBytes(const char* op, const CPkgImageItem& item, const std::string& path, const std::string& shown) {
-    SharedDefs::UniqueFd fd = SharedDefs::UniqueFd::Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st{};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    SharedDefs::InputFile in;
+    try {
+        in = SharedDefs::OpenInputFile(path);
+    } catch (const SharedDefs::InputFileError& e) {
         ModLog().logError(StrFormat("%s except open %s ", op, shown.c_str()));
+        ModLog().logError(e.what());
         return SharedDefs::FileNotExistErr;
     }
+    const int64_t size = static_cast<int64_t>(in.size);
     const uint32_t limit = item.GetFileMSize();
-    if (st.st_size > static_cast<int64_t>(limit)) {
+    if (size > static_cast<int64_t>(limit)) {
         ModLog().logWarn(StrFormat("%s target_file %s", op, shown.c_str()));
         ModLog().logError(StrFormat("%s 0x%llx exceed max size 0x%x", op,
-                                    static_cast<unsigned long long>(st.st_size), limit));
+                                    static_cast<unsigned long long>(size), limit));
         return SharedDefs::ImageSizeErr;
     }
     // As many bytes as the size found above, hashed in chunks.
     SharedDefs::ShaHasher hasher;
     std::vector<std::uint8_t> buf(1 << 16);
-    int64_t left = st.st_size;
+    int64_t left = size;
     while (left > 0) {
         const auto want = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size())));
-        const long long n = SharedDefs::ReadFull(fd.get(), std::span(buf.data(), want));
+        const long long n = SharedDefs::ReadFull(in.fd.get(), std::span(buf.data(), want));
         if (n < 0) throw std::runtime_error("cannot read " + shown);
         if (n == 0) break;
         hasher.Update(std::span(buf.data(), static_cast<std::size_t>(n)));

@@ -2,9 +2,13 @@
 // copy (time, image-info file, extraction folder, source, target). Nothing
 // reads it back; it tells people where a target came from. The first header
 // of a copy run empties a record file that has reached 8192 bytes.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
+#include <stdexcept>
 
 #include "records/FileFacts.h"
 #include "BundleWarden/CBundleWarden.h"
@@ -12,6 +16,7 @@
 #include "ModLog.h"
 #include "PathForms.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 
 using SharedDefs::StrFormat;
@@ -27,18 +32,29 @@ std::string RecFileOf(const std::string& target_file) {
 }
 
 // Opens for appending, or for a fresh start when empty_first; throws on any
-// failure, the writes included.
+// failure, the writes included. Something other than a regular file in the
+// record's place is refused without blocking and without writing into it.
 class RecFile {
 public:
-    RecFile(const std::string& path, bool empty_first) {
-        out_.exceptions(std::ios::failbit | std::ios::badbit);
-        out_.open(path, std::ios::binary | (empty_first ? std::ios::trunc : std::ios::app));
+    RecFile(const std::string& path, bool empty_first)
+        : path_(path),
+          fd_(SharedDefs::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | (empty_first ? O_TRUNC : 0))) {}
+    void Line(const std::string& text) {
+        const std::string line = text + "\r\n";
+        if (!SharedDefs::WriteAll(fd_.get(), std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())))
+            Fail("cannot write");
     }
-    void Line(const std::string& text) { out_ << text << "\r\n"; }
-    void Close() { out_.close(); }
+    void Close() {
+        if (!fd_.Close()) Fail("cannot write");
+    }
 
 private:
-    std::ofstream out_;
+    [[noreturn]] void Fail(const char* what) {
+        throw std::runtime_error(std::string(what) + " " + path_ + ": " + std::strerror(errno));
+    }
+
+    std::string path_;
+    SharedDefs::UniqueFd fd_;
 };
 
 } // namespace

@@ -5,16 +5,32 @@
 // state, error value, size, status and reply.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
 
-class ProductLine;
+// The registry of device lines as a host sees it: one per process, the same
+// object on every GetProductLine call and for the life of the process. A
+// host reaches the lines themselves through do_main and WrapCallMain and the
+// status calls below; of the registry it may ask these two, from any
+// thread, without waiting for a running command.
+class ProductLineHost {
+public:
+    // 1 while some line runs a command, else 0.
+    virtual int GetPLStat() = 0;
+    // The ids of the lines running a command at the call.
+    virtual std::set<std::int64_t> GetBusyLineSet() = 0;
 
-// The registry of device lines, one per process.
-ProductLine& GetProductLine();
+protected:
+    virtual ~ProductLineHost() = default;
+};
+
+// The registry; the first call makes it. Takes the global lock, so it waits
+// while a configuration load hands over.
+ProductLineHost& GetProductLine();
 
 // Download state and error value of one image on a line. idx runs through the
 // main images (0 agent, 1 bootloader, 2 system, 3 CP system, 4 second

@@ -33,6 +33,13 @@ int Fail(FlowLine& line, const ImgPtr& rec, const char* fmt, int code) {
     return code;
 }
 
+// A failed burn status query as the step's result. The agent's status and
+// the exchange's codes share one range: an agent's code stays, while status 1
+// (also a refused query) and statuses from 0x80000000 up, negative as an int,
+// become BurnStatusFailErr. The log and the image's error value keep the raw
+// value.
+int BurnStatusResult(int raw) { return SharedDefs::AsFailureCode(raw, SharedDefs::BurnStatusFailErr); }
+
 std::string PathsText(const char* fmt, const Image::ImageInfo& rec) {
     return StrFormat(fmt, rec.GetHeadPath().c_str(), rec.GetBodyPath().c_str());
 }
@@ -54,7 +61,8 @@ int TransferAndCheck(FlowLine& line, const ImgPtr& rec, ParaArgs& args) {
     if (const int ret = line.DLDPreSync(args)) return Fail(line, rec, "DLDPreSync failed(0x%x)", ret);
     if (const int ret = line.TryDownloadForm(args, rec, static_cast<std::uint32_t>(args.imgid.value_or(0))))
         return Fail(line, rec, "TryDownload failed(0x%x)", ret);
-    if (const int ret = line.LPCGetBurnStat(args)) return Fail(line, rec, "TryDownload failed(0x%x)", ret);
+    if (const int ret = line.LPCGetBurnStat(args))
+        return BurnStatusResult(Fail(line, rec, "TryDownload failed(0x%x)", ret));
     line.Log().log("TryDownload success");
     return 0;
 }
@@ -113,7 +121,7 @@ int BurnSlotImage(FlowLine& line, const ImgPtr& rec, ParaArgs& args, const SlotF
         if (form.logBeforeFail) line.Log().logError(text);
         line.SetDLDFail(rec, ret);
         if (!form.logBeforeFail) line.Log().logError(text);
-        return ret;
+        return BurnStatusResult(ret);
     }
     line.Log().log(PathsText("TryDownload success:headpath=%s, bodypath=%s", *rec));
     return 0;

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "Download/TraceSwitches.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "LoaderCalls/LpcTrace.h"
 #include "line/FlashOperation.h"
 #include "line/ImageDld.h"

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "Download/ProtocolConsts.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "line/FlashOperation.h"

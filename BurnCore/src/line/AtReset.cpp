@@ -1,7 +1,9 @@
 // The AT-command reset before a boot detection attempt: the configured text
 // goes out on the line's own port at its own rate, whatever the board answers
 // within half a second is kept for the host (not judged), and the port comes
-// back open at the boot ROM rate for the detection that follows.
+// back open at the boot ROM rate for the detection that follows. A command
+// that could not be written, or an answer that could not be read, fails the
+// reset even when the port reopens.
 #include <exception>
 #include <string>
 
@@ -48,6 +50,7 @@ int FlashOperation::BootDetATResetSel(SharedDefs::ParaArgs& args) {
         args.ser = tLineControl.NewSer(args, args.baud);
         return ret;
     }
+    bool exchanged = false;
     try {
         args.ser->Drain();
         args.ser->FlushInput();
@@ -57,8 +60,10 @@ int FlashOperation::BootDetATResetSel(SharedDefs::ParaArgs& args) {
         GetClock().SleepFor(kAnswerWait);
         BootATResetResponseCheck(args);
         args.ser->Drain();
+        exchanged = true;
     } catch (...) {
-        // The reset goes on: what counts is that the port can be reopened.
+        // The port is still closed and reopened, ready for what follows; the
+        // reset itself has failed all the same.
         Log().logCritical("\n ATReset except");
     }
     if (const int ret = BootATResetCfgBaudClose(args)) return ret;
@@ -69,7 +74,9 @@ int FlashOperation::BootDetATResetSel(SharedDefs::ParaArgs& args) {
     args.ser->SetPortName(args.port);
     const int ret = tLineControl.OpenSer(args);
     Log().log("ATReset finish");
-    return ret;
+    if (ret != 0 || exchanged) return ret;
+    Log().logError(StrFormat("ATReset failed(0x%x)", SharedDefs::ATResetCmdFailErr));
+    return SharedDefs::ATResetCmdFailErr;
 }
 
 int FlashOperation::BootATResetCfgBaudOpen(SharedDefs::ParaArgs& args) {

@@ -2,18 +2,13 @@
 // control's entries that decide when a reset is due.
 #include "line/BoardReset.h"
 
-#include <cerrno>
+#include <cstring>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "ToolState.h"
 #include "line/LineControl.h"
-
-extern char** environ;
 
 namespace BurnCore {
 
@@ -133,7 +128,9 @@ private:
 };
 
 // The user's reset command, run through the shell with the port name and
-// the configuration path as quoted arguments; 0.5 s pause afterwards.
+// the configuration path as quoted arguments, within its time limit; 0.5 s
+// pause afterwards, however it ended. Its status stays in the log line; the
+// result is a code of its own, as a status of 1 would read as no failure.
 class ExternalCommandReset final : public BoardResetWay {
 public:
     ExternalCommandReset(LineControl& ctl, bool forced) : ctl(ctl), forced(forced) {}
@@ -145,17 +142,41 @@ public:
             log.log(StrFormat("ResetBoardExtern:%s ", cmdline.c_str()));
         else
             log.logDebug(StrFormat("%s ", cmdline.c_str()));
-        const int status = RunShell(cmdline);
+        const SharedDefs::ChildEnd end = SharedDefs::RunChild(
+            {"/bin/sh", "-c", cmdline}, Seconds(static_cast<double>(args.externreset_waittime)), ctl.GetClock());
         ctl.GetClock().SleepFor(Seconds(0.5));
-        if (status != 0) {
-            log.logError(StrFormat("ResetBoardExtern failed, ret = %d", status));
-            return status;
-        }
-        log.log("ResetBoardExtern finish");
-        return 0;
+        return Outcome(log, end, args.externreset_waittime);
     }
 
 private:
+    static int Outcome(Journal::CModLog& log, const SharedDefs::ChildEnd& end, std::int64_t limit) {
+        using How = SharedDefs::ChildEnd::How;
+        switch (end.how) {
+        case How::Exited:
+            if (end.value == 0) {
+                log.log("ResetBoardExtern finish");
+                return 0;
+            }
+            [[fallthrough]];
+        case How::Signaled:
+            log.logError(StrFormat("ResetBoardExtern failed, ret = %d", end.ShellStatus()));
+            return SharedDefs::ExtRstCmdFailErr;
+        case How::TimedOut:
+            log.logError(StrFormat("ResetBoardExtern failed, no end within %lld s, command and its process "
+                                   "group killed",
+                                   static_cast<long long>(limit)));
+            return SharedDefs::ExtRstCmdTimeoutErr;
+        case How::StartFailed:
+            log.logError(StrFormat("ResetBoardExtern failed, ret = -1, could not start /bin/sh: %s",
+                                   std::strerror(end.value)));
+            return SharedDefs::ExtRstCmdStartErr;
+        case How::Lost:
+            break;
+        }
+        log.logError("ResetBoardExtern failed, ret = -1, its end could not be waited for");
+        return SharedDefs::ExtRstCmdStartErr;
+    }
+
     LineControl& ctl;
     bool forced;
 };
@@ -182,20 +203,6 @@ std::string ExternResetCmdLine(const std::string& externreset, const std::string
     std::string line = externreset + " --portnum " + ShellQuote(port);
     if (!cfgfile.empty()) line += " --cfgfile " + ShellQuote(cfgfile);
     return line;
-}
-
-int RunShell(const std::string& cmdline) {
-    std::string sh = "/bin/sh", dashC = "-c", cmd = cmdline;
-    char* argv[] = {sh.data(), dashC.data(), cmd.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return -1;
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    if (WIFEXITED(st)) return WEXITSTATUS(st);
-    if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
-    return -1;
 }
 
 // ---- The line control's entries ---------------------------------------------------

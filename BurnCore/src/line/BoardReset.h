@@ -2,8 +2,9 @@
 // The ways of resetting a line's board, each a small object with one
 // Reset(): the normal-mode pin sequence (reset and boot pins, two 0.5 s
 // waits), the detect-mode pulse (reset pin, 0.1 s), the external reset
-// command and the "dummy" command that resets nothing. The line control's
-// ResetBoard decides when a reset is due and which way serves.
+// command (within its time limit) and the "dummy" command that resets
+// nothing. The line control's ResetBoard decides when a reset is due and
+// which way serves.
 #include <memory>
 #include <string>
 
@@ -30,8 +31,5 @@ std::unique_ptr<BoardResetWay> PinResetWay(LineControl& ctl, const SharedDefs::P
 std::string ExternResetCmdLine(const std::string& externreset, const std::string& port, const std::string& cfgfile);
 // Text as one shell word: in single quotes, each quote written as '\''.
 std::string ShellQuote(const std::string& text);
-// Runs cmdline through /bin/sh and waits for it: the exit code, 128 plus the
-// signal number when a signal ended it, -1 when it could not be started.
-int RunShell(const std::string& cmdline);
 
 } // namespace BurnCore

@@ -13,11 +13,26 @@ using SharedDefs::StrFormat;
 
 namespace {
 
+// The re-sync tracking of one connect step: armed for the agent image that
+// the step may download, ended with the step. Left armed, it would make the
+// first image of the burn that follows the tracked one, and that image's
+// failure would then show as a re-sync under way with no error value.
+class ReSyncTracking {
+public:
+    explicit ReSyncTracking(Download::DLDManage& m) : mgr(m) { mgr.SetDLDSynDetStepStart(); }
+    ~ReSyncTracking() { mgr.SetDLDSynDetStepEnd(); }
+    ReSyncTracking(const ReSyncTracking&) = delete;
+    ReSyncTracking& operator=(const ReSyncTracking&) = delete;
+
+private:
+    Download::DLDManage& mgr;
+};
+
 // The agent download, and after a failure that allows it the loader sync
 // with an agent that may already run. RomVerNotMatchErr keeps the port open
 // and tries no sync; every other failure closes it.
 int AgentDownloadOrRecover(FlashOperation& line, SharedDefs::ParaArgs& args, const std::string& who) {
-    line.tDLDMgr.SetDLDSynDetStepStart();
+    ReSyncTracking tracking(line.tDLDMgr);
     const int ret = line.DownloadAgent(args);
     if (ret == 0) return 0;
     if (ret == SharedDefs::RomVerNotMatchErr) {
@@ -92,7 +107,7 @@ int FlashOperation::TryConnect(SharedDefs::ParaArgs& args) {
 int FlashOperation::TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel) {
     if (dld_sync_mux_sel == 0)
         return AgentDownloadOrRecover(*this, args, "TryAgDldOrSync");
-    tDLDMgr.SetDLDSynDetStepStart();
+    ReSyncTracking tracking(tDLDMgr);
     if (const int ret = LPCSyncDetect(args)) {
         tLineControl.CloseSer(args);
         return ret;

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "CallFrame.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ProductLine.h"
 #include "ToolState.h"
 #include "Utilities.h"

@@ -3,6 +3,7 @@
 
 #include "FlashLineOne.h"
 #include "ProductLine.h"
+#include "Startup.h"
 #include "ToolState.h"
 #include "BurnCore/LineStatus.h"
 
@@ -14,7 +15,8 @@ const std::shared_ptr<ProductLine>& ProductLine::Instance() {
     return instance;
 }
 
-ProductLine& GetProductLine() {
+ProductLineHost& GetProductLine() {
+    EnsureStarted();
     auto& state = ToolState::Instance();
     std::lock_guard lk(state.GlobalLock());
     return *ProductLine::Instance();

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "ArgCopies.h"
-#include "ImageLookups.h"
+#include "BurnCore/ImageLookups.h"
 #include "ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"

@@ -133,10 +133,15 @@ TEST_F(ImageFlows, PreparationFailureReleasesTheLockAndTouchesNoStatus) {
 }
 
 TEST_F(ImageFlows, APreparationThatThrowsGivesTheLockBack) {
-    // A key file that cannot be read makes the header generation throw.
+    // A configured key file that holds no key refuses the header; an unknown
+    // curve type makes the header generation throw.
     args.privkeyfile = recs.dir.Write("priv.key", "not a key");
     args.pubkeyfile = recs.dir.Write("pub.key", "not a key");
     args.blskip = args.bl2skip = 1;
+    EXPECT_EQ(DownloadBurn(line, args), SharedDefs::FileCheckErr);
+    EXPECT_EQ(line.Only({"Image"}), (Strings{"ImageLock", "ImageUnLock"}));
+    line.calls.clear();
+    args.curve_type = "curve_384";
     EXPECT_ANY_THROW(DownloadBurn(line, args));
     EXPECT_EQ(line.Only({"Image"}), (Strings{"ImageLock", "ImageUnLock"}));
 }

@@ -144,13 +144,20 @@ TEST(LineAtReset, OpenFailureAtTheAtRateLeavesAClosedPortAtTheLineRate) {
     }
 }
 
-// A failure in the exchange is logged and the reset goes on; the answer is as
-// far as the exchange got.
+// A failure in the exchange is logged and the reset goes on to reopen the
+// line; the answer is as far as the exchange got. The reset then fails with
+// its own code, or with the reopen's when the port stays closed.
 TEST(LineAtReset, ExchangeFailureStillReopensTheLine) {
     struct Case {
         PortFault fault;
         std::optional<Bytes> kept;
-    } cases[] = {{PortFault::Write, std::nullopt}, {PortFault::InWaiting, Bytes{}}};
+        bool reopenFails;
+        int result;
+    } cases[] = {
+        {PortFault::Write, std::nullopt, false, SharedDefs::ATResetCmdFailErr},
+        {PortFault::InWaiting, Bytes{}, false, SharedDefs::ATResetCmdFailErr},
+        {PortFault::Write, std::nullopt, true, SharedDefs::ComOpenFailErr},
+    };
     for (const auto& c : cases) {
         TestSupport::LogCapture logs;
         AtLine t;
@@ -160,13 +167,14 @@ TEST(LineAtReset, ExchangeFailureStillReopensTheLine) {
                     if (c.fault != PortFault::Write) p.ExpectWrite(B(kAt));
                 },
                 c.fault)
-            .Next();
+            .Next({}, c.reopenFails ? PortFault::Open : PortFault::None);
         t.OpenLinePort();
-        EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0);
+        EXPECT_EQ(t.line.BootDetATResetSel(t.args), c.result);
         EXPECT_EQ(t.line.GetATResetRspStr(), c.kept);
         EXPECT_EQ(logs.Count("\n ATReset except"), 1);
+        EXPECT_EQ(logs.Count("ATReset failed(0x2203)"), c.reopenFails ? 0 : 1);
         EXPECT_FALSE(t.Made(1).IsOpen());
-        EXPECT_TRUE(t.Made(2).IsOpen());
+        EXPECT_EQ(t.Made(2).IsOpen(), !c.reopenFails);
     }
 }
 

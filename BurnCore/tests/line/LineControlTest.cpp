@@ -199,14 +199,28 @@ TEST_F(ExternFixture, NoConfigurationFileEndsTheLineAfterThePort) {
     EXPECT_EQ(dir.Read("args.txt"), "--portnum\n/dev/ttyFAKE0\n");
 }
 
-TEST_F(ExternFixture, FailingCommandGivesItsExitCodeAfterThePause) {
+TEST_F(ExternFixture, FailingCommandGivesItsCodeAfterThePause) {
     TestSupport::LogCapture logs;
     args.externreset = Script(3);
     NewLinePort();
     const auto t0 = clock.Now();
-    EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 3);
+    EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), SharedDefs::ExtRstCmdFailErr);
     EXPECT_EQ(clock.Now() - t0, Seconds(0.5));
     EXPECT_TRUE(logs.Contains("ResetBoardExtern failed, ret = 3"));
+    EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
+}
+
+// A command that never ends is killed at its time limit, on the line's
+// clock, and the pause still follows; the board is not taken as reset.
+TEST_F(ExternFixture, CommandPastItsTimeLimitIsKilled) {
+    TestSupport::LogCapture logs;
+    args.externreset = "sleep 30; true";
+    args.externreset_waittime = 1;
+    NewLinePort();
+    const auto t0 = clock.Now();
+    EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), SharedDefs::ExtRstCmdTimeoutErr);
+    EXPECT_EQ(clock.Now() - t0, Seconds(1.5));
+    EXPECT_TRUE(logs.Contains("ResetBoardExtern failed, no end within 1 s, command and its process group killed"));
     EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
 }
 

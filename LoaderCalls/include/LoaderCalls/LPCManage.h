@@ -9,7 +9,10 @@
 // Failures of the port, of files written and of absent arguments are raised
 // to the line's command, which turns them into a code; only the preamble
 // sync catches them itself.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,12 +50,48 @@ public:
 
 // One erase command: start and length.
 using EraseStep = std::pair<std::uint64_t, std::uint64_t>;
+
+// The pieces of a range, worked out one at a time while they are sent, so a
+// long range costs no memory before its first command: an optional first
+// piece of at most `first` bytes (made even when the range is empty), then
+// pieces of at most `step` bytes up to the range's end.
+class StepPlan {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = EraseStep;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = EraseStep;
+        iterator() = default;
+        EraseStep operator*() const { return {addr_, Len()}; }
+        iterator& operator++();
+        void operator++(int) { ++*this; }
+        bool operator==(const iterator& o) const;
+
+    private:
+        friend class StepPlan;
+        std::uint64_t Len() const;
+        bool AtEnd() const { return !firstDue_ && left_ == 0; }
+        std::uint64_t addr_ = 0, left_ = 0, step_ = 0, first_ = 0;
+        bool firstDue_ = false;
+    };
+
+    StepPlan(std::uint64_t addr, std::uint64_t len, std::uint64_t step, std::optional<std::uint64_t> first = {});
+    iterator begin() const { return begin_; }
+    iterator end() const { return {}; }
+
+private:
+    iterator begin_;
+};
+
 // The steps of an erase: the whole range for a chip erase, else a head step
 // up to the next 64 KiB boundary (when addr is not on one, even for len 0)
 // and then steps that never cross a boundary.
-std::vector<EraseStep> PlanEraseSteps(std::uint64_t addr, std::uint64_t len, bool chipErase);
+StepPlan PlanEraseSteps(std::uint64_t addr, std::uint64_t len, bool chipErase);
 // Pieces of at most step bytes covering [addr, addr + len), in order.
-std::vector<EraseStep> PlanPieces(std::uint64_t addr, std::uint64_t len, std::uint64_t step);
+StepPlan PlanPieces(std::uint64_t addr, std::uint64_t len, std::uint64_t step);
 
 class LPCManage final : public LpcOwner {
 public:

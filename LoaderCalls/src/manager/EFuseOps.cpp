@@ -1,11 +1,9 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "Exchange.h"
 #include "LoaderCalls/LpcConsts.h"
+#include "OtpAccess/EFuseImageFile.h"
 #include "OtpAccess/EFuseReadCell.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "ReadBackFile.h"
@@ -16,21 +14,6 @@ namespace LoaderCalls {
 using SharedDefs::Bytes;
 
 namespace {
-
-// The whole file, or nothing when it does not exist (missing) or cannot be
-// read (unreadable).
-struct FileRead {
-    bool missing = false;
-    std::optional<Bytes> bytes;
-};
-
-FileRead ReadWhole(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {true, std::nullopt};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, std::nullopt};
-    return {false, Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
-}
 
 bool ParseImage(OtpAccess::LPCEFuseRWCell& cell, const Bytes& data) {
     try {
@@ -49,12 +32,15 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
     ReadBackFile file;
     const std::string name = "line" + std::to_string(args.LineId) + "_" + args.efuserbf;
-    if (!file.Create(name)) return SharedDefs::FileNotExistErr;
+    if (!file.Create(name)) {
+        MgrLog(ModName).logError("LPCEFuseRead efuserbf(" + name + ") cannot be written: " + file.Failure());
+        return SharedDefs::FileNotExistErr;
+    }
     OtpAccess::LPCEFuseRWCell cell(ModName);
     cell.from_bytes(ex.HasData() ? ex.Data() : Bytes());
     cell.DumpValue();
     file.Append(cell.to_bytes());
-    file.Commit();
+    if (const int Ret = file.Finish(0, MgrLog(ModName)); Ret != 0) return Ret;
     MgrLog(ModName).log("LPCEFuseRead  efuserbf(" + name + ") success");
     return 0;
 }
@@ -66,13 +52,19 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     TimeoutGuard timeout(ser);
     timeout.Set(SharedDefs::Seconds(10));
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    const FileRead file = ReadWhole(args.efusebin);
+    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
     if (file.missing) {
         log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") does not exist, burn fail. ");
         return SharedDefs::FileNotExistErr;
     }
     if (!file.bytes) return SharedDefs::FileNotExistErr;
-    // A burn cannot be undone: only a whole image whose digest holds goes out.
+    // A burn cannot be undone: only a file that is exactly one image, whose
+    // digest holds, goes out.
+    if (file.Longer()) {
+        log.logError("LPCEFuseBurn efusebin(" + args.efusebin + ") is longer than an eFuse image of " +
+                     std::to_string(OtpAccess::EFuseReadRspCellLen) + " bytes, burn refused. ");
+        return SharedDefs::FileCheckErr;
+    }
     if (file.bytes->size() < OtpAccess::EFuseReadRspCellLen || !ParseImage(cell, *file.bytes)) {
         log.logError("LPCEFuseBurn EFuseBurnCell get data failed from efusebin(" + args.efusebin + "). ");
         return SharedDefs::FileCheckErr;
@@ -92,7 +84,7 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
 int LPCManage::LPCEFuseDumpFile(const SharedDefs::ParaArgs& args) {
     const auto& log = MgrLog(ModName);
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    const FileRead file = ReadWhole(args.efusebin);
+    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
     if (file.missing) {
         log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") does not exist, dump fail. ");
         return SharedDefs::FileNotExistErr;

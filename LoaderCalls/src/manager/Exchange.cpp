@@ -89,24 +89,36 @@ bool SetEraseTimeout(const SharedDefs::ParaArgs& args, TimeoutGuard& timeout, co
     return chip;
 }
 
-std::vector<EraseStep> PlanEraseSteps(std::uint64_t addr, std::uint64_t len, bool chipErase) {
-    constexpr std::uint64_t kStep = 0x10000;
-    if (chipErase) return {{addr, len}};
-    std::vector<EraseStep> steps;
-    std::uint64_t done = 0;
-    if (addr % kStep != 0) {
-        const std::uint64_t head = std::min(kStep - addr % kStep, len);
-        steps.emplace_back(addr, head);
-        done = head;
-    }
-    for (auto more = PlanPieces(addr + done, len - done, kStep); const auto& s : more) steps.push_back(s);
-    return steps;
+StepPlan::StepPlan(std::uint64_t addr, std::uint64_t len, std::uint64_t step, std::optional<std::uint64_t> first) {
+    begin_.addr_ = addr;
+    begin_.left_ = len;
+    begin_.step_ = step == 0 ? len : step; // a zero step would never advance
+    begin_.firstDue_ = first.has_value();
+    begin_.first_ = first.value_or(0);
 }
 
-std::vector<EraseStep> PlanPieces(std::uint64_t addr, std::uint64_t len, std::uint64_t step) {
-    std::vector<EraseStep> pieces;
-    for (std::uint64_t idx = 0; idx < len; idx += step) pieces.emplace_back(addr + idx, std::min(step, len - idx));
-    return pieces;
+std::uint64_t StepPlan::iterator::Len() const { return std::min(firstDue_ ? first_ : step_, left_); }
+
+StepPlan::iterator& StepPlan::iterator::operator++() {
+    const std::uint64_t n = Len();
+    addr_ += n;
+    left_ -= n;
+    firstDue_ = false;
+    return *this;
 }
+
+bool StepPlan::iterator::operator==(const iterator& o) const {
+    if (AtEnd() || o.AtEnd()) return AtEnd() == o.AtEnd();
+    return addr_ == o.addr_ && left_ == o.left_ && firstDue_ == o.firstDue_;
+}
+
+StepPlan PlanEraseSteps(std::uint64_t addr, std::uint64_t len, bool chipErase) {
+    constexpr std::uint64_t kStep = 0x10000;
+    if (chipErase) return StepPlan(addr, len, len, len);
+    if (addr % kStep != 0) return StepPlan(addr, len, kStep, kStep - addr % kStep);
+    return StepPlan(addr, len, kStep);
+}
+
+StepPlan PlanPieces(std::uint64_t addr, std::uint64_t len, std::uint64_t step) { return StepPlan(addr, len, step); }
 
 } // namespace LoaderCalls

@@ -114,7 +114,7 @@ int LPCManage::LPCExtStorBlk64KExtendRd(const SharedDefs::ParaArgs& args, const 
             log.log(StrFormat("LPCExtStorBlk64KExtendRd success, mem addr:0x%llx, mem len:0.", U(offset)));
         }
     }
-    return Ret;
+    return file.Finish(Ret, log);
 }
 
 int LPCManage::LPCETCEFStorErsStep(const SharedDefs::ParaArgs& args, ETCErsEFStorIE& ie) {

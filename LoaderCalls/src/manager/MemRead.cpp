@@ -70,7 +70,7 @@ int LPCManage::LPCMemRd(const SharedDefs::ParaArgs& args) {
         }
         ++Cnt;
     }
-    return Ret;
+    return file.Finish(Ret, log);
 }
 
 int LPCManage::LPCFlhBlk64KRd(const SharedDefs::ParaArgs& args) {
@@ -112,7 +112,7 @@ int LPCManage::LPCFlhBlk64KRd(const SharedDefs::ParaArgs& args) {
             log.log(StrFormat("FlhBlk64KRead success, mem addr:0x%llx, mem len:0.", U(MemAddr)));
         }
     }
-    return Ret;
+    return file.Finish(Ret, log);
 }
 
 int LPCManage::LPCMemRdFlashTest(const SharedDefs::ParaArgs& args) {
@@ -142,7 +142,7 @@ int LPCManage::LPCMemRdFlashTest(const SharedDefs::ParaArgs& args) {
     } else {
         log.log(StrFormat("Read success, mem addr:0x%llx, mem len:0.", U(MemAddr)));
     }
-    return 0;
+    return file.Finish(0, log);
 }
 
 } // namespace LoaderCalls

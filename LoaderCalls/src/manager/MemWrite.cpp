@@ -1,12 +1,9 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "Exchange.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "LoaderCalls/MemCells.h"
 #include "LoaderCalls/MemGuards.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace LoaderCalls {
@@ -30,13 +27,14 @@ int LPCManage::LPCMemWr(const SharedDefs::ParaArgs& args) {
                           static_cast<unsigned long long>(memaddr)));
         DumpData(ModName, memaddr, WrData);
     } else {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(args.memwrf, ec)) return SharedDefs::FileNotExistErr;
+        try {
+            WrData = SharedDefs::ReadInputFile(args.memwrf, SharedDefs::kNoSizeCap);
+        } catch (const SharedDefs::InputFileError& e) {
+            log.logError(e.what());
+            return SharedDefs::FileNotExistErr;
+        }
         log.log(StrFormat("Write start, mem addr:0x%llx, data source from file %s:",
                           static_cast<unsigned long long>(memaddr), args.memwrf.c_str()));
-        std::ifstream in(args.memwrf, std::ios::binary);
-        if (!in) return SharedDefs::FileNotExistErr;
-        WrData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     log.log(StrFormat("Write start, mem addr:0x%llx, mem len:0x%zx ", static_cast<unsigned long long>(memaddr),
                       WrData.size()));

@@ -1,6 +1,7 @@
 #include "ReadBackFile.h"
 
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/ErrorCodes.h"
 
 namespace LoaderCalls {
 
@@ -9,7 +10,8 @@ bool ReadBackFile::Create(std::string p) {
     data.clear();
     try {
         SharedDefs::WriteFileAtomic(path, std::span<const std::uint8_t>());
-    } catch (const SharedDefs::FileWriteError&) {
+    } catch (const SharedDefs::FileWriteError& e) {
+        failure = e.what();
         return false;
     }
     pending = false;
@@ -25,6 +27,16 @@ void ReadBackFile::Commit() {
     if (!pending) return;
     pending = false;
     SharedDefs::WriteFileAtomic(path, data);
+}
+
+int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
+    try {
+        Commit();
+    } catch (const SharedDefs::FileWriteError& e) {
+        log.logError(std::string("read-back file not written: ") + e.what());
+        return ret != 0 ? ret : SharedDefs::FileNotExistErr;
+    }
+    return ret;
 }
 
 ReadBackFile::~ReadBackFile() {

@@ -2,22 +2,32 @@
 // A read-back file: created empty before the first exchange (so a name that
 // cannot be written is refused before anything is sent), then written whole,
 // through the atomic file write, with everything read when the operation
-// ends, however it ends.
+// ends, however it ends. An operation that has read everything ends with
+// Finish, so that a file it could not write (a full disk, the file-size
+// limit) is its failure.
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "Journal/LogMgr.h"
 #include "SharedDefs/Bytes.h"
 
 namespace LoaderCalls {
 
 class ReadBackFile {
 public:
-    // False when the file cannot be created or emptied.
+    // False when the file cannot be created or emptied; Failure() then says
+    // why (a missing folder, a name that is a folder, no permission).
     bool Create(std::string path);
+    const std::string& Failure() const { return failure; }
     void Append(std::span<const std::uint8_t> data);
     // Writes the file with everything appended; raises when it cannot.
     void Commit();
+    // Commits and gives the operation's result: ret when it is already a
+    // failure, else 0, or, when the file cannot be written, FileNotExistErr
+    // (the code of a read-back file that cannot be created) with a logged
+    // line naming the file and the reason.
+    int Finish(int ret, const Journal::CModLog& log);
     ~ReadBackFile();
 
     const std::string& Path() const { return path; }
@@ -25,6 +35,7 @@ public:
 
 private:
     std::string path;
+    std::string failure;
     SharedDefs::Bytes data;
     bool pending = false;
 };

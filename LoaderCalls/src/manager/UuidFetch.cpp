@@ -30,7 +30,7 @@ int LPCManage::LPCReadUUID(const SharedDefs::ParaArgs& args) {
     }
     TraceRspData(ModName, ex.Data());
     file.Append(ex.Data());
-    file.Commit();
+    if (const int Ret = file.Finish(0, board); Ret != 0) return Ret;
     board.log("LPCReadUUID " + trans(ex.Data()));
     return 0;
 }

@@ -5,6 +5,7 @@
 // the generation fails; usage errors as the parser reports them.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -12,6 +13,9 @@
 #include "OtpBuilder/Generate.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails like a full disk (EFBIG) rather
+    // than ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     SharedDefs::ParaArgs args;
     CLI::App app("EFuse check and generate tool", "OtpBuilder");
     app.add_option("-s,--xsdfile", args.xsdfile, "input xsdfile for schema check")->capture_default_str();

@@ -152,24 +152,27 @@ int CfgToXml(const SharedDefs::ParaArgs& args) {
         log.logError(StrFormat("xmlfile %s does not exist", args.xmlfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }
+    int ret = 0;
     if (validator.validate(args.xmlfile)) {
         log.log("Input xml file Valid! :)");
     } else {
         log.logError("Input xml file not valid! :(");
         validator.assert_validate(args.xmlfile);
+        ret = SharedDefs::FileCheckErr;
     }
     EFuseXmlCfg cfg;
     // The XML file can only have gone since it was found: then there is no
     // copy to check.
-    if (const int ret = cfg.EfuseCfgXmlPubKey(args, keyfile, args.xmlfile); ret != 0) return ret;
+    if (const int r = cfg.EfuseCfgXmlPubKey(args, keyfile, args.xmlfile); r != 0) return r;
     // The check that matters is the one of the copy a later generation reads.
     if (validator.validate(cfg.xmlfile_out)) {
         log.log("Cfg xml file Valid! :)");
     } else {
         log.logError("Cfg xml file not valid! :(");
         validator.assert_validate(cfg.xmlfile_out);
+        ret = SharedDefs::FileCheckErr;
     }
-    return 0;
+    return ret;
 }
 
 } // namespace OtpBuilder

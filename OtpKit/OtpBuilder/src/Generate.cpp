@@ -8,6 +8,7 @@
 #include "OtpBuilder/EFuseXMLClass.h"
 #include "OtpBuilder/Validator.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace OtpBuilder {
@@ -23,6 +24,13 @@ bool Exists(const std::string& path) {
 
 int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
+    for (const std::string* input : {&args.xmlfile, &args.xsdfile}) {
+        if (SharedDefs::SameFile(args.outfile, *input)) {
+            log.logError(SharedDefs::StrFormat("outfile %s is the input %s, nothing generated", args.outfile.c_str(),
+                                               input->c_str()));
+            return SharedDefs::ParameterError;
+        }
+    }
     if (!Exists(args.xsdfile)) {
         log.logError(SharedDefs::StrFormat("xsdfile %s does not exist", args.xsdfile.c_str()));
         return SharedDefs::FileNotExistErr;
@@ -38,7 +46,10 @@ int Generate(const SharedDefs::ParaArgs& args) {
         log.logError("xsd validator except ! :(");
         log.logError(e.what());
         return SharedDefs::FileCheckErr;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // An unreadable or broken schema file: say so, not just fail.
+        log.logError(SharedDefs::StrFormat("xsdfile %s cannot be used as a schema: %s", args.xsdfile.c_str(),
+                                           e.what()));
         return SharedDefs::FileCheckErr;
     }
     if (!validator->validate(args.xmlfile)) {

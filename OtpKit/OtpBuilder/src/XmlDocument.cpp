@@ -6,8 +6,10 @@
 
 #include <libxml/xmlerror.h>
 
+#include <limits>
 #include <mutex>
 
+#include "SharedDefs/InputFile.h"
 #include "XmlSetup.h"
 
 namespace OtpBuilder {
@@ -41,12 +43,23 @@ std::string Trimmed(std::string text) {
 
 } // namespace
 
+static_assert(SharedDefs::kSmallFileCap <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()),
+              "the parser takes the length as an int");
+
 XmlDocument XmlDocument::Read(const std::string& path) {
     EnsureXmlSetup();
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw XmlParseError("out of memory making a parser for " + path);
+    std::string text;
+    try {
+        text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
+    } catch (const SharedDefs::InputFileError& e) {
+        throw XmlParseError(e.what());
+    }
     const QuietErrors quiet;
-    xmlDocPtr doc = xmlCtxtReadFile(ctxt.get(), path.c_str(), nullptr, kSafeParseOptions);
+    // The path stays the document's address, for messages and relative references.
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), path.c_str(), nullptr,
+                                      kSafeParseOptions);
     if (!doc) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
         std::string why = err && err->message ? err->message : quiet.Last();

@@ -98,7 +98,8 @@ TEST_F(CfgToXmlTest, EditReachesEveryKeyElementAndKeepsTheRest) {
                                         "<efuse-config><sw-ecdsa/><sw-ecdsa>\n  old\n  <!--c--></sw-ecdsa>"
                                         "</efuse-config>\n<efuse-config><sw-ecdsa k=\"v\">x</sw-ecdsa></efuse-config>"
                                         "<sw-ecdsa>top</sw-ecdsa></efuse>\n");
-    EXPECT_EQ(CfgToXml(args), 0);
+    // The copy is made all the same; the answer tells the input failed the check.
+    EXPECT_EQ(CfgToXml(args), SharedDefs::FileCheckErr);
     EXPECT_TRUE(Has("Input xml file not valid! :(", Level::Error));
     EXPECT_TRUE(Has("Cfg xml file not valid! :(", Level::Error));
     EXPECT_TRUE(Has("src bytes len 56, pad zero len 8, pad to 64 bytes ", Level::Info));

@@ -62,6 +62,13 @@ TEST_F(GenerateTest, RefusalsWriteNoFile) {
     EXPECT_EQ(Lines(Level::Info).size(), 9u);
 }
 
+TEST_F(GenerateTest, ASchemaThatCannotBeReadSaysSo) {
+    EXPECT_EQ(Generate(Args(dir.Path(), kSample)), SharedDefs::FileCheckErr);
+    const auto errors = Lines(Level::Error);
+    ASSERT_FALSE(errors.empty()) << capture.Text();
+    EXPECT_EQ(errors.front().rfind("xsdfile " + dir.Path() + " cannot be used as a schema: ", 0), 0u) << errors.front();
+}
+
 TEST_F(GenerateTest, SchemaErrorCarriesTheParserMessage) {
     EXPECT_EQ(Generate(Args(dir.Write("plain.xsd", "<?xml version=\"1.0\"?><plain/>"), kSample)),
               SharedDefs::FileCheckErr);

@@ -4,6 +4,7 @@
 
 #include "BuilderFixture.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Fifo.h"
 
 using namespace OtpBuilder;
 using namespace BuilderTest;
@@ -25,10 +26,29 @@ TEST_F(ValidatorTest, ShippedSampleAndGoldenFileSatisfyTheShippedSchemaSilently)
     EXPECT_TRUE(capture.lines().empty());
 }
 
+// Each group of the sample, complete as it stands there, as a document of its
+// own: only the whole "efuse" document is one the generator may read.
+TEST_F(ValidatorTest, OnlyTheWholeDocumentPasses) {
+    Validator v(kSchema);
+    const auto raw = ReadBytes(kSample);
+    const std::string sample(raw.begin(), raw.end());
+    for (const char* group : {"efuse-config", "efuse-burnlist", "ctrl-flags", "hw-trim"}) {
+        const std::string open = std::string("<") + group + ">";
+        const std::string close = std::string("</") + group + ">";
+        const std::size_t from = sample.find(open);
+        const std::size_t to = sample.find(close);
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << group;
+        const std::string doc = dir.Write(std::string(group) + ".xml", sample.substr(from, to + close.size() - from));
+        EXPECT_FALSE(v.validate(doc)) << group;
+    }
+}
+
 TEST_F(ValidatorTest, SchemaFilesThatCannotBeBuilt) {
     EXPECT_THROW(Validator(dir.Write("bad.xsd", "<xs:schema")), XmlParseError);
     EXPECT_THROW(Validator(dir.Path("missing.xsd")), XmlParseError);
     EXPECT_THROW(Validator(dir.Path()), XmlParseError); // a folder
+    EXPECT_THROW(Validator(TestSupport::MakeFifo(dir.Path("fifo.xsd"))), XmlParseError);
+    EXPECT_THROW(Validator("/dev/zero"), XmlParseError);
     EXPECT_THROW(Validator(dir.Write("plain.xsd", kNotASchema)), SchemaBuildError);
     EXPECT_TRUE(capture.lines().empty());
 }

@@ -86,8 +86,10 @@ public:
     // The test program's run: reset the board through resetPort (skipped when
     // it is empty), open args.port as args.ser with the given factory, detect
     // once and close. Returns the reset's code, ComOpenFailErr when the port
-    // cannot be set up, or the detection's result.
-    int BoardDetectTest(ParaArgs& args, const std::string& resetPort, const SharedDefs::PortFactory& factory);
+    // cannot be set up, or the detection's result; resetFailed, when given,
+    // tells whether a failure was the reset's.
+    int BoardDetectTest(ParaArgs& args, const std::string& resetPort, const SharedDefs::PortFactory& factory,
+                        bool* resetFailed = nullptr);
 
     // The window in arrival order, oldest byte first.
     Bytes PrmtWindow() const;

@@ -58,6 +58,7 @@ public:
     int64_t prmptime = -1;
     int64_t trc_ser_int = 0;
     std::string externreset;
+    int64_t externreset_waittime = 60; // seconds
     std::string atreset;
     int64_t atbaud = 9600;
     int64_t detcnt = 3;

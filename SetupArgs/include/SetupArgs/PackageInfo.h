@@ -54,6 +54,7 @@ public:
     int64_t pkg_drmd_burnaddr_nocompare = 0;
     int64_t pkg_drmd_burnsize_nocheck = 0;
     std::string pkg_extract_exe;
+    int64_t pkg_extract_waittime = 3600; // seconds
     std::string arg_extract_opt;
     std::string arg_pkg_path_opt;
     std::string arg_pkg_path_val;

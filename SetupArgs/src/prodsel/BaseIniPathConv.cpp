@@ -51,8 +51,12 @@ bool InMap(const std::map<std::string, std::string>& m, const std::string& secti
 
 int BaseIniPathConvPara::ParsePathConvCfg(const IniFile& basecf) {
     path_convert_cfg_avail_val = 0;
-    if (basecf.HasOption("config", "path_convert_cfg_avail"))
-        path_convert_cfg_avail_val = CfgGetInt(basecf, "config", "path_convert_cfg_avail", 1);
+    try {
+        if (basecf.HasOption("config", "path_convert_cfg_avail"))
+            path_convert_cfg_avail_val = CfgGetInt(basecf, "config", "path_convert_cfg_avail", 1);
+    } catch (const CfgRangeError&) {
+        return SharedDefs::ParameterError; // the read has named section, key and value
+    }
     if (path_convert_cfg_avail_val == 1) {
         if (const int r = ParsePairs(basecf, "pathconv_to_file_basedir_pairs", pathconv_to_file_basedir_pairs_dict))
             return r;

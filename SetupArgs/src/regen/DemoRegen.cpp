@@ -1,7 +1,5 @@
 // A demonstration of forward regeneration of package flex sections with
 // fixed values: the file is kept as ".org.back" first, then rewritten.
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -9,20 +7,13 @@
 #include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "prodsel/CfgRewrite.h"
 #include "regen/RegenArgs.h"
 
 namespace SetupArgs {
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw std::runtime_error("cannot read " + path);
-    return bytes;
-}
 
 std::string Join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -37,7 +28,7 @@ int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
     const std::string backup = SiblingWithSuffix(target->cfgfile, ".org.back");
     struct stat st{};
     ::stat(target->cfgfile.c_str(), &st);
-    SharedDefs::WriteFileAtomic(backup, ReadBytes(target->cfgfile), st.st_mode & 07777);
+    SharedDefs::WriteFileAtomic(backup, SharedDefs::ReadInputText(target->cfgfile, SharedDefs::kSmallFileCap), st.st_mode & 07777);
 
     const ParaLogOn logOn;
     IniFile cf = ReadCfg(backup);

@@ -82,7 +82,24 @@ constexpr int LineBusyError = 0x2003;
 constexpr int LineExceptError = 0x2004;
 constexpr int LineParaPortCorruptError = 0x2005;
 constexpr int SecBurnAddrCorruptError = 0x2100;
+// Device results a host could misread: a command answers these in place of
+// the raw value, which stays in the log and the image's error value.
+constexpr int LPCmdNackErr = 0x2201;
+constexpr int BurnStatusFailErr = 0x2202;
+constexpr int ATResetCmdFailErr = 0x2203;
+constexpr int DevResultNotCodeErr = 0x2204;
+// The external reset command: its own status and the cause stay in the log.
+constexpr int ExtRstCmdFailErr = 0x2301;
+constexpr int ExtRstCmdStartErr = 0x2302;
+constexpr int ExtRstCmdTimeoutErr = 0x2303;
 constexpr int UnknownExceptError = 0x3000;
+
+// A raw device value as a command's result: a value a host reads as a
+// failure (2 up to the largest int) stays; any other (0 or 1, negative, too
+// large) becomes `named`. Callers pass only values that mean a failure.
+constexpr int AsFailureCode(long long raw, int named) {
+    return raw >= 2 && raw <= 0x7FFFFFFF ? static_cast<int>(raw) : named;
+}
 
 // The text of a result code, or "" for 0, unknown values and codes without text.
 const std::string& GetErrorInfo(long long err);

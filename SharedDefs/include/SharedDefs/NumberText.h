@@ -37,6 +37,9 @@ struct ParsedNumber {
     std::optional<std::int64_t> Int64() const;
     // The value's low 32 bits, two's complement for negative values.
     std::uint32_t Low32() const;
+    // The value when it lies in 0 to 0xFFFFFFFF ("-0" included); none for a
+    // negative or wider value, which a 32-bit field cannot hold.
+    std::optional<std::uint32_t> Fit32() const;
     bool EqualsOne() const { return !negative && !overflow && magnitude == 1; }
 };
 

@@ -115,6 +115,7 @@ struct ParaArgs {
     std::string arg_chk_info_path;
     std::string pkg_extract_exe;
     std::shared_ptr<std::vector<std::string>> pkg_extract_para_list;
+    int64_t pkg_extract_waittime = 3600; // the extractor's time limit, seconds
     std::string pkg_extract_dir;
     std::string pkg_cfg_file_absdir;
     std::string prmgrcfg_path, prmgrcfg_path_para, mvr_prmgrcfg_path;
@@ -162,6 +163,7 @@ struct ParaArgs {
     std::string detect_support_tips;
     int64_t premptest = -1, prmptime = -1;
     std::string externreset;
+    int64_t externreset_waittime = 60; // the external reset command's time limit, seconds
     std::string atreset;
     int64_t atbaud = 9600, detcnt = 3;
     std::string trace = "0";

@@ -100,7 +100,9 @@ public:
     // Discard received, unread input; discard written, unsent output.
     virtual void FlushInput() = 0;
     virtual void FlushOutput() = 0;
-    // Wait until every written byte has been sent.
+    // Wait until every written byte has been sent. Bytes still unsent after
+    // the write timeout of the queued bytes raise SerialPortError naming the
+    // port, as a write does.
     virtual void Drain() = 0;
 
     // Framing the boot download layer uses on this port: 0 boot ROM, 1 agent.

@@ -5,7 +5,8 @@
 //            grant (ARG bytes), reset, vanish, short (ARG bytes), ids (ARG
 //            four hex digits: the reply's two id bytes), estab, empty (a
 //            loader reply without data), zzzz (a loader reply carrying
-//            5A 7A 5A 7A 5A 7A 5A 7A)
+//            5A 7A 5A 7A 5A 7A 5A 7A), status (ARG the
+//            burn status answered)
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
 //            done, disconnect, assmem, writemem, readmem), a loader command
 //            name (LoaderWire.h: erase, memread, ..., runtimecfg), "preamble",
@@ -27,7 +28,7 @@
 
 namespace SimBoard {
 
-enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz };
+enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz, Status };
 const char* FaultKindName(FaultKind k);
 
 struct FaultRule {

@@ -42,8 +42,9 @@ public:
 
 // Key file (args.pubkeyfilebl), schema and XML must exist (FileNotExistErr
 // for the first missing one). The input is checked against the schema before
-// the edit and the copy after it; a failed check is reported and not fatal.
-// 0 when the copy was written. A schema that cannot be built, an XML input
+// the edit and the copy after it; a failed check is reported, the copy is
+// still made, and the answer is FileCheckErr. 0 when both checks passed and
+// the copy was written. A schema that cannot be built, an XML input
 // that is no well-formed XML, a key that cannot be read and a copy that
 // cannot be written throw.
 int CfgToXml(const SharedDefs::ParaArgs& args);

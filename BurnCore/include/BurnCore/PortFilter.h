@@ -1,7 +1,10 @@
 #pragma once
-// Classifying serial ports by their hardware id text, and the port filter: a
+// The host's port functions: the presence test of a configured port,
+// classifying serial ports by their hardware id text, and the port filter: a
 // bit set of port kinds (FilterTypeEmbedUsb, FilterTypeExternCom,
-// FilterTypeExplicitCom) with the explicit hardware id texts that go with it.
+// FilterTypeExplicitCom in SharedDefs/Constants.h) with the explicit hardware
+// id texts that go with it. After "loadpara" the host finds the configured
+// filter in cmdargs.filter_para. None of them takes a lock or keeps state.
 //
 // Matching is plain, case-sensitive substring search in the hardware id text.
 // An empty explicit text is ignored: it would otherwise match every port.
@@ -13,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SharedDefs/ParaArgs.h"
 #include "SharedDefs/UsbHwid.h"
 
 namespace BurnCore {
@@ -22,7 +26,11 @@ inline constexpr std::string_view RomUsbPortId = "VID:PID=6E2F:0001";
 
 using ExplicitComList = std::vector<std::string>;
 
-// The port-filter fields of the parameter record; an absent field is not set.
+// 1 when a port named exactly args.port is present now (a fresh listing of
+// the system's ports), else 0; an empty listing logs "No useful port!".
+int FindCom(const SharedDefs::ParaArgs& args);
+
+// The port-filter fields of a parameter record; an absent field is not set.
 struct PortFilterArgs {
     std::optional<std::int64_t> filter_embedusb;
     std::optional<std::int64_t> filter_externcom;
@@ -34,8 +42,10 @@ int IsExternCom(std::string_view hwid);
 int IsExplicitCom(std::string_view hwid, const ExplicitComList& filter_explicitcom_list);
 
 int GetComFilterFlags(const PortFilterArgs& args);
+int GetComFilterFlags(const SharedDefs::ParaArgs& args);
 // The record's list itself, or a new empty list when it has none.
 std::shared_ptr<ExplicitComList> GetComFilterExpltList(const PortFilterArgs& args);
+std::shared_ptr<ExplicitComList> GetComFilterExpltList(const SharedDefs::ParaArgs& args);
 
 // Whether the filter matches the port, with the one fixed ROM USB port id.
 int CheckComFiltered(std::string_view hwid, int filter_flags,

@@ -1,0 +1,170 @@
+// Bad input through the command line: a configured key that cannot sign, a
+// value a 32-bit field cannot hold, a body too large for a header, an eFuse
+// file with trailing bytes, a configuration that does not parse and an output
+// naming an input all end with exit status 1 and a line naming the cause,
+// and nothing reaches a file or the simulated board.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CmdLineProgram.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
+#include "TestSupport/SimBoardProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using BurnCore::Testing::CmdLineProgram;
+
+class BadInputCli : public CmdLineProgram {
+protected:
+    // The fixture's configuration with its [security] keys replaced.
+    void Security(const std::string& keys) {
+        tool.Write("config.ini", "[config]\nlinenum = 1\n[security]\n" + keys +
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    }
+    bool Says(const TestSupport::ShellRun& r, const std::string& text) const {
+        return r.output.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(BadInputCli, GenimghdNeverWritesAnUnsignedHeaderWhenAKeyIsConfigured) {
+    ASSERT_EQ(Run("genkey bl_priv.key bl_pub.key").status, 0);
+    fs::create_directory(File("keydir"));
+    const struct {
+        const char* keys;
+        const char* says;
+    } cases[] = {
+        // A misspelt private key name beside a present public key.
+        {"privkeyfile = bl_prv.key\npubkeyfile = bl_pub.key\n", "bl_prv.key (privkeyfile) does not exist"},
+        {"privkeyfile = keydir\npubkeyfile = bl_pub.key\n", "keydir (privkeyfile) is not a readable file"},
+        {"privkeyfile = system.bin\npubkeyfile = bl_pub.key\n", "cannot be used"},
+        {"pubkeyfile = bl_pub.key\n", "privkeyfile not configured"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Security(c.keys);
+        const auto r = Run("genimghd system");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Says(r, c.says)) << r.output;
+        EXPECT_FALSE(fs::exists(File("system_head.bin")));
+    }
+    // No key named at all: an unsigned header, and one warning that says so.
+    Security("hashtype = 1\n");
+    const auto r = Run("genimghd system");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Says(r, "genimghd sys image unsigned: no key file configured")) << r.output;
+    EXPECT_TRUE(fs::exists(File("system_head.bin")));
+}
+
+TEST_F(BadInputCli, WideValuesRefuseTheLoadNamingSectionKeyAndValue) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"[system]\nsyspath = system.bin\nburnaddr = 0x100800000\n",
+         "section[system] option[burnaddr] value 0x100800000 does not fit 32 bits"},
+        {"[system]\nsyspath = system.bin\nburnaddr = 0x10000000000000000\n", "value 0x10000000000000000"},
+        {"[system]\nsyspath = system.bin\nburnaddr = -0x10\n", "value -0x10"},
+        {"[storage_cfg]\nap_flash_size = 0x100000000\n", "section[storage_cfg] option[ap_flash_size]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        tool.Write("config.ini", std::string("[config]\nlinenum = 1\n") + c.text);
+        const auto r = Run("genimghd system");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Says(r, c.says)) << r.output;
+        EXPECT_FALSE(fs::exists(File("system_head.bin")));
+    }
+}
+
+TEST_F(BadInputCli, ABodyTooLargeForTheSizeFieldGetsNoHeader) {
+    Security("hashtype = 1\n");
+    // Sparse: the refusal comes from the size alone, before any byte is read.
+    fs::resize_file(File("system.bin"), std::uintmax_t{1} << 32);
+    const auto r = Run("genimghd system");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Says(r, "has 4294967296 bytes, more than a header can describe")) << r.output;
+    EXPECT_FALSE(fs::exists(File("system_head.bin")));
+}
+
+TEST_F(BadInputCli, AConfigurationThatDoesNotParseNamesItsLine) {
+    tool.Write("bad.ini", "[config]\nlinenum = 1\nthis line has no separator\n");
+    const auto r = Run("--cfgfile bad.ini list_com");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Says(r, "bad.ini:3: line without '=' or ':'")) << r.output;
+}
+
+TEST_F(BadInputCli, AnOutputNamingAnInputIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
+    const std::string pub = tool.Read("pub.key");
+    tool.Write("e.xml", "<efuse/>");
+    tool.Write("e.xsd", "<schema/>");
+    const struct {
+        const char* args;
+        const char* kept; // the input that must stay as it was
+    } cases[] = {
+        {"genkeycsrc --input pub.key --output pub.key", "pub.key"},
+        {"genkeycsrc --input pub.key --output ./sub/../pub.key", "pub.key"},
+        {"otpbuilder -s e.xsd -m e.xml -o e.xml", "e.xml"},
+        {"otpbuilder -s e.xsd -m e.xml -o e.xsd", "e.xsd"},
+    };
+    fs::create_directory(File("sub"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string before = tool.Read(c.kept);
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(tool.Read(c.kept), before);
+    }
+    EXPECT_EQ(tool.Read("pub.key"), pub);
+    const auto r = Run("genkey same.key same.key");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_FALSE(fs::exists(File("same.key")));
+}
+
+// On a board: a burn with a configured key that is missing sends no image, a
+// burn address that does not fit 32 bits lands nowhere, and an eFuse file
+// with trailing bytes is never burned.
+TEST_F(BadInputCli, NothingReachesTheBoard) {
+    TestSupport::SimBoardProcess board;
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    const std::string common = "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                               "\n[bootloader]\nblloadskip = 1\n[control]\nexternreset = dummy\n"
+                               "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"[security]\nprivkeyfile = gone.key\npubkeyfile = gone_pub.key\n"
+         "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n",
+         "gone.key (privkeyfile) does not exist"},
+        {"[system]\nsyspath = system.bin\nburnaddr = 0x100840000\n", "value 0x100840000 does not fit 32 bits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        tool.Write("config.ini", common + c.text);
+        board.PowerCycle();
+        const auto r = Run("burn");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Says(r, c.says)) << r.output;
+    }
+    tool.Write("config.ini", common + "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n");
+    OtpAccess::LPCEFuseRWCell image("t");
+    image.UpdateHash();
+    auto bytes = image.to_bytes();
+    bytes.resize(bytes.size() + 4, 0xEE);
+    tool.Write("efuse.bin", std::string(bytes.begin(), bytes.end()));
+    board.PowerCycle();
+    const auto r = Run("efuseburn efuse.bin");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Says(r, "is longer than an eFuse image")) << r.output;
+
+    board.Stop();
+    for (const auto& e : board.Events("landed")) EXPECT_NE(e.value("region", ""), "ap_flash") << e.dump();
+    for (const auto& e : board.Events("command")) EXPECT_NE(e.value("cmd", ""), "efuseburn") << e.dump();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#pragma once
+// The command-line program run as a subprocess from a temporary tool folder:
+// a copy of the program and the component libraries, the product manager
+// file, a configuration with a system image and a body for it; helpers to
+// start it without waiting and to point its line at the simulated board.
+#include <spawn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "TestSupport/Shell.h"
+#include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/TempDir.h"
+
+namespace BurnCore::Testing {
+
+namespace fs = std::filesystem;
+
+class CmdLineProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+        ASSERT_TRUE(fs::exists(bin / "BurnCore")) << "the program is built beside the tests";
+        fs::copy_file(bin / "BurnCore", File("BurnCore"));
+        for (const auto& entry : fs::directory_iterator(bin))
+            if (entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), tool.Path(entry.path().filename().string()));
+        tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
+        tool.Write("config.ini", "[config]\nlinenum = 1\n"
+                                 "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
+                                 "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\n"
+                                 "ap_flash_spec_images = cp_system\n");
+        std::string body(5000, '\0');
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
+        tool.Write("system.bin", body);
+    }
+
+    // launcher, when given, starts the program (e.g. with a signal state it
+    // inherits).
+    std::string Command(const std::string& args, const std::string& launcher = "") const {
+        return "cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() + "' exec " + launcher + "./BurnCore " +
+               args;
+    }
+    TestSupport::ShellRun Run(const std::string& args, const std::string& launcher = "") const {
+        return TestSupport::RunShell(Command(args, launcher));
+    }
+    // Starts the program without waiting, its output going to the file out.
+    pid_t Start(const std::string& args, const char* out) const {
+        std::string cmd = Command(args) + " >'" + tool.Path(out) + "' 2>&1";
+        char sh[] = "/bin/sh", c[] = "-c";
+        char* argv[] = {sh, c, cmd.data(), nullptr};
+        pid_t pid = -1;
+        return posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+    }
+    // One line on the board's port: the agent, and the system image burned
+    // at 0x840000.
+    void ConfigureBoardLine(const std::string& port) {
+        tool.Write("agentboot.bin", std::string(3000, 'a'));
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
+                                     "\n[bootloader]\nblloadskip = 1\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[control]\nexternreset = dummy\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    }
+    // Whether the board's AP flash holds system.bin at 0x40000.
+    bool SystemBurned(const TestSupport::SimBoardProcess& board) const {
+        const auto flash = board.Region("ap_flash");
+        const std::string body = tool.Read("system.bin");
+        return flash.size() >= 0x40000 + body.size() &&
+               std::equal(body.begin(), body.end(), flash.begin() + 0x40000,
+                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    }
+    std::string File(const char* name) const { return tool.Path(name); }
+    // A draw-mode package configuration for the stand-in extractor, and a
+    // package of three images for it.
+    void WriteDrawPackage() const {
+        tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
+                                             "[package_info]\npkgflag = 1\npkg_extract_exe = ") +
+                                     PKG_STANDIN +
+                                     "\narg_pkg_path_val = fw.pkg\n"
+                                     "[bootloader]\nblpath = out/bl.bin\nburnaddr = 0x800000\n"
+                                     "[system]\nsyspath = out/sys.bin\nburnaddr = 0x810000\n"
+                                     "[cp_system]\ncp_syspath = out/cp.bin\nburnaddr = 0x8800000\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
+        tool.Write("fw.pkg", R"({"version": "110", "images": [
+            {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+            {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes"},
+            {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+    }
+
+    TestSupport::TempDir tool;
+};
+
+} // namespace BurnCore::Testing

@@ -1,0 +1,67 @@
+// The files an operation reads from or writes to outside: a FIFO or device
+// named as input is refused at once, and a read-back file that cannot be
+// written makes the operation fail, leaving no temporary file behind.
+#include <filesystem>
+#include <string>
+
+#include "LoaderCalls/MemCells.h"
+#include "MgrFixture.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Fifo.h"
+#include "TestSupport/FileSizeLimit.h"
+#include "TestSupport/Files.h"
+#include "TestSupport/TempDir.h"
+
+namespace LoaderCalls::Testing {
+namespace {
+
+using namespace SharedDefs;
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    return out;
+}
+
+TEST_F(MgrTest, InputThatIsNoRegularFileSendsNothing) {
+    TestSupport::TempDir dir;
+    args.memaddr = 0x800000;
+    for (const std::string& path : {TestSupport::MakeFifo(dir.Path("fifo.bin")), std::string("/dev/zero"), dir.Path()}) {
+        args.memwrf = path;
+        args.efusebin = path;
+        EXPECT_EQ(mgr.LPCMemWr(args), FileNotExistErr) << path;
+        EXPECT_EQ(mgr.LPCEFuseBurn(args), FileNotExistErr) << path;
+        EXPECT_EQ(mgr.LPCEFuseDumpFile(args), FileNotExistErr) << path;
+    }
+}
+
+// The file-size limit stands in for a full disk.
+TEST_F(MgrTest, ReadBackFileThatCannotBeWrittenFailsTheRead) {
+    TestSupport::TempDir dir;
+    args.memaddr = 0x20000;
+    args.memlen = 300;
+    args.memrbf = dir.Path("r.bin");
+    LPCMemRdCell a, b;
+    a.Assign(0x20000, 240);
+    b.Assign(0x20000 + 240, 60);
+    Expect(LpcMemRead, a.to_bytes(), Ack(LpcMemRead, Bytes(240, 1)));
+    Expect(LpcMemRead, b.to_bytes(), Ack(LpcMemRead, Bytes(60, 2)));
+    args.uuidrbf = dir.Path("uid.bin");
+    Expect(LPCFlhUUIDRd, {0x01, 0xE0}, Ack(LPCFlhUUIDRd, Bytes(16, 5)));
+    int memRet = 0;
+    int uuidRet = 0;
+    {
+        const TestSupport::FileSizeLimit limit(8);
+        memRet = mgr.LPCMemRd(args);
+        uuidRet = mgr.LPCReadUUID(args);
+    }
+    EXPECT_EQ(memRet, FileNotExistErr);
+    EXPECT_EQ(uuidRet, FileNotExistErr);
+    // The files made empty before the exchanges, and nothing else.
+    EXPECT_EQ(Names(dir.Path()).size(), 2u);
+    EXPECT_EQ(TestSupport::ReadBytes(args.memrbf), Bytes());
+    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
+}
+
+} // namespace
+} // namespace LoaderCalls::Testing

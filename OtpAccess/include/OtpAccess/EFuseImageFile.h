@@ -1,0 +1,22 @@
+#pragma once
+// The read of an eFuse image file (burn and dump). An image has a fixed
+// size: one byte past it is enough to tell a file with trailing bytes, so a
+// large file is never read whole.
+#include <optional>
+#include <string>
+
+#include "SharedDefs/Bytes.h"
+
+namespace OtpAccess {
+
+struct EFuseImageFile {
+    bool missing = false;                 // no regular file at the path
+    std::optional<SharedDefs::Bytes> bytes; // none when it cannot be read
+    // The file holds bytes past one image (only the first one is kept).
+    bool Longer() const;
+};
+
+// At most EFuseReadRspCellLen + 1 bytes from the front of the file.
+EFuseImageFile ReadEFuseImageFile(const std::string& path);
+
+} // namespace OtpAccess

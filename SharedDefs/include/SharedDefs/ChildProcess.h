@@ -1,0 +1,49 @@
+#pragma once
+// Running an outside program (the external reset command, the package
+// extractor) as a child of the tool, waiting for its end within a time limit.
+//
+// The program gets /dev/null as its standard input, so it can never wait on
+// the host's terminal, and keeps the host's standard output, standard error
+// and environment. It starts with SIGCHLD at its default and no signal
+// blocked, whatever the host has set, and runs in a process group of its
+// own: past the time limit the whole group is killed (SIGKILL), helpers the
+// program started included.
+//
+// Its end is learnt from a small reaper process forked for the run, which
+// waits for the program and reports the status through a pipe. The host's
+// handling of SIGCHLD therefore plays no part: a host that ignores SIGCHLD
+// (whose ended children the kernel removes unseen) or that reaps every child
+// in a handler still gets the program's status. The reaper changes SIGCHLD
+// only in itself; the host's setting is never touched.
+#include <string>
+#include <vector>
+
+#include "SharedDefs/Clock.h"
+
+namespace SharedDefs {
+
+struct ChildEnd {
+    enum class How {
+        Exited,      // value: its exit code
+        Signaled,    // value: the signal that ended it
+        TimedOut,    // killed at the time limit, with its group; value 0
+        StartFailed, // value: the errno of the failed start
+        Lost,        // the reaper ended without a report (killed by someone
+                     // else); value 0
+    };
+    How how;
+    int value;
+
+    // What a shell would report: the exit code, or 128 plus the signal
+    // number; -1 when the program did not end by itself.
+    int ShellStatus() const;
+};
+
+// Runs the program at the path argv[0] (no search of PATH), with argv as its
+// arguments, and waits for its end at most timeLimit measured on clock. The
+// wait is real; when the limit passes it is told to the clock as a sleep,
+// as the serial port does with its timeouts. An empty argv or an argument
+// holding a NUL byte does not start (StartFailed, EINVAL).
+ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock = SystemClock());
+
+} // namespace SharedDefs

@@ -1,0 +1,70 @@
+#pragma once
+// The one way this system reads a file that comes from outside: configuration
+// and the files it names, product files, image-info records, key files, eFuse
+// files, images and package sources. The file is opened without blocking, so
+// that a FIFO or a device put in its place cannot stall a command; it must be
+// a regular file, no larger than the caller's cap, and only then is it read.
+// Callers keep their own result codes: the error says what went wrong and
+// names the path, the caller decides what it means.
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <sys/types.h>
+
+#include "SharedDefs/Bytes.h"
+#include "SharedDefs/UniqueFd.h"
+
+namespace SharedDefs {
+
+enum class InputFault {
+    Open,       // it cannot be opened: missing, no permission, a dangling link
+    NotRegular, // a folder, FIFO, device or socket
+    TooLarge,   // more bytes than the caller's cap
+    Read,       // a read failed after the open
+};
+
+class InputFileError : public std::runtime_error {
+public:
+    InputFileError(InputFault fault, int err, const std::string& what)
+        : std::runtime_error(what), fault_(fault), err_(err) {}
+    InputFault fault() const { return fault_; }
+    int err() const { return err_; }
+
+private:
+    InputFault fault_;
+    int err_;
+};
+
+inline constexpr std::uint64_t kNoSizeCap = std::numeric_limits<std::uint64_t>::max();
+// Configuration, product, record, description, key and header files: far
+// larger than any real one, small enough to hold in memory. Images and data
+// files have no cap of their own.
+inline constexpr std::uint64_t kSmallFileCap = 64ULL << 20;
+
+// An outside file open for reading (blocking again), with its size at the open.
+struct InputFile {
+    UniqueFd fd;
+    std::uint64_t size = 0;
+};
+
+// Opens path for reading as above; throws InputFileError.
+InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap);
+
+// open(2) of path with flags plus O_NONBLOCK, refused unless it is a regular
+// file, then made blocking again. For a file this system appends to or
+// rewrites in place, so that a FIFO or device in its place neither blocks nor
+// takes the bytes. O_TRUNC is applied only once the file is known to be
+// regular. Throws InputFileError (Open or NotRegular).
+UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
+
+// The whole file, at most cap bytes; throws InputFileError. A file that
+// grows past the cap while it is read is refused too.
+Bytes ReadInputFile(const std::string& path, std::uint64_t cap);
+std::string ReadInputText(const std::string& path, std::uint64_t cap);
+
+// The first count bytes of the file, fewer when it is shorter: for a format
+// of fixed size, whose callers judge a longer file by the byte past it.
+Bytes ReadInputHead(const std::string& path, std::size_t count);
+
+} // namespace SharedDefs

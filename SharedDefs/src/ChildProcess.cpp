@@ -1,0 +1,173 @@
+// The child runner: a forked reaper starts the program in a process group of
+// its own, waits for it and reports its end through a pipe, which the tool
+// waits on against the time limit.
+#include "SharedDefs/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "PollUntil.h"
+#include "SharedDefs/UniqueFd.h"
+
+extern char** environ;
+
+namespace SharedDefs {
+
+namespace {
+
+// The reaper's one report, written in one piece (far below PIPE_BUF).
+struct Report {
+    int kind;
+    int value; // kEnded: a wait status; kStartFailed: an errno
+};
+constexpr int kEnded = 1;
+constexpr int kStartFailed = 2;
+
+// All that the reaper and the program need, made before the fork: after it
+// only async-signal-safe calls are made and nothing is allocated.
+struct Launch {
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+    int reportFd;
+};
+
+void WriteWhole(int fd, const void* data, std::size_t size) {
+    while (::write(fd, data, size) < 0 && errno == EINTR) {
+    }
+}
+
+void Send(int fd, int kind, int value) {
+    const Report r{kind, value};
+    WriteWhole(fd, &r, sizeof r);
+}
+
+// The program's side of the reaper's fork: standard input from /dev/null, no
+// signal blocked, then the program itself. A failed start is told to the
+// reaper through errFd, which the exec closes when it succeeds.
+[[noreturn]] void ProgramMain(const Launch& l, int errFd) {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in >= 0 && (in == STDIN_FILENO || ::dup2(in, STDIN_FILENO) == STDIN_FILENO)) {
+        if (in != STDIN_FILENO) ::close(in);
+        ::execve(l.path, l.argv, l.envp);
+    }
+    const int err = errno;
+    WriteWhole(errFd, &err, sizeof err);
+    ::_exit(127);
+}
+
+// The reaper: leads the program's process group, puts SIGCHLD back to its
+// default in itself (so its wait sees the program end, and the program
+// starts with the default too), starts the program and waits for it. When
+// its own wait fails it reports nothing rather than a made-up status.
+[[noreturn]] void ReaperMain(const Launch& l) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &dfl, nullptr);
+    ::setpgid(0, 0);
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        Send(l.reportFd, kStartFailed, errno);
+        ::_exit(0);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) ProgramMain(l, errPipe[1]);
+    if (pid < 0) {
+        Send(l.reportFd, kStartFailed, errno);
+        ::_exit(0);
+    }
+    ::close(errPipe[1]);
+    int err = 0;
+    ssize_t got;
+    while ((got = ::read(errPipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof err))
+        Send(l.reportFd, kStartFailed, err);
+    else if (waited == pid)
+        Send(l.reportFd, kEnded, status);
+    ::_exit(0);
+}
+
+enum class Got { Report, Eof, Timeout };
+
+// The reaper's report, awaited until the deadline on clock.
+Got AwaitReport(int fd, Report& r, Seconds deadline, Clock& clock) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&r);
+    std::size_t have = 0;
+    while (have < sizeof r) {
+        const int ready = detail::PollUntil(fd, POLLIN, deadline, clock);
+        if (ready == 0) return Got::Timeout;
+        if (ready < 0) return Got::Eof;
+        const ssize_t n = ::read(fd, bytes + have, sizeof r - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Got::Eof;
+        have += static_cast<std::size_t>(n);
+    }
+    return Got::Report;
+}
+
+// The reaper ends right after its report or its kill. A host that ignores
+// SIGCHLD or reaps in a handler leaves nothing to collect (ECHILD).
+void Reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int ChildEnd::ShellStatus() const {
+    if (how == How::Exited) return value;
+    if (how == How::Signaled) return 128 + value;
+    return -1;
+}
+
+ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock) {
+    using How = ChildEnd::How;
+    if (argv.empty()) return {How::StartFailed, EINVAL};
+    std::vector<char*> cargv;
+    for (const std::string& a : argv) {
+        if (a.find('\0') != std::string::npos) return {How::StartFailed, EINVAL};
+        cargv.push_back(const_cast<char*>(a.c_str()));
+    }
+    cargv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {How::StartFailed, errno};
+    UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
+    const Launch launch{cargv[0], cargv.data(), environ, writeEnd.get()};
+    const pid_t reaper = ::fork();
+    if (reaper < 0) return {How::StartFailed, errno};
+    if (reaper == 0) ReaperMain(launch);
+    // Also made here, so that the group exists for a kill whichever of the
+    // two processes runs first.
+    ::setpgid(reaper, reaper);
+    writeEnd.Close();
+
+    Report r{};
+    const Got got = AwaitReport(readEnd.get(), r, clock.Now() + timeLimit, clock);
+    // Past the limit, or with the reaper gone, nobody waits for the program
+    // any more: its group goes.
+    if (got != Got::Report) ::kill(-reaper, SIGKILL);
+    Reap(reaper);
+    if (got == Got::Timeout) return {How::TimedOut, 0};
+    if (got == Got::Eof) return {How::Lost, 0};
+    if (r.kind == kStartFailed) return {How::StartFailed, r.value};
+    if (WIFEXITED(r.value)) return {How::Exited, WEXITSTATUS(r.value)};
+    if (WIFSIGNALED(r.value)) return {How::Signaled, WTERMSIG(r.value)};
+    return {How::Lost, 0};
+}
+
+} // namespace SharedDefs

@@ -1,0 +1,117 @@
+// The child runner: every way a program can end reaches the caller whatever
+// the host does with its signals, standard input is /dev/null, and a program
+// that outlives its time limit is killed with everything it started.
+#include "SharedDefs/ChildProcess.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport/HostSignals.h"
+#include "TestSupport/ManualClock.h"
+#include "TestSupport/TempDir.h"
+
+using SharedDefs::ChildEnd;
+using SharedDefs::RunChild;
+using SharedDefs::Seconds;
+using How = ChildEnd::How;
+using TestSupport::HostSignals;
+using Host = TestSupport::HostSignalState;
+
+namespace {
+
+std::vector<std::string> Sh(const std::string& script) { return {"/bin/sh", "-c", script}; }
+
+// Alive and not a zombie waiting for a parent that does not reap.
+bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return false;
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+TEST(ChildProcess, EveryEndReachesTheCallerWhateverTheHostsSignals) {
+    TestSupport::TempDir dir;
+    const std::string folder = dir.Path();
+    struct Case {
+        std::vector<std::string> argv;
+        How how;
+        int value;
+        int shellStatus;
+    };
+    const Case cases[] = {
+        {Sh("exit 0"), How::Exited, 0, 0},
+        {Sh("exit 1"), How::Exited, 1, 1},
+        {Sh("exit 200"), How::Exited, 200, 200},
+        // The program's own children are waited for as usual: it starts with
+        // SIGCHLD at its default whatever the host had.
+        {Sh("/bin/sh -c 'exit 5'; exit $?"), How::Exited, 5, 5},
+        // Standard input is /dev/null, never the host's.
+        {Sh("[ \"$(readlink /proc/$$/fd/0)\" = /dev/null ]"), How::Exited, 0, 0},
+        // No signal the host blocks stays blocked in the program.
+        {Sh("kill -TERM $$; exit 0"), How::Signaled, SIGTERM, 128 + SIGTERM},
+        // The reaper killed from outside: nobody can tell how the program
+        // ended, and what is left of its group goes.
+        {Sh("kill -KILL $PPID; sleep 30"), How::Lost, 0, -1},
+        {{"/no/such/program"}, How::StartFailed, ENOENT, -1},
+        {{folder}, How::StartFailed, EACCES, -1},
+        {{}, How::StartFailed, EINVAL, -1},
+        {{"/bin/sh", "-c", std::string("exit 0\0", 7)}, How::StartFailed, EINVAL, -1},
+    };
+    for (const Host host : {Host::Default, Host::IgnoresSigchld, Host::ReapsInHandler, Host::BlocksSigterm}) {
+        HostSignals state(host);
+        for (const auto& c : cases) {
+            const std::string what =
+                std::string(TestSupport::Name(host)) + ": " + (c.argv.empty() ? "(no argv)" : c.argv.back());
+            const ChildEnd end = RunChild(c.argv, Seconds(20));
+            EXPECT_EQ(end.how, c.how) << what;
+            EXPECT_EQ(end.value, c.value) << what;
+            EXPECT_EQ(end.ShellStatus(), c.shellStatus) << what;
+        }
+    }
+}
+
+// The limit is measured on the caller's clock; the program and a helper it
+// left running in the background are both killed.
+TEST(ChildProcess, PastTheLimitTheWholeGroupIsKilled) {
+    TestSupport::TempDir dir;
+    const std::string pidFile = dir.Path("helper.pid");
+    for (const Host host : {Host::Default, Host::IgnoresSigchld}) {
+        HostSignals state(host);
+        TestSupport::ManualClock clock;
+        const auto start = std::chrono::steady_clock::now();
+        const ChildEnd end =
+            RunChild(Sh("sleep 30 & echo $! > '" + pidFile + "'; wait; exit 0"), Seconds(1), clock);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(end.how, How::TimedOut) << TestSupport::Name(host);
+        EXPECT_EQ(end.ShellStatus(), -1);
+        EXPECT_EQ(clock.Now(), Seconds(1)) << "the wait ran out on the caller's clock";
+        EXPECT_LT(took, std::chrono::seconds(5));
+
+        std::ifstream in(pidFile);
+        pid_t helper = 0;
+        ASSERT_TRUE(in >> helper) << "the program ran";
+        bool gone = false;
+        for (int i = 0; i < 200 && !gone; ++i) {
+            gone = !Running(helper);
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(gone) << "the background helper " << helper << " outlived the limit";
+    }
+}
+
+TEST(ChildProcess, AProgramThatEndsInTimeLeavesTheClockAlone) {
+    TestSupport::ManualClock clock;
+    const ChildEnd end = RunChild(Sh("exit 7"), Seconds(60), clock);
+    EXPECT_EQ(end.how, How::Exited);
+    EXPECT_EQ(end.value, 7);
+    EXPECT_EQ(clock.Now(), Seconds(0));
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// Outside files: opened without blocking, regular files only, size caps.
+#include "SharedDefs/InputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+
+#include "TestSupport/TempDir.h"
+#include "TestSupport/Fifo.h"
+
+using namespace SharedDefs;
+using TestSupport::TempDir;
+
+namespace {
+
+// The fault a read ends in, or nothing when it succeeds.
+std::optional<InputFault> FaultOf(const std::function<void()>& read, std::string* what = nullptr) {
+    try {
+        read();
+    } catch (const InputFileError& e) {
+        if (what) *what = e.what();
+        return e.fault();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(InputFile, OnlyRegularFilesWithinTheCapAreRead) {
+    TempDir dir;
+    dir.Write("four", "abcd");
+    dir.Write("empty", "");
+    ASSERT_EQ(::symlink(dir.Path("four").c_str(), dir.Path("link").c_str()), 0);
+    TestSupport::MakeFifo(dir.Path("fifo"));
+    ::mkdir(dir.Path("folder").c_str(), 0700);
+    const struct {
+        std::string path;
+        std::uint64_t cap;
+        std::optional<InputFault> fault;
+        const char* says; // in the error text, besides the path
+    } cases[] = {
+        {dir.Path("four"), 4, std::nullopt, ""},
+        {dir.Path("empty"), 0, std::nullopt, ""},
+        {dir.Path("link"), kNoSizeCap, std::nullopt, ""},
+        {dir.Path("four"), 3, InputFault::TooLarge, "larger than 3 bytes"},
+        {dir.Path("missing"), kNoSizeCap, InputFault::Open, "No such file"},
+        {dir.Path("fifo"), kNoSizeCap, InputFault::NotRegular, "a FIFO"},
+        {dir.Path("folder"), kNoSizeCap, InputFault::NotRegular, "a folder"},
+        {"/dev/zero", kNoSizeCap, InputFault::NotRegular, "a character device"},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        std::string bytes;
+        EXPECT_EQ(FaultOf([&] { bytes = ReadInputText(c.path, c.cap); }, &what), c.fault) << c.path;
+        if (!c.fault) {
+            EXPECT_EQ(bytes, c.path.ends_with("empty") ? "" : "abcd");
+            continue;
+        }
+        EXPECT_NE(what.find(c.path), std::string::npos) << what;
+        EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+}
+
+TEST(InputFile, OpenedFileIsBlockingAndSized) {
+    TempDir dir;
+    const std::vector<std::uint8_t> body(100000, 0x5A);
+    InputFile in = OpenInputFile(dir.Write("body", body));
+    EXPECT_EQ(in.size, body.size());
+    EXPECT_EQ(::fcntl(in.fd.get(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(ReadInputFile(dir.Path("body"), body.size()), body);
+}
+
+TEST(InputFile, AppendTargetMustBeRegularAndIsTruncatedOnlyThen) {
+    TempDir dir;
+    const std::string fifo = TestSupport::MakeFifo(dir.Path("fifo"));
+    // No reader: opening for writing fails at once rather than waiting for one.
+    EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_APPEND | O_CREAT); }), InputFault::Open);
+    // With a reader: refused, and nothing is written into it.
+    UniqueFd reader = UniqueFd::Open(fifo, O_RDONLY | O_NONBLOCK);
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_TRUNC | O_CREAT); }), InputFault::NotRegular);
+
+    const std::string rec = dir.Write("rec", "old lines");
+    UniqueFd fd = OpenRegularFile(rec, O_WRONLY | O_TRUNC | O_CREAT);
+    ASSERT_TRUE(fd.valid());
+    EXPECT_EQ(dir.Read("rec"), "");
+    EXPECT_TRUE(OpenRegularFile(dir.Path("new"), O_WRONLY | O_APPEND | O_CREAT).valid());
+}
