@@ -89,6 +89,15 @@ TEST_F(BadInputCli, ABodyTooLargeForTheSizeFieldGetsNoHeader) {
     EXPECT_FALSE(fs::exists(File("system_head.bin")));
 }
 
+TEST_F(BadInputCli, AHeaderThatCannotBeWrittenIsAWriteFailure) {
+    Security("hashtype = 1\n");
+    fs::create_directory(File("system_head.bin"));
+    const auto r = Run("genimghd system");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Says(r, "cannot write header file")) << r.output;
+    EXPECT_TRUE(Says(r, "ret=0x00002401")) << r.output;
+}
+
 TEST_F(BadInputCli, AConfigurationThatDoesNotParseNamesItsLine) {
     tool.Write("bad.ini", "[config]\nlinenum = 1\nthis line has no separator\n");
     const auto r = Run("--cfgfile bad.ini list_com");

@@ -50,7 +50,7 @@ int WriteHeadFile(const char* who, const std::string& path, const ImageHead& hea
     const std::string failure = files::WriteAtomic(path, head.to_bytes());
     if (failure.empty()) return 0;
     ImgLog().logError(StrFormat("%s cannot write header file %s: %s", who, path.c_str(), failure.c_str()));
-    return SharedDefs::FileNotExistErr;
+    return SharedDefs::FileWriteErr;
 }
 
 } // namespace

@@ -92,6 +92,8 @@ constexpr int DevResultNotCodeErr = 0x2204;
 constexpr int ExtRstCmdFailErr = 0x2301;
 constexpr int ExtRstCmdStartErr = 0x2302;
 constexpr int ExtRstCmdTimeoutErr = 0x2303;
+// Files the tool writes: a write failure is told apart from a missing file.
+constexpr int FileWriteErr = 0x2401;
 constexpr int UnknownExceptError = 0x3000;
 
 // A raw device value as a command's result: a value a host reads as a
