@@ -180,6 +180,11 @@ TEST_F(CmdLineProgram, GenkeyThenGenimghdGivesAHeaderThatVerifies) {
 // Under a file-size limit of nothing the key files cannot be written: the
 // program answers like on a full disk and leaves no key and no temporary file.
 TEST_F(CmdLineProgram, FileSizeLimitFailsLikeAFullDisk) {
+#if defined(__SANITIZE_THREAD__)
+    // The ThreadSanitizer runtime keeps its own hand on signals: a program
+    // built with it still dies of SIGXFSZ although main ignores it.
+    GTEST_SKIP() << "SIGXFSZ is not the program's own under ThreadSanitizer";
+#endif
     const auto r = TestSupport::RunShell("cd '" + tool.Path() + "' && ulimit -f 0 && LD_LIBRARY_PATH='" + tool.Path() +
                                          "' ./BurnCore genkey priv.key pub.key");
     EXPECT_EQ(r.status, 1) << r.output;
