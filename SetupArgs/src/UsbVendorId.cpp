@@ -1,16 +1,18 @@
-// USBHwidClass is plain data in SharedDefs; its one operation lives here,
-// beside the hexadecimal reader and the logger it needs.
-#include "SharedDefs/UsbHwid.h"
+#include "SetupArgs/UsbVendorId.h"
 
 #include "CfgLoadLog.h"
 #include "SharedDefs/NumberText.h"
 
-int64_t SharedDefs::USBHwidClass::GetVIDInt() const {
-    const auto n = SharedDefs::ParseNumberText(usb_vid, SharedDefs::kHexText);
-    const bool signedText = usb_vid.find_first_of("+-") != std::string::npos;
+namespace SetupArgs {
+
+std::int64_t GetVIDInt(const SharedDefs::USBHwidClass& hwid) {
+    const auto n = SharedDefs::ParseNumberText(hwid.usb_vid, SharedDefs::kHexText);
+    const bool signedText = hwid.usb_vid.find_first_of("+-") != std::string::npos;
     if (!n || signedText || n->overflow || n->magnitude > 0xFFFFFFFFu) {
-        SetupArgs::ParaLog().logError("GetVIDInt except");
+        ParaLog().logError("GetVIDInt except");
         return 0xFFFFFFFF;
     }
-    return static_cast<int64_t>(n->magnitude);
+    return static_cast<std::int64_t>(n->magnitude);
 }
+
+} // namespace SetupArgs
