@@ -122,7 +122,6 @@ public:
     int GetDldMgrLastErr();
     int EfuseRead(SharedDefs::ParaArgs& args);
     int EfuseBurn(SharedDefs::ParaArgs& args);
-    int EfuseDump(SharedDefs::ParaArgs& args);
     int ExtStorRead(SharedDefs::ParaArgs& args);
     int MemRead(SharedDefs::ParaArgs& args);
     int MemWrite(SharedDefs::ParaArgs& args);
