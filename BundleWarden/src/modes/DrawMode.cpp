@@ -18,10 +18,7 @@ namespace BundleWarden {
 
 int CBundleWarden::PkgPostExtDrawMode(const SharedDefs::ParaArgs& args) {
     if (const int ret = PkgFlagPrereq("PkgPostExtDrawMode", args); ret != 0) return ret;
-    if (!AnyPartLoaded()) {
-        ModLog().logDebug("PkgPostExtDrawMode load stat err");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = LoadedPrereq("PkgPostExtDrawMode"); ret != 0) return ret;
     if (PkgChkRuleOldOrNew(args, 1) == 1) {
         ModLog().logError("PkgPostExtDrawMode failed, new toolver configed, illegal .");
         return SharedDefs::ParameterError;
@@ -101,6 +98,21 @@ int CBundleWarden::DrawSyncAndCheck(const SharedDefs::ParaArgs& args, const char
 bool CBundleWarden::AnyPartLoaded() const {
     return pkginfo.GetPrimLoaded() == 1 || pkginfo.GetPToolVerLoaded() == 1 || pkginfo.GetCargLoaded() == 1 ||
            pkginfo.GetExtSyncRecLoaded() == 1;
+}
+
+int CBundleWarden::LoadedPrereq(const char* op) const {
+    if (AnyPartLoaded()) return 0;
+    ModLog().logDebug(StrFormat("%s load stat err", op));
+    return SharedDefs::ParameterError;
+}
+
+int CBundleWarden::DrMdBl2Coherence(const char* op, bool warn_unloaded) const {
+    if (warn_unloaded && pkginfo.GetPrimLoaded() != 1) ModLog().logWarn(StrFormat("%s GetPrimLoaded 0, err", op));
+    if (pkginfo.bl2_image.valid == 1) {
+        ModLog().logError(StrFormat("%s bl2_image valid, err", op));
+        return SharedDefs::ParameterError;
+    }
+    return 0;
 }
 
 } // namespace BundleWarden
