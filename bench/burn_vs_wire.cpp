@@ -25,6 +25,8 @@
 #include "TestSupport/PortBases.h"
 #include "TestSupport/TempDir.h"
 #include "ToolState.h"
+#include "flows/Flows.h"
+#include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
 
 using namespace BurnCore;
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
     wire = 0;
     bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int ret = line.DownloadBurnOne(*args);
+    Flows::LineFlows flows(line);
+    const int ret = Flows::DownloadBurnOne(flows, *args);
     const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     board.Stop();
     if (ret != 0) {
