@@ -244,6 +244,11 @@ private:
     // 0 when it has; else ParameterError after the debug line
     // "<op> load stat err".
     int LoadedPrereq(const char* op) const;
+    // The checks a post-extract entry makes first: the configuration uses a
+    // package (PkgFlagPrereq), a part of the image-info file is loaded, and
+    // with old_format_only the package is no new-format one (error
+    // "<op> failed, new toolver configed, illegal ."). 0 or ParameterError.
+    int PostExtPrereq(const char* op, const SharedDefs::ParaArgs& args, bool old_format_only) const;
     // The draw-mode coherence check behind the three named ones: ParameterError
     // after "<op> bl2_image valid, err" when the package holds a second
     // bootloader, which draw mode does not take; with warn_unloaded, a package

@@ -58,12 +58,7 @@ int CBundleWarden::PkgPostExtDrawRollMd(const SharedDefs::ParaArgs& args) {
 
 int CBundleWarden::PkgPostExtDrRollProc(const SharedDefs::ParaArgs& args) {
     const char* op = "PkgPostExtDrRollProc";
-    if (const int ret = PkgFlagPrereq(op, args); ret != 0) return ret;
-    if (const int ret = LoadedPrereq("PkgPostExtDrRollProc"); ret != 0) return ret;
-    if (PkgChkRuleOldOrNew(args, 1) == 1) {
-        ModLog().logError("PkgPostExtDrRollProc failed, new toolver configed, illegal .");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = PostExtPrereq(op, args, true); ret != 0) return ret;
     ModLog().log("PkgPostExtDrRollProc Entry");
     return PostExtExtract(args, {op, op, false, true});
 }
