@@ -17,14 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "ArgCopies.h"
-#include "ParaLoadFront.h"
+#include "setup/ArgCopies.h"
+#include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/PortBases.h"
 #include "TestSupport/TempDir.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 #include "flows/Flows.h"
 #include "flows/LineFlows.h"
 #include "line/FlashOperation.h"

@@ -2,8 +2,8 @@
 // the host's objects shared; the per-call moves and the two small checks.
 #include <gtest/gtest.h>
 
-#include "ArgCopies.h"
-#include "ToolState.h"
+#include "setup/ArgCopies.h"
+#include "setup/ToolState.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/TransPara.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "BurnCore/DoMain.h"
-#include "ImageSet.h"
+#include "setup/ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
@@ -18,7 +18,7 @@
 #include "TestSupport/HostSignals.h"
 #include "TestSupport/PackageArgs.h"
 #include "TestSupport/TempDir.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 
 using namespace FrontTest;
 using BurnCore::do_main;

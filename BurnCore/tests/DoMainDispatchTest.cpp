@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/DoMain.h"
-#include "ImageSet.h"
+#include "setup/ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
 #include "TestSupport/TempDir.h"

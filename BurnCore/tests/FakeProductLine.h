@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "LineApi.h"
+#include "setup/LineApi.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Startup.h"
-#include "ToolState.h"
-#include "ConfigServiceDefault.h"
+#include "setup/Startup.h"
+#include "setup/ToolState.h"
+#include "setup/ConfigServiceDefault.h"
 #include "FakeProductLine.h"
 #include "TestSupport/Logging.h"
 #include "SetupArgs/LineConfig.h"

@@ -3,9 +3,9 @@
 // download totals.
 #include <gtest/gtest.h>
 
-#include "FlashSpecImages.h"
+#include "setup/FlashSpecImages.h"
 #include "BurnCore/ImageLookups.h"
-#include "ImageSet.h"
+#include "setup/ImageSet.h"
 #include "Image/ImageConsts.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"

@@ -7,9 +7,9 @@
 
 #include "BurnCore/DoMain.h"
 #include "BurnCore/UserBreak.h"
-#include "CallFrame.h"
-#include "FailureNote.h"
-#include "Utilities.h"
+#include "front/CallFrame.h"
+#include "front/FailureNote.h"
+#include "setup/Utilities.h"
 #include "FrontFakes.h"
 #include "SharedDefs/UserBreak.h"
 

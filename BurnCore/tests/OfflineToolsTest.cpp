@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "BurnCore/ImageLookups.h"
-#include "ImageSet.h"
-#include "OfflineTools.h"
+#include "setup/ImageSet.h"
+#include "front/OfflineTools.h"
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyLoad.h"
 #include "Image/ImageConsts.h"

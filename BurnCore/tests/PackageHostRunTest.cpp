@@ -19,7 +19,7 @@
 #include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 
 namespace fs = std::filesystem;
 using BurnCore::do_main;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "PackageRun.h"
+#include "front/PackageRun.h"
 #include "PackageSamples.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
-#include "RegenCtlBridge.h"
+#include "setup/RegenCtlBridge.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SetupArgs/RegenCfg.h"

@@ -6,9 +6,9 @@
 #include <future>
 #include <thread>
 
-#include "ArgCopies.h"
+#include "setup/ArgCopies.h"
 #include "BurnCore/ImageLookups.h"
-#include "ParaLoadFront.h"
+#include "setup/ParaLoadFront.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "ToolSetupFakes.h"
 

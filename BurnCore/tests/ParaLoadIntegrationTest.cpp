@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "BurnCore/ImageLookups.h"
-#include "ParaLoadFront.h"
+#include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"

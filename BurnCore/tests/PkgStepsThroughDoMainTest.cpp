@@ -9,7 +9,7 @@
 #include <string>
 
 #include "BurnCore/DoMain.h"
-#include "ConfigServiceDefault.h"
+#include "setup/ConfigServiceDefault.h"
 #include "FrontFakes.h"
 #include "PackageSamples.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PortEnumerator.h"
+#include "setup/PortEnumerator.h"
 #include "BurnCore/PortFilter.h"
 #include "TestSupport/TempDir.h"
 

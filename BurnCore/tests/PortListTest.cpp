@@ -2,7 +2,7 @@
 // of them held by a line's port object.
 #include <gtest/gtest.h>
 
-#include "PortList.h"
+#include "setup/PortList.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/PtyPair.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BurnCore/DoMain.h"
-#include "Startup.h"
+#include "setup/Startup.h"
 #include "Journal/LogMgr.h"
 #include "TestSupport/Logging.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ConfigService.h"
-#include "ToolState.h"
+#include "setup/ConfigService.h"
+#include "setup/ToolState.h"
 #include "FakeProductLine.h"
 #include "TestSupport/Logging.h"
 #include "SetupArgs/ConfChange.h"

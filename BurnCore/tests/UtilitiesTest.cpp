@@ -1,7 +1,7 @@
 // FatalError and the number converters.
 #include <gtest/gtest.h>
 
-#include "Utilities.h"
+#include "setup/Utilities.h"
 
 using namespace BurnCore;
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "../FailureNote.h"
+#include "front/FailureNote.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"

@@ -3,7 +3,7 @@
 // storage or by type, and "Burn OK!" or the device-loss decision.
 #include <tuple>
 
-#include "../CallFrame.h"
+#include "front/CallFrame.h"
 #include "BurnConnect.h"
 #include "ConnectSequence.h"
 #include "Flows.h"

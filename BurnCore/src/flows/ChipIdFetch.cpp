@@ -1,6 +1,6 @@
 // The chip id read through the loader's misc fetch, its text form, and the
 // answer text written into the host's wrap-call record.
-#include "../CallFrame.h"
+#include "front/CallFrame.h"
 #include "Flows.h"
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/LpcConsts.h"

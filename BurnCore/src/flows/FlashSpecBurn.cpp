@@ -1,7 +1,7 @@
 // The flash-specific lists at the end of a whole-set burn. Only the CP
 // system image is routed: into the CP flash when the CP list holds it, into
 // the AP flash when the AP list does.
-#include "../FlashSpecImages.h"
+#include "setup/FlashSpecImages.h"
 #include "Flows.h"
 #include "ImageBurnStep.h"
 #include "Image/ImageConsts.h"

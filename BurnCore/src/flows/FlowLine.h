@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "ImageSet.h"
+#include "setup/ImageSet.h"
 #include "Journal/LogMgr.h"
 #include "SharedDefs/ParaArgs.h"
 

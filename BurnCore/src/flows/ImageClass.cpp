@@ -1,6 +1,6 @@
 #include "ImageClass.h"
 
-#include "../FlashSpecImages.h"
+#include "setup/FlashSpecImages.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"

@@ -1,6 +1,6 @@
 #include "SingleOps.h"
 
-#include "../CallFrame.h"
+#include "front/CallFrame.h"
 #include "BurnConnect.h"
 #include "Flows.h"
 #include "LoaderCalls/FetchCells.h"

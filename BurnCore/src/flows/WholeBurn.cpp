@@ -1,6 +1,6 @@
 // The whole-set burn on one line: port, image option checks, connect, the
 // main image sequence, then "Burn OK!" or the device-loss decision.
-#include "../CallFrame.h"
+#include "front/CallFrame.h"
 #include "BurnConnect.h"
 #include "ConnectSequence.h"
 #include "Flows.h"

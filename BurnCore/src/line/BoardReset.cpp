@@ -7,7 +7,7 @@
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 #include "line/LineControl.h"
 
 namespace BurnCore {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "ProductLine.h"
-#include "Utilities.h"
+#include "setup/Utilities.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {

@@ -4,7 +4,7 @@
 // image set, so callers decide which snapshot they read.
 #include <cstdint>
 
-#include "ImageSet.h"
+#include "setup/ImageSet.h"
 #include "Image/ImageInfo.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/ParaArgs.h"

@@ -5,11 +5,11 @@
 // Lines live as long as the registry, so the line looked up stays valid.
 #include <mutex>
 
-#include "CallFrame.h"
+#include "front/CallFrame.h"
 #include "BurnCore/ImageLookups.h"
 #include "ProductLine.h"
-#include "ToolState.h"
-#include "Utilities.h"
+#include "setup/ToolState.h"
+#include "setup/Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace BurnCore {

@@ -5,10 +5,10 @@
 
 #include <exception>
 
-#include "CallFrame.h"
-#include "Startup.h"
-#include "ToolState.h"
-#include "Utilities.h"
+#include "front/CallFrame.h"
+#include "setup/Startup.h"
+#include "setup/ToolState.h"
+#include "setup/Utilities.h"
 
 namespace BurnCore {
 

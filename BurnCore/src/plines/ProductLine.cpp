@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
-#include "PackageRun.h"
-#include "ToolState.h"
-#include "TopThreadMsg.h"
-#include "Utilities.h"
+#include "front/PackageRun.h"
+#include "setup/ToolState.h"
+#include "front/TopThreadMsg.h"
+#include "setup/Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "LineApi.h"
+#include "setup/LineApi.h"
 #include "RegistryLine.h"
 #include "BurnCore/LineStatus.h"
 #include "SharedDefs/Bytes.h"

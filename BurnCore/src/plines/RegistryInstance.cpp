@@ -3,8 +3,8 @@
 
 #include "FlashLineOne.h"
 #include "ProductLine.h"
-#include "Startup.h"
-#include "ToolState.h"
+#include "setup/Startup.h"
+#include "setup/ToolState.h"
 #include "BurnCore/LineStatus.h"
 
 namespace BurnCore {

@@ -2,8 +2,8 @@
 
 #include "DldTotals.h"
 #include "ProductLine.h"
-#include "ToolState.h"
-#include "TopThreadMsg.h"
+#include "setup/ToolState.h"
+#include "front/TopThreadMsg.h"
 #include "Journal/LogMgr.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"

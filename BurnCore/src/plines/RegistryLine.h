@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "ImageSet.h"
-#include "LineApi.h"
+#include "setup/ImageSet.h"
+#include "setup/LineApi.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/ParaArgs.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <map>
 
-#include "ArgCopies.h"
+#include "setup/ArgCopies.h"
 #include "BurnCore/ImageLookups.h"
-#include "ParaLoadFront.h"
+#include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -18,7 +18,7 @@
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 #include "line/FlashOperation.h"
 #include "line/ImageDld.h"
 

@@ -14,7 +14,7 @@
 
 #include "BurnCore/DoMain.h"
 #include "BurnCore/LineStatus.h"
-#include "ParaLoadFront.h"
+#include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -23,7 +23,7 @@
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 
 namespace {
 

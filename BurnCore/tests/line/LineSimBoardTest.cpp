@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Image/ImageInfo.h"
-#include "ImageSet.h"
+#include "setup/ImageSet.h"
 #include "LineTestKit.h"
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/LpcConsts.h"
@@ -16,7 +16,7 @@
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
-#include "ToolState.h"
+#include "setup/ToolState.h"
 
 using namespace LineTest;
 using BurnCore::AgDownloadStatus;

@@ -9,7 +9,7 @@
 
 #include "FakeProductLine.h"
 #include "RegistryFakes.h"
-#include "TopThreadMsg.h"
+#include "front/TopThreadMsg.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace PlinesTest {

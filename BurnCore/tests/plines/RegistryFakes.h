@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolState.h"
+#include "setup/ToolState.h"
 #include "plines/ProductLine.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"

@@ -1,0 +1,261 @@
+// The command line: parser, set-up steps, subcommand dispatch and exit status.
+#include "BurnCore/CmdLine.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "setup/ArgCopies.h"
+#include "front/BreakSignal.h"
+#include "front/OfflineTools.h"
+#include "front/PackageRun.h"
+#include "setup/ParaLoadFront.h"
+#include "setup/PortList.h"
+#include "setup/Startup.h"
+#include "setup/Utilities.h"
+#include "front/Commands.h"
+#include "BurnCore/DoMain.h"
+#include "Journal/ExceptionHook.h"
+#include "Journal/LogMgr.h"
+#include "SharedDefs/NumberText.h"
+#include "SharedDefs/StrFormat.h"
+
+namespace BurnCore {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+namespace {
+
+// A decimal integer: blanks around, an optional sign, digits with single
+// underscores between them.
+std::int64_t DecimalInt(const std::string& text) {
+    static const SharedDefs::NumberSyntax decimal{
+        .base = 10, .prefixes = "", .underscores = true, .leadingZeros = true, .blanks = " \t"};
+    const auto n = SharedDefs::ParseNumberText(text, decimal);
+    const auto value = n ? n->Int64() : std::nullopt;
+    if (!value) throw std::invalid_argument("invalid decimal integer: " + text);
+    return *value;
+}
+
+using Converter = std::function<std::int64_t(const std::string&)>;
+
+// Refuses, as a usage error, a value its conversion refuses.
+CLI::Validator Converts(Converter conv) {
+    return CLI::Validator(
+        [conv](std::string& value) -> std::string {
+            try {
+                conv(value);
+                return {};
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        },
+        "");
+}
+
+// The offline subcommands, by name; the parser's other six are the device
+// commands below.
+using Operation = std::function<int(ParaArgs&)>;
+
+const Operation& OfflineOperation(const std::string& name) {
+    static const std::map<std::string, Operation> operations{
+        {"list_com",
+         [](ParaArgs&) {
+             list_com(StartupPortList());
+             return 0;
+         }},
+        {"genkey",
+         [](ParaArgs& a) {
+             // Only two key file names come from the command line: a
+             // key-union configuration writes its one file under the first.
+             if (a.use_key_union == 1) a.gkeyfile = a.gprivkeyfile;
+             return BurnCore::genkey(a);
+         }},
+        {"otpbuilder", [](ParaArgs& a) { return otpbuilder(a); }},
+        {"genimghd", [](ParaArgs& a) { return genimghd(a); }},
+        {"genkeycsrc", [](ParaArgs& a) { return genkeycsrc(a); }},
+        {"pkg2img", [](ParaArgs& a) { return PackageRunFromCli(a); }},
+    };
+    return operations.at(name);
+}
+
+// The single-board subcommands: each runs as the host command of the same
+// name on the line of --lineid, through the same per-line frame, with the
+// command line's per-call fields.
+const char* const DeviceCommands[] = {"burn", "burnone", "burnag", "flasherase", "efuseburn", "efuseread"};
+
+bool IsDeviceCommand(const std::string& name) {
+    for (const char* d : DeviceCommands)
+        if (name == d) return true;
+    return false;
+}
+
+SharedDefs::CmdArgs DeviceCmdArgs(const ParaArgs& a, const std::string& name) {
+    SharedDefs::CmdArgs c;
+    c.lineid = a.lineid;
+    c.cli_flag = 1;
+    // Only a port named on the command line replaces the line's own.
+    c.cli_port = a.cli_port;
+    c.skipconnect = a.skipconnect;
+    if (name == "burnone") c.imgtype = a.imgtype;
+    if (name == "flasherase") {
+        c.memaddr = a.memaddr;
+        c.memlen = a.memlen;
+    }
+    if (name == "efuseburn") c.efusebin = a.efusebin;
+    if (name == "efuseread") c.efuserbf = a.efuserbf;
+    return c;
+}
+
+struct CliValues {
+    std::string baud = DEFAULT_BAUD;
+    std::string verbose = "0", skipconnect = "0", lineid = "0";
+    std::string memaddr, memlen;
+};
+
+CLI::App* AddSub(CLI::App& app, const char* name, const char* help) {
+    return app.add_subcommand(name, help)->group("Run flash -h for additional help");
+}
+
+} // namespace
+
+CliParse ParseCommandLine(int argc, const char* const argv[]) {
+    CliParse out;
+    ParaArgs& a = out.args;
+    CliValues v;
+
+    CLI::App app("BurnCore", "BurnCore");
+    const auto autoInt = Converts(arg_auto_int);
+    const auto decimal = Converts(DecimalInt);
+    // Addresses and lengths: hexadecimal, refused when negative or above 32 bits.
+    const auto hexWord = Converts(StringToAddrLen);
+
+    a.port = DEFAULT_PORT;
+    auto* portOpt = app.add_option("-p,--port", a.port, "Serial port device")->capture_default_str();
+    app.add_option("-b,--baud", v.baud, "Serial port baud rate used when flashing/reading")
+        ->capture_default_str()
+        ->type_name("INT")
+        ->check(autoInt);
+    app.add_option("-v,--verbose", v.verbose, "verbose mode")->capture_default_str()->type_name("INT")->check(decimal);
+    app.add_option("--cfgfile", a.cfgfile, "the file set as cfg file");
+    app.add_option("--skipconnect", v.skipconnect, "skip agentboot download, forward to command")
+        ->capture_default_str()
+        ->type_name("INT")
+        ->check(decimal);
+    app.add_option("--lineid", v.lineid, "specify line number to download")
+        ->capture_default_str()
+        ->type_name("INT")
+        ->check(decimal);
+    app.require_subcommand(0, 1);
+
+    AddSub(app, "list_com", "list all useful com ports.");
+    auto* erase = AddSub(app, "flasherase", "erase flash data by specify erase addr and size");
+    erase->add_option("memaddr", v.memaddr, "mem erase address")->required()->type_name("HEX")->check(hexWord);
+    erase->add_option("memlen", v.memlen, "mem erase len")->required()->type_name("HEX")->check(hexWord);
+    AddSub(app, "burn", "burn the binary file \"bootloader\" and \"system\" to flash memory");
+    AddSub(app, "burnone", "burn one binary file \"flexfile\" to flash memory")
+        ->add_option("imgtype", a.imgtype, "burn type of image")
+        ->required();
+    AddSub(app, "burnag", "download the agentboot file to sram");
+    auto* genkeySub = AddSub(app, "genkey", "gen security key file ");
+    genkeySub->add_option("gprivkeyfile", a.gprivkeyfile, "Generate security private key for image sign ")
+        ->required();
+    genkeySub->add_option("gpubkeyfile", a.gpubkeyfile, "Generate security public key for image verify")
+        ->required();
+    auto* otp = AddSub(app, "otpbuilder", "efuse config file check and generate bin");
+    otp->add_option("-s,--xsdfile", a.xsdfile, "input xsdfile for schema check")->capture_default_str();
+    otp->add_option("-m,--xmlfile", a.xmlfile, "input xsdfile to be checked and gen bin data ")
+        ->capture_default_str();
+    otp->add_option("-o,--outfile", a.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
+    AddSub(app, "efuseburn", "burn the efuse bits")->add_option("efusebin", a.efusebin, "efuse bin file")->required();
+    AddSub(app, "efuseread", "read the efuse bits")
+        ->add_option("--efuserbf", a.efuserbf, "efuse bin file readback")
+        ->capture_default_str();
+    AddSub(app, "genimghd", "generate image head bin file from bootloader.bin or system.bin")
+        ->add_option("imgtype", a.imgtype, "type of image uesd to generate image head")
+        ->required();
+    auto* csrc = AddSub(app, "genkeycsrc", "generate key c source file from keyfile");
+    csrc->add_option("--input", a.input, "input security key pem file");
+    csrc->add_option("--output", a.output, "output key c source file")->capture_default_str();
+    AddSub(app, "pkg2img", "generate image file from package");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        out.exitStatus = app.exit(e);
+        return out;
+    } catch (const CLI::CallForAllHelp& e) {
+        out.exitStatus = app.exit(e);
+        return out;
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        out.exitStatus = 2;
+        return out;
+    }
+
+    const auto chosen = app.get_subcommands();
+    if (chosen.empty()) {
+        std::cout << app.help();
+        out.exitStatus = 1;
+        return out;
+    }
+    out.operation = chosen.front()->get_name();
+    a.cli_flag = 1;
+    if (portOpt->count() > 0) a.cli_port = a.port;
+    // The checks above accepted every text, so the conversions succeed.
+    a.baud = arg_auto_int(v.baud);
+    a.verbose = DecimalInt(v.verbose);
+    a.skipconnect = DecimalInt(v.skipconnect);
+    a.lineid = DecimalInt(v.lineid);
+    if (!v.memaddr.empty()) a.memaddr = StringToAddrLen(v.memaddr);
+    if (!v.memlen.empty()) a.memlen = StringToAddrLen(v.memlen);
+    return out;
+}
+
+int main(int argc, const char* const argv[]) {
+    CliParse parsed = ParseCommandLine(argc, argv);
+    if (parsed.exitStatus) throw CliExit{*parsed.exitStatus};
+
+    auto args = std::make_shared<ParaArgs>(std::move(parsed.args));
+    if (!args->cfgfile.empty()) {
+        if (const int ret = SetTopCfgFile(args->cfgfile)) return ret;
+    }
+    Journal::LogMgr::SetEmbedExeFormat(args->verbose);
+    // Loads the configuration onto the record (the run carries its own
+    // load-step record) and builds the image set from it.
+    GetCopyFromLdCallArgs(*args, SharedDefs::CmdArgs{});
+    if (const int ret = LoadParaToArgs(args)) return ret;
+
+    if (IsDeviceCommand(parsed.operation)) {
+        SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);
+        CatchInterruptAsBreak();
+        return do_main(parsed.operation, cmdargs);
+    }
+    // The loaded record stays as loaded; the operation runs on a copy.
+    ParaArgs opArgs = *args;
+    if (opArgs.skipconnect != 0) opArgs.agskip = opArgs.skipconnect;
+    return OfflineOperation(parsed.operation)(opArgs);
+}
+
+int _main(int argc, const char* const argv[]) {
+    try {
+        EnsureStarted();
+        const int ret = main(argc, argv);
+        if (ret != 0) Log().logError(StrFormat("command line finished, ret=0x%08x", static_cast<unsigned>(ret)));
+        return ret == 0 ? 0 : 1;
+    } catch (const CliExit& e) {
+        return e.status;
+    } catch (const FatalError& e) {
+        Log().logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+        return 2;
+    } catch (...) {
+        Log().logError(StrFormat("command line except, %s",
+                                 Journal::DescribeException(std::current_exception()).c_str()));
+        return 1;
+    }
+}
+
+} // namespace BurnCore

@@ -1,0 +1,155 @@
+// The per-line command frame shared by every device command, and the small
+// helpers of the per-call state.
+#include <cstdio>
+
+#include "setup/ArgCopies.h"
+#include "setup/ToolState.h"
+#include "setup/Utilities.h"
+#include "front/CallFrame.h"
+#include "front/FailureNote.h"
+#include "Journal/ExceptionHook.h"
+#include "LoaderCalls/LpcConsts.h"
+#include "SetupArgs/LineConfig.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
+
+namespace BurnCore {
+
+using SharedDefs::StrFormat;
+
+CallCtx::CallCtx(std::string cmd_, SharedDefs::CmdArgs& cmdargs_)
+    : cmd(std::move(cmd_)), cmdargs(cmdargs_), tTopThreadMsg(ModName, cmdargs_.lineid.value_or(NoLineId)),
+      tProductLine(ToolState::Instance().ProductLine()) {}
+
+std::string FailedText(const std::string& name, int ret) {
+    return StrFormat("%s failed, ret=0x%08x", name.c_str(), static_cast<unsigned>(ret));
+}
+
+std::string ExceptText(const std::string& name, int ret) {
+    return StrFormat("%s except, ret=0x%08x", name.c_str(), static_cast<unsigned>(ret));
+}
+
+void PrintFailure(std::exception_ptr failure) {
+    std::fprintf(stderr, "%s\n", Journal::DescribeException(failure).c_str());
+    std::fflush(stderr);
+}
+
+bool LineIdOutOfRange(std::int64_t lineid, const SharedDefs::ParaArgs& args) {
+    if (lineid < 0) return true;
+    if (!args.lineconfig || !args.lineconfig->linenum) return true;
+    return lineid >= *args.lineconfig->linenum;
+}
+
+LineClaim::~LineClaim() {
+    try {
+        pl.UnLockLine(tLine);
+    } catch (...) {
+        // The release absorbs its own failures; nothing may leave a destructor.
+    }
+}
+
+namespace {
+
+// An invalid value (the failure kind of number conversions): detect logs it,
+// the others only print its text.
+void ValueError(const LineCmd& cmd, const std::exception& e) {
+    if (cmd.valueErrorLogged) {
+        Log().logCritical(StrFormat("\n A value error occurred: %s", e.what()));
+    } else {
+        std::printf("%s\n", e.what());
+        std::fflush(stdout);
+    }
+}
+
+// The catch-all around the line operation: the result the command answers
+// for a failure, with the lines and console output of its kind.
+int FailureResult(const TopThreadMsg& msg, const LineCmd& cmd, std::exception_ptr failure) {
+    const int ret = SharedDefs::LineExceptError;
+    if (cmd.threeKinds) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::invalid_argument& e) {
+            ValueError(cmd, e);
+            return ret;
+        } catch (const std::out_of_range& e) {
+            ValueError(cmd, e);
+            return ret;
+        } catch (const FatalError& e) {
+            Log().logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+            return ret;
+        } catch (...) {
+        }
+    }
+    msg.logError(ExceptText(cmd.msgName, ret));
+    if (cmd.trace) PrintFailure(failure);
+    return ret;
+}
+
+// The command's result for what the line operation answered. Result codes
+// pass unchanged; the values a host would misread get a code of their own:
+// a loader command's refusal (NACK, 1) and any negative value. The raw value
+// stays where the operation reported it (its log lines, the image's error
+// value, the failure note).
+int CommandResult(int raw) {
+    if (raw == 0) return 0;
+    if (raw == LoaderCalls::NACK) return SharedDefs::LPCmdNackErr;
+    return SharedDefs::AsFailureCode(raw, SharedDefs::DevResultNotCodeErr);
+}
+
+} // namespace
+
+int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const LineOp& op,
+                 const PostStep& post) {
+    const auto& msg = ctx.tTopThreadMsg;
+    const std::int64_t lineid = ctx.LineIdArg();
+    // A break asked for while no command ran is none of this one's concern.
+    SharedDefs::ResetUserBreak();
+
+    // Before the first successful load there is nothing to work on.
+    std::shared_ptr<SharedDefs::ParaArgs> copy;
+    if (const int rc = GetDevCopyFromPLArgs(copy)) {
+        msg.logError(FailedText(cmd.msgName, rc));
+        return rc;
+    }
+    SharedDefs::ParaArgs& args = *copy;
+    args.LineId = lineid;
+    if (prep) {
+        if (const int refused = prep(args)) return refused;
+    }
+    GetCopyFromCmdArgs(args, ctx.cmdargs);
+    if (post) post(args);
+
+    if (LineIdOutOfRange(lineid, args)) {
+        msg.logError(FailedText(cmd.msgName, SharedDefs::LineNoNumError));
+        return SharedDefs::LineNoNumError;
+    }
+    auto& pl = *ctx.tProductLine;
+    const std::shared_ptr<FlashLineApi> tLine = pl.GetLineById(args.LineId);
+    if (!tLine) {
+        msg.logError(FailedText(cmd.msgName, SharedDefs::LineNotExistError));
+        return SharedDefs::LineNotExistError;
+    }
+    if (pl.TryLockLine(*tLine) != 0) {
+        msg.logError(FailedText(cmd.msgName, SharedDefs::LineBusyError));
+        return SharedDefs::LineBusyError;
+    }
+
+    int ret = 0;
+    TakeFailureNote(); // a note of an earlier command is no concern of this one
+    {
+        LineClaim claim(pl, *tLine);
+        try {
+            ret = CommandResult(op(*tLine, args));
+            if (ret != 0) msg.logError(FailedText(cmd.msgName, ret));
+            else if (!cmd.finishText.empty()) msg.log(cmd.finishText);
+        } catch (...) {
+            ret = FailureResult(msg, cmd, std::current_exception());
+        }
+    }
+    if (cmd.unlockFinishLine) msg.logError("tProductLine.UnLockLine finish");
+    if (auto note = TakeFailureNote(); note && ret != 0) msg.logError(*note);
+    return ret;
+}
+
+} // namespace BurnCore
