@@ -54,14 +54,15 @@ protected:
     ~ProbeLine() override { RestoreTraceSwitches(); }
 
     static void RestoreTraceSwitches() {
-        RomProbe::TraceCmdFlag = 0;
-        RomProbe::TraceRspData = 0;
-        RomProbe::TraceSendData = 0;
-        RomProbe::TraceTimeFlag = 1;
-        RomProbe::TraceCfgRawData = 1;
-        RomProbe::TraceDeltaTimeFlag = 1;
-        RomProbe::TraceMsgEnable = 0;
-        RomProbe::TracePreambleDisable = 0;
+        auto& t = RomProbe::Trace();
+        t.TraceCmdFlag = 0;
+        t.TraceRspData = 0;
+        t.TraceSendData = 0;
+        t.TraceTimeFlag = 1;
+        t.TraceCfgRawData = 1;
+        t.TraceDeltaTimeFlag = 1;
+        t.TraceMsgEnable = 0;
+        t.TracePreambleDisable = 0;
     }
 
     // Clock time since the test began, in seconds.
