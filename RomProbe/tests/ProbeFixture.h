@@ -53,17 +53,8 @@ protected:
     }
     ~ProbeLine() override { RestoreTraceSwitches(); }
 
-    static void RestoreTraceSwitches() {
-        auto& t = RomProbe::Trace();
-        t.TraceCmdFlag = 0;
-        t.TraceRspData = 0;
-        t.TraceSendData = 0;
-        t.TraceTimeFlag = 1;
-        t.TraceCfgRawData = 1;
-        t.TraceDeltaTimeFlag = 1;
-        t.TraceMsgEnable = 0;
-        t.TracePreambleDisable = 0;
-    }
+    // Only TraceTimeFlag, TraceCfgRawData and TraceDeltaTimeFlag on.
+    static void RestoreTraceSwitches() { RomProbe::Trace().SetMask(0x38); }
 
     // Clock time since the test began, in seconds.
     double Elapsed() const { return clock.Now().count(); }
