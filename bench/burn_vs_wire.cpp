@@ -22,8 +22,11 @@
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/PortBases.h"
 #include "TestSupport/TempDir.h"
 #include "ToolState.h"
+#include "flows/Flows.h"
+#include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
 
 using namespace BurnCore;
@@ -33,24 +36,11 @@ namespace {
 
 // Forwards to a real port and adds up each transfer's time on the wire at
 // the rate the port runs at.
-class WireTimedPort final : public SharedDefs::SerialPort {
+class WireTimedPort final : public TestSupport::ForwardingPort {
 public:
     WireTimedPort(std::unique_ptr<SharedDefs::SerialPort> p, double& wireSeconds, std::uint64_t& bytes)
         : port(std::move(p)), wire(wireSeconds), count(bytes) {}
 
-    void SetPortName(const std::string& name) override { port->SetPortName(name); }
-    std::string GetPortName() const override { return port->GetPortName(); }
-    void SetBaudRate(int baud) override { port->SetBaudRate(baud); }
-    int GetBaudRate() const override { return port->GetBaudRate(); }
-    void SetTimeout(Seconds t) override { port->SetTimeout(t); }
-    Seconds GetTimeout() const override { return port->GetTimeout(); }
-    void SetDTR(bool a) override { port->SetDTR(a); }
-    void SetRTS(bool a) override { port->SetRTS(a); }
-    bool GetDTR() const override { return port->GetDTR(); }
-    bool GetRTS() const override { return port->GetRTS(); }
-    void Open() override { port->Open(); }
-    void Close() override { port->Close(); }
-    bool IsOpen() const override { return port->IsOpen(); }
     std::vector<std::uint8_t> Read(std::size_t n) override {
         auto got = port->Read(n);
         Add(got.size());
@@ -61,13 +51,9 @@ public:
         Add(n);
         return n;
     }
-    std::size_t InWaiting() override { return port->InWaiting(); }
-    std::size_t OutWaiting() override { return port->OutWaiting(); }
-    void FlushInput() override { port->FlushInput(); }
-    void FlushOutput() override { port->FlushOutput(); }
-    void Drain() override { port->Drain(); }
 
 private:
+    SharedDefs::SerialPort& Target() const override { return *port; }
     void Add(std::size_t n) {
         count += n;
         wire += static_cast<double>(n) * 10.0 / port->GetBaudRate();
@@ -139,7 +125,8 @@ int main(int argc, char** argv) {
     wire = 0;
     bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int ret = line.DownloadBurnOne(*args);
+    Flows::LineFlows flows(line);
+    const int ret = Flows::DownloadBurnOne(flows, *args);
     const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     board.Stop();
     if (ret != 0) {

@@ -41,7 +41,7 @@ printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 cp "$repo/config/config.ini" "$tool/config.ini"
 name_keys_and_bodies "$tool/config.ini"
 
-burncore() { (cd "$tool" && LD_LIBRARY_PATH="$tool" ./BurnCore "$@"); }
+burncore() { (cd "$tool" && ./BurnCore "$@"); }
 burncore --cfgfile config.ini genkey bl_priv.key bl_pub.key >/dev/null 2>&1
 burncore --cfgfile config.ini genkey app_priv.key app_pub.key >/dev/null 2>&1
 
@@ -74,7 +74,7 @@ best() {
 }
 
 cd "$tool"
-read -r g_t g_m < <(LD_LIBRARY_PATH="$tool" best ./BurnCore --cfgfile config.ini genimghd "$imgtype")
+read -r g_t g_m < <(best ./BurnCore --cfgfile config.ini genimghd "$imgtype")
 ls "$tool"/*_head.bin >/dev/null 2>&1 || { echo "genimghd wrote no header file" >&2; exit 1; }
 read -r o_t o_m < <(best openssl dgst -sha256 "$body")
 

@@ -91,7 +91,7 @@ run() {
   done
   config "${lines[@]}" > "$tool/config.ini"
   local out
-  out=$(cd "$tool" && LD_LIBRARY_PATH="$bin" "$bin/linehost" --cfgfile "$tool/config.ini" --lines "$n" \
+  out=$(cd "$tool" && "$bin/linehost" --cfgfile "$tool/config.ini" --lines "$n" \
           --tooldir "$tool" --log "$work/linehost$n.log" --poll-ms 50) || {
     echo "$out" | tail -n "$((n + 2))" >&2
     echo "linehost failed with $n lines (log: $work/linehost$n.log)" >&2

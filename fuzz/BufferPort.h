@@ -13,6 +13,7 @@
 
 #include "SharedDefs/Clock.h"
 #include "SharedDefs/SerialPort.h"
+#include "TestSupport/PortBases.h"
 
 namespace Fuzz {
 
@@ -28,43 +29,24 @@ private:
     SharedDefs::Seconds now{0};
 };
 
-class BufferPort final : public SharedDefs::SerialPort {
+class BufferPort final : public TestSupport::StubPort {
 public:
-    explicit BufferPort(std::span<const std::uint8_t> input) : input(input) {}
+    explicit BufferPort(std::span<const std::uint8_t> input) : StubPort("fuzz", SharedDefs::Seconds(1)), input(input) {}
 
     // Bytes handed out so far.
     std::size_t Consumed() const { return pos; }
 
-    void SetPortName(const std::string&) override {}
-    std::string GetPortName() const override { return "fuzz"; }
-    void SetBaudRate(int) override {}
-    int GetBaudRate() const override { return 115200; }
-    void SetTimeout(SharedDefs::Seconds t) override { timeout = t; }
-    SharedDefs::Seconds GetTimeout() const override { return timeout; }
-    void SetDTR(bool) override {}
-    void SetRTS(bool) override {}
-    bool GetDTR() const override { return false; }
-    bool GetRTS() const override { return false; }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
     std::vector<std::uint8_t> Read(std::size_t n) override {
         const std::size_t take = std::min(n, input.size() - pos);
         std::vector<std::uint8_t> out(input.begin() + pos, input.begin() + pos + take);
         pos += take;
         return out;
     }
-    std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
     std::size_t InWaiting() override { return input.size() - pos; }
-    std::size_t OutWaiting() override { return 0; }
-    void FlushInput() override {}
-    void FlushOutput() override {}
-    void Drain() override {}
 
 private:
     std::span<const std::uint8_t> input;
     std::size_t pos = 0;
-    SharedDefs::Seconds timeout{1};
 };
 
 } // namespace Fuzz

@@ -8,6 +8,7 @@
 #include "RomProbe/RomProbeCls.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/PortBases.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,24 +23,13 @@ using SharedDefs::Seconds;
 namespace {
 
 // Releases chunk bytes of the stream each time a read waited out its timeout.
-class FeedPort final : public SharedDefs::SerialPort {
+class FeedPort final : public TestSupport::StubPort {
 public:
     FeedPort(SharedDefs::Clock& clock, const std::uint8_t* data, std::size_t size, std::size_t chunk)
-        : clock(clock), stream(data, data + size), chunk(chunk) { Release(); }
+        : StubPort("feed", Seconds(1)), clock(clock), stream(data, data + size), chunk(chunk) {
+        Release();
+    }
 
-    void SetPortName(const std::string&) override {}
-    std::string GetPortName() const override { return "feed"; }
-    void SetBaudRate(int) override {}
-    int GetBaudRate() const override { return 115200; }
-    void SetTimeout(Seconds t) override { timeout = t; }
-    Seconds GetTimeout() const override { return timeout; }
-    void SetDTR(bool) override {}
-    void SetRTS(bool) override {}
-    bool GetDTR() const override { return false; }
-    bool GetRTS() const override { return false; }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
     Bytes Read(std::size_t n) override {
         if (input.size() < n) {
             clock.SleepFor(timeout);
@@ -50,12 +40,8 @@ public:
         input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(take));
         return out;
     }
-    std::size_t Write(std::span<const std::uint8_t> d) override { return d.size(); }
     std::size_t InWaiting() override { return input.size(); }
-    std::size_t OutWaiting() override { return 0; }
     void FlushInput() override { input.clear(); }
-    void FlushOutput() override {}
-    void Drain() override {}
 
 private:
     void Release() {
@@ -68,7 +54,6 @@ private:
     SharedDefs::Clock& clock;
     Bytes stream, input;
     std::size_t chunk, pos = 0;
-    Seconds timeout{1};
 };
 
 } // namespace

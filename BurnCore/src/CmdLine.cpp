@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <map>
 
 #include "ArgCopies.h"
 #include "BreakSignal.h"
@@ -18,7 +19,6 @@
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
-#include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -56,12 +56,12 @@ CLI::Validator Converts(Converter conv) {
         "");
 }
 
-// The subcommands that run here, by name. The others are parsed but not
-// carried out: the command line answers them with a message.
+// The offline subcommands, by name; the parser's other six are the device
+// commands below.
 using Operation = std::function<int(ParaArgs&)>;
 
-const Operation* FindOperation(const std::string& name) {
-    static const std::vector<std::pair<std::string, Operation>> operations{
+const Operation& OfflineOperation(const std::string& name) {
+    static const std::map<std::string, Operation> operations{
         {"list_com",
          [](ParaArgs&) {
              list_com(StartupPortList());
@@ -79,9 +79,7 @@ const Operation* FindOperation(const std::string& name) {
         {"genkeycsrc", [](ParaArgs& a) { return genkeycsrc(a); }},
         {"pkg2img", [](ParaArgs& a) { return PackageRunFromCli(a); }},
     };
-    for (const auto& [n, op] : operations)
-        if (n == name) return &op;
-    return nullptr;
+    return operations.at(name);
 }
 
 // The single-board subcommands: each runs as the host command of the same
@@ -221,14 +219,6 @@ int main(int argc, const char* const argv[]) {
     CliParse parsed = ParseCommandLine(argc, argv);
     if (parsed.exitStatus) throw CliExit{*parsed.exitStatus};
 
-    const Operation* op = FindOperation(parsed.operation);
-    const bool device = IsDeviceCommand(parsed.operation);
-    if (!op && !device) {
-        Log().logError(StrFormat("%s: the command line does not carry this command out yet; use the host entry",
-                                 parsed.operation.c_str()));
-        return SharedDefs::UnknownExceptError;
-    }
-
     auto args = std::make_shared<ParaArgs>(std::move(parsed.args));
     if (!args->cfgfile.empty()) {
         if (const int ret = SetTopCfgFile(args->cfgfile)) return ret;
@@ -239,7 +229,7 @@ int main(int argc, const char* const argv[]) {
     GetCopyFromLdCallArgs(*args, SharedDefs::CmdArgs{});
     if (const int ret = LoadParaToArgs(args)) return ret;
 
-    if (device) {
+    if (IsDeviceCommand(parsed.operation)) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);
         CatchInterruptAsBreak();
         return do_main(parsed.operation, cmdargs);
@@ -247,7 +237,7 @@ int main(int argc, const char* const argv[]) {
     // The loaded record stays as loaded; the operation runs on a copy.
     ParaArgs opArgs = *args;
     if (opArgs.skipconnect != 0) opArgs.agskip = opArgs.skipconnect;
-    return (*op)(opArgs);
+    return OfflineOperation(parsed.operation)(opArgs);
 }
 
 int _main(int argc, const char* const argv[]) {

@@ -7,9 +7,9 @@ namespace BurnCore {
 
 // A new key of args.curve_type: one union key file args.gkeyfile when
 // args.use_key_union is 1, else args.gprivkeyfile and args.gpubkeyfile.
-// Key files that already exist are left alone and the command still answers
-// 0; a failure to write a key answers its code, an unknown curve type
-// ParameterError.
+// Key files that already exist are left alone and the command answers
+// FileCheckErr; a failure to write a key answers its code, an unknown curve
+// type ParameterError.
 int genkey(SharedDefs::ParaArgs& args);
 
 // The public key as C source: args.output from args.input (or the configured

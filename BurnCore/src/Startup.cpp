@@ -26,8 +26,7 @@ void RunStartup() {
     tLogMgr.AddMod(ModName);
 
     // The shared state exists from here on: the global lock, the empty image
-    // set and the production line (a stand-in until the device layer
-    // installs its own).
+    // set and the production line, the registry of device lines.
     (void)ToolState::Instance();
 
     // Port objects warn (for example about a port without modem lines)

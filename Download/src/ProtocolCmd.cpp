@@ -85,8 +85,6 @@ void ProtocolCmd::Send(SerialPort& ser) {
     Dump(ser);
 }
 
-void ProtocolCmd::SendStepPackMode(SerialPort& ser) { WritePacked(ser, CmdBytes(ser)); }
-
 void ProtocolCmd::WritePacked(SerialPort& ser, std::span<const std::uint8_t> all) {
     for (std::size_t i = 0; i < all.size(); i += kPackPiece) {
         ser.Write(all.subspan(i, std::min(kPackPiece, all.size() - i)));

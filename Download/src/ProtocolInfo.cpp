@@ -12,7 +12,6 @@ void ProtocolInfo::Reset() {
     BufferLen = 0;
     CurImageId = 0;
     CurLen = 0;
-    AllSize = 0;
     Remain = 0;
     ReadBackData.reset();
 }

@@ -11,6 +11,7 @@
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/PortBases.h"
 
 using namespace Download;
 using namespace DldTest;
@@ -173,22 +174,9 @@ namespace {
 
 // Throws what it is given from the first read on, as a vanishing port or a
 // console interrupt would.
-class FailingPort : public SharedDefs::SerialPort {
+class FailingPort : public TestSupport::StubPort {
 public:
-    explicit FailingPort(std::function<void()> fail) : fail(std::move(fail)) {}
-    void SetPortName(const std::string&) override {}
-    std::string GetPortName() const override { return "fail"; }
-    void SetBaudRate(int) override {}
-    int GetBaudRate() const override { return 115200; }
-    void SetTimeout(Seconds t) override { timeout = t; }
-    Seconds GetTimeout() const override { return timeout; }
-    void SetDTR(bool) override {}
-    void SetRTS(bool) override {}
-    bool GetDTR() const override { return false; }
-    bool GetRTS() const override { return false; }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
+    explicit FailingPort(std::function<void()> fail) : StubPort("fail", Seconds(5)), fail(std::move(fail)) {}
     std::vector<std::uint8_t> Read(std::size_t) override {
         // The sync goes through (echo, no tail); later reads fail.
         if (++reads == 1) return {0x00, 0xD3, 0x02, 0x2B};
@@ -200,16 +188,10 @@ public:
         written.insert(written.end(), d.begin(), d.end());
         return d.size();
     }
-    std::size_t InWaiting() override { return 0; }
-    std::size_t OutWaiting() override { return 0; }
-    void FlushInput() override {}
-    void FlushOutput() override {}
-    void Drain() override {}
 
     std::function<void()> fail;
     int reads = 0;
     Bytes written;
-    Seconds timeout{5};
 };
 
 } // namespace

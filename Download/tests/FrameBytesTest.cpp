@@ -14,6 +14,7 @@
 #include "Download/TraceSwitches.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/PortBases.h"
 
 using namespace Download;
 using DldTest::Bytes;
@@ -146,29 +147,13 @@ TEST(FrameBytes, GlobalResetMarkerIsTheWholeDataOnly) {
 TEST(FrameBytes, PackedSendWritesFlushed64BytePieces) {
     // On the chip's ROM USB serial port a 150-byte frame goes as 64, 64, 22,
     // each drained before the next.
-    struct PieceRecorder : SharedDefs::SerialPort {
-        void SetPortName(const std::string&) override {}
-        std::string GetPortName() const override { return "rec"; }
-        void SetBaudRate(int) override {}
-        int GetBaudRate() const override { return 115200; }
-        void SetTimeout(SharedDefs::Seconds) override {}
-        SharedDefs::Seconds GetTimeout() const override { return {}; }
-        void SetDTR(bool) override {}
-        void SetRTS(bool) override {}
-        bool GetDTR() const override { return false; }
-        bool GetRTS() const override { return false; }
-        void Open() override {}
-        void Close() override {}
-        bool IsOpen() const override { return true; }
+    struct PieceRecorder : TestSupport::StubPort {
+        PieceRecorder() : StubPort("rec") {}
         std::vector<std::uint8_t> Read(std::size_t) override { return {}; }
         std::size_t Write(std::span<const std::uint8_t> d) override {
             pieces.push_back(static_cast<int>(d.size()));
             return d.size();
         }
-        std::size_t InWaiting() override { return 0; }
-        std::size_t OutWaiting() override { return 0; }
-        void FlushInput() override {}
-        void FlushOutput() override {}
         void Drain() override { pieces.push_back(-1); }
         std::vector<int> pieces;
     };

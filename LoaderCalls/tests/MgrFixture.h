@@ -33,11 +33,9 @@ public:
     int ChkLastNegoRspSecMd() override { return secMd; }
     std::uint8_t GetLPCSecCIDV() override { return 0x5A; }
     std::uint8_t GetLPCSecNCIDV() override { return 0xA5; }
-    std::int64_t GetDetectPara() override { return detect; }
 
     std::string name = "Thread3";
     int cfgSup = 0, negoSuc = 0, secMd = 0;
-    std::int64_t detect = 0;
 };
 
 class MgrTest : public LpcTest {

@@ -4,31 +4,17 @@
 // steadily and never answers.
 #include <cmath>
 
-#include "SharedDefs/SerialPort.h"
+#include "TestSupport/PortBases.h"
 
 namespace RomProbeTest {
 
-class StreamPort final : public SharedDefs::SerialPort {
+class StreamPort final : public TestSupport::StubPort {
 public:
     using Bytes = SharedDefs::Bytes;
     using Seconds = SharedDefs::Seconds;
 
     StreamPort(SharedDefs::Clock& clock, Bytes pattern, Seconds byteTime)
-        : clock(clock), pattern(std::move(pattern)), byteTime(byteTime), start(clock.Now()) {}
-
-    void SetPortName(const std::string&) override {}
-    std::string GetPortName() const override { return "stream"; }
-    void SetBaudRate(int) override {}
-    int GetBaudRate() const override { return 115200; }
-    void SetTimeout(Seconds t) override { timeout = t; }
-    Seconds GetTimeout() const override { return timeout; }
-    void SetDTR(bool) override {}
-    void SetRTS(bool) override {}
-    bool GetDTR() const override { return false; }
-    bool GetRTS() const override { return false; }
-    void Open() override {}
-    void Close() override {}
-    bool IsOpen() const override { return true; }
+        : StubPort("stream"), clock(clock), pattern(std::move(pattern)), byteTime(byteTime), start(clock.Now()) {}
 
     // Each byte is due one byteTime after the one before.
     Bytes Read(std::size_t n) override {
@@ -40,20 +26,14 @@ public:
         }
         return out;
     }
-    std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
     // The next byte is always on its way.
     std::size_t InWaiting() override { return 1; }
-    std::size_t OutWaiting() override { return 0; }
-    void FlushInput() override {}
-    void FlushOutput() override {}
-    void Drain() override {}
 
 private:
     SharedDefs::Clock& clock;
     Bytes pattern;
     Seconds byteTime;
     Seconds start;
-    Seconds timeout{0};
     std::size_t sent = 0;
 };
 

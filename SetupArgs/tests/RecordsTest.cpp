@@ -5,6 +5,7 @@
 
 #include "TestSupport/Logging.h"
 #include "SetupArgs/ConfigRecords.h"
+#include "SetupArgs/UsbVendorId.h"
 #include "SharedDefs/Constants.h"
 #include "TestSupport/TempDir.h"
 
@@ -90,7 +91,7 @@ TEST(UsbHwid, VendorIdReadsAsHexadecimal) {
         SCOPED_TRACE(c.vid);
         const SharedDefs::USBHwidClass id(c.vid, "0001");
         TestSupport::LogCapture cap;
-        EXPECT_EQ(id.GetVIDInt(), c.value);
+        EXPECT_EQ(GetVIDInt(id), c.value);
         EXPECT_EQ(cap.Contains("GetVIDInt except"), c.value == 0xFFFFFFFF);
         EXPECT_EQ(id.usb_vid, c.vid); // kept as configured
     }

@@ -2,7 +2,7 @@
 // What the burn flows and single operations ask of their line: the connect
 // steps, the serial line control, the download and loader managers, the
 // image lock and the shared image set. The line object answers through
-// LineFlows (FlowLineOnLine.cpp); tests answer with a recording fake, so
+// LineFlows (LineFlows.cpp); tests answer with a recording fake, so
 // every flow's call order, log lines and port handling can be checked
 // without a board.
 #include <cstddef>

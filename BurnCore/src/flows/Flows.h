@@ -3,8 +3,9 @@
 // flash-specific lists, one image by type, flex images chosen by chip id,
 // external storage images, the single image-type burn, and the chip-id fetch
 // and wrap-call answer they share. Each works on the command's own copy of
-// the parameters and answers a result code; the line object's methods of the
-// same names run them on the line (FlowLineOnLine.cpp).
+// the parameters and answers a result code. The line object's Burn, BurnOne
+// and WCLTryChkChocFlxChipId run the entries on the line through LineFlows
+// (LineOps.cpp); the rest are the steps those entries take.
 #include <string>
 #include <utility>
 

@@ -16,27 +16,14 @@ int FlashOperation::Burn(ParaArgs& args) {
     Flows::LineFlows line(*this);
     return Flows::Burn(line, args);
 }
-int FlashOperation::DownloadBurn(ParaArgs& args) {
-    Flows::LineFlows line(*this);
-    return Flows::DownloadBurn(line, args);
-}
-int FlashOperation::DldBurnFlashSpecIMGS(ParaArgs& args) {
-    Flows::LineFlows line(*this);
-    return Flows::DldBurnFlashSpecIMGS(line, args);
-}
 int FlashOperation::BurnOne(ParaArgs& args) {
     Flows::LineFlows line(*this);
     return Flows::BurnOne(line, args);
-}
-int FlashOperation::DownloadBurnOne(ParaArgs& args) {
-    Flows::LineFlows line(*this);
-    return Flows::DownloadBurnOne(line, args);
 }
 int FlashOperation::WCLTryChkChocFlxChipId(ParaArgs& args) {
     Flows::LineFlows line(*this);
     return Flows::WCLTryChkChocFlxChipId(line, args);
 }
-int FlashOperation::GetDldMgrLastErr() { return tDLDMgr.GetLastError(); }
 
 // ---- Single operations ------------------------------------------------------
 

@@ -224,10 +224,6 @@ int LineControl::ResetBoard(ParaArgs& args, SerialPort& ser, int way) {
 
 int LineControl::ResetBoardForce(ParaArgs& args, SerialPort& ser) { return PinResetWay(*this, args)->Reset(args, ser); }
 
-int LineControl::ResetBoardExcuteNormalMod(ParaArgs& args, SerialPort& ser) { return PinNormalReset(*this).Reset(args, ser); }
-
-int LineControl::ResetBoardExcuteDetectMod(ParaArgs& args, SerialPort& ser) { return PinDetectReset(*this).Reset(args, ser); }
-
 int LineControl::ResetBoardExtern(ParaArgs& args, SerialPort& ser, int way) {
     if (args.externreset == "dummy") return DummyReset(*this).Reset(args, ser);
     if (way != 1) {

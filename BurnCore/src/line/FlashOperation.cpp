@@ -119,8 +119,6 @@ int FlashOperation::GetLPCTryRecover(const SharedDefs::ParaArgs& args) {
     return 0;
 }
 
-int FlashOperation::GetCliFlag(const SharedDefs::ParaArgs& args) { return args.cli_flag == 1 ? 1 : 0; }
-
 int FlashOperation::GetCliSkipConnect(const SharedDefs::ParaArgs& args) { return args.skipconnect != 0 ? 1 : 0; }
 
 bool FlashOperation::PrepLineSer(SharedDefs::ParaArgs& args) {
@@ -148,6 +146,5 @@ int LineLpcLink::ChkSecDldLastNegoSuc() { return line.ChkSecDldLastNegoSuc(); }
 int LineLpcLink::ChkLastNegoRspSecMd() { return line.ChkLastNegoRspSecMd(); }
 std::uint8_t LineLpcLink::GetLPCSecCIDV() { return line.GetLPCSecCIDV(); }
 std::uint8_t LineLpcLink::GetLPCSecNCIDV() { return line.GetLPCSecNCIDV(); }
-std::int64_t LineLpcLink::GetDetectPara() { return line.GetDetectPara(); }
 
 } // namespace BurnCore

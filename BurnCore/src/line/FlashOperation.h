@@ -71,7 +71,6 @@ public:
     void UpdateStatAfterReset();
     int FlashOpResetBoard(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int way);
     int GetLPCTryRecover(const SharedDefs::ParaArgs& args);
-    int GetCliFlag(const SharedDefs::ParaArgs& args);
     int GetCliSkipConnect(const SharedDefs::ParaArgs& args);
     // The last AT reset answer: absent, empty or the bytes received. Written
     // by the line's thread, read by host threads; both under the line's lock.
@@ -115,11 +114,7 @@ public:
     // ---- Burn flows and loader operations -----------------------------------
     // Each runs the flow of the same name (BurnCore/src/flows) on this line.
     int Burn(SharedDefs::ParaArgs& args);
-    int DownloadBurn(SharedDefs::ParaArgs& args);
-    int DldBurnFlashSpecIMGS(SharedDefs::ParaArgs& args);
     int BurnOne(SharedDefs::ParaArgs& args);
-    int DownloadBurnOne(SharedDefs::ParaArgs& args);
-    int GetDldMgrLastErr();
     int EfuseRead(SharedDefs::ParaArgs& args);
     int EfuseBurn(SharedDefs::ParaArgs& args);
     int EfuseDump(SharedDefs::ParaArgs& args);

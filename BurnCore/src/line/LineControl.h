@@ -60,8 +60,6 @@ public:
     // ---- Board reset (way 1 forces one) ------------------------------------
     int ResetBoard(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int way);
     int ResetBoardForce(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
-    int ResetBoardExcuteNormalMod(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
-    int ResetBoardExcuteDetectMod(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
     int ResetBoardExtern(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int way);
 
     // ---- Agent baud rate and command-line ports --------------------------

@@ -38,7 +38,6 @@ public:
     int ChkLastNegoRspSecMd() override;
     std::uint8_t GetLPCSecCIDV() override;
     std::uint8_t GetLPCSecNCIDV() override;
-    std::int64_t GetDetectPara() override;
 
 private:
     FlashOperation& line;

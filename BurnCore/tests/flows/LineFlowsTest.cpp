@@ -275,12 +275,16 @@ TEST_F(LineFlows, BoardControlRefusals) {
     EXPECT_EQ(TurnSecDld(line, args, [] { return 0; }), 0);
     EXPECT_FALSE(line.portOpen);
 
-    // A system reset needs a running agent unless given on the command line,
-    // and clears the line's status whatever the reset answered.
+    // A system reset needs a running agent unless given on the command line
+    // (cli_flag 1; any other value counts as not given), and clears the
+    // line's status whatever the reset answered.
     line.calls.clear();
     line.agStatus = 0;
-    EXPECT_EQ(SysReset(line, args, never), SharedDefs::AgNotSyncInvRstErr);
-    EXPECT_TRUE(line.Only({"TryConnect"}).empty());
+    for (const std::int64_t notCli : {0, 2}) {
+        args.cli_flag = notCli;
+        EXPECT_EQ(SysReset(line, args, never), SharedDefs::AgNotSyncInvRstErr) << notCli;
+        EXPECT_TRUE(line.Only({"TryConnect"}).empty()) << notCli;
+    }
     args.cli_flag = 1;
     EXPECT_EQ(SysReset(line, args, [] { return 0x81; }), 0x81);
     EXPECT_EQ(line.Only({"TryConnect", "SetBoardStatusNotReset", "UpdateStatAfterReset"}),

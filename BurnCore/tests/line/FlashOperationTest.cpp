@@ -59,9 +59,7 @@ TEST_F(OpFixture, LoaderSyncRecoveryDecision) {
         EXPECT_EQ(line.GetLPCTryRecover(args), c.want);
         EXPECT_TRUE(logs.Contains(c.line));
     }
-    args.cli_flag = 2;
     args.skipconnect = 2;
-    EXPECT_EQ(line.GetCliFlag(args), 0);
     EXPECT_EQ(line.GetCliSkipConnect(args), 1);
 }
 

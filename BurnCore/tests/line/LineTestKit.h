@@ -14,6 +14,7 @@
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ParaArgs.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/PortBases.h"
 #include "TestSupport/ScriptedPort.h"
 #include "line/FlashOperation.h"
 
@@ -53,20 +54,10 @@ enum class PortFault { None, Open, OpenOther, Write, InWaiting, Close };
 // A port object handed to the line that forwards to a scripted port the
 // test keeps, so that a port the line has let go can still be inspected; it
 // may be made to fail at one step.
-class KeptPort final : public SharedDefs::SerialPort {
+class KeptPort final : public TestSupport::ForwardingPort {
 public:
     explicit KeptPort(std::shared_ptr<TestSupport::ScriptedPort> p, PortFault fault = PortFault::None)
         : p(std::move(p)), fault(fault) {}
-    void SetPortName(const std::string& name) override { p->SetPortName(name); }
-    std::string GetPortName() const override { return p->GetPortName(); }
-    void SetBaudRate(int baud) override { p->SetBaudRate(baud); }
-    int GetBaudRate() const override { return p->GetBaudRate(); }
-    void SetTimeout(SharedDefs::Seconds t) override { p->SetTimeout(t); }
-    SharedDefs::Seconds GetTimeout() const override { return p->GetTimeout(); }
-    void SetDTR(bool a) override { p->SetDTR(a); }
-    void SetRTS(bool a) override { p->SetRTS(a); }
-    bool GetDTR() const override { return p->GetDTR(); }
-    bool GetRTS() const override { return p->GetRTS(); }
     void Open() override {
         Fail(PortFault::Open, "could not open port " + p->GetPortName() + ": No such file or directory");
         if (fault == PortFault::OpenOther) throw std::runtime_error("open refused");
@@ -76,8 +67,6 @@ public:
         Fail(PortFault::Close, "close failed on " + p->GetPortName());
         p->Close();
     }
-    bool IsOpen() const override { return p->IsOpen(); }
-    std::vector<std::uint8_t> Read(std::size_t n) override { return p->Read(n); }
     std::size_t Write(std::span<const std::uint8_t> d) override {
         Fail(PortFault::Write, "write failed on " + p->GetPortName());
         return p->Write(d);
@@ -86,12 +75,9 @@ public:
         Fail(PortFault::InWaiting, "read failed on " + p->GetPortName());
         return p->InWaiting();
     }
-    std::size_t OutWaiting() override { return p->OutWaiting(); }
-    void FlushInput() override { p->FlushInput(); }
-    void FlushOutput() override { p->FlushOutput(); }
-    void Drain() override { p->Drain(); }
 
 private:
+    SharedDefs::SerialPort& Target() const override { return *p; }
     void Fail(PortFault at, const std::string& text) const {
         if (fault == at) throw SharedDefs::SerialPortError(text, 5);
     }

@@ -37,7 +37,6 @@ public:
     // Writes the frame: in flushed 64-byte pieces on the chip's ROM USB
     // serial port, else in one write; then the traces. Port errors pass.
     void Send(SharedDefs::SerialPort& ser);
-    void SendStepPackMode(SharedDefs::SerialPort& ser);
     // Writes in 8-byte pieces with a 0.1 s pause after each.
     void SendCmdDelay(SharedDefs::SerialPort& ser);
 

@@ -20,7 +20,7 @@ public:
 
     // Every field but ModName and Version back to its start value.
     void Reset();
-    void UpdateSize(std::int64_t size) { AllSize = size; Remain = size; }
+    void UpdateSize(std::int64_t size) { Remain = size; }
     void UpdateRemain(const ProtocolCmd& cmd);
     std::int64_t GetRemain() const { return Remain; }
     void Dump() const;
@@ -31,7 +31,6 @@ public:
     std::uint32_t BufferLen = 0;
     std::uint32_t CurImageId = 0;
     std::uint64_t CurLen = 0;
-    std::int64_t AllSize = 0;
     std::int64_t Remain = 0;
     std::optional<std::uint32_t> ReadBackData;
     std::optional<SharedDefs::Bytes> Version;

@@ -41,7 +41,6 @@ public:
 // name's length in bytes.
 class ETCBurnExtImgIE {
 public:
-    std::int64_t NameMaxLen = 15;
     std::int64_t IEI = 0x10;
     std::int64_t ExtStorNameLen = 0;
     std::string ExtStorNameStr;
@@ -58,7 +57,6 @@ public:
 // EraseFileSz (29 bytes). to_bytes sets ExtStorNameLen as above.
 class ETCErsEFStorIE {
 public:
-    std::int64_t NameMaxLen = 15;
     std::int64_t IEI = 0x12;
     std::int64_t ExtStorNameLen = 0;
     std::string ExtStorNameStr;

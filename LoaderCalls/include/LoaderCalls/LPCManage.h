@@ -95,9 +95,8 @@ StepPlan PlanPieces(std::uint64_t addr, std::uint64_t len, std::uint64_t step);
 
 class LPCManage final : public LpcOwner {
 public:
-    static constexpr int MaxErrCount = 4;       // failed attempts before giving up
-    static constexpr int MaxRspNoCount = 3;     // attempts without one reply byte
-    static constexpr std::uint32_t PreambleWord = 0x2B02D3CD;
+    static constexpr int MaxErrCount = 4;   // failed attempts before giving up
+    static constexpr int MaxRspNoCount = 3; // attempts without one reply byte
 
     explicit LPCManage(LpcLineParent& parent, SharedDefs::Clock& clock = SharedDefs::SystemClock());
 
@@ -119,7 +118,6 @@ public:
     void ResetSyncStat();
     void SetSyncStat(int stat);
     int GetSyncStat() const { return SyncStat; }
-    int GetDetectMode();
 
     // The exchange loop.
     int MsgProcess(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp, LPCInfo& Info);

@@ -42,7 +42,6 @@ inline constexpr std::uint8_t LpcEFuseRead = 0x31;
 inline constexpr std::uint8_t LpcEFuseBurn = 0x32;
 inline constexpr std::uint8_t LpcBurnOne = 0x42;
 inline constexpr std::uint8_t LpcGetBurnStatus = 0x44;
-inline constexpr std::uint8_t LpcKeepAlive = 0xA1;
 inline constexpr std::uint8_t LpcSysReset = 0xAA;
 inline constexpr std::uint8_t LpcSecDldCtxNego = 0xDC;
 inline constexpr std::uint8_t LpcTransExtendCmd = 0xE0;

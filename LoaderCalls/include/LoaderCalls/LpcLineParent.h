@@ -21,8 +21,6 @@ public:
     virtual int ChkLastNegoRspSecMd() = 0;
     virtual std::uint8_t GetLPCSecCIDV() = 0;
     virtual std::uint8_t GetLPCSecNCIDV() = 0;
-    // The detect setting of the loaded configuration.
-    virtual std::int64_t GetDetectPara() = 0;
 };
 
 class SecDldCtxLink {

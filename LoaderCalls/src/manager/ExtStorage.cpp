@@ -11,6 +11,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 #include "StoreKinds/StorResClass.h"
+#include "protocol/NameField.h"
 
 namespace LoaderCalls {
 
@@ -19,7 +20,6 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-constexpr std::size_t kNameMaxLen = 15;
 constexpr std::uint64_t kToAreaEnd = 0xFFFFFFFF;
 
 unsigned long long U(std::uint64_t v) { return static_cast<unsigned long long>(v); }
@@ -66,7 +66,7 @@ int LPCManage::LPCExtStorRead(const SharedDefs::ParaArgs& args) {
     ExtStorBlkRdCallMgr call;
     call.ReadFrExtStor = 1;
     call.ExtStorNameLen = static_cast<std::int64_t>(args.ext_stor_name.size());
-    if (args.ext_stor_name.size() > kNameMaxLen) {
+    if (args.ext_stor_name.size() > kNameFieldLen) {
         log.logError(StrFormat("LPCExtStorRd, ext_stor_name len %zu large than 15", args.ext_stor_name.size()));
         return SharedDefs::UnknownExtStorError;
     }
@@ -147,7 +147,7 @@ int LPCManage::LPCETCEraseEFStor(const SharedDefs::ParaArgs& args) {
         return SharedDefs::UnknownExtStorError;
     }
     ie.ExtStorNameLen = static_cast<std::int64_t>(args.ext_stor_name.size());
-    if (args.ext_stor_name.size() > kNameMaxLen) {
+    if (args.ext_stor_name.size() > kNameFieldLen) {
         log.logError("LPCETCEraseEFStor, ext_stor_name len " + args.ext_stor_name + " large than 15");
         return SharedDefs::UnknownExtStorError;
     }

@@ -27,11 +27,6 @@ void LPCManage::SetSyncStat(int stat) {
     MgrLog(ModName).log(StrFormat("LPCSetSyncStat(%d)", stat));
 }
 
-int LPCManage::GetDetectMode() {
-    const std::int64_t detect = tLineParent.GetDetectPara();
-    return detect == 1 || detect == 2 ? 1 : 0;
-}
-
 int LPCManage::MsgProcess(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp, LPCInfo& Info) {
     const auto& log = MgrLog(ModName);
     int Ret = 0;

@@ -14,7 +14,7 @@ using SharedDefs::StrFormat;
 
 int LPCManage::LPCSyncProcessHandler(SharedDefs::SerialPort& ser) {
     const auto& log = MgrLog(ModName);
-    const Bytes word{0xCD, 0xD3, 0x02, 0x2B}; // PreambleWord, least significant first
+    const Bytes word{0xCD, 0xD3, 0x02, 0x2B}; // the preamble word 0x2B02D3CD, least significant byte first
     const std::int64_t MaxErrCount = GetSyncStat() == 1 ? 4 : max_preamble_cnt;
     std::int64_t ErrCount = 0;
     if (!Trace().TracePreambleDisable) trace(ModName, "LPC Preamble Send");

@@ -23,8 +23,8 @@ public:
     std::string val; // written into the configuration file unchanged
 };
 
-// Product storage configuration with its defaults. Nothing reads it yet; it
-// is reset with the record that holds it.
+// Product storage configuration with its defaults. Nothing in the tool reads
+// it; it is reset with the record that holds it.
 class ProductCfg {
 public:
     void reset() { *this = ProductCfg(); }

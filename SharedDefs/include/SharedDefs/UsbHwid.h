@@ -3,7 +3,6 @@
 // serial port. The configuration lists them; the port filter matches a port's
 // hardware id text against "VID:PID=<usb_vid>:<usb_pid>". Both texts are kept
 // exactly as configured.
-#include <cstdint>
 #include <string>
 
 namespace SharedDefs {
@@ -12,13 +11,6 @@ class USBHwidClass {
 public:
     USBHwidClass(std::string vid_str, std::string pid_str)
         : usb_vid(std::move(vid_str)), usb_pid(std::move(pid_str)) {}
-
-    // The vendor id read as hexadecimal ("6E2F" gives 0x6E2F; an optional
-    // "0x" is accepted). 0xFFFFFFFF, with the error line "GetVIDInt except",
-    // for an empty text, a sign, a non-hexadecimal text or one above 32 bits.
-    // Defined in SetupArgs: the error line goes through the configuration's
-    // logger, which this library cannot reach.
-    int64_t GetVIDInt() const;
 
     std::string usb_vid;
     std::string usb_pid;

@@ -17,12 +17,12 @@ std::size_t Entries(const std::string& folder) {
     return n;
 }
 
-class SyncRecFile : public BundleFixture {
+class ExtSyncRecFile : public BundleFixture {
 protected:
     BundleWarden::CPkgExtSyncRec& rec = bw.pkginfo.extract_sync_rec;
 };
 
-TEST_F(SyncRecFile, LoadingTheRecord) {
+TEST_F(ExtSyncRecFile, LoadingTheRecord) {
     TestSupport::LogCapture log;
     EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileCheckErr);
     EXPECT_TRUE(log.Contains("PkgLoadExtSyncRec chk info file " + args.arg_chk_info_path + " not exist"));
@@ -44,7 +44,7 @@ TEST_F(SyncRecFile, LoadingTheRecord) {
     EXPECT_FALSE(bw.pkg_chkresult.chk_last_sync_timestr.empty());
 }
 
-TEST_F(SyncRecFile, MembersThatAreAbsentOrOfAnotherKind) {
+TEST_F(ExtSyncRecFile, MembersThatAreAbsentOrOfAnotherKind) {
     // Without the object: loaded, nothing else changes.
     rec.package_path = "kept";
     WriteInfo(std::string(R"({"imageinfo": []})"));
@@ -75,7 +75,7 @@ TEST_F(SyncRecFile, MembersThatAreAbsentOrOfAnotherKind) {
     EXPECT_EQ(other.pkginfo.GetExtSyncRecLoaded() + other.pkginfo.GetExtSyncRecCfgStat(), 0);
 }
 
-TEST_F(SyncRecFile, AFailingMemberEndsTheReadWithTheEarlierOnesTaken) {
+TEST_F(ExtSyncRecFile, AFailingMemberEndsTheReadWithTheEarlierOnesTaken) {
     Json doc = {{"ExtractSyncRec",
                  {{"PackageModTime", 77}, {"PackageHash", std::string(63, 'a')}, {"PackageSize", 5},
                   {"LastSyncStat", 1}, {"PackagePath", "/p"}, {"LastSyncTime", 3}, {"PackageExtDir", "/e"}}}};
@@ -100,7 +100,7 @@ TEST_F(SyncRecFile, AFailingMemberEndsTheReadWithTheEarlierOnesTaken) {
 }
 
 // A package run carried through: the record is written back and read again.
-class WriteBack : public SyncRecFile {
+class WriteBack : public ExtSyncRecFile {
 protected:
     WriteBack() { dir.Write("fw.pkg", std::string("firmware")); }
 };
