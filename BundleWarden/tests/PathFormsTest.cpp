@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "targetsync/PathForms.h"
+#include "PathForms.h"
 
 using namespace BundleWarden;
 
@@ -72,6 +72,20 @@ TEST(PathForms, AbsoluteBaseNameAndStem) {
     const std::pair<std::string, std::string> stems[] = {
         {"a.b.bin", "a.b"}, {".cfg", ".cfg"}, {"readme", "readme"}, {"..x", "..x"}, {"nv_a.bin", "nv_a"}, {"a.", "a"}};
     for (const auto& [base, stem] : stems) EXPECT_EQ(StemOf(base), stem) << base;
+}
+
+TEST(PathForms, NamesThatStayInsideTheirFolder) {
+    const struct {
+        PathStyle style;
+        std::string name;
+        bool inside;
+    } cases[] = {
+        {P, "bl.bin", true},      {P, "sub/../bl.bin", true}, {P, "./a//b", true},    {P, "..a/x", true},
+        {P, "", false},           {P, ".", false},            {P, "a/..", false},     {P, "../x", false},
+        {P, "a/../../x", false},  {P, "/etc/x", false},       {P, std::string("a\0b", 3), false},
+        {W, "a\\b.bin", true}, {W, "a\\..\\..\\x", false}, {W, "C:x.bin", false}, {W, "\\x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StaysInsideFolder(c.name, c.style), c.inside) << c.name;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,36 @@ TEST_F(TargetSync, DrawModeRefusals) {
     EXPECT_EQ(bw.PkgSyncBurnBinsDrMd(args), ParameterError);
     EXPECT_EQ(dir.Read("cfg/bl.bin"), "old bl");
     EXPECT_EQ(SyncTexts(), std::vector<std::string>{"PkgSyncBurnBinsDrMd "});
+}
+
+TEST_F(TargetSync, DrawModeCoherenceChecksRefuseASecondBootloader) {
+    // The three named checks: the copy's own check does not warn about an
+    // image list that is not loaded, the other two do.
+    const struct {
+        const char* op;
+        std::function<int()> check;
+        bool warns;
+    } checks[] = {
+        {"PkgSyncBinsDrMdCoherentChk", [&] { return bw.PkgSyncBinsDrMdCoherentChk(args); }, false},
+        {"PkgChkOnlyDrMdCoherentChk", [&] { return bw.PkgChkOnlyDrMdCoherentChk(args); }, true},
+        {"PkgPreExtDrMdCoherentChk", [&] { return bw.PkgPreExtDrMdCoherentChk(); }, true},
+    };
+    for (const auto& c : checks) {
+        const std::string op = c.op;
+        bw.pkginfo.bl2_image.valid = 0;
+        {
+            TestSupport::LogCapture log;
+            EXPECT_EQ(c.check(), 0) << op;
+            EXPECT_EQ(log.At(Journal::Level::Warning),
+                      c.warns ? std::vector<std::string>{kPre + op + " GetPrimLoaded 0, err"} : std::vector<std::string>{})
+                << op;
+            EXPECT_TRUE(log.At(Journal::Level::Error).empty()) << op;
+        }
+        Extracted(bw.pkginfo.bl2_image, "bl2.bin", "BL2");
+        TestSupport::LogCapture log;
+        EXPECT_EQ(c.check(), ParameterError) << op;
+        EXPECT_EQ(log.At(Journal::Level::Error), std::vector<std::string>{kPre + op + " bl2_image valid, err"}) << op;
+    }
 }
 
 TEST_F(TargetSync, BootloaderSizeLiftIsUndoneOnEveryExit) {

@@ -12,11 +12,11 @@
 
 namespace BurnCore {
 
+using SharedDefs::FlashSpecCpSystem;
+
 namespace {
 
-constexpr const char* CpSystem = "cp_system";
-
-bool Contains(const std::vector<std::string>& list, const std::string& text) {
+bool Contains(const std::vector<std::string>& list, std::string_view text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
@@ -36,8 +36,8 @@ int PlaceCpSystem(SharedDefs::ParaArgs& args, ImgList& imglist, std::string_view
     args.headpath = args.cp_syshead_biname;
     args.bodypath = args.cp_sys_biname;
     auto rec = std::make_shared<Image::ImageInfo>();
-    rec->InitInfo(args, CpSystem);
-    rec->SetBindType(CpSystem);
+    rec->InitInfo(args, std::string(FlashSpecCpSystem));
+    rec->SetBindType(std::string(FlashSpecCpSystem));
     rec->SetBurnAddr(static_cast<std::uint32_t>(args.cp_sysburnaddr.value_or(0)));
     rec->SetOptStorTypeStr(std::string(storType));
     // The slot is fixed: a build places at most one CP system record there.
@@ -55,7 +55,12 @@ const std::string* FlashSpecTwice(const SharedDefs::ParaArgs& args) {
 }
 
 bool CpSystemListed(const SharedDefs::ParaArgs& args) {
-    return Contains(args.ap_flash_spec_images, CpSystem) || Contains(args.cp_flash_spec_images, CpSystem);
+    return Contains(args.ap_flash_spec_images, FlashSpecCpSystem) ||
+           Contains(args.cp_flash_spec_images, FlashSpecCpSystem);
+}
+
+bool CpSystemListedOnce(const std::vector<std::string>& list) {
+    return std::count(list.begin(), list.end(), FlashSpecCpSystem) == 1;
 }
 
 int InitLdCPSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
@@ -77,9 +82,9 @@ int InitLdFlhSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
     if (args.cp_sysskip == 0 && !CpSystemListed(args))
         return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec cp_system not exist ");
     if (StoreKinds::CheckOptStorCpFlashSup(args) == 1) {
-        if (!Contains(cp, CpSystem))
+        if (!Contains(cp, FlashSpecCpSystem))
             return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_flash sup, cp_flash_spec_images not inc cp_system");
-    } else if (Contains(cp, CpSystem)) {
+    } else if (Contains(cp, FlashSpecCpSystem)) {
         return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_flash not sup, but cp_flash_spec_images inc cp_system");
     }
 

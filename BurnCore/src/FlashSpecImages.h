@@ -5,6 +5,7 @@
 // against the presence of CP flash, then fills the CP system slot (3) or
 // leaves it empty.
 #include <string>
+#include <vector>
 
 #include "ImageSet.h"
 #include "SharedDefs/ParaArgs.h"
@@ -16,6 +17,8 @@ namespace BurnCore {
 const std::string* FlashSpecTwice(const SharedDefs::ParaArgs& args);
 // "cp_system" stands in the AP or the CP list.
 bool CpSystemListed(const SharedDefs::ParaArgs& args);
+// "cp_system" stands in list exactly once.
+bool CpSystemListedOnce(const std::vector<std::string>& list);
 
 // 0, or SharedDefs::ParameterError after logging the failed check. On return
 // imglist holds exactly the CP system slot after the system record (null when

@@ -14,6 +14,7 @@
 #include "Image/ImageInfo.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SharedDefs/Constants.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/HostSignals.h"
 #include "TestSupport/PackageArgs.h"
 #include "TestSupport/TempDir.h"
@@ -270,6 +271,16 @@ TEST_F(OfflineCommands, EfusedumpOfAMissingFile) {
               1u)
         << Dump();
     EXPECT_TRUE(HasLine("efusedump failed, ret=0x00001000", Level::Error, std::nullopt));
+}
+
+// A FIFO, a device or a folder named as the image file is no file to dump:
+// refused at once, without blocking on the FIFO.
+TEST_F(OfflineCommands, EfusedumpReadsOnlyARegularFile) {
+    for (const std::string& path : {TestSupport::MakeFifo(dir.Path("fifo.bin")), std::string("/dev/zero"), dir.Path()}) {
+        CmdArgs c;
+        c.efusebin = path;
+        EXPECT_EQ(do_main("efusedump", c), SharedDefs::FileNotExistErr) << path;
+    }
 }
 
 // The file goes through the eFuse image record: a whole image is dumped field

@@ -1,22 +1,17 @@
 #include "ImgFiles.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 #include "ImageLog.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 
 namespace Image::files {
 
 namespace {
-
-bool StatOf(const std::string& path, struct stat& st) {
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
-}
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -32,25 +27,24 @@ std::optional<SharedDefs::InputFile> OpenLogged(const std::string& path) {
 
 } // namespace
 
-bool Exists(const std::string& path) {
-    struct stat st{};
-    return StatOf(path, st);
-}
+using SharedDefs::StatOf;
+
+bool Exists(const std::string& path) { return StatOf(path).has_value(); }
 
 bool IsDir(const std::string& path) {
-    struct stat st{};
-    return StatOf(path, st) && S_ISDIR(st.st_mode);
+    const auto st = StatOf(path);
+    return st && S_ISDIR(st->st_mode);
 }
 
 bool IsFile(const std::string& path) {
-    struct stat st{};
-    return StatOf(path, st) && !S_ISDIR(st.st_mode);
+    const auto st = StatOf(path);
+    return st && !S_ISDIR(st->st_mode);
 }
 
 std::optional<std::uint64_t> Size(const std::string& path) {
-    struct stat st{};
-    if (!StatOf(path, st)) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    const auto st = StatOf(path);
+    if (!st) return std::nullopt;
+    return static_cast<std::uint64_t>(st->st_size);
 }
 
 bool AppendAll(const std::string& path, Bytes& out) {

@@ -31,7 +31,6 @@ TEST_F(MgrTest, InputThatIsNoRegularFileSendsNothing) {
         args.efusebin = path;
         EXPECT_EQ(mgr.LPCMemWr(args), FileNotExistErr) << path;
         EXPECT_EQ(mgr.LPCEFuseBurn(args), FileNotExistErr) << path;
-        EXPECT_EQ(mgr.LPCEFuseDumpFile(args), FileNotExistErr) << path;
     }
 }
 

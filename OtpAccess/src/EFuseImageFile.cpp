@@ -1,24 +1,38 @@
 #include "OtpAccess/EFuseImageFile.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "OtpAccess/LPCEFuseRWCell.h"
+#include "SharedDefs/FileStat.h"
+#include "SharedDefs/InputFile.h"
 
 namespace OtpAccess {
+
+namespace {
+
+// Whether the failed read met no regular file at the path, as against one
+// that is there but cannot be opened or read.
+bool NoRegularFile(const SharedDefs::InputFileError& e, const std::string& path) {
+    switch (e.fault()) {
+    case SharedDefs::InputFault::NotRegular:
+        return true;
+    case SharedDefs::InputFault::Open: {
+        const auto st = SharedDefs::StatOf(path);
+        return !st || !S_ISREG(st->st_mode);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 bool EFuseImageFile::Longer() const { return bytes && bytes->size() > EFuseReadRspCellLen; }
 
 EFuseImageFile ReadEFuseImageFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {true, std::nullopt};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, std::nullopt};
-    SharedDefs::Bytes data(EFuseReadRspCellLen + 1);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (in.bad()) return {false, std::nullopt};
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    return {false, std::move(data)};
+    try {
+        return {false, SharedDefs::ReadInputHead(path, EFuseReadRspCellLen + 1)};
+    } catch (const SharedDefs::InputFileError& e) {
+        return {NoRegularFile(e, path), std::nullopt};
+    }
 }
 
 } // namespace OtpAccess

@@ -1,28 +1,23 @@
 #include "FileProbe.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
+
+#include "SharedDefs/FileStat.h"
 
 namespace fs = std::filesystem;
 
 namespace ProductDeck {
 
-namespace {
-bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
-} // namespace
-
 std::optional<std::int64_t> PathSize(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || HasNul(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<std::int64_t>(st.st_size);
+    const auto st = SharedDefs::StatOf(path);
+    if (!st) return std::nullopt;
+    return static_cast<std::int64_t>(st->st_size);
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || HasNul(path) || ::stat(path.c_str(), &st) != 0) return false;
-    return S_ISREG(st.st_mode);
+    const auto st = SharedDefs::StatOf(path);
+    return st && S_ISREG(st->st_mode);
 }
 
 std::string NormPath(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/ShaDigest.h"
 
@@ -45,9 +46,9 @@ std::string LocalTimeText(double secs) {
 
 // Modification time in whole seconds since the epoch.
 bool FileMtime(const std::string& path, double& mtime) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    mtime = static_cast<double>(st.st_mtime);
+    const auto st = SharedDefs::StatOf(path);
+    if (!st) return false;
+    mtime = static_cast<double>(st->st_mtime);
     return true;
 }
 

@@ -22,13 +22,13 @@ namespace {
 void LoadNotFoundDefaults(StorageCfg& sc) {
     ParaLog().logWarn("invalid config, LoadStorFrPrCfg selected_product not exist, load default value ");
     sc.opt_storage_list.clear();
-    sc.ap_flash_spec_images = {"cp_system"};
+    sc.ap_flash_spec_images = {std::string(SharedDefs::FlashSpecCpSystem)};
     sc.cp_flash_spec_images.clear();
     sc.stor_cfg_src = SharedDefs::StorFrDefCfgVal;
     sc.stor_cfg_result = 0;
 }
 
-bool HasName(const std::vector<std::string>& names, const std::string& name) {
+bool HasName(const std::vector<std::string>& names, std::string_view name) {
     for (const auto& n : names)
         if (n == name) return true;
     return false;
@@ -111,8 +111,8 @@ int LoadStorFrPrCfg(SharedDefs::ParaArgs& args, const IniFile& /*conf*/, CfgReco
     } else {
         sc.cp_flash_spec_images.clear();
         if (loaders::CountOccurrences(sc.opt_storage_list, SharedDefs::StorTpStrCp) == 1 &&
-            !HasName(sc.ap_flash_spec_images, "cp_system"))
-            sc.cp_flash_spec_images.push_back("cp_system");
+            !HasName(sc.ap_flash_spec_images, SharedDefs::FlashSpecCpSystem))
+            sc.cp_flash_spec_images.emplace_back(SharedDefs::FlashSpecCpSystem);
     }
 
     sc.ext_stor_dict = SharedDefs::ExtStorDict();

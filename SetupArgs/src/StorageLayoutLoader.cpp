@@ -66,7 +66,7 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRec
     if (Has(conf, "cp_flash_spec_images"))
         sc.cp_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "cp_flash_spec_images", ""));
     else if (cpFlash)
-        sc.cp_flash_spec_images.push_back("cp_system");
+        sc.cp_flash_spec_images.emplace_back(SharedDefs::FlashSpecCpSystem);
 
     sc.format_path = GetImageAbsFile(Has(conf, "format_path") ? CfgGetStr(conf, kSect, "format_path", "") : "");
     if (Has(conf, "ap_flash_size")) sc.ap_flash_size = CfgGetHex(conf, kSect, "ap_flash_size", 0x400000);

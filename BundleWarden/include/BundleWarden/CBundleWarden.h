@@ -241,6 +241,19 @@ private:
     int RegenDirMade(const SharedDefs::ParaArgs& args, const char* op, std::string& regen_dir);
     // Whether any part of the image-info file has been read in.
     bool AnyPartLoaded() const;
+    // 0 when it has; else ParameterError after the debug line
+    // "<op> load stat err".
+    int LoadedPrereq(const char* op) const;
+    // The checks a post-extract entry makes first: the configuration uses a
+    // package (PkgFlagPrereq), a part of the image-info file is loaded, and
+    // with old_format_only the package is no new-format one (error
+    // "<op> failed, new toolver configed, illegal ."). 0 or ParameterError.
+    int PostExtPrereq(const char* op, const SharedDefs::ParaArgs& args, bool old_format_only) const;
+    // The draw-mode coherence check behind the three named ones: ParameterError
+    // after "<op> bl2_image valid, err" when the package holds a second
+    // bootloader, which draw mode does not take; with warn_unloaded, a package
+    // record whose image list is not loaded is told by a warning first.
+    int DrMdBl2Coherence(const char* op, bool warn_unloaded) const;
     // The extraction of a post-extract step: the extractor present, the
     // package record emptied, the extractor run, extract_update set (and the
     // dump-need count raised) before the reload. op leads the lines; a failed

@@ -78,13 +78,6 @@ int CBundleWarden::PkgPreExtract(const SharedDefs::ParaArgs& args) {
     return SharedDefs::ParameterError;
 }
 
-int CBundleWarden::PkgPreExtDrMdCoherentChk() {
-    if (pkginfo.GetPrimLoaded() != 1) ModLog().logWarn("PkgPreExtDrMdCoherentChk GetPrimLoaded 0, err");
-    if (pkginfo.bl2_image.valid == 1) {
-        ModLog().logError("PkgPreExtDrMdCoherentChk bl2_image valid, err");
-        return SharedDefs::ParameterError;
-    }
-    return 0;
-}
+int CBundleWarden::PkgPreExtDrMdCoherentChk() { return DrMdBl2Coherence("PkgPreExtDrMdCoherentChk", true); }
 
 } // namespace BundleWarden

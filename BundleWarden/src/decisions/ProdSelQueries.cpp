@@ -9,7 +9,7 @@
 #include "ModLog.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
-#include "targetsync/PathForms.h"
+#include "PathForms.h"
 
 using SharedDefs::StrFormat;
 

@@ -17,15 +17,7 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 int CBundleWarden::PkgPostExtDrawMode(const SharedDefs::ParaArgs& args) {
-    if (const int ret = PkgFlagPrereq("PkgPostExtDrawMode", args); ret != 0) return ret;
-    if (!AnyPartLoaded()) {
-        ModLog().logDebug("PkgPostExtDrawMode load stat err");
-        return SharedDefs::ParameterError;
-    }
-    if (PkgChkRuleOldOrNew(args, 1) == 1) {
-        ModLog().logError("PkgPostExtDrawMode failed, new toolver configed, illegal .");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = PostExtPrereq("PkgPostExtDrawMode", args, true); ret != 0) return ret;
     if (args.pkg_inicfg_regened_intv != SharedDefs::PkgInitialNoChgStateIntV &&
         args.pkg_inicfg_regened_intv != SharedDefs::PkgBwdRegenedStateIntV) {
         ModLog().logError("PkgPostExtDrawMode failed, Old format package can't use a configuration file for new "
@@ -101,6 +93,31 @@ int CBundleWarden::DrawSyncAndCheck(const SharedDefs::ParaArgs& args, const char
 bool CBundleWarden::AnyPartLoaded() const {
     return pkginfo.GetPrimLoaded() == 1 || pkginfo.GetPToolVerLoaded() == 1 || pkginfo.GetCargLoaded() == 1 ||
            pkginfo.GetExtSyncRecLoaded() == 1;
+}
+
+int CBundleWarden::LoadedPrereq(const char* op) const {
+    if (AnyPartLoaded()) return 0;
+    ModLog().logDebug(StrFormat("%s load stat err", op));
+    return SharedDefs::ParameterError;
+}
+
+int CBundleWarden::PostExtPrereq(const char* op, const SharedDefs::ParaArgs& args, bool old_format_only) const {
+    if (const int ret = PkgFlagPrereq(op, args); ret != 0) return ret;
+    if (const int ret = LoadedPrereq(op); ret != 0) return ret;
+    if (old_format_only && PkgChkRuleOldOrNew(args, 1) == 1) {
+        ModLog().logError(StrFormat("%s failed, new toolver configed, illegal .", op));
+        return SharedDefs::ParameterError;
+    }
+    return 0;
+}
+
+int CBundleWarden::DrMdBl2Coherence(const char* op, bool warn_unloaded) const {
+    if (warn_unloaded && pkginfo.GetPrimLoaded() != 1) ModLog().logWarn(StrFormat("%s GetPrimLoaded 0, err", op));
+    if (pkginfo.bl2_image.valid == 1) {
+        ModLog().logError(StrFormat("%s bl2_image valid, err", op));
+        return SharedDefs::ParameterError;
+    }
+    return 0;
 }
 
 } // namespace BundleWarden

@@ -58,15 +58,7 @@ int CBundleWarden::PkgPostExtDrawRollMd(const SharedDefs::ParaArgs& args) {
 
 int CBundleWarden::PkgPostExtDrRollProc(const SharedDefs::ParaArgs& args) {
     const char* op = "PkgPostExtDrRollProc";
-    if (const int ret = PkgFlagPrereq(op, args); ret != 0) return ret;
-    if (!AnyPartLoaded()) {
-        ModLog().logDebug("PkgPostExtDrRollProc load stat err");
-        return SharedDefs::ParameterError;
-    }
-    if (PkgChkRuleOldOrNew(args, 1) == 1) {
-        ModLog().logError("PkgPostExtDrRollProc failed, new toolver configed, illegal .");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = PostExtPrereq(op, args, true); ret != 0) return ret;
     ModLog().log("PkgPostExtDrRollProc Entry");
     return PostExtExtract(args, {op, op, false, true});
 }

@@ -57,10 +57,7 @@ int CBundleWarden::PkgRgMdRegenData(const SharedDefs::ParaArgs& args) {
         ModLog().logError("PkgRgMdRegenData PkgChkRdyForPostGen 0");
         return SharedDefs::ParameterError;
     }
-    if (!AnyPartLoaded()) {
-        ModLog().logDebug("PkgRgMdRegenData load stat err");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = LoadedPrereq("PkgRgMdRegenData"); ret != 0) return ret;
     if (const int ret = PkgRgRegenStateCfg(args); ret != 0) return ret;
     if (const int ret = PkgRgSelProdCfg(args); ret != 0) return ret;
     if (const int ret = PkgRgBinAndCfg(args); ret != 0) return ret;
@@ -143,10 +140,7 @@ int CBundleWarden::PkgRgStorageCfg(const SharedDefs::ParaArgs& args) {
 int CBundleWarden::PkgDrRollMdGenData(const SharedDefs::ParaArgs& args) {
     ModLog().log("PkgDrRollMdGenData Entry");
     CtlOf(args).pkg_rgcfginfo.reset();
-    if (!AnyPartLoaded()) {
-        ModLog().logDebug("PkgDrRollMdGenData load stat err");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = LoadedPrereq("PkgDrRollMdGenData"); ret != 0) return ret;
     if (const int ret = PkgDrRollMdGenStateCfg(args); ret != 0) return ret;
     PkgSetPostGenCfgPhase(args);
     return 0;

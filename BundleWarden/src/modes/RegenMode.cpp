@@ -71,11 +71,7 @@ int CBundleWarden::PkgPostExtRegenMode(const SharedDefs::ParaArgs& args) {
 
 int CBundleWarden::PkgPostExtRgMdProc(const SharedDefs::ParaArgs& args) {
     const char* op = "PkgPostExtRgMdProc";
-    if (const int ret = PkgFlagPrereq(op, args); ret != 0) return ret;
-    if (!AnyPartLoaded()) {
-        ModLog().logDebug("PkgPostExtRgMdProc load stat err");
-        return SharedDefs::ParameterError;
-    }
+    if (const int ret = PostExtPrereq(op, args, false); ret != 0) return ret;
     if (PkgRgMdPostExtNeeded(args, args.tRgMdSynCtl) == 0) {
         ModLog().log("PkgRgMdPostExtNeeded skip, not needed");
         return 0;

@@ -1,27 +1,22 @@
 #include "FileFacts.h"
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <limits>
 
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 
 namespace BundleWarden {
 
-namespace {
-bool Names(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
-} // namespace
-
 std::optional<FileFacts> StatPath(const std::string& path) {
-    struct stat st {};
-    if (!Names(path) || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    const auto st = SharedDefs::StatOf(path);
+    if (!st) return std::nullopt;
     FileFacts facts;
-    facts.regular = S_ISREG(st.st_mode);
-    facts.size = static_cast<int64_t>(st.st_size);
-    facts.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    facts.regular = S_ISREG(st->st_mode);
+    facts.size = static_cast<int64_t>(st->st_size);
+    facts.mtime = static_cast<int64_t>(st->st_mtim.tv_sec);
     // tv_sec rounds down; a time before the epoch truncates toward zero.
-    if (facts.mtime < 0 && st.st_mtim.tv_nsec > 0) ++facts.mtime;
+    if (facts.mtime < 0 && st->st_mtim.tv_nsec > 0) ++facts.mtime;
     return facts;
 }
 

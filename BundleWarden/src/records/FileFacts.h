@@ -13,8 +13,8 @@ struct FileFacts {
     int64_t mtime = 0; // whole seconds since the epoch, truncated toward zero
 };
 
-// What exists at the path, or no value. A path holding a NUL byte names
-// nothing: the system would otherwise see only its first part.
+// What exists at the path, or no value (SharedDefs::StatOf: an empty path,
+// or one holding a NUL byte, names nothing).
 std::optional<FileFacts> StatPath(const std::string& path);
 inline bool PathExists(const std::string& path) { return StatPath(path).has_value(); }
 inline bool IsRegularFile(const std::string& path) {

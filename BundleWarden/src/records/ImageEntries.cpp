@@ -9,7 +9,7 @@
 #include "Journal/ExceptionHook.h"
 #include "JsonValues.h"
 #include "ModLog.h"
-#include "PathRules.h"
+#include "PathForms.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"

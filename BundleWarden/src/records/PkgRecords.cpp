@@ -1,7 +1,7 @@
 #include "BundleWarden/PkgRecords.h"
 
 #include "BundleWarden/CPkgInfo.h"
-#include "PathRules.h"
+#include "PathForms.h"
 
 namespace BundleWarden {
 
@@ -25,7 +25,7 @@ void CPkgImageItem::reset() {
 }
 
 // The folder of the last recorded extraction, not the configured one.
-std::string CPkgImageItem::GetFullPath() const { return NormJoin(pkginfo->GetExtSyncRecImgDir(), filename); }
+std::string CPkgImageItem::GetFullPath() const { return PathNorm(PathJoin(pkginfo->GetExtSyncRecImgDir(), filename)); }
 
 void CPkgCarriedArg::reset() {
     pkg_sync_mode = -1;

@@ -76,12 +76,7 @@ int CBundleWarden::PkgChkExtOnly(SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgChkOnlyDrMdCoherentChk(const SharedDefs::ParaArgs&) {
-    if (pkginfo.GetPrimLoaded() != 1) ModLog().logWarn("PkgChkOnlyDrMdCoherentChk GetPrimLoaded 0, err");
-    if (pkginfo.bl2_image.valid == 1) {
-        ModLog().logError("PkgChkOnlyDrMdCoherentChk bl2_image valid, err");
-        return SharedDefs::ParameterError;
-    }
-    return 0;
+    return DrMdBl2Coherence("PkgChkOnlyDrMdCoherentChk", true);
 }
 
 } // namespace BundleWarden

@@ -8,7 +8,7 @@
 #include "ImageBytes.h"
 #include "ModLog.h"
 #include "PathForms.h"
-#include "SameFile.h"
+#include "SafeCopy.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "records/FileFacts.h"
@@ -52,6 +52,20 @@ int CheckImageSource(const SharedDefs::ParaArgs& args, const CPkgImageItem& imag
     return CheckImageBytes("PkgSyncOneBin", image, src, src);
 }
 
+int StagedListCount(CBundleWarden& bw, const char* op, const char* label, const char* count_name, int64_t n,
+                    std::size_t len) {
+    bw.AppendChkRstSyncBins(StrFormat("%s Total[%lld]-> ", label, static_cast<long long>(n)));
+    if (n <= static_cast<int64_t>(len)) return 0;
+    ModLog().logError(StrFormat("%s %s %lld over range", op, count_name, static_cast<long long>(n)));
+    return SharedDefs::FileCheckErr;
+}
+
+bool StagedItemValid(const CPkgImageItem& item, const char* op, int64_t idx) {
+    if (item.valid == 1) return true;
+    ModLog().logDebug(StrFormat("%s %lld valid stat not match", op, static_cast<long long>(idx)));
+    return false;
+}
+
 int CopyRun::Stage(const std::string& src, const std::string& target, const CPkgImageItem* image) {
     const std::string tgt_dir = PathDirPart(target);
     if (!PathExists(tgt_dir)) {
@@ -63,16 +77,16 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const CPkg
             return SharedDefs::FileCheckErr;
         }
     }
-    std::error_code ec;
-    if (PathExists(target) && fs::is_directory(fs::symlink_status(target, ec))) {
+    switch (RefusedCopy(src, target)) {
+    case CopyRefusal::None:
+        break;
+    case CopyRefusal::TargetIsFolder:
         ModLog().logError(StrFormat("PkgSyncOneBin remove %s except before sync", target.c_str()));
         return SharedDefs::FileCheckErr;
-    }
-    if (!PathExists(src)) {
+    case CopyRefusal::SourceMissing:
         ModLog().logError(StrFormat("PkgSyncOneBin copy fail, %s not exist ", src.c_str()));
         return SharedDefs::FileNotExistErr;
-    }
-    if (SameExistingFile(src, target) == 1) {
+    case CopyRefusal::TargetIsSource:
         ModLog().logError(StrFormat("PkgSyncOneBin refused, target %s is the source itself", target.c_str()));
         return SharedDefs::FileCheckErr;
     }
@@ -101,6 +115,24 @@ int CopyRun::Commit() {
         bw_.PkgGenTgtSyncRecFile(args_, s.src, s.target);
     }
     staged_.clear();
+    return 0;
+}
+
+int CopyRun::Alone(CBundleWarden& bw, const SharedDefs::ParaArgs& args, const std::function<int(CopyRun&)>& stage) {
+    CopyRun run(bw, args);
+    if (const int ret = stage(run); ret != 0) return ret;
+    return run.Commit();
+}
+
+int CopyRun::Whole(CBundleWarden& bw, const SharedDefs::ParaArgs& args, const std::string& head,
+                   const std::function<int(CopyRun&)>& stage, const char* done_debug) {
+    bw.PkgTgtSyncRecFileReset();
+    bw.ResetChkRstSyncBins();
+    bw.AppendChkRstSyncBins(head);
+    if (const int ret = Alone(bw, args, stage); ret != 0) return ret;
+    if (done_debug) ModLog().logDebug(done_debug);
+    bw.AppendChkRstSyncBins("success");
+    bw.LogChkRstSyncBins();
     return 0;
 }
 

@@ -4,6 +4,9 @@
 // checked against the image they stand for; only when every copy of the run
 // is staged and checked are they put in place, so a run that fails anywhere
 // leaves every target as it was.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,15 @@ namespace BundleWarden {
 // The checks that Stage makes of an image, made of its extracted source for
 // a copy that is not staged: 0 or a result code after the lines.
 int CheckImageSource(const SharedDefs::ParaArgs& args, const CPkgImageItem& image, const std::string& src);
+
+// The number of valid items n of an image list of len slots, about to be
+// staged: "<label> Total[n]-> " joins the copy texts, and n past the list's
+// end is refused with FileCheckErr after "<op> <count_name> n over range".
+int StagedListCount(CBundleWarden& bw, const char* op, const char* label, const char* count_name, int64_t n,
+                    std::size_t len);
+// Whether item idx of such a list is valid; one that is not is told by the
+// debug line "<op> idx valid stat not match", and the list is not copied.
+bool StagedItemValid(const CPkgImageItem& item, const char* op, int64_t idx);
 
 class CopyRun {
 public:
@@ -31,6 +43,14 @@ public:
     // Puts every staged copy in place in the order staged and writes its
     // sync record lines; FileCheckErr when a rename fails.
     int Commit();
+
+    // stage's copies in a run of their own, put in place when it answers 0.
+    static int Alone(CBundleWarden& bw, const SharedDefs::ParaArgs& args, const std::function<int(CopyRun&)>& stage);
+    // The same as a whole target sync: a new series of sync record files and
+    // copy texts begun with head; once the copies are in place, done_debug
+    // (when given) is logged and "success" ends the texts, which are logged.
+    static int Whole(CBundleWarden& bw, const SharedDefs::ParaArgs& args, const std::string& head,
+                     const std::function<int(CopyRun&)>& stage, const char* done_debug = nullptr);
 
 private:
     struct Staged {

@@ -14,40 +14,26 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 int CBundleWarden::PkgSyncMVGDCmnMd(const SharedDefs::ParaArgs& args) {
-    const char* step = "PkgSyncMVGDCmnMd";
-    PkgTgtSyncRecFileReset();
-    ResetChkRstSyncBins();
-    AppendChkRstSyncBins(step);
-    CopyRun run(*this, args);
-    if (const int ret = PkgSyncMVRGDLpCmn(args, run); ret != 0) return ret;
-    if (const int ret = run.Commit(); ret != 0) return ret;
-    ModLog().logDebug(StrFormat("PkgSyncMVGDCmnMd %s success", step));
-    AppendChkRstSyncBins("success");
-    LogChkRstSyncBins();
-    return 0;
+    return CopyRun::Whole(
+        *this, args, "PkgSyncMVGDCmnMd", [&](CopyRun& run) { return PkgSyncMVRGDLpCmn(args, run); },
+        "PkgSyncMVGDCmnMd PkgSyncMVGDCmnMd success");
 }
 
 int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args) {
-    CopyRun run(*this, args);
-    if (const int ret = PkgSyncMVRGDLpCmn(args, run); ret != 0) return ret;
-    return run.Commit();
+    return CopyRun::Alone(*this, args, [&](CopyRun& run) { return PkgSyncMVRGDLpCmn(args, run); });
 }
 
 int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args, CopyRun& run) {
     const int64_t n = pkginfo.get_valid_mvrgd_imgs_num();
-    AppendChkRstSyncBins(StrFormat("MVRGD Total[%lld]-> ", static_cast<long long>(n)));
-    if (n > static_cast<int64_t>(pkginfo.mvrgd_img_list.size())) {
-        ModLog().logError(StrFormat("PkgSyncMVRGDLpCmn mvrgd_imgs_valid_num %lld over range", static_cast<long long>(n)));
-        return SharedDefs::FileCheckErr;
-    }
+    if (const int ret = StagedListCount(*this, "PkgSyncMVRGDLpCmn", "MVRGD", "mvrgd_imgs_valid_num", n,
+                                        pkginfo.mvrgd_img_list.size());
+        ret != 0)
+        return ret;
     std::string regen_dir;
     if (const int ret = RegenDirMade(args, "PkgSyncMVRGDLpCmn", regen_dir); ret != 0) return ret;
     for (int64_t i = 0; i < n; ++i) {
         const CPkgImageItem& item = pkginfo.mvrgd_img_list[static_cast<std::size_t>(i)];
-        if (item.valid != 1) {
-            ModLog().logDebug(StrFormat("PkgSyncMVRGDLpCmn %lld valid stat not match", static_cast<long long>(i)));
-            return SharedDefs::FileCheckErr;
-        }
+        if (!StagedItemValid(item, "PkgSyncMVRGDLpCmn", i)) return SharedDefs::FileCheckErr;
         const std::string target = GetTgtImgAbsFile(regen_dir, item.GetFileName());
         if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, &item); ret != 0) return ret;
         AppendChkRstSyncBins(IndexedStemTag(i, target));

@@ -19,65 +19,52 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
-    PkgTgtSyncRecFileReset();
-    ResetChkRstSyncBins();
-    AppendChkRstSyncBins("PkgSyncBurnBinsRgMd ");
-    std::string regen_dir;
-    if (const int ret = RegenDirMade(args, "PkgSyncBurnBinsRgMd", regen_dir); ret != 0) return ret;
-    const struct {
-        const CPkgImageItem& item;
-        const std::string& target;
-        const char* cfg_name;
-        const char* tag;
-    } mains[] = {{pkginfo.bl_image, args.bl_biname, "bl_biname", "BL "},
-                 {pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "BL2 "},
-                 {pkginfo.ap_image, args.sys_biname, "sys_biname", "AP "},
-                 {pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP "}};
-    CopyRun run(*this, args);
-    for (const auto& m : mains) {
-        if (m.item.valid != 1) continue;
-        // The configured file must be the image's own place in the folder
-        // before anything is written there.
-        const std::string tgt_img_name = GetTgtImgAbsFile(regen_dir, m.item.GetFileName());
-        if (!SamePlaceOrThrow(tgt_img_name, m.target)) {
-            ModLog().log(StrFormat("PkgSyncBurnBinsRgMd tgt_img_name %s", tgt_img_name.c_str()));
-            ModLog().log(StrFormat("PkgSyncBurnBinsRgMd  %s %s", m.cfg_name, m.target.c_str()));
-            ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
-            return SharedDefs::FileCheckErr;
+    return CopyRun::Whole(*this, args, "PkgSyncBurnBinsRgMd ", [&](CopyRun& run) {
+        std::string regen_dir;
+        if (const int ret = RegenDirMade(args, "PkgSyncBurnBinsRgMd", regen_dir); ret != 0) return ret;
+        const struct {
+            const CPkgImageItem& item;
+            const std::string& target;
+            const char* cfg_name;
+            const char* tag;
+        } mains[] = {{pkginfo.bl_image, args.bl_biname, "bl_biname", "BL "},
+                     {pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "BL2 "},
+                     {pkginfo.ap_image, args.sys_biname, "sys_biname", "AP "},
+                     {pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP "}};
+        for (const auto& m : mains) {
+            if (m.item.valid != 1) continue;
+            // The configured file must be the image's own place in the folder
+            // before anything is written there.
+            const std::string tgt_img_name = GetTgtImgAbsFile(regen_dir, m.item.GetFileName());
+            if (!SamePlaceOrThrow(tgt_img_name, m.target)) {
+                ModLog().log(StrFormat("PkgSyncBurnBinsRgMd tgt_img_name %s", tgt_img_name.c_str()));
+                ModLog().log(StrFormat("PkgSyncBurnBinsRgMd  %s %s", m.cfg_name, m.target.c_str()));
+                ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
+                return SharedDefs::FileCheckErr;
+            }
+            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, &m.item); ret != 0) return ret;
+            AppendChkRstSyncBins(m.tag);
         }
-        if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, &m.item); ret != 0) return ret;
-        AppendChkRstSyncBins(m.tag);
-    }
-    if (const int ret = PkgSyncBurnPkgFlxsRgMd(args, run); ret != 0) return ret;
-    if (const int ret = run.Commit(); ret != 0) return ret;
-    AppendChkRstSyncBins("success");
-    LogChkRstSyncBins();
-    return 0;
+        return PkgSyncBurnPkgFlxsRgMd(args, run);
+    });
 }
 
 int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args) {
-    CopyRun run(*this, args);
-    if (const int ret = PkgSyncBurnPkgFlxsRgMd(args, run); ret != 0) return ret;
-    return run.Commit();
+    return CopyRun::Alone(*this, args, [&](CopyRun& run) { return PkgSyncBurnPkgFlxsRgMd(args, run); });
 }
 
 int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args, CopyRun& run) {
     const int64_t valid_num = pkginfo.get_valid_pkgflx_imgs_num();
-    AppendChkRstSyncBins(StrFormat("PkgFlxs Total[%lld]-> ", static_cast<long long>(valid_num)));
-    if (valid_num > static_cast<int64_t>(pkginfo.pkgflx_img_list.size())) {
-        ModLog().logError(StrFormat("PkgSyncBurnPkgFlxsRgMd pkgflx_imgs_valid_num %lld over range",
-                                    static_cast<long long>(valid_num)));
-        return SharedDefs::FileCheckErr;
-    }
+    if (const int ret = StagedListCount(*this, "PkgSyncBurnPkgFlxsRgMd", "PkgFlxs", "pkgflx_imgs_valid_num", valid_num,
+                                        pkginfo.pkgflx_img_list.size());
+        ret != 0)
+        return ret;
     std::string regen_dir;
     if (const int ret = RegenDirMade(args, "PkgSyncBurnPkgFlxsRgMd", regen_dir); ret != 0) return ret;
     for (int64_t idx = 0; idx < valid_num; ++idx) {
         const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
         const auto i = static_cast<long long>(idx);
-        if (item.valid != 1) {
-            ModLog().logDebug(StrFormat("PkgSyncBurnPkgFlxsRgMd %lld valid stat not match", i));
-            return SharedDefs::FileCheckErr;
-        }
+        if (!StagedItemValid(item, "PkgSyncBurnPkgFlxsRgMd", idx)) return SharedDefs::FileCheckErr;
         const std::string src = PkgGetExtImgPath(args, item);
         if (idx >= CfgPkgFlxLen(args)) {
             ModLog().logError(StrFormat("PkgSyncBurnPkgFlxsRgMd idx %lld overrange, pkgflx_list len %lld", i,

@@ -5,9 +5,14 @@
 
 namespace BundleWarden {
 
-// Refuses (std::runtime_error) a target that is a folder or the source file
-// itself, then copies through a temporary file beside the target; on any
-// failure the old target stays as it was.
+// Why a copy of src onto target is refused before anything is written, in
+// the order the reasons are looked at.
+enum class CopyRefusal { None, TargetIsFolder, SourceMissing, TargetIsSource };
+CopyRefusal RefusedCopy(const std::string& src, const std::string& target);
+
+// Refuses (std::runtime_error) a copy that RefusedCopy refuses, then copies
+// through a temporary file beside the target; on any failure the old target
+// stays as it was.
 void CopyOntoTarget(const std::string& src, const std::string& target);
 
 } // namespace BundleWarden

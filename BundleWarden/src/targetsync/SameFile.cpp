@@ -1,25 +1,26 @@
 #include "SameFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 #include "PathForms.h"
+#include "SharedDefs/FileStat.h"
 
 namespace BundleWarden {
 
+using SharedDefs::StatOf;
+
 namespace {
-bool StatOf(const std::string& path, struct stat& st) {
-    return !path.empty() && path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0;
-}
+bool OneFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 } // namespace
 
 int SameExistingFile(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
-    if (!StatOf(a, sa) || !StatOf(b, sb)) return -1;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+    const auto sa = StatOf(a);
+    if (!sa) return -1;
+    const auto sb = StatOf(b);
+    if (!sb) return -1;
+    return OneFile(*sa, *sb) ? 1 : 0;
 }
 
 bool SameFileOrThrow(const std::string& a, const std::string& b) {
@@ -29,13 +30,12 @@ bool SameFileOrThrow(const std::string& a, const std::string& b) {
 }
 
 bool SamePlaceOrThrow(const std::string& a, const std::string& b) {
-    struct stat sa{}, sb{};
-    const bool has_a = StatOf(a, sa), has_b = StatOf(b, sb);
-    if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    if (has_a || has_b) return false;
+    const auto sa = StatOf(a), sb = StatOf(b);
+    if (sa && sb) return OneFile(*sa, *sb);
+    if (sa || sb) return false;
     if (PathBaseName(a) != PathBaseName(b)) return false;
-    const std::string dir_a = PathDirPart(a), dir_b = PathDirPart(b);
-    if (StatOf(dir_a, sa) && StatOf(dir_b, sb)) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto da = StatOf(PathDirPart(a)), db = StatOf(PathDirPart(b));
+    if (da && db) return OneFile(*da, *db);
     return PathNorm(a) == PathNorm(b);
 }
 

@@ -25,65 +25,6 @@ int MakeLinePort(FlowLine& line, ParaArgs& args) {
     return SharedDefs::ComOpenFailErr;
 }
 
-namespace {
-
-int OpenGuarded(FlowLine& line, ParaArgs& args) {
-    try {
-        return line.OpenSer(args);
-    } catch (const SharedDefs::SerialPortError& e) {
-        line.Log().logDebug(StrFormat("args.ser.port :%s", args.ser->GetPortName().c_str()));
-        line.Log().logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
-    } catch (...) {
-        line.Log().logDebug(StrFormat("args.ser.port :%s", args.ser->GetPortName().c_str()));
-        line.Log().logCritical("\n A fatal error occurred");
-    }
-    return SharedDefs::ComOpenFailErr;
-}
-
-} // namespace
-
-int ConnectForBurn(FlowLine& line, ParaArgs& args, const ConnectTexts& texts, const char*& step) {
-    step = "board reset";
-    if (const int ret = line.FlashOpResetBoard(args)) {
-        line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
-        if (texts.closeOnResetFail) line.CloseSer(args);
-        return ret;
-    }
-    step = "port open";
-    if (const int ret = OpenGuarded(line, args)) return ret;
-
-    step = "boot detection";
-    const int sel = line.BootSyncDetSelProc(args);
-    if (sel > 1) {
-        line.Log().logError("BootSyncDetSelProc Failed");
-        line.Log().logError(StrFormat("Burn Failed(0x%x)", sel));
-        return sel;
-    }
-    line.SetTraceInfo(args);
-    if (sel == 0) {
-        step = "agent download";
-        if (const int ret = line.TryAgDldOrSync(args, 0)) return ret;
-    }
-    step = "loader sync";
-    if (const int ret = line.TryAgDldOrSync(args, 1)) return ret;
-
-    step = "secure configuration";
-    if (const int ret = line.LoadSecDldCfg(args)) {
-        line.Log().logError(StrFormat(texts.loadSecFail, ret));
-        line.CloseSer(args);
-        return ret;
-    }
-    if (line.ChkSecDldCfgSup() != 0 && line.ChkDldCtxNegoPend() == 1) {
-        step = "secure negotiation";
-        if (const int ret = line.LPCSecDldCtxNegoCall(args)) {
-            line.Log().logError(StrFormat(texts.negoFail, ret));
-            line.CloseSer(args);
-            return ret;
-        }
-    }
-    return 0;
-}
-
 int FailureErrno(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);

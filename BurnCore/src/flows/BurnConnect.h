@@ -1,7 +1,6 @@
 #pragma once
 // The parts the whole-set burn and the single image-type burn share: the
-// port object and port name, the connect phase (reset, open, detection,
-// agent download or loader sync, secure configuration and negotiation), the
+// port object and port name (the connect itself is ConnectSequence.h), the
 // device-loss decision after a failed image phase, and the one closing error
 // line every failed device command ends with.
 #include <cstdint>
@@ -20,17 +19,6 @@ std::string PortName(const SharedDefs::ParaArgs& args);
 // Makes args.ser, named after the line's port: 0, or ComOpenFailErr after
 // "Burn Failed(0x%x)" when the line number names no configured line.
 int MakeLinePort(FlowLine& line, SharedDefs::ParaArgs& args);
-
-struct ConnectTexts {
-    const char* loadSecFail;   // "... LoadSecDldCfg fail %d"
-    const char* negoFail;      // "... SecDldCtx negotiate fail 0x%x"
-    bool closeOnResetFail;     // the single image-type burn closes there
-};
-
-// Reset, open, detection, trace set-up, agent download or loader sync,
-// secure configuration and negotiation. 0 with the port open and the agent
-// synced; otherwise the code, with `step` naming where it failed.
-int ConnectForBurn(FlowLine& line, SharedDefs::ParaArgs& args, const ConnectTexts& texts, const char*& step);
 
 // The last system error of a failed exchange: the errno a port failure
 // carried (EIO for a hang-up), else 0.

@@ -5,6 +5,7 @@
 
 #include "../CallFrame.h"
 #include "BurnConnect.h"
+#include "ConnectSequence.h"
 #include "Flows.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
@@ -68,10 +69,7 @@ int BurnOne(FlowLine& line, ParaArgs& args) {
     }
 
     const char* step = "";
-    if (const int ret = ConnectForBurn(
-            line, args,
-            {"DownloadBurnOne LoadSecDldCfg fail %d", "DownloadBurnOne SecDldCtx negotiate fail 0x%x", true}, step))
-        return end(step, ret);
+    if (const int ret = Connect(line, args, OneBurnPlan, step)) return end(step, ret);
 
     int ret = 0;
     int ext_img_flag = 0;

@@ -1,8 +1,6 @@
 // The flash-specific lists at the end of a whole-set burn. Only the CP
 // system image is routed: into the CP flash when the CP list holds it, into
 // the AP flash when the AP list does.
-#include <algorithm>
-
 #include "../FlashSpecImages.h"
 #include "Flows.h"
 #include "ImageBurnStep.h"
@@ -18,10 +16,6 @@ using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
 
 namespace {
-
-constexpr const char* CpSystem = "cp_system";
-
-bool ListedOnce(const std::vector<std::string>& list) { return std::count(list.begin(), list.end(), CpSystem) == 1; }
 
 int NoRecord(FlowLine& line, const char* fmt) {
     line.Log().logError(StrFormat(fmt, FileNotExistErr));
@@ -45,14 +39,14 @@ int BurnOrSkipCpSystem(FlowLine& line, ParaArgs& args, bool cpFlash) {
 
 int DldBurnCpFlhSpecIMGS(FlowLine& line, ParaArgs& args, bool* acted) {
     if (StoreKinds::CheckOptStorCpFlashSup(args) == 0) return 0;
-    if (!ListedOnce(args.cp_flash_spec_images)) return 0;
+    if (!CpSystemListedOnce(args.cp_flash_spec_images)) return 0;
     line.Log().logDebug("DldBurnCpFlhSpecIMGS cp_system");
     if (acted) *acted = true;
     return BurnOrSkipCpSystem(line, args, true);
 }
 
 int DldBurnApFlhSpecIMGS(FlowLine& line, ParaArgs& args, bool* acted) {
-    if (!ListedOnce(args.ap_flash_spec_images)) {
+    if (!CpSystemListedOnce(args.ap_flash_spec_images)) {
         line.Log().logDebug("DldBurnApFlhSpecIMGS AP FLASH spec cp_system not exist ");
         return 0;
     }

@@ -49,14 +49,18 @@ public:
 
     // ---- Connect steps ---------------------------------------------------------
     virtual void ReCfgPortByCli(SharedDefs::ParaArgs& args) = 0;
-    virtual int FlashOpResetBoard(SharedDefs::ParaArgs& args) = 0;
-    // May throw (a SerialPortError when the port refuses).
+    // way 0 resets as configured, 1 forces a reset.
+    virtual int FlashOpResetBoard(SharedDefs::ParaArgs& args, int way) = 0;
+    // 0, ComOpenFailErr after logging the port's failure, or ParameterError;
+    // a refusing port raises nothing out of it.
     virtual int OpenSer(SharedDefs::ParaArgs& args) = 0;
     virtual void CloseSer(SharedDefs::ParaArgs& args) = 0;
     virtual int BootSyncDetSelProc(SharedDefs::ParaArgs& args) = 0;
     // The trace switches of the loader and the download protocols.
     virtual void SetTraceInfo(const SharedDefs::ParaArgs& args) = 0;
-    virtual int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel) = 0;
+    // entry: the connect that runs the step, named in its version-mismatch line.
+    virtual int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel, const char* entry) = 0;
+    virtual int LoaderSyncAtAgentBaud(SharedDefs::ParaArgs& args) = 0;
     virtual int TryConnect(SharedDefs::ParaArgs& args) = 0;
 
     // ---- Secure download context ---------------------------------------------

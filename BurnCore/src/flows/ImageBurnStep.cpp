@@ -5,6 +5,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "line/ImageLockHold.h"
 
 namespace BurnCore::Flows {
 
@@ -12,19 +13,6 @@ using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
 
 namespace {
-
-// Holds the image lock for one scope: every line's preparation waits on it,
-// so no exit may leave it taken.
-class ImageLockHold {
-public:
-    explicit ImageLockHold(FlowLine& line) : line(line) { line.CallChildImageLock(); }
-    ~ImageLockHold() { line.CallChildImageUnLock(); }
-    ImageLockHold(const ImageLockHold&) = delete;
-    ImageLockHold& operator=(const ImageLockHold&) = delete;
-
-private:
-    FlowLine& line;
-};
 
 // Logs the error line, then marks the image failed with the code.
 int Fail(FlowLine& line, const ImgPtr& rec, const char* fmt, int code) {

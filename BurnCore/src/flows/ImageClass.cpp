@@ -1,7 +1,7 @@
 #include "ImageClass.h"
 
-#include <algorithm>
-
+#include "../FlashSpecImages.h"
+#include "SharedDefs/Constants.h"
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"
 
@@ -12,14 +12,8 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-constexpr const char* CpSystem = "cp_system";
-
 bool HasPrefixBeyond(const std::string& text, const std::string& prefix) {
     return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool ListedOnce(const std::vector<std::string>& list, const char* name) {
-    return std::count(list.begin(), list.end(), name) == 1;
 }
 
 } // namespace
@@ -32,7 +26,7 @@ int IsLegalCPImage(FlowLine& line, const ParaArgs& args) {
     const std::string& type = args.imgtype;
     if (type.empty()) return 0;
     bool cp = false;
-    if (type == CpSystem && ListedOnce(args.cp_flash_spec_images, CpSystem)) {
+    if (type == SharedDefs::FlashSpecCpSystem && CpSystemListedOnce(args.cp_flash_spec_images)) {
         cp = true;
     } else if (IsFlexType(type) || IsPkgFlexType(type)) {
         // Callers looked the record up before; a missing one is no CP image.
@@ -47,7 +41,7 @@ int IsLegalCPImage(FlowLine& line, const ParaArgs& args) {
 int IsLegalAPImage(FlowLine& line, const ParaArgs& args) {
     const std::string& type = args.imgtype;
     if (type.empty()) return 0;
-    if (type == CpSystem && !ListedOnce(args.ap_flash_spec_images, CpSystem)) {
+    if (type == SharedDefs::FlashSpecCpSystem && !CpSystemListedOnce(args.ap_flash_spec_images)) {
         line.Log().logDebug(StrFormat("IsLegalAPImage False-> %s", type.c_str()));
         return 0;
     }

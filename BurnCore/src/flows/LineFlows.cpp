@@ -24,7 +24,7 @@ void LineFlows::SetBoardStatusNotReset() { op.tLineControl.SetBoardStatus(BoardS
 void LineFlows::UpdateStatAfterReset() { op.UpdateStatAfterReset(); }
 bool LineFlows::PrepLineSer(ParaArgs& args) { return op.PrepLineSer(args); }
 void LineFlows::ReCfgPortByCli(ParaArgs& args) { op.tLineControl.ReCfgPortByCli(args); }
-int LineFlows::FlashOpResetBoard(ParaArgs& args) { return op.FlashOpResetBoard(args, *args.ser, 0); }
+int LineFlows::FlashOpResetBoard(ParaArgs& args, int way) { return op.FlashOpResetBoard(args, *args.ser, way); }
 int LineFlows::OpenSer(ParaArgs& args) { return op.tLineControl.OpenSer(args); }
 void LineFlows::CloseSer(ParaArgs& args) { op.tLineControl.CloseSer(args); }
 int LineFlows::BootSyncDetSelProc(ParaArgs& args) { return op.BootSyncDetSelProc(args); }
@@ -32,7 +32,10 @@ void LineFlows::SetTraceInfo(const ParaArgs& args) {
     LoaderCalls::SetTraceInfo(args);
     Download::SetTraceInfo(args);
 }
-int LineFlows::TryAgDldOrSync(ParaArgs& args, int sel) { return op.TryAgDldOrSync(args, sel); }
+int LineFlows::TryAgDldOrSync(ParaArgs& args, int sel, const char* entry) {
+    return op.TryAgDldOrSync(args, sel, entry);
+}
+int LineFlows::LoaderSyncAtAgentBaud(ParaArgs& args) { return op.LoaderSyncAtAgentBaud(args); }
 int LineFlows::TryConnect(ParaArgs& args) { return op.TryConnect(args); }
 int LineFlows::LoadSecDldCfg(ParaArgs& args) { return op.tSecDldCtx.LoadSecDldCfg(args); }
 int LineFlows::ChkSecDldCfgSup() { return op.tSecDldCtx.ChkSecDldCfgSup(); }

@@ -24,12 +24,13 @@ public:
     void UpdateStatAfterReset() override;
     bool PrepLineSer(SharedDefs::ParaArgs& args) override;
     void ReCfgPortByCli(SharedDefs::ParaArgs& args) override;
-    int FlashOpResetBoard(SharedDefs::ParaArgs& args) override;
+    int FlashOpResetBoard(SharedDefs::ParaArgs& args, int way) override;
     int OpenSer(SharedDefs::ParaArgs& args) override;
     void CloseSer(SharedDefs::ParaArgs& args) override;
     int BootSyncDetSelProc(SharedDefs::ParaArgs& args) override;
     void SetTraceInfo(const SharedDefs::ParaArgs& args) override;
-    int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel) override;
+    int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel, const char* entry) override;
+    int LoaderSyncAtAgentBaud(SharedDefs::ParaArgs& args) override;
     int TryConnect(SharedDefs::ParaArgs& args) override;
     int LoadSecDldCfg(SharedDefs::ParaArgs& args) override;
     int ChkSecDldCfgSup() override;

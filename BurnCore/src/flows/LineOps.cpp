@@ -39,7 +39,6 @@ int FlashOperation::EfuseBurn(ParaArgs& args) {
     Flows::LineFlows line(*this);
     return Flows::PlainLoaderCall(line, args, "EfuseBurn", [&] { return tLPCMgr.LPCEFuseBurn(args); });
 }
-int FlashOperation::EfuseDump(ParaArgs& args) { return tLPCMgr.LPCEFuseDumpFile(args); }
 int FlashOperation::ExtStorRead(ParaArgs& args) {
     Flows::LineFlows line(*this);
     return Flows::PlainLoaderCall(line, args, "ExtStorRead", [&] { return tLPCMgr.LPCExtStorRead(args); });

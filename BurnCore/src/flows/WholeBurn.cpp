@@ -2,6 +2,7 @@
 // main image sequence, then "Burn OK!" or the device-loss decision.
 #include "../CallFrame.h"
 #include "BurnConnect.h"
+#include "ConnectSequence.h"
 #include "Flows.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
@@ -31,10 +32,7 @@ int Burn(FlowLine& line, ParaArgs& args) {
     line.LineOpSnap("burn");
 
     const char* step = "";
-    if (const int ret = ConnectForBurn(
-            line, args, {"DownloadBurn LoadSecDldCfg fail %d", "DownloadBurn SecDldCtx negotiate fail 0x%x", false},
-            step))
-        return end(step, ret);
+    if (const int ret = Connect(line, args, WholeBurnPlan, step)) return end(step, ret);
 
     int ret = 0;
     std::exception_ptr failure;

@@ -9,26 +9,11 @@
 #include "SharedDefs/StrFormat.h"
 #include "line/FlashOperation.h"
 #include "line/ImageDld.h"
+#include "line/ImageLockHold.h"
 
 namespace BurnCore {
 
 using SharedDefs::StrFormat;
-
-namespace {
-
-// Holds the image lock through the line's hooks for one scope.
-class ImageLockScope {
-public:
-    explicit ImageLockScope(FlashOperation& line) : line(line) { line.CallChildImageLock(); }
-    ~ImageLockScope() { line.CallChildImageUnLock(); }
-    ImageLockScope(const ImageLockScope&) = delete;
-    ImageLockScope& operator=(const ImageLockScope&) = delete;
-
-private:
-    FlashOperation& line;
-};
-
-} // namespace
 
 int FlashOperation::DownloadAgent(SharedDefs::ParaArgs& args) {
     auto& log = Log();
@@ -61,7 +46,7 @@ int FlashOperation::DownloadAgent(SharedDefs::ParaArgs& args) {
     }
     args.imgid = Download::OBMIDENTIFIER;
     {
-        ImageLockScope lock(*this);
+        ImageLockHold lock(*this);
         if (imginfo->GetGenImgHdFlag() == 0) {
             int ret = 0;
             try {

@@ -1,6 +1,6 @@
 // The host's agent-only operations on a line: the agent status query, the
-// reset-to-download-boot command on the assist port, the agent download
-// alone and the idle boot ROM sync test.
+// reset-to-download-boot command on the assist port and the idle boot ROM
+// sync test (the agent download alone is a connect plan, flows/LineConnect.cpp).
 #include "Download/TraceSwitches.h"
 #include "LoaderCalls/LpcTrace.h"
 #include "SetupArgs/LineConfig.h"
@@ -34,45 +34,6 @@ int FlashOperation::DoRst2DldBootProc(SharedDefs::ParaArgs& args) {
         return ret;
     }
     log.log("DoRst2DldBootProc OK!");
-    return 0;
-}
-
-int FlashOperation::BurnAg(SharedDefs::ParaArgs& args) {
-    auto& log = Log();
-    if (!PrepLineSer(args)) {
-        log.logError(StrFormat("Burn Failed(0x%x)", SharedDefs::ComOpenFailErr));
-        return SharedDefs::ComOpenFailErr;
-    }
-    tLineControl.ReCfgPortByCli(args);
-    if (args.detect == 0) {
-        if (const int ret = FlashOpResetBoard(args, *args.ser, 1)) {
-            log.logError(StrFormat("Burn Failed(0x%x)", ret));
-            tLineControl.CloseSer(args);
-            return ret;
-        }
-        if (const int ret = tLineControl.OpenSer(args)) return ret;
-    } else {
-        args.reset_detect_mod_stay_opened = 1;
-        if (const int ret = FlashOpResetBoard(args, *args.ser, 1)) {
-            log.logError(StrFormat("Burn Failed(0x%x)", ret));
-            return ret;
-        }
-        // The pin pulse leaves the port open for the detection; an external
-        // or "dummy" reset opens nothing, and detection needs the port.
-        if (!args.ser->IsOpen())
-            if (const int ret = tLineControl.OpenSer(args)) return ret;
-    }
-    const int sel = BootSyncDetSelProc(args);
-    if (sel > 1) {
-        log.logError("BootSyncDetSelProc Failed");
-        log.logError(StrFormat("Burn Failed(0x%x)", sel));
-        return sel;
-    }
-    LoaderCalls::SetTraceInfo(args);
-    Download::SetTraceInfo(args);
-    if (const int ret = TryAgDldOrSync(args, 0)) return ret;
-    tLineControl.CloseSer(args);
-    log.log("Burn OK!");
     return 0;
 }
 

@@ -83,8 +83,14 @@ public:
     bool PrepLineSer(SharedDefs::ParaArgs& args);
 
     // ---- Connect sequence ---------------------------------------------------
+    // TryConnect and BurnAg run the connect sequence of flows/ConnectSequence.h
+    // (flows/LineConnect.cpp); the steps below are the line's own.
     int TryConnect(SharedDefs::ParaArgs& args);
-    int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel);
+    // entry: the connect that runs the step, named in its version-mismatch line.
+    int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel, const char* entry = "TryAgDldOrSync");
+    // The full connect's loader sync: agent baud switch, preamble sync, agent
+    // status; a failure closes the port.
+    int LoaderSyncAtAgentBaud(SharedDefs::ParaArgs& args);
     int DownloadAgent(SharedDefs::ParaArgs& args);
 
     // ---- Detection attempts and loader sync detection ---------------------
@@ -117,7 +123,6 @@ public:
     int BurnOne(SharedDefs::ParaArgs& args);
     int EfuseRead(SharedDefs::ParaArgs& args);
     int EfuseBurn(SharedDefs::ParaArgs& args);
-    int EfuseDump(SharedDefs::ParaArgs& args);
     int ExtStorRead(SharedDefs::ParaArgs& args);
     int MemRead(SharedDefs::ParaArgs& args);
     int MemWrite(SharedDefs::ParaArgs& args);

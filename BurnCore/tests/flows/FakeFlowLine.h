@@ -63,7 +63,7 @@ public:
     }
 
     void ReCfgPortByCli(ParaArgs&) override { Call("ReCfgPortByCli"); }
-    int FlashOpResetBoard(ParaArgs&) override { return Code("FlashOpResetBoard"); }
+    int FlashOpResetBoard(ParaArgs&, int) override { return Code("FlashOpResetBoard"); }
     int OpenSer(ParaArgs&) override {
         const int ret = Code("OpenSer");
         if (ret == 0) portOpen = true;
@@ -72,8 +72,13 @@ public:
     void CloseSer(ParaArgs&) override { Call("CloseSer"); portOpen = false; }
     int BootSyncDetSelProc(ParaArgs&) override { return Code("BootSyncDetSelProc"); }
     void SetTraceInfo(const ParaArgs&) override { Call("SetTraceInfo"); }
-    int TryAgDldOrSync(ParaArgs&, int sel) override {
+    int TryAgDldOrSync(ParaArgs&, int sel, const char*) override {
         const int ret = Code("TryAgDldOrSync(" + std::to_string(sel) + ")");
+        if (ret) portOpen = false; // it closes on its own failures
+        return ret;
+    }
+    int LoaderSyncAtAgentBaud(ParaArgs&) override {
+        const int ret = Code("LoaderSyncAtAgentBaud");
         if (ret) portOpen = false; // it closes on its own failures
         return ret;
     }

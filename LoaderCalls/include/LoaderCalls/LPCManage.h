@@ -148,7 +148,6 @@ public:
     // eFuse.
     int LPCEFuseRead(const SharedDefs::ParaArgs& args);
     int LPCEFuseBurn(const SharedDefs::ParaArgs& args);
-    int LPCEFuseDumpFile(const SharedDefs::ParaArgs& args);
 
     // Burn triggers, burn status, reset.
     int LPCBurnOneTrig(const SharedDefs::ParaArgs& args);

@@ -81,22 +81,4 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     return 0;
 }
 
-int LPCManage::LPCEFuseDumpFile(const SharedDefs::ParaArgs& args) {
-    const auto& log = MgrLog(ModName);
-    OtpAccess::LPCEFuseRWCell cell(ModName);
-    const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
-    if (file.missing) {
-        log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") does not exist, dump fail. ");
-        return SharedDefs::FileNotExistErr;
-    }
-    if (!file.bytes) return SharedDefs::FileNotExistErr;
-    if (!ParseImage(cell, *file.bytes)) {
-        log.logError("LPCEFuseBurnDumpFile efusebin(" + args.efusebin + ") except. ");
-        return SharedDefs::FileCheckErr;
-    }
-    cell.DumpValue();
-    log.log("LPCEFuseBurnDumpFile  success");
-    return 0;
-}
-
 } // namespace LoaderCalls

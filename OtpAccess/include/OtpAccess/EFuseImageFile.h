@@ -1,7 +1,9 @@
 #pragma once
-// The read of an eFuse image file (burn and dump). An image has a fixed
-// size: one byte past it is enough to tell a file with trailing bytes, so a
-// large file is never read whole.
+// The read of an eFuse image file (burn and dump), through the reader of
+// outside files (SharedDefs/InputFile.h), so that a FIFO or device put in
+// its place never stalls it. An image has a fixed size: one byte past it is
+// enough to tell a file with trailing bytes, so a large file is never read
+// whole.
 #include <optional>
 #include <string>
 

@@ -48,6 +48,10 @@ constexpr std::string_view StorTpStrLegacy = "mem";
 constexpr std::string_view StorTpStrAp = "ap_flash";
 constexpr std::string_view StorTpStrCp = "cp_flash";
 
+// The image that the AP and CP flash-specific image lists route, named as its
+// image type and configuration section.
+constexpr std::string_view FlashSpecCpSystem = "cp_system";
+
 // While the run parameter test_protocol equals this, the protocol layers
 // damage chosen frames on purpose to exercise their error paths.
 constexpr std::string_view TestProtocolMagic = "qa_fire";

@@ -101,6 +101,16 @@ std::string PathBaseName(const std::string& path, PathStyle style) {
     return path.substr(pos);
 }
 
+bool StaysInsideFolder(const std::string& name, PathStyle style) {
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    if (DriveLen(name, style) > 0 || PathIsAbs(name, style)) return false; // a drive or root of its own
+    const std::string norm = PathNorm(name, style);
+    if (norm == ".") return false;
+    std::size_t first_end = 0;
+    while (first_end < norm.size() && !IsSep(norm[first_end], style)) ++first_end;
+    return norm.compare(0, first_end, "..") != 0;
+}
+
 std::string StemOf(const std::string& base_name) {
     const auto dot = base_name.rfind('.');
     if (dot == std::string::npos || base_name.find_first_not_of('.') >= dot) return base_name;

@@ -1,8 +1,9 @@
 #pragma once
-// The path rules of the package commands, worked on text alone: the folder
-// part of a path, joining, normalising, absolute or not, and base names. Both
-// platform forms are here so that each can be tested anywhere; the package
-// commands use the host's.
+// The path rules of the package commands, worked on text alone (the file
+// system is not consulted): the folder part of a path, joining, normalising,
+// absolute or not, base names, and whether an image file name stays inside
+// its folder. Both platform forms are here so that each can be tested
+// anywhere; the package commands use the host's.
 #include <string>
 
 namespace BundleWarden {
@@ -27,5 +28,9 @@ bool PathIsAbs(const std::string& path, PathStyle style = kHostPathStyle);
 std::string PathBaseName(const std::string& path, PathStyle style = kHostPathStyle);
 // A base name without its last extension; leading dots begin none.
 std::string StemOf(const std::string& base_name);
+// Whether name, joined to any folder, names something inside that folder:
+// not empty, relative, no NUL byte, and its normalised form neither leaves
+// the folder nor is the folder itself.
+bool StaysInsideFolder(const std::string& name, PathStyle style = kHostPathStyle);
 
 } // namespace BundleWarden

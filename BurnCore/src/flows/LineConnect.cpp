@@ -1,0 +1,35 @@
+// The line object's connect entries: the full connect before a single loader
+// operation and the agent-only download, each the connect sequence with its
+// own plan on this line.
+#include "BurnConnect.h"
+#include "ConnectSequence.h"
+#include "flows/LineFlows.h"
+#include "line/FlashOperation.h"
+
+namespace BurnCore {
+
+using SharedDefs::ParaArgs;
+
+namespace {
+
+// The line's port object, the command-line port, then the plan.
+int ConnectLine(FlashOperation& op, ParaArgs& args, const Flows::ConnectPlan& plan) {
+    Flows::LineFlows line(op);
+    if (const int ret = Flows::MakeLinePort(line, args)) return ret;
+    line.ReCfgPortByCli(args);
+    const char* step = "";
+    return Flows::Connect(line, args, plan, step);
+}
+
+} // namespace
+
+int FlashOperation::TryConnect(ParaArgs& args) { return ConnectLine(*this, args, Flows::FullConnectPlan); }
+
+int FlashOperation::BurnAg(ParaArgs& args) {
+    if (const int ret = ConnectLine(*this, args, Flows::AgentOnlyPlan)) return ret;
+    tLineControl.CloseSer(args);
+    Log().log("Burn OK!");
+    return 0;
+}
+
+} // namespace BurnCore
