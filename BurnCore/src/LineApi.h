@@ -11,9 +11,11 @@
 // result and always releases the claimed line.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "BurnCore/LineStatus.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -87,6 +89,15 @@ public:
     // Resets the download states of the lines that are not busy.
     virtual void ResetDldStatIdleLines() = 0;
 
+    // The host's status calls (BurnCore/LineStatus.h) ask these; none
+    // creates, claims or waits for a line.
+    virtual std::optional<int> GetLineDldStat(std::int64_t lineid, std::int64_t idx) = 0;
+    virtual std::optional<int> GetLineDldErrV(std::int64_t lineid, std::int64_t idx) = 0;
+    virtual std::uint64_t GetLineDldProcSize(std::int64_t lineid) = 0;
+    virtual std::int64_t GetLineDldTotalSize(std::int64_t lineid) = 0;
+    virtual std::int64_t GetLineBatchDldTotalSize(std::int64_t lineid) = 0;
+    virtual std::optional<int> GetLineDetStat(std::int64_t lineid) = 0;
+    virtual std::optional<SharedDefs::Bytes> GetLineATResetRsp(std::int64_t lineid) = 0;
     // Download sizes that a burn on the line would send, added into
     // args.tdldinfo; 0 when the line does not exist.
     virtual int GetLineDldInfo(std::int64_t lineid, SharedDefs::ParaArgs& args) = 0;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,15 @@ public:
         for (std::int64_t l = 0; l < 4; ++l)
             if (!busy.count(l)) ++resets[l];
     }
+
+    // Status: every line answers as an unknown one.
+    std::optional<int> GetLineDldStat(std::int64_t, std::int64_t) override { return std::nullopt; }
+    std::optional<int> GetLineDldErrV(std::int64_t, std::int64_t) override { return std::nullopt; }
+    std::uint64_t GetLineDldProcSize(std::int64_t) override { return 0; }
+    std::int64_t GetLineDldTotalSize(std::int64_t) override { return 0; }
+    std::int64_t GetLineBatchDldTotalSize(std::int64_t) override { return 0; }
+    std::optional<int> GetLineDetStat(std::int64_t) override { return -1; }
+    std::optional<SharedDefs::Bytes> GetLineATResetRsp(std::int64_t) override { return std::nullopt; }
 
     int GetLineDldInfo(std::int64_t lineid, ParaArgs& args) override {
         Record("GetLineDldInfo");

@@ -6,6 +6,7 @@
 #include "LoaderCalls/LpcConsts.h"
 #include "SharedDefs/StrFormat.h"
 #include "SetupArgs/LineConfig.h"
+#include "line/SerTrace.h"
 
 namespace BurnCore {
 
@@ -34,19 +35,11 @@ void FlashOperation::CallChildImageUnLock() { ImageUnLock(); }
 // ---- Serial trace ------------------------------------------------------------
 
 void FlashOperation::LogSerOpen(const SharedDefs::ParaArgs& args, const std::string& msgstr) {
-    try {
-        if ((args.trc_ser_int & 1) == 1) Log().log("FlhOP,SerOpen->" + msgstr);
-    } catch (...) {
-        Log().log("FlhOP,LogSerOpen except");
-    }
+    SerTrace(Log(), args, "FlhOP,SerOpen->", msgstr, "FlhOP,LogSerOpen except");
 }
 
 void FlashOperation::LogSerClose(const SharedDefs::ParaArgs& args, const std::string& msgstr) {
-    try {
-        if ((args.trc_ser_int & 1) == 1) Log().log("FlhOP,SerClose->" + msgstr);
-    } catch (...) {
-        Log().log("FlhOP,LogSerClose except");
-    }
+    SerTrace(Log(), args, "FlhOP,SerClose->", msgstr, "FlhOP,LogSerClose except");
 }
 
 // ---- Forwarders ------------------------------------------------------------------

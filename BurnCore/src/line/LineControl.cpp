@@ -8,6 +8,7 @@
 #include "SharedDefs/StrFormat.h"
 #include "line/FlashOperation.h"
 #include "line/RomVCom.h"
+#include "line/SerTrace.h"
 
 namespace BurnCore {
 
@@ -37,19 +38,11 @@ int LineControl::OpenFailed(const std::string& portName, const std::exception_pt
 // ---- Trace ---------------------------------------------------------------------
 
 void LineControl::LogSerOpen(const SharedDefs::ParaArgs& args, const std::string& msgstr) {
-    try {
-        if ((args.trc_ser_int & 1) == 1) Log().log("SerOpen->" + msgstr);
-    } catch (...) {
-        Log().log("LogSerOpen except");
-    }
+    SerTrace(Log(), args, "SerOpen->", msgstr, "LogSerOpen except");
 }
 
 void LineControl::LogSerClose(const SharedDefs::ParaArgs& args, const std::string& msgstr) {
-    try {
-        if ((args.trc_ser_int & 1) == 1) Log().log("SerClose->" + msgstr);
-    } catch (...) {
-        Log().log("LogSerClose except");
-    }
+    SerTrace(Log(), args, "SerClose->", msgstr, "LogSerClose except");
 }
 
 // ---- ROM USB port mark ----------------------------------------------------------

@@ -74,16 +74,16 @@ public:
 
     // ---- Status queries: never create, claim or wait for a line --------------
     // idx runs through the main list, then the package flex list.
-    std::optional<int> GetLineDldStat(std::int64_t lineid, std::int64_t idx);
-    std::optional<int> GetLineDldErrV(std::int64_t lineid, std::int64_t idx);
-    std::uint64_t GetLineDldProcSize(std::int64_t lineid);
-    std::int64_t GetLineDldTotalSize(std::int64_t lineid);
-    std::int64_t GetLineBatchDldTotalSize(std::int64_t lineid);
+    std::optional<int> GetLineDldStat(std::int64_t lineid, std::int64_t idx) override;
+    std::optional<int> GetLineDldErrV(std::int64_t lineid, std::int64_t idx) override;
+    std::uint64_t GetLineDldProcSize(std::int64_t lineid) override;
+    std::int64_t GetLineDldTotalSize(std::int64_t lineid) override;
+    std::int64_t GetLineBatchDldTotalSize(std::int64_t lineid) override;
     int GetLineDldInfo(std::int64_t lineid, SharedDefs::ParaArgs& args) override;
     int GetGlbImgDldInfo(SharedDefs::ParaArgs& args) override;
     // -1 when the line does not exist.
-    std::optional<int> GetLineDetStat(std::int64_t lineid);
-    std::optional<SharedDefs::Bytes> GetLineATResetRsp(std::int64_t lineid);
+    std::optional<int> GetLineDetStat(std::int64_t lineid) override;
+    std::optional<SharedDefs::Bytes> GetLineATResetRsp(std::int64_t lineid) override;
 
     // ---- Package commands (the caller holds the global lock) ------------------
     int Pkg2Img(SharedDefs::ParaArgs& args) override;
