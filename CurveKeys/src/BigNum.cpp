@@ -76,15 +76,6 @@ std::strong_ordering operator<=>(const BigNum& a, const BigNum& b) {
 
 BigNum getint(const Bytes& data) { return BigNum::FromLE(data); }
 
-std::string bytes_to_hexstring(const Bytes& s) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size() * 2);
-    for (uint8_t b : s) {
-        out += digits[b >> 4];
-        out += digits[b & 0x0F];
-    }
-    return out;
-}
+std::string bytes_to_hexstring(const Bytes& s) { return SharedDefs::HexLower(s); }
 
 } // namespace CurveKeys

@@ -70,7 +70,7 @@ int DLDManage::DLDEstablishProcess(SharedDefs::SerialPort& ser, std::span<const 
         cmd.Lenth = info.BufferLen;
         const auto block = data.subspan(info.CurLen, cmd.Lenth);
         cmd.Data.emplace(block.begin(), block.end());
-        if (TraceCmdFlag)
+        if (Trace().TraceCmdFlag)
             log.log(StrFormat("DLDEstablishProcess:Sending data[0x%llx:0x%llx]",
                               static_cast<unsigned long long>(info.CurLen),
                               static_cast<unsigned long long>(info.CurLen + cmd.Lenth)));

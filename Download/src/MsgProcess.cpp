@@ -45,7 +45,7 @@ int DLDManage::MsgProcess(SharedDefs::SerialPort& ser, ProtocolCmd& cmd, Protoco
     int errCount = 0;
     int rspNoCount = 0;
     int ret = 0;
-    if (TraceCmdFlag) {
+    if (Trace().TraceCmdFlag) {
         Banner(log, "MsgProcess Start", "      ");
         cmd.DumpFix();
         Banner(log, "MsgProcess Sending", "  ");
@@ -109,7 +109,7 @@ int DLDManage::MsgProcess(SharedDefs::SerialPort& ser, ProtocolCmd& cmd, Protoco
         ++info.CurDownCmdSequence;
     else
         ++info.CurOtherCmdSequence;
-    if (TraceCmdFlag) Banner(log, "MsgProcess End", "      ");
+    if (Trace().TraceCmdFlag) Banner(log, "MsgProcess End", "      ");
     return ret;
 }
 

@@ -55,7 +55,7 @@ int DLDManage::DLDPreSync(SharedDefs::SerialPort& ser) {
 
 int DLDManage::PreambleSync(SharedDefs::SerialPort& ser, const SyncWords& words, std::int64_t maxErrCount) {
     auto& log = Log();
-    const bool traced = TracePreambleDisable == 0;
+    const bool traced = Trace().TracePreambleDisable == 0;
     if (traced) trace(ModName, words.send);
     const Word& word = words.idle && ser.step == 0 ? kRomWord : kAgentWord;
     std::array<std::uint8_t, 8> twice{};
@@ -75,7 +75,7 @@ int DLDManage::PreambleSync(SharedDefs::SerialPort& ser, const SyncWords& words,
         }
         ser.Write(std::span(twice).first(4));
         ser.Write(std::span(twice).last(4));
-        if (TraceSendData) {
+        if (Trace().TraceSendData) {
             TraceTime(ModName);
             if (words.idle) log.log(trans(twice));
         }
@@ -96,7 +96,7 @@ int DLDManage::PreambleSync(SharedDefs::SerialPort& ser, const SyncWords& words,
             break;
         }
         if (std::equal(msg.begin(), msg.end(), word.begin())) {
-            if (TraceRspData) {
+            if (Trace().TraceRspData) {
                 TraceTime(ModName);
                 log.log(words.success);
                 log.log(trans(msg));

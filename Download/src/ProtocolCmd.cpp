@@ -32,7 +32,7 @@ void ProtocolCmd::Reset() {
     step = 0;
 }
 
-bool ProtocolCmd::FaultInjectionOn() const { return step != 0 && TestProtocolOn(); }
+bool ProtocolCmd::FaultInjectionOn() const { return step != 0 && Trace().TestModeOn(); }
 
 Bytes ProtocolCmd::CmdBytes(const SerialPort& ser) {
     const bool romFraming = ser.step == 0;
@@ -50,7 +50,7 @@ Bytes ProtocolCmd::CmdBytes(const SerialPort& ser) {
         }
     } else {
         msg = TestAbnormalCase(std::move(msg));
-        fcs = TestAbnormalFCS(CalCrcWithOutCrc8(msg));
+        fcs = TestAbnormalFCS(SharedDefs::CalCrcWithOutCrc8(msg));
         SharedDefs::PutLe32(msg, fcs);
     }
     msg = TestAbnormalDirtyData(std::move(msg));
@@ -62,16 +62,6 @@ Bytes ProtocolCmd::CmdBytesFix() const {
     Bytes msg{Command, Sequence, CID, NCID};
     SharedDefs::PutLe32(msg, Lenth);
     return msg;
-}
-
-std::uint32_t ProtocolCmd::CalCrcWithOutCrc8(const Bytes& msgbytes) {
-    static constexpr std::uint8_t zero = 0;
-    const std::span<const std::uint8_t> all(msgbytes);
-    const std::size_t head = std::min<std::size_t>(7, all.size());
-    std::uint32_t crc = SharedDefs::crc32(all.first(head));
-    if (all.size() < 8) return crc;
-    crc = SharedDefs::crc32(std::span(&zero, 1), crc);
-    return SharedDefs::crc32(all.subspan(8), crc);
 }
 
 void ProtocolCmd::UpdateSequece(const ProtocolInfo& info) {
@@ -86,7 +76,7 @@ void ProtocolCmd::Send(SerialPort& ser) {
         WritePacked(ser, msg);
     else
         ser.Write(msg);
-    if (TraceCmdFlag) {
+    if (Trace().TraceCmdFlag) {
         if (Data)
             ModLogOf(ModName).log(StrFormat("Cmd.Send:len=0x%zx, Data=0x%zx", msg.size(), Data->size()));
         else
@@ -116,15 +106,15 @@ void ProtocolCmd::SendCmdDelay(SerialPort& ser) {
 }
 
 void ProtocolCmd::Dump(const SerialPort& ser) {
-    if (TraceMsgEnable == 1) ModLogOf(ModName).log(StrFormat("CmdDump:Len=%u", Lenth));
-    if (TraceSendData) ModLogOf(ModName).log(trans(CmdBytes(ser)));
+    if (Trace().TraceMsgEnable == 1) ModLogOf(ModName).log(StrFormat("CmdDump:Len=%u", Lenth));
+    if (Trace().TraceSendData) ModLogOf(ModName).log(trans(CmdBytes(ser)));
 }
 
 void ProtocolCmd::DumpFix() {
     TraceTime(ModName);
-    if (TraceMsgEnable == 1) ModLogOf(ModName).log("CmdDumpFix:");
-    if (TraceCmdFlag) ModLogOf(ModName).log(trans(CmdBytesFix()));
-    if (TraceMsgEnable == 1) ModLogOf(ModName).log(StrFormat("Crc:0x%x", FCS));
+    if (Trace().TraceMsgEnable == 1) ModLogOf(ModName).log("CmdDumpFix:");
+    if (Trace().TraceCmdFlag) ModLogOf(ModName).log(trans(CmdBytesFix()));
+    if (Trace().TraceMsgEnable == 1) ModLogOf(ModName).log(StrFormat("Crc:0x%x", FCS));
 }
 
 Bytes ProtocolCmd::TestAbnormalCase(Bytes msgbytes) const {

@@ -13,26 +13,9 @@ namespace Download {
 using SharedDefs::Bytes;
 
 void ProtocolRsp::Reset() {
-    Command = Sequence = CID = NCID = Status = Lenth = 0;
-    Data.reset();
-    FCS = 0;
+    RspFields::Reset();
     step = 0;
-    NackErrorCode = 0;
-    readfixlen = 0;
 }
-
-void ProtocolRsp::UnpackFix(std::span<const std::uint8_t> msgFix) {
-    Command = msgFix[0];
-    Sequence = msgFix[1];
-    CID = msgFix[2];
-    NCID = msgFix[3];
-    Status = msgFix[4];
-    Lenth = msgFix[5];
-}
-
-void ProtocolRsp::UnpackData(std::span<const std::uint8_t> msgData) { Data.emplace(msgData.begin(), msgData.end()); }
-
-void ProtocolRsp::UnpackFCS(std::span<const std::uint8_t> fcsData) { FCS = SharedDefs::getint32(fcsData); }
 
 int ProtocolRsp::RecvRsp(SharedDefs::SerialPort& ser, const ProtocolCmd& cmd) {
     auto& log = ModLogOf(ModName);
@@ -46,7 +29,7 @@ int ProtocolRsp::RecvRsp(SharedDefs::SerialPort& ser, const ProtocolCmd& cmd) {
         return SharedDefs::UartReadWriteTimeOutErr;
     }
     UnpackFix(msgFix);
-    if (TraceCmdFlag) {
+    if (Trace().TraceCmdFlag) {
         log.log("Rsp.RecvRsp:MsgFix");
         log.log(trans(RspBytes()));
     }
@@ -68,24 +51,18 @@ int ProtocolRsp::RecvRsp(SharedDefs::SerialPort& ser, const ProtocolCmd& cmd) {
         UnpackFCS(fcsData);
     }
     UnpackData(msgData);
-    if (TraceCmdFlag) {
+    if (Trace().TraceCmdFlag) {
         log.log("Rsp.RecvRsp:Msg");
         log.log(trans(RspBytes()));
     }
     return 0;
 }
 
-Bytes ProtocolRsp::RspBytes() const {
-    Bytes out{Command, Sequence, CID, NCID, Status, Lenth};
-    if (Data) SharedDefs::PutBytes(out, *Data);
-    if (step != 0) SharedDefs::PutLe32(out, FCS);
-    return out;
-}
+Bytes ProtocolRsp::RspBytes() const { return FrameBytes(step != 0); }
 
 int ProtocolRsp::CheckCrc(const ProtocolCmd&) const {
     if (step == 0) return 1;
-    const Bytes all = RspBytes();
-    const std::uint32_t crc = SharedDefs::crc32(std::span(all).first(all.size() - RspCrcLen));
+    const std::uint32_t crc = SharedDefs::crc32(FrameBytes(false));
     if (crc == FCS) return 1;
     ModLogOf(ModName).logError(StrFormat("FCS:0x%x, self.FCS:0x%x", crc, FCS));
     return 0;
@@ -141,8 +118,8 @@ int ProtocolRsp::CheckDoneCmdRsp(const ProtocolCmd&) const {
 }
 
 void ProtocolRsp::Dump() const {
-    if (TraceMsgEnable == 1) ModLogOf(ModName).log(StrFormat("RspDump:Len=%d", Lenth));
-    if (TraceRspData) {
+    if (Trace().TraceMsgEnable == 1) ModLogOf(ModName).log(StrFormat("RspDump:Len=%d", Lenth));
+    if (Trace().TraceRspData) {
         TraceTime(ModName);
         ModLogOf(ModName).log(trans(RspBytes()));
     }

@@ -1,4 +1,4 @@
-// The trace mask and the time stamp texts.
+// The component's trace mask, its test-protocol switch and its trace lines.
 #include <gtest/gtest.h>
 
 #include "Download/TraceSwitches.h"
@@ -9,10 +9,11 @@ using namespace Download;
 
 namespace {
 int Bits() {
-    std::atomic<int>* sw[] = {&TraceCmdFlag,   &TraceRspData,       &TraceSendData,  &TraceTimeFlag,
-                              &TraceCfgRawData, &TraceDeltaTimeFlag, &TraceMsgEnable, &TracePreambleDisable};
+    const auto& t = Trace();
+    const int sw[] = {t.TraceCmdFlag,    t.TraceRspData,       t.TraceSendData,  t.TraceTimeFlag,
+                      t.TraceCfgRawData, t.TraceDeltaTimeFlag, t.TraceMsgEnable, t.TracePreambleDisable};
     int bits = 0;
-    for (int n = 0; n < 8; ++n) bits |= sw[n]->load() << n;
+    for (int n = 0; n < 8; ++n) bits |= sw[n] << n;
     return bits;
 }
 } // namespace
@@ -25,6 +26,7 @@ TEST(TraceSwitches, MaskBitsSetTheEightSwitches) {
     } cases[] = {
         {"0", 0x00, false},  {"ff", 0xFF, false}, {"0x41", 0x41, false}, {" 0X80 ", 0x80, false},
         {"100", 0x00, false}, {"-1", 0xFF, false}, {"zz", 0x00, true},    {"", 0x00, true},
+        {"f_f", 0x00, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -33,7 +35,7 @@ TEST(TraceSwitches, MaskBitsSetTheEightSwitches) {
         args.trace = c.mask;
         SetTraceInfo(args);
         EXPECT_EQ(Bits(), c.bits);
-        EXPECT_EQ(TraceFlag.load(), 1);
+        EXPECT_EQ(Trace().TraceFlag, 1);
         EXPECT_EQ(logs.Contains(std::string("args.trace :") + c.mask + " invalid hex , trace will be set to 0"),
                   c.complaint);
     }
@@ -44,19 +46,10 @@ TEST(TraceSwitches, TestProtocolOnlyForTheMagicText) {
     SharedDefs::ParaArgs args;
     args.test_protocol = std::string(SharedDefs::TestProtocolMagic);
     SetTraceInfo(args);
-    EXPECT_TRUE(TestProtocolOn());
+    EXPECT_TRUE(Trace().TestModeOn());
     args.test_protocol = "qa_fir";
     SetTraceInfo(args);
-    EXPECT_FALSE(TestProtocolOn());
-}
-
-TEST(TraceSwitches, StampTexts) {
-    using namespace std::chrono;
-    EXPECT_EQ(TraceTimeText(microseconds(3'500'000)), "Time:3.500000");
-    EXPECT_EQ(TraceTimeText(duration_cast<microseconds>(seconds(90000))), "Time:3600.000000");
-    const system_clock::time_point wall = sys_days(year(2026) / 12 / 13) + hours(12) + minutes(34) +
-                                          seconds(56) + microseconds(789);
-    EXPECT_EQ(TraceTimeText(wall), "Time:56.000789");
+    EXPECT_FALSE(Trace().TestModeOn());
 }
 
 TEST(TraceSwitches, TraceAlwaysWritesAndStampsOnlyWhenAsked) {

@@ -10,6 +10,7 @@
 #include "SharedDefs/CellWriter.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FrameCrc.h"
 #include "TestSupport/ScriptedPort.h"
 
 using namespace LoaderCalls;
@@ -107,9 +108,9 @@ TEST_F(LPCCmdTest, TestModeDamagesTheFirstThreeAttempts) {
     bare.ErrCount = 1;
     Bytes header{0x44, 0x00, 0x4C, 0xB3, 0, 0, 0, 0xAA};
     Bytes expect = header;
-    SharedDefs::PutLe32(expect, LPCCmd::CalCrcWithOutCrc8(header));
+    SharedDefs::PutLe32(expect, SharedDefs::CalCrcWithOutCrc8(header));
     EXPECT_EQ(bare.CmdBytes(), expect);
-    EXPECT_EQ(LPCCmd::CalCrcWithOutCrc8(header), SharedDefs::crc32(Bytes{0x44, 0x00, 0x4C, 0xB3, 0, 0, 0, 0}));
+    EXPECT_EQ(SharedDefs::CalCrcWithOutCrc8(header), SharedDefs::crc32(Bytes{0x44, 0x00, 0x4C, 0xB3, 0, 0, 0, 0}));
 
     // A CID already 0xFF stays, and the hook still says so.
     LPCCmd ff = Frame(0x44, 0, std::nullopt);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "OtpTestLog.h"
+#include "SharedDefs/Bytes.h"
 #include "TestSupport/Logging.h"
 
 using namespace OtpAccess;
@@ -28,16 +29,6 @@ Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) {
 
 const char kZeroImageDigest[] = "5b517952cbe9c4c147bc3f3434f9d82409e76d09ea58905aefe7fb5415912d9a";
 
-std::string Hex(const Bytes& b) {
-    std::string out;
-    char two[3];
-    for (auto v : b) {
-        std::snprintf(two, sizeof two, "%02x", v);
-        out += two;
-    }
-    return out;
-}
-
 class EFuseImageTest : public ::testing::Test {
 protected:
     void SetUp() override { OtpAccessTest::RegisterOwner(); }
@@ -53,7 +44,7 @@ TEST_F(EFuseImageTest, NewImageIsZeroAndItsDigestIsThatOfTheZeroImage) {
     image.UpdateHash();
     const Bytes out = image.to_bytes();
     EXPECT_EQ(Slice(out, 0, 116), Bytes(116, 0));
-    EXPECT_EQ(Hex(Slice(out, 116, 148)), kZeroImageDigest);
+    EXPECT_EQ(SharedDefs::HexLower(Slice(out, 116, 148)), kZeroImageDigest);
 }
 
 // Round trip and short data: what each length leaves in the image. The image

@@ -42,16 +42,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string HexOf(const SharedDefs::Bytes& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (const auto b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 std::string Text(const Json& doc, const char* key) {
     return doc.contains(key) && doc.at(key).is_string() ? doc.at(key).get<std::string>() : "";
 }
@@ -111,7 +101,7 @@ int Run(int argc, char** argv) {
         Json entry = Json::object();
         entry["addr"] = image.value("addr", 0);
         entry["file"] = file == Text(manifest, "unsafe_name") ? "../" + file : file;
-        entry["hash"] = HexOf(digest);
+        entry["hash"] = SharedDefs::HexLower(digest);
         entry["type"] = Text(image, "type");
         if (image.contains("flashsize")) entry["flashsize"] = image.at("flashsize");
         out["imageinfo"].push_back(entry);

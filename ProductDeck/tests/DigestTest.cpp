@@ -1,29 +1,24 @@
 #include <gtest/gtest.h>
 
 #include "ProductDeck/FileDigest.h"
+#include "SharedDefs/Bytes.h"
 #include "TestSupport.h"
 
 using namespace ProductDeck;
 using namespace ProductDeckTest;
+using SharedDefs::HexLower;
 
 namespace {
 
-std::string Hex(const Digest& d) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : d) out += {digits[b >> 4], digits[b & 15]};
-    return out;
-}
-
 TEST(FileDigest, KnownDigestsAndEmptyAnswers) {
     TempDir tmp;
-    EXPECT_EQ(Hex(GetCmnFileCfgDigest(tmp.Write("empty", ""))),
+    EXPECT_EQ(HexLower(GetCmnFileCfgDigest(tmp.Write("empty", ""))),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Hex(GetCmnFileCfgDigest(tmp.Write("abc", "abc"))),
+    EXPECT_EQ(HexLower(GetCmnFileCfgDigest(tmp.Write("abc", "abc"))),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     // A million bytes spans many read chunks.
     const std::string big = tmp.Write("million", std::string(1000000, 'a'));
-    EXPECT_EQ(Hex(GetCmnFileCfgDigest(big)), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    EXPECT_EQ(HexLower(GetCmnFileCfgDigest(big)), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
     EXPECT_EQ(GetCmnFileCfgDigest(big), GetCmnFileCfgDigest(big));
 
     EXPECT_TRUE(GetCmnFileCfgDigest(tmp.Path()).empty()) << "a folder";

@@ -57,13 +57,13 @@ int RomProbeCls::BootDetVagueEstProc(const ParaArgs&, SerialPort& ser) {
             ser.FlushInput();
             continue;
         }
-        if (TraceSendData) {
+        if (Trace().TraceSendData) {
             TraceTime(ModName);
             log.log(trans(preamble_bytes));
         }
-        if (TracePreambleDisable == 0) trace(StrFormat("BootDetVagueEstProc Received Rsp(%d)", ErrCount));
+        if (Trace().TracePreambleDisable == 0) trace(StrFormat("BootDetVagueEstProc Received Rsp(%d)", ErrCount));
         if (IsEstablishAnswer(Msg)) {
-            if (TraceRspData) {
+            if (Trace().TraceRspData) {
                 TraceTime(ModName);
                 log.log("BootDetVagueEstProc Success");
                 log.log(trans(Msg));

@@ -153,7 +153,7 @@ int RomProbeCls::PassiveSyncDetect(const ParaArgs& args, SerialPort& ser) {
     const Bytes probe = NextProbe();
     ser.Write(probe);
     ser.Drain();
-    if (TraceSendData)
+    if (Trace().TraceSendData)
         log.logDebug(StrFormat("PassiveSyncDetect send %s ", trans(probe).c_str()));
     else
         log.logDebug("PassiveSyncDetect send");
@@ -186,7 +186,7 @@ int RomProbeCls::PassiveSyncDetPostSend(const ParaArgs&, SerialPort& ser) {
     if (ser.InWaiting() >= kBusyInput) return 0;
     ser.Write(preamble_bytes); // the part word twice
     ser.Drain();
-    if (TraceSendData)
+    if (Trace().TraceSendData)
         log.log(StrFormat("PassiveSyncDetPostProc send %s ", trans(preamble_bytes).c_str()));
     else
         log.log("PassiveSyncDetPostProc send");

@@ -85,7 +85,8 @@ int RomProbeCls::PreemmptSyncDetectTest(const ParaArgs& args, SerialPort& ser) {
     const Bytes probe = NextProbe();
     ser.Write(probe);
     ser.Drain();
-    if (TraceMsgEnable == 1) LogFor(ModName).logDebug(StrFormat("PreemmptSyncDetect send %s ", trans(probe).c_str()));
+    if (Trace().TraceMsgEnable == 1)
+        LogFor(ModName).logDebug(StrFormat("PreemmptSyncDetect send %s ", trans(probe).c_str()));
     return ReadUntilSChkWithTB(args, ser);
 }
 
@@ -99,7 +100,7 @@ int RomProbeCls::PreemmptSyncDetPostProc(const ParaArgs&, SerialPort& ser) {
     log.logDebug("PreemmptSyncDetPostProc post proc ");
     ser.Write(preamble_bytes); // the part word twice
     ser.Drain();
-    if (TraceSendData)
+    if (Trace().TraceSendData)
         log.logDebug(StrFormat("PreemmptSyncDetPostProc send %s ", trans(preamble_bytes).c_str()));
     else
         log.logDebug("PreemmptSyncDetPostProc send ");

@@ -34,13 +34,13 @@ int RomProbeCls::ReplacePrmtBuf(std::size_t idx, std::uint8_t bytev) {
 }
 
 void RomProbeCls::TracePrmtBuf() {
-    if (TraceMsgEnable == 0) return;
+    if (Trace().TraceMsgEnable == 0) return;
     LogFor(ModName).logDebug(StrFormat("TracePrmtBuf order %s", trans(PrmtWindow()).c_str()));
 }
 
 int RomProbeCls::ReadUntilSChkWithTB(const ParaArgs&, SerialPort& ser) {
     auto& log = LogFor(ModName);
-    const bool traced = TraceMsgEnable == 1;
+    const bool traced = Trace().TraceMsgEnable == 1;
     if (traced) log.logDebug("ReadUntilSChkWithTB search start");
     const SharedDefs::Seconds start = clock.Now();
     int AddBytesCnt = 0;

@@ -55,8 +55,8 @@ TEST_F(EstablishCheck, FourWaitingBytesMeanEstablishedAndAreDropped) {
 }
 
 TEST_F(EstablishCheck, TracesFollowTheSwitches) {
-    RomProbe::TraceSendData = 1;
-    RomProbe::TraceRspData = 1;
+    RomProbe::Trace().TraceSendData = 1;
+    RomProbe::Trace().TraceRspData = 1;
     port->ExpectWrite(kPreamble).Reply(kEstablished);
     EXPECT_EQ(engine.BootDetVagueEstProc(args, *port), 0);
     EXPECT_TRUE(logs.Contains("BootDetVagueEstProc Received Rsp(0)"));
@@ -66,7 +66,7 @@ TEST_F(EstablishCheck, TracesFollowTheSwitches) {
 
     logs.clear();
     RestoreTraceSwitches();
-    RomProbe::TracePreambleDisable = 1;
+    RomProbe::Trace().TracePreambleDisable = 1;
     port->ExpectWrite(kPreamble).Reply(kEstablished);
     EXPECT_EQ(engine.BootDetVagueEstProc(args, *port), 0);
     EXPECT_FALSE(logs.Contains("Received Rsp("));

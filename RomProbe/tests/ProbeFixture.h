@@ -53,16 +53,8 @@ protected:
     }
     ~ProbeLine() override { RestoreTraceSwitches(); }
 
-    static void RestoreTraceSwitches() {
-        RomProbe::TraceCmdFlag = 0;
-        RomProbe::TraceRspData = 0;
-        RomProbe::TraceSendData = 0;
-        RomProbe::TraceTimeFlag = 1;
-        RomProbe::TraceCfgRawData = 1;
-        RomProbe::TraceDeltaTimeFlag = 1;
-        RomProbe::TraceMsgEnable = 0;
-        RomProbe::TracePreambleDisable = 0;
-    }
+    // Only TraceTimeFlag, TraceCfgRawData and TraceDeltaTimeFlag on.
+    static void RestoreTraceSwitches() { RomProbe::Trace().SetMask(0x38); }
 
     // Clock time since the test began, in seconds.
     double Elapsed() const { return clock.Now().count(); }

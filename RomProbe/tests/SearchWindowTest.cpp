@@ -14,7 +14,7 @@ protected:
 };
 
 TEST_F(SearchWindow, WorkedExample) {
-    RomProbe::TraceMsgEnable = 1;
+    RomProbe::Trace().TraceMsgEnable = 1;
     engine.testbyte_seq = 0xC1;
 
     port->Reply({0xAA, 0xBB, 0xCC});
@@ -67,7 +67,7 @@ TEST_F(SearchWindow, AnswerMatches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RomProbe::TraceMsgEnable = 1;
+        RomProbe::Trace().TraceMsgEnable = 1;
         TestSupport::ManualClock clk;
         TestSupport::ScriptedPort p(clk);
         p.Open();

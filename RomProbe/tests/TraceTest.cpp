@@ -10,9 +10,9 @@ using TraceSwitches = ProbeLine;
 
 // The eight mask switches as bits 0 to 7.
 int Mask() {
-    const int bits[] = {RomProbe::TraceCmdFlag,    RomProbe::TraceRspData,       RomProbe::TraceSendData,
-                        RomProbe::TraceTimeFlag,   RomProbe::TraceCfgRawData,    RomProbe::TraceDeltaTimeFlag,
-                        RomProbe::TraceMsgEnable,  RomProbe::TracePreambleDisable};
+    const auto& t = RomProbe::Trace();
+    const int bits[] = {t.TraceCmdFlag,    t.TraceRspData,       t.TraceSendData,  t.TraceTimeFlag,
+                        t.TraceCfgRawData, t.TraceDeltaTimeFlag, t.TraceMsgEnable, t.TracePreambleDisable};
     int m = 0;
     for (int n = 0; n < 8; ++n) m |= bits[n] << n;
     return m;
@@ -39,7 +39,7 @@ TEST_F(TraceSwitches, MaskTexts) {
         EXPECT_EQ(logs.Contains(std::string("args.trace :") + c.text + " invalid hex , trace will be set to 0"),
                   c.invalid);
     }
-    EXPECT_EQ(RomProbe::TraceFlag, 1);
+    EXPECT_EQ(RomProbe::Trace().TraceFlag, 1);
 }
 
 TEST_F(TraceSwitches, TimeStampsFollowTheirSwitches) {
@@ -47,13 +47,13 @@ TEST_F(TraceSwitches, TimeStampsFollowTheirSwitches) {
     const auto lines = logs.At(Journal::Level::Info);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[RomProbe\]    Time:\d+\.\d{6})"))) << lines[0];
-    RomProbe::TraceTimeFlag = 0;
+    RomProbe::Trace().TraceTimeFlag = 0;
     RomProbe::TraceTime("RomProbe");
     EXPECT_EQ(logs.lines().size(), 1u);
 }
 
 TEST_F(TraceSwitches, TraceWritesItsMessageAsItStands) {
-    RomProbe::TraceMsgEnable = 0;
+    RomProbe::Trace().TraceMsgEnable = 0;
     RomProbe::trace("a %s b");
     EXPECT_EQ(logs.At(Journal::Level::Info), std::vector<std::string>{"[RomProbe]    a %s b"});
 }

@@ -9,6 +9,7 @@
 #include "LoaderUtil.h"
 #include "SharedDefs/NumberText.h"
 #include "FlexLoaders.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 
@@ -17,13 +18,6 @@ namespace SetupArgs {
 using SharedDefs::StrFormat;
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Fills buf from offset pos on, short only at the end of the file; the count
 // read, or -1.
@@ -37,20 +31,6 @@ ssize_t ReadAt(int fd, std::string& buf, int64_t pos) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<ssize_t>(done);
-}
-
-// Two hexadecimal digits per byte and nothing else; "" is zero bytes.
-std::optional<std::string> Unhexlify(const std::string& text) {
-    if (text.size() % 2 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int hi = HexDigit(text[i]);
-        const int lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return out;
 }
 
 // A byte offset: hexadecimal with optional sign and 0x prefix, blanks
@@ -101,21 +81,23 @@ int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& 
             ret = SharedDefs::ParameterError;
             break;
         }
-        const std::optional<std::string> expected = Unhexlify(pieces[1]);
-        if (!expected) {
+        // Two hexadecimal digits per byte and nothing else; "" is zero bytes.
+        const std::optional<SharedDefs::Bytes> bytes = SharedDefs::HexPairsToBytes(pieces[1]);
+        if (!bytes) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, unhexlify content except", part.c_str()));
             ret = SharedDefs::ParameterError;
             break;
         }
+        const std::string expected(bytes->begin(), bytes->end());
         // The data may end exactly at the end of the file.
-        const int64_t end = *pos + static_cast<int64_t>(expected->size());
+        const int64_t end = *pos + static_cast<int64_t>(expected.size());
         if (end > *size) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, compare end pos %lld too large",
                                          part.c_str(), static_cast<long long>(end)));
             ret = SharedDefs::ParameterError;
             break;
         }
-        std::string real(expected->size(), '\0');
+        std::string real(expected.size(), '\0');
         const ssize_t got = ReadAt(file.fd.get(), real, *pos);
         if (got < 0) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, file data except", part.c_str()));
@@ -123,9 +105,9 @@ int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& 
             break;
         }
         real.resize(static_cast<std::size_t>(got));
-        if (real != *expected) {
+        if (real != expected) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile pos %lld, %s, real data %s, not match",
-                                         static_cast<long long>(*pos), loaders::BytesLiteral(*expected).c_str(),
+                                         static_cast<long long>(*pos), loaders::BytesLiteral(expected).c_str(),
                                          loaders::BytesLiteral(real).c_str()));
             ret = SharedDefs::FileCheckErr;
             break;

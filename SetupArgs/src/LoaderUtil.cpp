@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ProductDeck/FileDigest.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -79,9 +80,7 @@ std::string BytesLiteral(std::string_view bytes) {
 }
 
 std::string FileDigestHex(const std::string& path) {
-    std::string out;
-    for (unsigned char b : ProductDeck::GetCmnFileCfgDigest(path)) out += SharedDefs::StrFormat("%02x", b);
-    return out;
+    return SharedDefs::HexLower(ProductDeck::GetCmnFileCfgDigest(path));
 }
 
 std::string AddrText(const std::optional<int64_t>& addr) {

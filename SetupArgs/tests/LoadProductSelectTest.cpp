@@ -4,6 +4,7 @@
 #include "ProductDeck/FileDigest.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "PackageLoaders.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {
@@ -33,11 +34,7 @@ protected:
         prmgr = dir.Path("pkg/pkg_prmgr.json");
         args.tProductDeck = FrameWith("PL"); // the local frame
     }
-    std::string Hash() const {
-        std::string out;
-        for (unsigned char b : ProductDeck::GetCmnFileCfgDigest(prmgr)) out += SharedDefs::StrFormat("%02x", b);
-        return out;
-    }
+    std::string Hash() const { return SharedDefs::HexLower(ProductDeck::GetCmnFileCfgDigest(prmgr)); }
     std::string Rec(const std::string& product, const std::string& hash) const {
         return prmgr + "@hash:" + hash + "@SelPrd:" + product;
     }

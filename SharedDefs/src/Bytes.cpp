@@ -56,6 +56,26 @@ std::string HexLower(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
+std::optional<Bytes> HexPairsToBytes(std::string_view text, std::size_t* badAt) {
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    Bytes out;
+    out.reserve(text.size() / 2);
+    std::size_t i = 0;
+    for (; i + 1 < text.size(); i += 2) {
+        const int hi = digit(text[i]), lo = digit(text[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+    if (i == text.size()) return out;
+    if (badAt) *badAt = i;
+    return std::nullopt;
+}
+
 std::string trans(std::span<const std::uint8_t> bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text = "b'";

@@ -36,4 +36,15 @@ std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
     return static_cast<std::uint32_t>(value);
 }
 
+std::uint32_t CalCrcWithOutCrc8(std::span<const std::uint8_t> msgbytes) {
+    const auto piece = [&](std::size_t from, std::size_t to) {
+        from = std::min(from, msgbytes.size());
+        return msgbytes.subspan(from, std::min(to, msgbytes.size()) - from);
+    };
+    static constexpr std::uint8_t zero[1] = {0};
+    std::uint32_t c = crc32(piece(0, 7));
+    c = crc32(zero, c);
+    return crc32(piece(8, msgbytes.size()), c);
+}
+
 } // namespace SharedDefs

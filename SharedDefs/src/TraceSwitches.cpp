@@ -1,13 +1,13 @@
 #include "SharedDefs/TraceSwitches.h"
 
-#include <chrono>
-#include <ctime>
-
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace SharedDefs {
+
+TraceSwitches::TraceSwitches(std::uint32_t maskAtLoad, StampStart start) : stampStart(start) { SetMask(maskAtLoad); }
 
 void TraceSwitches::SetMask(std::uint32_t v) {
     TraceCmdFlag = v & 1;
@@ -21,10 +21,13 @@ void TraceSwitches::SetMask(std::uint32_t v) {
 }
 
 bool TraceSwitches::SetMaskText(std::string_view text) {
-    static constexpr NumberSyntax kMask{.base = 16, .prefixes = "x", .underscores = true};
-    const auto n = ParseNumberText(text, kMask);
+    const auto n = ParseNumberText(text, kHexText);
     SetMask(n ? n->Low32() : 0);
     return n.has_value();
+}
+
+std::string TraceSwitches::InvalidMaskLine(const std::string& text) {
+    return StrFormat("args.trace :%s invalid hex , trace will be set to 0", text.c_str());
 }
 
 void TraceSwitches::SetTestProtocol(std::string text) {
@@ -39,27 +42,31 @@ std::string TraceSwitches::GetTestProtocol() const {
 }
 
 std::optional<std::string> TraceSwitches::TimeStamp(const Clock& clock) {
+    const bool delta = TraceDeltaTimeFlag != 0;
     std::optional<Seconds> since;
-    if (TraceDeltaTimeFlag) {
+    if (delta || stampStart == StampStart::FirstStamp) {
         std::lock_guard<std::mutex> lk(mu);
-        if (!startTime) startTime = clock.Now();
-        since = clock.Now() - *startTime;
+        const Seconds now = clock.Now();
+        if (!startTime) startTime = now;
+        if (delta) since = now - *startTime;
     }
     if (!TraceTimeFlag) return std::nullopt;
-    long long secs = 0, micros = 0;
-    if (since) {
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(*since).count();
-        secs = us / 1000000 % 86400;
-        micros = us % 1000000;
-    } else {
-        const auto now = std::chrono::system_clock::now();
-        const std::time_t t = std::chrono::system_clock::to_time_t(now);
-        std::tm parts{};
-        localtime_r(&t, &parts);
-        secs = parts.tm_sec;
-        micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    }
-    return StrFormat("Time:%lld.%06lld", secs, micros);
+    if (since) return TraceTimeText(std::chrono::duration_cast<std::chrono::microseconds>(*since));
+    return TraceTimeText(std::chrono::system_clock::now());
 }
+
+std::string TraceTimeText(std::chrono::microseconds sinceStart) {
+    const long long us = sinceStart.count();
+    return StrFormat("Time:%lld.%06lld", us / 1000000 % 86400, us % 1000000);
+}
+
+std::string TraceTimeText(std::chrono::system_clock::time_point wall) {
+    const long long us = std::chrono::duration_cast<std::chrono::microseconds>(wall.time_since_epoch()).count();
+    return StrFormat("Time:%lld.%06lld", us / 1000000 % 60, us % 1000000);
+}
+
+namespace ProtocolTrace {
+std::string trans(std::span<const std::uint8_t> data) { return HexLower(data); }
+} // namespace ProtocolTrace
 
 } // namespace SharedDefs

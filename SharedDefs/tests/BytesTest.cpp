@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 using namespace SharedDefs;
@@ -47,8 +48,39 @@ TEST(Bytes, TransRendersEveryByteAsEscapedHex) {
     EXPECT_EQ(trans(std::string(32, '\xff')).size(), 131u);
 }
 
+TEST(Bytes, HexPairsToBytesTakesDigitPairsOnly) {
+    const struct {
+        const char* text;
+        std::optional<Bytes> bytes;
+        std::size_t badAt;
+    } cases[] = {
+        {"", Bytes{}, 0},
+        {"00ff", Bytes{0x00, 0xFF}, 0},
+        {"0aF1Bc", Bytes{0x0A, 0xF1, 0xBC}, 0},
+        {"abc", std::nullopt, 2},  // a lone last digit
+        {"zz00", std::nullopt, 0},
+        {"000g", std::nullopt, 2},
+        {"00 1", std::nullopt, 2}, // no blanks
+        {"+1", std::nullopt, 0},   // no sign
+        {"0x01", std::nullopt, 0}, // no prefix
+        {"0g1", std::nullopt, 0},  // a bad pair before the odd end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::size_t badAt = 99;
+        EXPECT_EQ(HexPairsToBytes(c.text, &badAt), c.bytes);
+        EXPECT_EQ(badAt, c.bytes ? 99u : c.badAt);
+    }
+    // Every byte value comes back from its rendering.
+    Bytes all(256);
+    for (int v = 0; v < 256; ++v) all[v] = static_cast<std::uint8_t>(v);
+    EXPECT_EQ(HexPairsToBytes(HexLower(all)), all);
+}
+
 TEST(Bytes, HexLowerIsPlainDigits) {
     EXPECT_EQ(HexLower(Bytes{0x01, 0x02, 0xFF}), "0102ff");
     EXPECT_EQ(HexLower(Bytes{0x5A, 0x7A}), "5a7a");
+    EXPECT_EQ(HexLower(Bytes{0x12, 0xAB}), "12ab"); // in the order given
+    EXPECT_EQ(HexLower(Bytes{0x00, 0x0F}), "000f"); // leading zero digits kept
     EXPECT_EQ(HexLower(Bytes{}), "");
 }

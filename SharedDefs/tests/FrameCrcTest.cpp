@@ -1,4 +1,5 @@
-// The frame checks: CRC-8 of the length, the length word, zlib's CRC-32.
+// The frame checks: CRC-8 of the length, the length word, zlib's CRC-32 and
+// the command frame's trailer.
 #include "SharedDefs/FrameCrc.h"
 
 #include <gtest/gtest.h>
@@ -53,4 +54,17 @@ TEST(FrameCrc, Crc32AsZlibDefinesIt) {
     const Bytes all = Of("123456789");
     const std::span<const std::uint8_t> s(all);
     EXPECT_EQ(crc32(s.subspan(7), crc32(s.subspan(4, 3), crc32(s.first(4)))), 0xCBF43926u);
+}
+
+TEST(FrameCrc, CommandTrailerCountsTheLengthCrcAsZero) {
+    // A frame of 8 data bytes: its length word carries CRC-8 0x25 in byte 7.
+    const Bytes frame{0x21, 0x05, 0x4C, 0xB3, 0x08, 0x00, 0x00, 0x25, 1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(WordLe(CalCrcWithOutCrc8(frame)), (Bytes{0x4A, 0xFC, 0x1A, 0x4B}));
+    Bytes zeroed = frame;
+    zeroed[7] = 0;
+    EXPECT_EQ(CalCrcWithOutCrc8(frame), crc32(zeroed));
+    // A header alone, and a header cut short: the zero byte still stands for byte 7.
+    EXPECT_EQ(CalCrcWithOutCrc8(std::span(frame).first(8)), crc32(std::span(zeroed).first(8)));
+    EXPECT_EQ(CalCrcWithOutCrc8(std::span(frame).first(5)),
+              crc32(Bytes{0x21, 0x05, 0x4C, 0xB3, 0x08, 0x00}));
 }

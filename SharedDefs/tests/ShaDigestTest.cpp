@@ -5,19 +5,13 @@
 
 #include <string>
 
+#include "SharedDefs/Bytes.h"
 #include "TestSupport/TempDir.h"
 
 using namespace SharedDefs;
 using TestSupport::TempDir;
 
 namespace {
-
-std::string Hex(const Bytes& d) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : d) out += {digits[b >> 4], digits[b & 15]};
-    return out;
-}
 
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -29,9 +23,9 @@ const std::string kMillionA256 = "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a49720
 } // namespace
 
 TEST(ShaDigest, KnownDigests) {
-    EXPECT_EQ(Hex(ShaDigest(Bytes{})), kEmpty256);
-    EXPECT_EQ(Hex(ShaDigest(Of("abc"))), kAbc256);
-    EXPECT_EQ(Hex(ShaDigest(Of("abc"), true)), kAbc224);
+    EXPECT_EQ(HexLower(ShaDigest(Bytes{})), kEmpty256);
+    EXPECT_EQ(HexLower(ShaDigest(Of("abc"))), kAbc256);
+    EXPECT_EQ(HexLower(ShaDigest(Of("abc"), true)), kAbc224);
     EXPECT_EQ(ShaDigest(Of("abc"), true).size(), 28u);
 }
 
@@ -57,14 +51,14 @@ TEST(ShaDigest, WholeFileReadInChunks) {
     TempDir tmp;
     const auto empty = ShaFileDigest(tmp.Write("empty", ""));
     ASSERT_TRUE(empty);
-    EXPECT_EQ(Hex(empty->digest), kEmpty256);
+    EXPECT_EQ(HexLower(empty->digest), kEmpty256);
     EXPECT_EQ(empty->size, 0u);
     // A million bytes spans several read chunks.
     const auto big = ShaFileDigest(tmp.Write("million", std::string(1000000, 'a')));
     ASSERT_TRUE(big);
-    EXPECT_EQ(Hex(big->digest), kMillionA256);
+    EXPECT_EQ(HexLower(big->digest), kMillionA256);
     EXPECT_EQ(big->size, 1000000u);
-    EXPECT_EQ(Hex(ShaFileDigest(tmp.Write("abc", "abc"), true)->digest), kAbc224);
+    EXPECT_EQ(HexLower(ShaFileDigest(tmp.Write("abc", "abc"), true)->digest), kAbc224);
 }
 
 TEST(ShaDigest, UnreadablePathsGiveNoDigest) {

@@ -3,6 +3,7 @@
 
 #include "BundleWarden/CBundleWarden.h"
 #include "ModLog.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/StrFormat.h"
 
 using SharedDefs::StrFormat;
@@ -31,12 +32,6 @@ void CBundleWarden::LogChkRstTgtBins() const {
 }
 
 namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 // Characters of a UTF-8 text: bytes that do not continue a sequence.
 std::size_t CharCount(const std::string& text) {
     std::size_t n = 0;
@@ -54,15 +49,10 @@ SharedDefs::Bytes CBundleWarden::HashStrToByte(const std::string& strval) const 
     }
     // 64 characters but more bytes: some are not hexadecimal digits.
     if (strval.size() != 64) throw std::invalid_argument("not hexadecimal: " + strval);
-    SharedDefs::Bytes out;
-    out.reserve(32);
-    for (std::size_t i = 0; i < 64; i += 2) {
-        const int hi = HexDigit(strval[i]);
-        const int lo = HexDigit(strval[i + 1]);
-        if (hi < 0 || lo < 0) throw std::invalid_argument("not a hexadecimal digit pair: " + strval.substr(i, 2));
-        out.push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
-    return out;
+    std::size_t bad = 0;
+    auto out = SharedDefs::HexPairsToBytes(strval, &bad);
+    if (!out) throw std::invalid_argument("not a hexadecimal digit pair: " + strval.substr(bad, 2));
+    return std::move(*out);
 }
 
 } // namespace BundleWarden

@@ -4,6 +4,7 @@
 
 #include "FileFacts.h"
 #include "ModLog.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ShaDigest.h"
 #include "SharedDefs/StrFormat.h"
@@ -13,12 +14,6 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 namespace {
-
-std::string HexText(const SharedDefs::Bytes& bytes) {
-    std::string out;
-    for (uint8_t b : bytes) out += StrFormat("%02x", b);
-    return out;
-}
 
 long long L(int64_t v) { return static_cast<long long>(v); }
 
@@ -101,7 +96,7 @@ std::pair<int, nlohmann::ordered_json> CPkgExtSyncRec::DumpSyncRecDict(const Sha
         ModLog().logError(StrFormat("DumpSyncRecDict failed, path: %s open except", p.c_str()));
         return {SharedDefs::FileNotExistErr, rec};
     }
-    rec["PackageHash"] = HexText(digest->digest);
+    rec["PackageHash"] = SharedDefs::HexLower(digest->digest);
     return {0, rec};
 }
 

@@ -25,16 +25,6 @@ int FetchCIdLpcCall(FlowLine& line, ParaArgs& args, LoaderCalls::LPCMiscFetchCtx
     }
 }
 
-std::string ChipIdText(const SharedDefs::Bytes& chipid) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const auto b : chipid) {
-        text += digits[b >> 4];
-        text += digits[b & 0xF];
-    }
-    return text;
-}
-
 void UpdateWrapCallRsp(FlowLine& line, ParaArgs& args, const std::string& rspstr) {
     if (!args.tWrapCallCtx) {
         line.Log().logError("UpdateWrapCallRsp: attr tWrapCallCtx unlegal");

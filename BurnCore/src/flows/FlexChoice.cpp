@@ -6,6 +6,7 @@
 #include "Flows.h"
 #include "ImageBurnStep.h"
 #include "LoaderCalls/FetchCells.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
@@ -32,7 +33,7 @@ int FetchChipIdText(FlowLine& line, ParaArgs& args, bool answerHost, std::string
         if (answerHost) UpdateWrapCallRsp(line, args, "fetch chip id call unexpected, response data none");
         return SharedDefs::RspDataLenErr;
     }
-    text = ChipIdText(*data);
+    text = SharedDefs::HexLower(*data); // two digits per byte, in the order received
     return 0;
 }
 

@@ -40,8 +40,6 @@ int DownldBurnExtImgOne(FlowLine& line, SharedDefs::ParaArgs& args);
 // Chip id and wrap-call answers.
 int FetchCIdLpcCall(FlowLine& line, SharedDefs::ParaArgs& args, LoaderCalls::LPCMiscFetchCtx& ctx);
 void UpdateWrapCallRsp(FlowLine& line, SharedDefs::ParaArgs& args, const std::string& rspstr);
-// Two lower-case hexadecimal digits per byte, in the order received.
-std::string ChipIdText(const SharedDefs::Bytes& chipid);
 int WCLTryChkChocFlxChipId(FlowLine& line, SharedDefs::ParaArgs& args);
 int PreChkFlxChocChipId(FlowLine& line, SharedDefs::ParaArgs& args);
 

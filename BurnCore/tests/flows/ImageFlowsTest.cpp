@@ -399,9 +399,3 @@ TEST_F(ImageFlows, ChipIdCheckAnswersTheHostInItsRecord) {
         EXPECT_EQ(std::string(rsp.begin(), rsp.end()), c.answer);
     }
 }
-
-TEST(ChipIdText, LowerCaseTwoDigitsPerByteInOrder) {
-    EXPECT_EQ(ChipIdText({0x12, 0xAB}), "12ab");
-    EXPECT_EQ(ChipIdText({0x00, 0x0F}), "000f");
-    EXPECT_EQ(ChipIdText({}), "");
-}

@@ -30,8 +30,6 @@ public:
     SharedDefs::Bytes CmdBytes(const SharedDefs::SerialPort& ser);
     // The 8-byte header with the plain 32-bit length, for the header dump.
     SharedDefs::Bytes CmdBytesFix() const;
-    // CRC-32 over bytes 0 to 6, a zero byte in place of byte 7, then the rest.
-    static std::uint32_t CalCrcWithOutCrc8(const SharedDefs::Bytes& msgbytes);
 
     // Data frames take the transfer record's data sequence number.
     void UpdateSequece(const ProtocolInfo& info);

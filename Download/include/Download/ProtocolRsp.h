@@ -1,26 +1,22 @@
 #pragma once
 // The answer side of one exchange: reads a reply frame off the port, re-encodes
 // it for traces and its check value, and validates it against the command.
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 
 #include "SharedDefs/Bytes.h"
+#include "SharedDefs/RspFields.h"
 #include "SharedDefs/SerialPort.h"
 
 namespace Download {
 
 class ProtocolCmd;
 
-class ProtocolRsp {
+class ProtocolRsp : public SharedDefs::RspFields {
 public:
     explicit ProtocolRsp(std::string modName) : ModName(std::move(modName)) {}
 
+    // Every field 0 (the framing too), no data.
     void Reset();
-    void UnpackFix(std::span<const std::uint8_t> msgFix);
-    void UnpackData(std::span<const std::uint8_t> msgData);
-    void UnpackFCS(std::span<const std::uint8_t> fcsData);
 
     // Reads one reply with the port's read timeout in force: 0,
     // DownloadBreakError (the global-reset marker in place of the fixed part)
@@ -39,17 +35,7 @@ public:
     void Dump() const;
 
     std::string ModName;
-    std::uint8_t Command = 0;
-    std::uint8_t Sequence = 0;
-    std::uint8_t CID = 0;
-    std::uint8_t NCID = 0;
-    std::uint8_t Status = 0;
-    std::uint8_t Lenth = 0;
-    std::optional<SharedDefs::Bytes> Data;
-    std::uint32_t FCS = 0;
-    int step = 0;
-    std::uint32_t NackErrorCode = 0;
-    std::size_t readfixlen = 0; // bytes the fixed-part read returned
+    int step = 0; // the framing of the last reply read: 0 boot ROM, 1 agent
 };
 
 } // namespace Download

@@ -73,8 +73,6 @@ public:
     // ChkRealCIDSetted() and the log. Returns 0.
     int SetCommand(std::uint8_t code);
 
-    // The CRC-32 of msgbytes with byte 7 counted as zero.
-    static std::uint32_t CalCrcWithOutCrc8(std::span<const std::uint8_t> msgbytes);
     // Test-mode hooks on the frame before its CRC-32 and on the CRC-32.
     SharedDefs::Bytes TestAbnormalCase(SharedDefs::Bytes msgbytes) const;
     std::uint32_t TestAbnormalFCS(std::uint32_t fcs) const;

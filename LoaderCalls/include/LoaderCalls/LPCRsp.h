@@ -17,38 +17,22 @@
 
 #include "LoaderCalls/LpcOwner.h"
 #include "SharedDefs/Bytes.h"
+#include "SharedDefs/RspFields.h"
 #include "SharedDefs/SerialPort.h"
 
 namespace LoaderCalls {
 
 class LPCCmd;
 
-class LPCRsp {
+// Lenth keeps the length byte as received, also when the data count
+// differed; Data and FCS are set together, once the whole frame arrived;
+// NackErrorCode is set by CheckRsp.
+class LPCRsp : public SharedDefs::RspFields {
 public:
     explicit LPCRsp(LpcOwner& parent);
 
     LpcOwner& tLPCMgrParent;
     std::string ModName;
-
-    std::uint8_t Command = 0;
-    std::uint8_t Sequence = 0;
-    std::uint8_t CID = 0;
-    std::uint8_t NCID = 0;
-    std::uint8_t Status = 0;
-    // The length byte as received, also when the data count differed.
-    std::uint8_t Lenth = 0;
-    // Data and FCS are set together, once the whole frame arrived.
-    std::optional<SharedDefs::Bytes> Data;
-    std::uint32_t FCS = 0;
-    // The peer's refusal code, set by CheckRsp.
-    std::uint32_t NackErrorCode = 0;
-    // Header bytes the last RecvRsp obtained (0 means nothing came).
-    std::size_t readfixlen = 0;
-
-    void Reset();
-    void UnpackFix(std::span<const std::uint8_t> MsgFix);
-    void UnpackData(std::span<const std::uint8_t> MsgData);
-    void UnpackFCS(std::span<const std::uint8_t> FCSData);
 
     // Reads one reply to Cmd: 0, UartReadWriteTimeOutErr for a short read,
     // CmdParaError for an accepted block read reply without the 0xFA marker.

@@ -2,8 +2,6 @@
 // The loader command component's trace switches and trace functions. The
 // switches are one set for the process: SetTraceInfo, which each connecting
 // flow of a line calls, changes the tracing of every line.
-#include <cstdint>
-#include <span>
 #include <string>
 
 #include "SharedDefs/ParaArgs.h"
@@ -28,6 +26,6 @@ void trace(const std::string& ModName, const std::string& msg);
 
 // Bytes as the component's traces show them: two lowercase hex digits per
 // byte, no separator.
-std::string trans(std::span<const std::uint8_t> bytes);
+using SharedDefs::ProtocolTrace::trans;
 
 } // namespace LoaderCalls

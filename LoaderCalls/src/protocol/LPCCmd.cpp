@@ -73,18 +73,6 @@ int LPCCmd::SetCommand(std::uint8_t code) {
     return 0;
 }
 
-std::uint32_t LPCCmd::CalCrcWithOutCrc8(std::span<const std::uint8_t> msgbytes) {
-    const auto piece = [&](std::size_t from, std::size_t to) {
-        from = std::min(from, msgbytes.size());
-        return msgbytes.subspan(from, std::min(to, msgbytes.size()) - from);
-    };
-    static constexpr std::uint8_t zero[1] = {0};
-    std::uint32_t c = SharedDefs::crc32(piece(0, 4));
-    c = SharedDefs::crc32(piece(4, 7), c);
-    c = SharedDefs::crc32(zero, c);
-    return SharedDefs::crc32(piece(8, msgbytes.size()), c);
-}
-
 Bytes LPCCmd::TestAbnormalCase(Bytes msgbytes) const {
     if (!Trace().TestModeOn()) return msgbytes;
     if (ErrCount == 0) {
@@ -113,7 +101,7 @@ Bytes LPCCmd::CmdBytes() {
     SharedDefs::PutLe32(msg, SharedDefs::CalLenWithCrc8(Lenth));
     if (Data) SharedDefs::PutBytes(msg, *Data);
     msg = TestAbnormalCase(std::move(msg));
-    FCS = TestAbnormalFCS(CalCrcWithOutCrc8(msg));
+    FCS = TestAbnormalFCS(SharedDefs::CalCrcWithOutCrc8(msg));
     SharedDefs::PutLe32(msg, FCS);
     return msg;
 }

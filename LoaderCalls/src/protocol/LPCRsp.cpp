@@ -44,27 +44,6 @@ bool EFuseDigestMatches(const std::string& ModName, std::span<const std::uint8_t
 
 LPCRsp::LPCRsp(LpcOwner& parent) : tLPCMgrParent(parent), ModName(parent.GetModName()) {}
 
-void LPCRsp::Reset() {
-    Command = Sequence = CID = NCID = Status = Lenth = 0;
-    Data.reset();
-    FCS = 0;
-    NackErrorCode = 0;
-    readfixlen = 0;
-}
-
-void LPCRsp::UnpackFix(std::span<const std::uint8_t> MsgFix) {
-    Command = MsgFix[0];
-    Sequence = MsgFix[1];
-    CID = MsgFix[2];
-    NCID = MsgFix[3];
-    Status = MsgFix[4];
-    Lenth = MsgFix[5];
-}
-
-void LPCRsp::UnpackData(std::span<const std::uint8_t> MsgData) { Data = Bytes(MsgData.begin(), MsgData.end()); }
-
-void LPCRsp::UnpackFCS(std::span<const std::uint8_t> FCSData) { FCS = SharedDefs::getint32(FCSData); }
-
 int LPCRsp::RecvRsp(SharedDefs::SerialPort& ser, const LPCCmd& Cmd) {
     const Bytes MsgFix = ser.Read(RspFixLen);
     readfixlen = MsgFix.size();
@@ -125,12 +104,7 @@ std::size_t LPCRsp::FixSysResetRspLen(std::uint8_t len, SharedDefs::SerialPort& 
     return NewLen;
 }
 
-Bytes LPCRsp::RspBytes() const {
-    Bytes out{Command, Sequence, CID, NCID, Status, Lenth};
-    if (Data) SharedDefs::PutBytes(out, *Data);
-    SharedDefs::PutLe32(out, FCS);
-    return out;
-}
+Bytes LPCRsp::RspBytes() const { return FrameBytes(true); }
 
 int LPCRsp::IsLikelyResetRsp(const LPCCmd& Cmd) const {
     const std::span<const std::uint8_t> data = Data ? std::span<const std::uint8_t>(*Data) : std::span<const std::uint8_t>();
@@ -154,8 +128,7 @@ int LPCRsp::IsLikelyResetRsp(const LPCCmd& Cmd) const {
 }
 
 int LPCRsp::CheckCrc(const LPCCmd&) const {
-    const Bytes frame = RspBytes();
-    const std::uint32_t fcs = SharedDefs::crc32(std::span(frame).first(frame.size() - RspCrcLen));
+    const std::uint32_t fcs = SharedDefs::crc32(FrameBytes(false));
     if (fcs != FCS) {
         Log(ModName).logError(StrFormat("FCS:0x%x, self.FCS:0x%x", fcs, FCS));
         return 0;

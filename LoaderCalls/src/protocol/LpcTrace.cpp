@@ -2,8 +2,6 @@
 
 #include "Journal/ComponentLog.h"
 #include "Journal/LogNames.h"
-#include "SharedDefs/Bytes.h"
-#include "SharedDefs/StrFormat.h"
 
 namespace LoaderCalls {
 
@@ -22,9 +20,7 @@ SharedDefs::TraceSwitches& Trace() {
 }
 
 void SetTraceInfo(const SharedDefs::ParaArgs& args) {
-    if (!Trace().SetMaskText(args.trace))
-        Board0Log().logError(
-            SharedDefs::StrFormat("args.trace :%s invalid hex , trace will be set to 0", args.trace.c_str()));
+    if (!Trace().SetMaskText(args.trace)) Board0Log().logError(SharedDefs::TraceSwitches::InvalidMaskLine(args.trace));
     Trace().SetTestProtocol(args.test_protocol);
     // Damaged frames on a production line must never go unnoticed.
     if (Trace().TestModeOn())
@@ -39,7 +35,5 @@ void TraceTime(const std::string& ModName) {
 void trace(const std::string& ModName, const std::string& msg) {
     if (Trace().TraceFlag == 1) Journal::LogMgr::Instance().ModLog(ModName).log(msg);
 }
-
-std::string trans(std::span<const std::uint8_t> bytes) { return SharedDefs::HexLower(bytes); }
 
 } // namespace LoaderCalls

@@ -7,6 +7,7 @@
 
 #include "BuilderLog.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -75,13 +76,6 @@ void LoadGroup(const _xmlNode* node, Record& record, FieldInt (*convert)(const _
     }
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The hex area: exactly 2*size digits, no separators, first pair first.
 void LoadHexArea(const _xmlNode* node, OtpAccess::Bytes& area, std::size_t size, const char* who) {
     const std::string s(Strip(NeedText(node)));
@@ -90,11 +84,10 @@ void LoadHexArea(const _xmlNode* node, OtpAccess::Bytes& area, std::size_t size,
         Log().logError(StrFormat("%s:Input str len %zu not match real size(%zu)*2", who, s.size(), size));
         throw ValueError(StrFormat("%s too tong", s.c_str()));
     }
-    for (std::size_t i = 0; i < s.size(); i += 2) {
-        const int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-        if (hi < 0 || lo < 0) throw ValueError(StrFormat("%s: '%s' is no hex byte", who, s.substr(i, 2).c_str()));
-        area.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-    }
+    std::size_t bad = 0;
+    auto bytes = SharedDefs::HexPairsToBytes(s, &bad);
+    if (!bytes) throw ValueError(StrFormat("%s: '%s' is no hex byte", who, s.substr(bad, 2).c_str()));
+    area = std::move(*bytes);
 }
 
 } // namespace

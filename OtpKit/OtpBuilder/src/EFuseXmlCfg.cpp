@@ -12,6 +12,7 @@
 #include "CurveKeys/KeyExport.h"
 #include "OtpBuilder/Validator.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -25,16 +26,6 @@ namespace {
 bool Exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
-}
-
-std::string LowerHex(const Bytes& bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (auto b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -129,7 +120,7 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
     if (!key) throw std::runtime_error("no public key in " + keyfile);
     const Bytes padded = PadTo64Bytes(*key);
     const XmlDocument tree = read_xml(xmlfile);
-    change_node_text(find_nodes(tree, "efuse-config/sw-ecdsa"), LowerHex(padded));
+    change_node_text(find_nodes(tree, "efuse-config/sw-ecdsa"), SharedDefs::HexLower(padded));
     xmlfile_out = RenameXml(xmlfile);
     log.log(StrFormat("EfuseCfgXml xmlfile update cfg to %s ", xmlfile_out.c_str()));
     write_xml(tree, xmlfile_out);

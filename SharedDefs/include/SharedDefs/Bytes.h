@@ -1,8 +1,10 @@
 #pragma once
 // Byte strings as frames, image headers and patch packages build them:
-// little-endian writers and readers, and the one hex rendering of bytes
-// used in logs.
+// little-endian writers and readers, the one plain hex rendering of bytes
+// and its reverse.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,5 +36,11 @@ std::string trans(std::string_view bytes);
 // Two lowercase hex digits per byte, no separator or prefix (5A 7A gives
 // "5a7a"): the rendering the protocol components' traces use.
 std::string HexLower(std::span<const std::uint8_t> bytes);
+
+// The bytes of a text of two hexadecimal digits (either case) per byte and
+// nothing else, first pair first; "" gives no bytes. None for any other
+// text: badAt, when given, then gets the offset of the first pair that is
+// no byte (for an odd length of digits, that of the lone last digit).
+std::optional<Bytes> HexPairsToBytes(std::string_view text, std::size_t* badAt = nullptr);
 
 } // namespace SharedDefs

@@ -19,4 +19,9 @@ std::uint32_t CalLenWithCrc8(std::uint64_t len);
 // pieces equals the check over their concatenation.
 std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
 
+// The CRC-32 trailer of an agent-framing command frame: crc32 over bytes 0 to
+// 6 of msgbytes, one zero byte in place of byte 7 (the length word's CRC-8),
+// then bytes 8 to the end. Bytes that msgbytes lacks count as absent.
+std::uint32_t CalCrcWithOutCrc8(std::span<const std::uint8_t> msgbytes);
+
 } // namespace SharedDefs
