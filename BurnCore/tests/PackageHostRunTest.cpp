@@ -9,9 +9,8 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "BurnCore/DoMain.h"
+#include "PackageSamples.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SetupArgs/IniFile.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -23,13 +22,12 @@
 
 namespace fs = std::filesystem;
 using BurnCore::do_main;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json Image(const std::string& type, const std::string& file, int64_t addr, const std::string& data) {
-    return Json{{"type", type}, {"file", file}, {"addr", addr}, {"data", data}};
-}
+using PackageSamples::Image;
+using PackageSamples::Images;
+using PackageSamples::Json;
 
 // The top configuration file: documented, as users keep it, and reached
 // through a symlink.
@@ -115,39 +113,16 @@ protected:
         return do_main("pkg2img", c);
     }
     // Every step of a run with the host's part between the package commands.
-    // The product-selection generation has its own tests; its phase is only
-    // closed here.
     int Walk() {
         ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
-        ctl->SetCurStepVal(ctl->step_product_sel_gen);
-        if (const int ret = Pkg2Img()) return ret;
-        ctl->FinPrSelGenCfgPhase();
-        ctl->SetPrSelGenSuc();
-        ctl->SetCurStepVal(ctl->step_product_sel_load);
-        ctl->SetPrSelLoadSuc();
-        for (int64_t step : {3, 4, 5, 6, 7, 8}) {
-            ctl->SetCurStepVal(step);
-            if (step == 6) {
-                if (const int ret = Load()) return ret;
-                ctl->SetReloadSuc();
-                continue;
-            }
-            if (const int ret = Pkg2Img()) return ret;
-            if (step == 5) {
-                SharedDefs::CmdArgs c;
-                c.tRgMdSynCtl = ctl;
-                if (const int ret = do_main("rgcfgfile", c)) return ret;
-                ctl->SetRegenSuc();
-            }
-        }
-        return 0;
+        return PackageSamples::WalkRun(*ctl, {[&] { return Pkg2Img(); }, [&] { return Load(); },
+                                              [&] {
+                                                  SharedDefs::CmdArgs c;
+                                                  c.tRgMdSynCtl = ctl;
+                                                  return do_main("rgcfgfile", c);
+                                              }});
     }
     void WritePackage(const Json& manifest) { dir.Write("fw.pkg", manifest.dump(1)); }
-    static Json Images() {
-        return Json::array({Image("BL", "bl.bin", 0x800000, "bootloader bytes"),
-                            Image("AP", "sys.bin", 0x810000, "system bytes"),
-                            Image("CP", "cp.bin", 0x8800000, "cp bytes")});
-    }
     SetupArgs::IniFile Top() const {
         SetupArgs::IniFile top;
         top.ReadFile(real);

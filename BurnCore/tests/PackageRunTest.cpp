@@ -62,28 +62,12 @@ protected:
         ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
         args.tRgMdSynCtl = ctl;
         const auto regen = BurnCore::RegenCtlOf(args);
-        ctl->SetCurStepVal(ctl->step_product_sel_gen);
-        if (const int ret = BurnCore::PackagePkg2Img(args)) return ret;
-        // The product-selection generation has its own tests; here its phase
-        // is only closed.
-        ctl->FinPrSelGenCfgPhase();
-        ctl->SetPrSelGenSuc();
-        ctl->SetCurStepVal(ctl->step_product_sel_load);
-        ctl->SetPrSelLoadSuc();
-        for (int64_t step : {3, 4, 5, 6, 7, 8}) {
-            ctl->SetCurStepVal(step);
-            if (step == 6) {
-                Reload();
-                ctl->SetReloadSuc();
-                continue;
-            }
-            if (const int ret = BurnCore::PackagePkg2Img(args)) return ret;
-            if (step == 5) {
-                if (const int ret = SetupArgs::RegenCfgFile(args, regen.get())) return ret;
-                ctl->SetRegenSuc();
-            }
-        }
-        return 0;
+        return PackageSamples::WalkRun(*ctl, {[&] { return BurnCore::PackagePkg2Img(args); },
+                                              [&] {
+                                                  Reload();
+                                                  return 0;
+                                              },
+                                              [&] { return SetupArgs::RegenCfgFile(args, regen.get()); }});
     }
     SetupArgs::IniFile Top() const {
         SetupArgs::IniFile top;

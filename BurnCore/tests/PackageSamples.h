@@ -1,11 +1,15 @@
 #pragma once
 // What the package-run tests share: a top configuration file that works from
-// a package (bootloader, system and CP system images under cfg/), and the
-// image entries of the stand-in extractor's manifest.
+// a package (bootloader, system and CP system images under cfg/), the image
+// entries of the stand-in extractor's manifest, and the walk through every
+// step of a run with the host's part between the package commands.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "RebuildShared/PkgRgMdSynCtl.h"
 
 namespace PackageSamples {
 
@@ -27,6 +31,38 @@ inline Json Images() {
     return Json::array({Image("BL", "bl.bin", 0x800000, "bootloader bytes"),
                         Image("AP", "sys.bin", 0x810000, "system bytes"),
                         Image("CP", "cp.bin", 0x8800000, "cp bytes")});
+}
+
+// How a test carries out the package commands and the host's reload.
+struct RunSteps {
+    std::function<int()> pkg2img; // the step's package command
+    std::function<int()> reload;  // the host's reload of the top configuration
+    std::function<int()> regen;   // the top configuration's regeneration
+};
+
+// Every step of a run. The product-selection generation has its own tests;
+// here its phase is only closed.
+inline int WalkRun(RebuildShared::PkgRgMdSynCtl& ctl, const RunSteps& run) {
+    ctl.SetCurStepVal(ctl.step_product_sel_gen);
+    if (const int ret = run.pkg2img()) return ret;
+    ctl.FinPrSelGenCfgPhase();
+    ctl.SetPrSelGenSuc();
+    ctl.SetCurStepVal(ctl.step_product_sel_load);
+    ctl.SetPrSelLoadSuc();
+    for (int64_t step : {3, 4, 5, 6, 7, 8}) {
+        ctl.SetCurStepVal(step);
+        if (step == 6) {
+            if (const int ret = run.reload()) return ret;
+            ctl.SetReloadSuc();
+            continue;
+        }
+        if (const int ret = run.pkg2img()) return ret;
+        if (step == 5) {
+            if (const int ret = run.regen()) return ret;
+            ctl.SetRegenSuc();
+        }
+    }
+    return 0;
 }
 
 } // namespace PackageSamples

@@ -7,6 +7,7 @@
 
 #include "LoaderCalls/LPCCmd.h"
 #include "LoaderCalls/LPCManage.h"
+#include "LoaderCalls/MemCells.h"
 #include "LpcFixture.h"
 #include "TestSupport/ScriptedPort.h"
 
@@ -71,6 +72,18 @@ protected:
     void Expect(std::uint8_t cmd, const Bytes& data, const Bytes& reply) {
         port->ExpectWrite(Frame(cmd, data));
         port->Reply(reply);
+    }
+    // A 300-byte read at 0x20000 into path: two pieces, 240 bytes of 1 and
+    // then lastLen bytes of 2 where 60 are asked for.
+    void ExpectRead300(const std::string& path, std::size_t lastLen) {
+        args.memaddr = 0x20000;
+        args.memlen = 300;
+        args.memrbf = path;
+        LPCMemRdCell a, b;
+        a.Assign(0x20000, 240);
+        b.Assign(0x20000 + 240, 60);
+        Expect(LpcMemRead, a.to_bytes(), Ack(LpcMemRead, Bytes(240, 1)));
+        Expect(LpcMemRead, b.to_bytes(), Ack(LpcMemRead, Bytes(lastLen, 2)));
     }
     double Now() const { return clock.Now().count(); }
 

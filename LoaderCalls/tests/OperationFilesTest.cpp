@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "LoaderCalls/MemCells.h"
 #include "MgrFixture.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/Fifo.h"
@@ -37,14 +36,7 @@ TEST_F(MgrTest, InputThatIsNoRegularFileSendsNothing) {
 // The file-size limit stands in for a full disk.
 TEST_F(MgrTest, ReadBackFileThatCannotBeWrittenFailsTheRead) {
     TestSupport::TempDir dir;
-    args.memaddr = 0x20000;
-    args.memlen = 300;
-    args.memrbf = dir.Path("r.bin");
-    LPCMemRdCell a, b;
-    a.Assign(0x20000, 240);
-    b.Assign(0x20000 + 240, 60);
-    Expect(LpcMemRead, a.to_bytes(), Ack(LpcMemRead, Bytes(240, 1)));
-    Expect(LpcMemRead, b.to_bytes(), Ack(LpcMemRead, Bytes(60, 2)));
+    ExpectRead300(dir.Path("r.bin"), 60);
     args.uuidrbf = dir.Path("uid.bin");
     Expect(LPCFlhUUIDRd, {0x01, 0xE0}, Ack(LPCFlhUUIDRd, Bytes(16, 5)));
     int memRet = 0;

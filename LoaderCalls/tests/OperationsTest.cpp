@@ -128,14 +128,7 @@ TEST_F(MgrTest, MissingWriteFileSendsNothing) {
 
 TEST_F(MgrTest, ReadReplyOfAnotherLengthStopsTheRead) {
     TestSupport::TempDir dir;
-    args.memaddr = 0x20000;
-    args.memlen = 300;
-    args.memrbf = dir.Path("r.bin");
-    LPCMemRdCell a, b;
-    a.Assign(0x20000, 240);
-    b.Assign(0x20000 + 240, 60);
-    Expect(LpcMemRead, a.to_bytes(), Ack(LpcMemRead, Bytes(240, 1)));
-    Expect(LpcMemRead, b.to_bytes(), Ack(LpcMemRead, Bytes(59, 2)));
+    ExpectRead300(dir.Path("r.bin"), 59);
     EXPECT_EQ(mgr.LPCMemRd(args), RspDataLenErr);
     EXPECT_EQ(TestSupport::ReadBytes(args.memrbf), Bytes(240, 1));
 }
