@@ -25,7 +25,6 @@ using BurnCore::do_main;
 
 namespace {
 
-using PackageSamples::Image;
 using PackageSamples::Images;
 using PackageSamples::Json;
 
@@ -137,10 +136,7 @@ protected:
 };
 
 TEST_F(PackageHostRun, RegenerationThenRollBack) {
-    Json regen_pkg{{"version", "111"}, {"pkgarg", {{"pkgmode", 1}, {"productname", "prod_a"}}}, {"images", Images()}};
-    regen_pkg["images"].push_back(Image("PKGFLXNV", "nv.bin", 0x900000, "nv bytes"));
-    regen_pkg["images"].push_back(Image("MVRGDPRM", "mvr/prmgr.json", 0, "{\"product_sets\": []}"));
-    WritePackage(regen_pkg);
+    WritePackage(PackageSamples::RegenPackage());
     ASSERT_EQ(Walk(), 0);
     EXPECT_EQ(ctl->GetSucBitMap(), 0xFF);
     EXPECT_EQ(ctl->GetRegenCfgUpdFlag(), 1);

@@ -22,7 +22,6 @@
 
 namespace {
 
-using PackageSamples::Image;
 using PackageSamples::Images;
 using PackageSamples::Json;
 
@@ -83,10 +82,7 @@ protected:
 };
 
 TEST_F(PackageRun, RegenerationThenRollBack) {
-    Json regen_pkg{{"version", "111"}, {"pkgarg", {{"pkgmode", 1}, {"productname", "prod_a"}}}, {"images", Images()}};
-    regen_pkg["images"].push_back(Image("PKGFLXNV", "nv.bin", 0x900000, "nv bytes"));
-    regen_pkg["images"].push_back(Image("MVRGDPRM", "mvr/prmgr.json", 0, "{\"product_sets\": []}"));
-    WritePackage(regen_pkg);
+    WritePackage(PackageSamples::RegenPackage());
     ASSERT_EQ(Walk(), 0);
     EXPECT_EQ(ctl->GetSucBitMap(), 0xFF);
     const std::string images = dir.Path("regen/prod_a_images");

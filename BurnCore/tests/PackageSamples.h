@@ -33,6 +33,15 @@ inline Json Images() {
                         Image("CP", "cp.bin", 0x8800000, "cp bytes")});
 }
 
+// A regeneration package for prod_a: the three images, a package flex image
+// and the product manager file.
+inline Json RegenPackage() {
+    Json pkg{{"version", "111"}, {"pkgarg", {{"pkgmode", 1}, {"productname", "prod_a"}}}, {"images", Images()}};
+    pkg["images"].push_back(Image("PKGFLXNV", "nv.bin", 0x900000, "nv bytes"));
+    pkg["images"].push_back(Image("MVRGDPRM", "mvr/prmgr.json", 0, "{\"product_sets\": []}"));
+    return pkg;
+}
+
 // How a test carries out the package commands and the host's reload.
 struct RunSteps {
     std::function<int()> pkg2img; // the step's package command
