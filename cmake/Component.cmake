@@ -11,9 +11,22 @@ function(burn_component)
   cmake_parse_arguments(C "THREADED" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${C_NAME} SHARED ${srcs})
-  target_include_directories(${C_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+  # Installed, the public headers lie in the tool folder's include/.
+  target_include_directories(${C_NAME} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+                                              $<INSTALL_INTERFACE:include>
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-  target_link_libraries(${C_NAME} PUBLIC ${C_DEPS} Threads::Threads)
+  target_compile_features(${C_NAME} PUBLIC cxx_std_20)
+  # Other components pass on to whoever links this one. Outside libraries
+  # only inside this build: no installed header names them, and a host that
+  # links the installed package needs no development files of theirs.
+  foreach(dep ${C_DEPS})
+    if(dep MATCHES "::")
+      target_link_libraries(${C_NAME} PUBLIC $<BUILD_INTERFACE:${dep}>)
+    else()
+      target_link_libraries(${C_NAME} PUBLIC ${dep})
+    endif()
+  endforeach()
+  target_link_libraries(${C_NAME} PUBLIC Threads::Threads)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(BURN_TESTS AND tests)

@@ -1,9 +1,7 @@
 // A host program's view of the main component: built against the public
 // include folders alone, it calls every free function the host interface
 // offers besides the command entries, in the order a host would.
-#if __has_include("ToolState.h") || __has_include("LineApi.h") || __has_include("ProductLine.h")
-#error "a host program sees the public headers only"
-#endif
+#include "PublicHeadersOnly.h"
 
 #include <gtest/gtest.h>
 

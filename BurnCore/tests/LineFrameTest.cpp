@@ -91,7 +91,7 @@ TEST_P(FrameTextsTest, ResultLinesOnEveryPath) {
     if (!t.finishText.empty()) {
         EXPECT_TRUE(HasLine(t.finishText, Level::Info, 1)) << Dump();
     }
-    EXPECT_EQ(HasLine("tProductLine.UnLockLine finish", Level::Error, 1), t.unlockFinish) << Dump();
+    EXPECT_EQ(HasLine("tProductLine.UnLockLine finish", Level::Info, 1), t.unlockFinish) << Dump();
     EXPECT_TRUE(LinesWith(" failed").empty()) << Dump();
     if (viaRegistry) return;
 
@@ -112,7 +112,7 @@ TEST_P(FrameTextsTest, ResultLinesOnEveryPath) {
     EXPECT_EQ(do_main(t.cmd, boom), SharedDefs::LineExceptError);
     EXPECT_TRUE(Error(t.msgName + " except, ret=0x00002004", 3)) << Dump();
     EXPECT_FALSE(pl->Busy(3));
-    EXPECT_EQ(HasLine("tProductLine.UnLockLine finish", Level::Error, 3), t.unlockFinish);
+    EXPECT_EQ(HasLine("tProductLine.UnLockLine finish", Level::Info, 3), t.unlockFinish);
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceCommands, FrameTextsTest, ::testing::ValuesIn(Commands()),

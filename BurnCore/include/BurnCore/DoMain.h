@@ -3,13 +3,15 @@
 // its 35 commands, and the wrap-call entry WrapCallMain.
 //
 // Both run to completion on the caller's thread, answer an integer result
-// code (SharedDefs/ErrorCodes.h) and let no exception out: a call field that
+// code (SharedDefs/ErrorCodes.h: the codes' names, and GetErrorInfo for a
+// code's text) and let no exception out: a call field that
 // the command cannot do without answers ParameterError, any other failure
 // outside a command's own catch-all UnknownExceptError, each with an error
 // line. A record without lineid receives 0xFFFFFFFF.
 #include <string>
 #include <string_view>
 
+#include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {

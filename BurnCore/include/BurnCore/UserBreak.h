@@ -7,10 +7,14 @@
 namespace BurnCore {
 
 // Breaks every boot download and loader preamble sync running in this
-// process as the console interrupt does: each ends with DownloadBreakError
-// after its break path (the disconnect, where one is due), its port is closed
-// and its line released. A device command started afterwards runs as usual.
-// Async-signal-safe.
+// process as the console interrupt does: each takes its break path (the
+// disconnect, where one is due), its port is closed and its line released.
+// The broken command ends with DownloadBreakError, except when the break
+// lands in the loader sync with an agent the line has downloaded (right
+// after its download, or by an earlier command): any failed sync with a
+// downloaded agent reads as a lost agent, and the command ends with
+// AgentBootSyncErr. Boot ROM detection does not look at the break. A device
+// command started afterwards runs as usual. Async-signal-safe.
 void RequestUserBreak() noexcept;
 
 } // namespace BurnCore

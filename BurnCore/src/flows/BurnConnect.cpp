@@ -51,6 +51,7 @@ int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* s
     std::string note = StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x%s%s%s", cmd,
                                  static_cast<long long>(args.LineId), args.port.c_str(), step, code,
                                  text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")");
+    if (const std::string hint = FailureHint(code); !hint.empty()) note += "; " + hint;
     line.Log().logError(note);
     SetFailureNote(std::move(note));
     return code;

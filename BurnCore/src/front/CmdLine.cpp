@@ -16,9 +16,11 @@
 #include "setup/Startup.h"
 #include "setup/Utilities.h"
 #include "front/Commands.h"
+#include "front/FailureNote.h"
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
+#include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -244,7 +246,13 @@ int _main(int argc, const char* const argv[]) {
     try {
         EnsureStarted();
         const int ret = main(argc, argv);
-        if (ret != 0) Log().logError(StrFormat("command line finished, ret=0x%08x", static_cast<unsigned>(ret)));
+        // A failed device command has ended with its own closing line (line,
+        // port, step, code and hint); any other failure gets this one.
+        if (ret != 0 && !EndedWithNote()) {
+            const std::string& text = SharedDefs::GetErrorInfo(ret);
+            Log().logError(StrFormat("command line finished, ret=0x%08x%s%s%s", static_cast<unsigned>(ret),
+                                     text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")"));
+        }
         return ret == 0 ? 0 : 1;
     } catch (const CliExit& e) {
         return e.status;

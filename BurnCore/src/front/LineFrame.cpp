@@ -105,6 +105,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     const std::int64_t lineid = ctx.LineIdArg();
     // A break asked for while no command ran is none of this one's concern.
     SharedDefs::ResetUserBreak();
+    SetEndedWithNote(false);
 
     // Before the first successful load there is nothing to work on.
     std::shared_ptr<SharedDefs::ParaArgs> copy;
@@ -136,7 +137,9 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     }
 
     int ret = 0;
-    TakeFailureNote(); // a note of an earlier command is no concern of this one
+    // A note of an earlier command is no concern of this one.
+    TakeFailureNote();
+    SetFailureDetail("");
     {
         LineClaim claim(pl, *tLine);
         try {
@@ -147,8 +150,10 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
             ret = FailureResult(msg, cmd, std::current_exception());
         }
     }
-    if (cmd.unlockFinishLine) msg.logError("tProductLine.UnLockLine finish");
-    if (auto note = TakeFailureNote(); note && ret != 0) msg.logError(*note);
+    if (cmd.unlockFinishLine) msg.log("tProductLine.UnLockLine finish");
+    auto note = TakeFailureNote();
+    SetEndedWithNote(note && ret != 0);
+    if (EndedWithNote()) msg.logError(*note);
     return ret;
 }
 

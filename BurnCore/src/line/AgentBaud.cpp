@@ -26,9 +26,11 @@ int LineControl::ConfigAgentBaud(SharedDefs::ParaArgs& args) {
     }
 }
 
+// A run without --port carries no command-line port: nothing to do, and
+// nothing to say on the console of a good run.
 void LineControl::ReCfgPortByCli(SharedDefs::ParaArgs& args) {
-    if (args.cli_flag != 1) return;
-    if (!args.ser || !args.cli_port) {
+    if (args.cli_flag != 1 || !args.cli_port) return;
+    if (!args.ser) {
         Log().logError("ReCfgPortByCli error, ser not valid ");
         return;
     }
@@ -40,8 +42,8 @@ void LineControl::ReCfgPortByCli(SharedDefs::ParaArgs& args) {
 }
 
 void LineControl::ReCfgSndAssPortByCli(SharedDefs::ParaArgs& args) {
-    if (args.cli_flag != 1) return;
-    if (!args.snd_ass_ser || !args.snd_ass_cli_port) {
+    if (args.cli_flag != 1 || !args.snd_ass_cli_port) return;
+    if (!args.snd_ass_ser) {
         Log().logError("ReCfgSndAssPortByCli error, ser not valid ");
         return;
     }

@@ -7,6 +7,7 @@
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "front/FailureNote.h"
 #include "setup/ToolState.h"
 #include "line/LineControl.h"
 
@@ -160,6 +161,7 @@ private:
             [[fallthrough]];
         case How::Signaled:
             log.logError(StrFormat("ResetBoardExtern failed, ret = %d", end.ShellStatus()));
+            SetFailureDetail(StrFormat("the external reset command ended with status %d", end.ShellStatus()));
             return SharedDefs::ExtRstCmdFailErr;
         case How::TimedOut:
             log.logError(StrFormat("ResetBoardExtern failed, no end within %lld s, command and its process "

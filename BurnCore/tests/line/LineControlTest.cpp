@@ -264,10 +264,11 @@ TEST_F(LineFixture, CommandLinePortReplacesTheConfiguredOne) {
     const Case cases[] = {
         {0, "/dev/ttyCLI", "/dev/ttyFAKE0", false},
         {2, "/dev/ttyCLI", "/dev/ttyFAKE0", false},
-        {1, std::nullopt, "/dev/ttyFAKE0", true},
+        {1, std::nullopt, "/dev/ttyFAKE0", false}, // no --port: nothing said
         {1, "", "/dev/ttyFAKE0", false},
         {1, "/dev/ttyFAKE0", "/dev/ttyFAKE0", false},
         {1, "/dev/ttyCLI", "/dev/ttyCLI", false},
+        {1, "/dev/ttyCLI", "/dev/ttyFAKE0", true}, // no port object to rename
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.cli_flag << " " << c.cli_port.value_or("(none)"));
@@ -276,9 +277,10 @@ TEST_F(LineFixture, CommandLinePortReplacesTheConfiguredOne) {
         args.cli_flag = c.cli_flag;
         args.cli_port = c.cli_port;
         NewLinePort();
+        if (c.error) args.ser.reset();
         ctl.ReCfgPortByCli(args);
         EXPECT_EQ(args.port, c.want);
-        EXPECT_EQ(args.ser->GetPortName(), c.want);
+        if (args.ser) EXPECT_EQ(args.ser->GetPortName(), c.want);
         EXPECT_EQ(logs.Contains("ReCfgPortByCli error, ser not valid "), c.error);
     }
 }
