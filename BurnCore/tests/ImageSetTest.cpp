@@ -102,8 +102,6 @@ TEST_F(ImageSetBuild, FlexAndPackageFlexRecordsFollowTheirSections) {
     config->flex = {Fixed("flexfile0", f1, true), Fixed("flexfile1", "/missing.bin", false),
                     Choice("flexfile2"), Fixed("flexfile3", f1, true)};
     config->pkgflx = {Fixed("pkgflx0", f1, true, "pkgflxef00"), Fixed("pkgflx1", "", false)};
-    args.pkgflag = 1;
-    args.arg_pkg_path_val = "/pkg/a.pkg";
     ASSERT_EQ(InitLoadImgInfo(args), 0);
 
     const auto lists = ToolState::Instance().Images();
@@ -118,8 +116,6 @@ TEST_F(ImageSetBuild, FlexAndPackageFlexRecordsFollowTheirSections) {
     EXPECT_EQ(GetPkgflxImgInfoByIdx(0)->GetBindType(), "PKGFLXEF00");
     EXPECT_TRUE(Logged(cap, "InitLoadImgInfo:fleximglist.append(flexfile2), choose_path_by_chipid 1"));
     EXPECT_TRUE(Logged(cap, "InitLoadImgInfo:pkgflximglist.append(pkgflx0)"));
-    EXPECT_EQ(GetPkgFlag(), 1);
-    EXPECT_EQ(GetArgPkgPathVal(), "/pkg/a.pkg");
 
     // Empty section lists empty the image lists.
     config->flex.clear();

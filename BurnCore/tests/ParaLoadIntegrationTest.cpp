@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "BurnCore/ImageLookups.h"
+#include "setup/ArgCopies.h"
 #include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -82,4 +83,16 @@ TEST_F(ParaLoadIntegration, AsyncReloadAcceptsOnlyAPortChangeOfAnIdleLine) {
     Rewrite("snd_ass_port_baud = 115200", "snd_ass_port_baud = 9600");
     EXPECT_EQ(LoadParaToArgs(Fresh(1)), SharedDefs::LineBusyError);
     EXPECT_TRUE(Logged(cap, "ChkConfParaChgForbid config unmatch"));
+}
+
+// The package flag and path of the loaded configuration reach the working
+// copy every command runs on, where the package commands read them.
+TEST_F(ParaLoadIntegration, PackageFlagAndPathReachTheCommandsCopy) {
+    text += "\n[package_info]\npkgflag = 1\narg_pkg_path_val = /pkg/a.pkg\n";
+    dir.Write("config.ini", text);
+    ASSERT_EQ(LoadParaToArgs(Fresh(0)), 0) << cap.Text();
+    std::shared_ptr<SharedDefs::ParaArgs> copy;
+    ASSERT_EQ(GetDevCopyFromPLArgs(copy), 0);
+    EXPECT_EQ(copy->pkgflag, 1);
+    EXPECT_EQ(copy->arg_pkg_path_val, "/pkg/a.pkg");
 }

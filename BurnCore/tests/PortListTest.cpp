@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/PortList.h"
+#include "StaticPortEnumerator.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/PtyPair.h"
 

@@ -153,7 +153,7 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
 
     if (prod_item.contains("storage_info")) {
         for (const json& storage_item : RequireArray(prod_item.at("storage_info"), "storage_info")) {
-            auto storage = std::make_shared<StoreKinds::StorResClass>();
+            auto storage = std::make_shared<SharedDefs::StorResClass>();
             int r = LoadStorageItem(storage_item, *storage);
             if (r != 0) {
                 log.logError(StrFormat("LoadProdItem storageItem fail %d", r));
@@ -208,7 +208,7 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
     return 0;
 }
 
-int ProductDeckClass::LoadStorageItem(const json& storage_item, StoreKinds::StorResClass& tStorage) const {
+int ProductDeckClass::LoadStorageItem(const json& storage_item, SharedDefs::StorResClass& tStorage) const {
     auto& log = Journal::LogMgr::Instance().ModLog(ModName);
     RequireObject(storage_item, "storage item");
     if (!storage_item.contains("NAME")) {

@@ -9,7 +9,7 @@ namespace ProductDeck {
 
 void ProductClass::SetPrMgrCfgFile(const std::string& path) { prmgrcfg_file = AbsNormPath(path); }
 
-std::shared_ptr<const StoreKinds::StorResClass> ProductClass::GetOptStor(const std::string& select_stor) const {
+std::shared_ptr<const SharedDefs::StorResClass> ProductClass::GetOptStor(const std::string& select_stor) const {
     if (select_stor == SharedDefs::StorTpStrAp)
         if (auto* s = storage_dict.find(ap_stor_alias_key)) return *s;
     if (select_stor == SharedDefs::StorTpStrCp)
@@ -32,7 +32,7 @@ std::shared_ptr<ProductClass> ProductClass::DeepCopy() const {
     copy->storage_dict.clear();
     for (const auto& [key, stor] : storage_dict)
         copy->storage_dict.insert_or_assign(
-            key, stor ? std::make_shared<StoreKinds::StorResClass>(*stor) : nullptr);
+            key, stor ? std::make_shared<SharedDefs::StorResClass>(*stor) : nullptr);
     return copy;
 }
 

@@ -10,8 +10,8 @@ using namespace ProductDeckTest;
 
 namespace {
 
-std::shared_ptr<StoreKinds::StorResClass> Stor(const std::string& name, std::int64_t lna = 0, std::int64_t size = 0) {
-    auto s = std::make_shared<StoreKinds::StorResClass>();
+std::shared_ptr<SharedDefs::StorResClass> Stor(const std::string& name, std::int64_t lna = 0, std::int64_t size = 0) {
+    auto s = std::make_shared<SharedDefs::StorResClass>();
     s->name = name;
     s->base_lna = lna;
     s->base_size = size;

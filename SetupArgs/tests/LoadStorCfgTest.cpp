@@ -130,12 +130,12 @@ TEST(ParseIniExtStorItemTest, NamesAndNumbers) {
                                                   {"EFID1", false},  {"EFID123", false}, {"EFIDA1", false},
                                                   {"ef", false},     {"", false}};
     for (const auto& [name, ok] : names) {
-        StoreKinds::StorResClass s;
+        SharedDefs::StorResClass s;
         EXPECT_EQ(SetupArgs::ParseIniExtStorItem(std::string("NAME:") + name + ",BASE_LNA:1,BASE_SIZE:1", s),
                   ok ? 0 : ParameterError)
             << name;
     }
-    StoreKinds::StorResClass s;
+    SharedDefs::StorResClass s;
     ASSERT_EQ(SetupArgs::ParseIniExtStorItem("BASE_SIZE:0x10,NAME:EF,BASE_LNA: 100 ,BASE_LNA:0x20000000", s), 0);
     EXPECT_EQ(s.name, "EF");
     EXPECT_EQ(s.base_lna, 0x20000000) << "a later pair replaces an earlier one";
@@ -150,8 +150,8 @@ TEST(ParseIniExtStorItemTest, NamesAndNumbers) {
 
 // --- the selected product ------------------------------------------------------------
 
-std::shared_ptr<StoreKinds::StorResClass> Area(const std::string& name, int64_t base, int64_t size) {
-    auto a = std::make_shared<StoreKinds::StorResClass>();
+std::shared_ptr<SharedDefs::StorResClass> Area(const std::string& name, int64_t base, int64_t size) {
+    auto a = std::make_shared<SharedDefs::StorResClass>();
     a->name = name;
     a->base_lna = base;
     a->base_size = size;

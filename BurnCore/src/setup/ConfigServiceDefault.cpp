@@ -16,9 +16,6 @@ namespace BurnCore {
 
 namespace {
 
-std::uint32_t Addr(const std::optional<std::int64_t>& v) { return static_cast<std::uint32_t>(v.value_or(0)); }
-std::uint32_t Addr(std::int64_t v) { return static_cast<std::uint32_t>(v); }
-
 class SetupArgsService : public ConfigService {
 public:
     std::string GetTopCfgFile() override { return SetupArgs::GetTopCfgFile().value_or(""); }
@@ -88,7 +85,7 @@ private:
         s.flexname = f.flexname;
         s.filepath = f.filepath.value_or("");
         s.bindtype = f.bindtype;
-        s.burnaddr = Addr(f.burnaddr);
+        s.burnaddr = BurnAddrWord(f.burnaddr);
         s.opt_storage_type_str = f.opt_storage_type_str;
         return s;
     }

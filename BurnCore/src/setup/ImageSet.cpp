@@ -9,8 +9,6 @@ namespace BurnCore {
 
 namespace {
 
-std::uint32_t Addr(const std::optional<std::int64_t>& v) { return static_cast<std::uint32_t>(v.value_or(0)); }
-
 // Points args' carrier fields at one entry's files; InitInfo reads them.
 void SetCarrier(SharedDefs::ParaArgs& args, std::string sign_rawhd, std::string headpath, std::string bodypath) {
     args.sign_rawhd = std::move(sign_rawhd);
@@ -41,13 +39,13 @@ void BuildMainStart(SharedDefs::ParaArgs& args, ImgList& main) {
     SetCarrier(args, args.bl_sign_rawhd_biname, args.blhead_biname, args.bl_biname);
     auto bl = NewRecord(args, "bootloader");
     bl->SetBindType("bootloader");
-    bl->SetBurnAddr(Addr(args.blburnaddr));
+    bl->SetBurnAddr(BurnAddrWord(args.blburnaddr));
     main.push_back(std::move(bl));
 
     SetCarrier(args, args.sys_sign_rawhd_biname, args.syshead_biname, args.sys_biname);
     auto sys = NewRecord(args, "system");
     sys->SetBindType("system");
-    sys->SetBurnAddr(Addr(args.sysburnaddr));
+    sys->SetBurnAddr(BurnAddrWord(args.sysburnaddr));
     main.push_back(std::move(sys));
 }
 
@@ -57,13 +55,13 @@ void AddBootld2(SharedDefs::ParaArgs& args, ImgList& main) {
         SetCarrier(args, "", args.bl2head_biname, args.bl2_biname);
         bl2 = NewRecord(args, "bootld2");
         bl2->SetBindType("bootld2");
-        bl2->SetBurnAddr(Addr(args.bl2burnaddr));
+        bl2->SetBurnAddr(BurnAddrWord(args.bl2burnaddr));
         bl2->SetBl2HdAddrChkFlag(static_cast<int>(args.bl2_headaddr_check_flag));
         Log().log("InitLoadImgInfo add bootloader2");
     } else {
         SetCarrier(args, "", "", "");
         bl2 = NewRecord(args, "bootld2");
-        bl2->SetBurnAddr(Addr(args.bl2burnaddr));
+        bl2->SetBurnAddr(BurnAddrWord(args.bl2burnaddr));
         Log().log("InitLoadImgInfo add empty bootloader2");
     }
     main.resize(imgidx_bl_2);
@@ -72,14 +70,7 @@ void AddBootld2(SharedDefs::ParaArgs& args, ImgList& main) {
 
 } // namespace
 
-void InitPkgInfoForImg(const SharedDefs::ParaArgs& args, ImageLists& lists) {
-    lists.pkgflag = args.pkgflag;
-    lists.arg_pkg_path_val = args.arg_pkg_path_val;
-}
-
 int BuildImageLists(SharedDefs::ParaArgs& args, ImageLists& lists) {
-    InitPkgInfoForImg(args, lists);
-
     lists.imglist = {};
     BuildMainStart(args, lists.imglist);
     const int rc = InitLdFlhSpecImgInfo(args, lists.imglist);
@@ -134,9 +125,5 @@ void AddImgInfo(ImgPtr imginfo) {
     lists->imglist.push_back(std::move(imginfo));
     state.InstallImages(lists);
 }
-
-std::int64_t GetPkgFlag() { return ToolState::Instance().Images()->pkgflag; }
-
-std::string GetArgPkgPathVal() { return ToolState::Instance().Images()->arg_pkg_path_val; }
 
 } // namespace BurnCore

@@ -1,7 +1,6 @@
 #pragma once
 // The shared image set that every line burns from: the main images in fixed
-// slots, the flex images and the package flex images, with the package flag
-// and path of the configuration they were built from.
+// slots, the flex images and the package flex images.
 //
 // The set is an immutable snapshot (ToolState): a build makes new lists off
 // to the side and installs them whole; the records inside are shared, so a
@@ -22,8 +21,6 @@ struct ImageLists {
     ImgList imglist;
     ImgList fleximglist;
     ImgList pkgflximglist;
-    std::int64_t pkgflag = 0;
-    std::string arg_pkg_path_val;
 };
 using ImageListsPtr = std::shared_ptr<const ImageLists>;
 
@@ -40,12 +37,5 @@ int BuildImageLists(SharedDefs::ParaArgs& args, ImageLists& lists);
 // that need it (the host's "loadpara") hold it; the command line and
 // do_init run alone.
 int InitLoadImgInfo(SharedDefs::ParaArgs& args);
-
-// Copies the package flag and path of args into lists.
-void InitPkgInfoForImg(const SharedDefs::ParaArgs& args, ImageLists& lists);
-
-// The package flag and path of the current set.
-std::int64_t GetPkgFlag();
-std::string GetArgPkgPathVal();
 
 } // namespace BurnCore

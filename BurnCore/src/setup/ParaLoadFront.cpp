@@ -192,25 +192,12 @@ int ChkConfParaChgForbid(const SharedDefs::ParaArgs& args) {
     }
 }
 
-namespace {
-
-int PreLoadFrom(const std::string& cfgfile) {
-    const int ret = ToolState::Instance().Config()->PreLoadConstPara(cfgfile);
+int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs) {
+    cmdargs.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
+    const int ret = ToolState::Instance().Config()->PreLoadConstPara(*cmdargs.cfgfile);
     if (ret == 0) Log().log("PreLoad para sync success");
     else Log().log(SharedDefs::StrFormat("PreLoad para fail %x", ret));
     return ret;
-}
-
-} // namespace
-
-int PreLoadConstPara(SharedDefs::ParaArgs& args) {
-    args.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
-    return PreLoadFrom(args.cfgfile);
-}
-
-int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs) {
-    cmdargs.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
-    return PreLoadFrom(*cmdargs.cfgfile);
 }
 
 int SetTopCfgFile(const std::optional<std::string>& cfgfile) {

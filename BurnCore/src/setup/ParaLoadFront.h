@@ -41,10 +41,9 @@ int IsLoadedParaChange(const SharedDefs::ParaArgs& args);
 // a line port changed, a busy line's port changed, or the test failed.
 int ChkConfParaChgForbid(const SharedDefs::ParaArgs& args);
 
-// Forwards to the configuration component. PreLoadConstPara first sets
-// args.cfgfile to the current top configuration file. No lock is taken.
-int PreLoadConstPara(SharedDefs::ParaArgs& args);
-// "preldpara" on the host's call record itself (its cfgfile is overwritten).
+// Forwards to the configuration component. PreLoadConstPara is "preldpara"
+// on the host's call record itself: its cfgfile becomes the current top
+// configuration file. No lock is taken.
 int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs);
 int SetTopCfgFile(const std::optional<std::string>& cfgfile);
 // The host's front end holds the global lock around this one.

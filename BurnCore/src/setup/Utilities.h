@@ -1,8 +1,10 @@
 #pragma once
 // Small functions of the main component that other parts lean on: its logger,
 // the hex rendering of bytes for logs, the command line's exception kind, the
-// converters of numeric command-line values and three logging helpers.
+// converters of numeric command-line values and of burn addresses, and three
+// logging helpers.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +50,12 @@ std::int64_t StringToInt(const std::string& strVar);
 // StringToInt for a flash address or length: additionally refuses a
 // negative value with std::invalid_argument "<text> is negative".
 std::uint32_t StringToAddrLen(const std::string& strVar);
+
+// A configured burn address as the 32-bit word an image record holds; an
+// absent one is 0.
+inline std::uint32_t BurnAddrWord(const std::optional<std::int64_t>& v) {
+    return static_cast<std::uint32_t>(v.value_or(0));
+}
 
 // Logs "lib svn rev: <rev>,<build>" at debug level when the build supplied
 // both texts (BURN_LIB_REV_INFO, BURN_LIB_BUILD_INFO); never fails outward.

@@ -10,7 +10,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
-#include "StoreKinds/StorResClass.h"
+#include "StoreKinds/StorArea.h"
 #include "protocol/NameField.h"
 
 namespace LoaderCalls {

@@ -47,7 +47,7 @@ public:
     // LoadPrMgrCfg reads the file named by args.prmgrcfg_path_para.
     int LoadPrMgrCfg(const SharedDefs::ParaArgs& args);
     int LoadProdItem(const nlohmann::json& prod_item, ProductClass& tProduct) const;
-    int LoadStorageItem(const nlohmann::json& storage_item, StoreKinds::StorResClass& tStorage) const;
+    int LoadStorageItem(const nlohmann::json& storage_item, SharedDefs::StorResClass& tStorage) const;
     int LoadSpecificItem(const nlohmann::json& specific_item, SpecificClass& tSpecific,
                          const ProductClass& tProduct) const;
     int LoadBaseIniCfg(const BaseIniCfgClass& tBaseIniCfg) const;

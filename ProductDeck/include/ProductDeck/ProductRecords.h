@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "ProductDeck/OrderedDict.h"
-#include "StoreKinds/StorResClass.h"
+#include "SharedDefs/StorResClass.h"
 
 namespace ProductDeck {
 
-using StorageDict = OrderedDict<std::shared_ptr<StoreKinds::StorResClass>>;
+using StorageDict = OrderedDict<std::shared_ptr<SharedDefs::StorResClass>>;
 // Read-only view of storages, as handed out by a product.
-using ExtStorDict = OrderedDict<std::shared_ptr<const StoreKinds::StorResClass>>;
+using ExtStorDict = OrderedDict<std::shared_ptr<const SharedDefs::StorResClass>>;
 
 class BaseIniCfgClass {
 public:
@@ -55,7 +55,7 @@ public:
 
     // "ap_flash" and "cp_flash" find the "AP" and "CP" storages first; any
     // text is also tried as a storage name. Null when nothing matches.
-    std::shared_ptr<const StoreKinds::StorResClass> GetOptStor(const std::string& select_stor) const;
+    std::shared_ptr<const SharedDefs::StorResClass> GetOptStor(const std::string& select_stor) const;
     // A new dictionary of every storage but the two alias keys, in file order.
     ExtStorDict GetExtStorDict() const;
 

@@ -1,4 +1,4 @@
-#include "StoreKinds/StorResClass.h"
+#include "StoreKinds/StorArea.h"
 
 #include "StoreKinds/StorKinds.h"
 
@@ -25,14 +25,14 @@ constexpr int64_t kUnboundedLen = 0xFFFFFFFF;
 
 } // namespace
 
-int64_t GetLNAFrExtStorOffst(const StorResClass& stor_res, int64_t offst) { return offst + stor_res.base_lna; }
+int64_t GetLNAFrExtStorOffst(const SharedDefs::StorResClass& stor_res, int64_t offst) { return offst + stor_res.base_lna; }
 
-int ChkExtStorObjAreaLegal(const StorResClass* ext_stor_obj, int64_t lna_addr, int64_t maxsz) {
+int ChkExtStorObjAreaLegal(const SharedDefs::StorResClass* ext_stor_obj, int64_t lna_addr, int64_t maxsz) {
     if (!ext_stor_obj) {
         Log().logError("ChkExtStorObjAreaLegal 0");
         return 0;
     }
-    const StorResClass& area = *ext_stor_obj;
+    const SharedDefs::StorResClass& area = *ext_stor_obj;
     const int64_t start = area.base_lna;
     const int64_t end = area.base_lna + area.base_size;
     if (lna_addr < start || lna_addr >= end) {
@@ -54,12 +54,12 @@ int ChkExtStorObjAreaLegal(const StorResClass* ext_stor_obj, int64_t lna_addr, i
     return 1;
 }
 
-int64_t GetExtStorObjOffstFrLNA(const StorResClass* ext_stor_obj, int64_t lna_addr) {
+int64_t GetExtStorObjOffstFrLNA(const SharedDefs::StorResClass* ext_stor_obj, int64_t lna_addr) {
     if (!ext_stor_obj) {
         Log().logError("GetExtStorObjOffstFrLNA 0");
         return -1;
     }
-    const StorResClass& area = *ext_stor_obj;
+    const SharedDefs::StorResClass& area = *ext_stor_obj;
     const int64_t start = area.base_lna;
     const int64_t end = area.base_lna + area.base_size;
     if (lna_addr < start || lna_addr > end) {

@@ -1,5 +1,5 @@
 // Storage areas: range checks, offsets and their exact log texts.
-#include "StoreKinds/StorResClass.h"
+#include "StoreKinds/StorArea.h"
 #include "StoreKinds/StorKinds.h"
 
 #include "Journal/LogMgr.h"
@@ -37,7 +37,7 @@ protected:
         return {lines[0].level, lines[0].text};
     }
 
-    StorResClass area;
+    SharedDefs::StorResClass area;
 };
 
 struct AreaCase {
