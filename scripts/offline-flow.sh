@@ -87,8 +87,8 @@ step "eFuse image from the sample eFuse XML, checked against its schema"
 cp "$repo/config/efuse_config.xsd" "$repo/config/efuse_config.xml" "$tool/"
 run --cfgfile config.ini otpbuilder -s efuse_config.xsd -m efuse_config.xml -o efuse_config.bin
 if [[ -x $tool/OtpKit/OtpBuilder ]]; then
-  printf '$ OtpKit/OtpBuilder -o efuse_alone.bin\n'
-  (cd "$tool" && env -i OtpKit/OtpBuilder -o efuse_alone.bin >/dev/null)
+  printf '$ OtpKit/OtpBuilder -s efuse_config.xsd -m efuse_config.xml -o efuse_alone.bin\n'
+  (cd "$tool" && env -i OtpKit/OtpBuilder -s efuse_config.xsd -m efuse_config.xml -o efuse_alone.bin >/dev/null)
   cmp "$tool/efuse_config.bin" "$tool/efuse_alone.bin" && echo "the program and the command write the same image"
 fi
 

@@ -61,6 +61,18 @@ TEST(CmdLineParse, OnlyAGivenPortOverridesTheLinesPort) {
     EXPECT_EQ(p.args.cli_port, "/dev/ttyUSB3");
 }
 
+TEST(CmdLineParse, GlobalOptionsAfterTheSubcommandToo) {
+    auto p = Parse({"burnone", "system", "--port", "/dev/ttyUSB3", "--lineid", "2"});
+    EXPECT_EQ(p.operation, "burnone");
+    EXPECT_EQ(p.args.imgtype, "system");
+    EXPECT_EQ(p.args.cli_port, "/dev/ttyUSB3");
+    EXPECT_EQ(p.args.lineid, 2);
+    p = Parse({"otpbuilder", "-o", "out.bin", "-p", "/dev/ttyUSB1"});
+    EXPECT_EQ(p.args.outfile, "out.bin");
+    EXPECT_EQ(p.args.cli_port, "/dev/ttyUSB1");
+    EXPECT_EQ(Parse({"burn", "--no-such-option"}).exitStatus, 2);
+}
+
 TEST(CmdLineParse, FlasheraseReadsHexWords) {
     auto p = Parse({"flasherase", "1000", "400000"});
     ASSERT_FALSE(p.exitStatus);

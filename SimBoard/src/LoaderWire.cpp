@@ -59,8 +59,7 @@ bool IsLoaderName(std::string_view name) {
 Bytes EncodeLoaderReply(const LoaderReply& r) {
     if (!r.lengthByte && r.data.size() > 0xFF) throw std::length_error("loader reply data longer than its length byte");
     const auto len = r.lengthByte.value_or(static_cast<std::uint8_t>(r.data.size()));
-    Bytes out{r.command, r.sequence, r.cid, r.ncid, r.status, len};
-    out.insert(out.end(), r.data.begin(), r.data.end());
+    Bytes out = ReplyHeadAndData({r.command, r.sequence, r.cid, r.ncid, r.status, len}, r.data);
     SharedDefs::PutLe32(out, Crc32(out));
     return out;
 }

@@ -1,5 +1,6 @@
 #include "SimBoard/WireFrame.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -68,10 +69,19 @@ Reply MakeNack(const HostFrame& f, std::uint32_t code) {
     return MakeReply(f, kNack, std::move(data));
 }
 
+Bytes ReplyHeadAndData(const std::uint8_t (&head)[6], const Bytes& data) {
+    // Sized once and filled: growing a six-byte vector by the data made the
+    // optimiser see a copy past its end.
+    Bytes out(sizeof head + data.size());
+    std::copy(std::begin(head), std::end(head), out.begin());
+    std::copy(data.begin(), data.end(), out.begin() + sizeof head);
+    return out;
+}
+
 Bytes EncodeReply(const Reply& r, Framing framing) {
     if (r.data.size() > 0xFF) throw std::length_error("reply data longer than its length byte");
-    Bytes out{r.command, r.sequence, r.cid, r.ncid, r.status, static_cast<std::uint8_t>(r.data.size())};
-    out.insert(out.end(), r.data.begin(), r.data.end());
+    Bytes out = ReplyHeadAndData(
+        {r.command, r.sequence, r.cid, r.ncid, r.status, static_cast<std::uint8_t>(r.data.size())}, r.data);
     if (framing == Framing::Agent) SharedDefs::PutLe32(out, Crc32(out));
     return out;
 }

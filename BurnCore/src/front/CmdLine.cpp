@@ -152,6 +152,9 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
         ->type_name("INT")
         ->check(decimal);
     app.require_subcommand(0, 1);
+    // The subcommands made below inherit this: a global option is taken
+    // after the subcommand too ("burn --port /dev/ttyUSB1").
+    app.fallthrough();
 
     AddSub(app, "list_com", "list all useful com ports.");
     auto* erase = AddSub(app, "flasherase", "erase flash data by specify erase addr and size");

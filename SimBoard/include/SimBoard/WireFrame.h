@@ -97,6 +97,9 @@ struct Reply {
 Reply MakeReply(const HostFrame& f, std::uint8_t status, Bytes data = {});
 Reply MakeNack(const HostFrame& f, std::uint32_t code);
 Bytes EncodeReply(const Reply& r, Framing framing);
+// The six-byte reply head (command, sequence, cid, ncid, status, length)
+// followed by the data; the loader's replies share it.
+Bytes ReplyHeadAndData(const std::uint8_t (&head)[6], const Bytes& data);
 
 // A host command frame, as the tool should send it; tests and fuzz seeds build
 // their input with it.
