@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed tool folder is movable: installs a build into a temporary
-# folder (stripped, as the README shows), moves that folder, checks that every program and library of it
-# finds its libraries relative to its own folder (no path into the build),
+# folder (stripped, as the README shows), moves that folder, checks that
+# every program and library of it finds its libraries relative to its own
+# folder (no path into the build),
 # and runs the offline flow and a burn onto the simulated board from the
 # moved folder, with no environment variables set. The simulated board comes
 # from the build; it is test tooling, no part of the tool folder.

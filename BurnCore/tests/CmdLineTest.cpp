@@ -377,19 +377,20 @@ TEST_F(CmdLineProgram, ChildrenEndWellWhenTheHostIgnoresSigchld) {
 }
 
 // A device value a host could misread ends the program with exit status 1,
-// the named code in the last line, the raw value in the log.
+// the named code (with its text) in the last line, the raw value in the log.
 TEST_F(CmdLineProgram, DeviceRefusalsAndBurnStatusesExitWithFailure) {
     struct Case {
         const char* fault;
         const char* command;
-        const char* code;
+        int code;
         const char* raw;
     };
     const Case cases[] = {
-        {"nack:burnone:1:0x82", "burnone system", "ret=0x00002201", "LPCBurnOneTrig failed(0x1)"},
-        {"status:burnstatus:1:0xffffffff", "burnone system", "ret=0x00002202", "TryDownload failed(0xffffffff)"},
-        {"status:burnstatus:1:1", "burn", "ret=0x00002202", "TryDownload LPCGetBurnStat failed(0x1)"},
-        {"nack:erase:1:0x82", "flasherase 800000 1000", "ret=0x00002201", "step FlashErase, ret=0x1"},
+        {"nack:burnone:1:0x82", "burnone system", SharedDefs::LPCmdNackErr, "LPCBurnOneTrig failed(0x1)"},
+        {"status:burnstatus:1:0xffffffff", "burnone system", SharedDefs::BurnStatusFailErr,
+         "TryDownload failed(0xffffffff)"},
+        {"status:burnstatus:1:1", "burn", SharedDefs::BurnStatusFailErr, "TryDownload LPCGetBurnStat failed(0x1)"},
+        {"nack:erase:1:0x82", "flasherase 800000 1000", SharedDefs::LPCmdNackErr, "step FlashErase, ret=0x1"},
     };
     tool.Write("agentboot.bin", std::string(3000, 'a'));
     for (const auto& c : cases) {
@@ -402,7 +403,8 @@ TEST_F(CmdLineProgram, DeviceRefusalsAndBurnStatusesExitWithFailure) {
                                      "[storage_cfg]\nopt_storage_list = ap_flash\n");
         const auto r = Run(c.command);
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_NE(r.output.find("command line finished, " + std::string(c.code)), std::string::npos) << r.output;
+        const std::string last = r.output.substr(r.output.find_last_of('\n', r.output.size() - 2) + 1);
+        EXPECT_NE(last.find(SharedDefs::StrFormat("0x%x (", c.code)), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.raw), std::string::npos) << r.output;
     }
 }

@@ -3,6 +3,7 @@
 // memory; and a host that runs whole download transactions against it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -137,8 +138,11 @@ inline std::vector<std::size_t> Transaction(const Ask& ask, Framing framing, con
         return EncodeHostFrame(framing, cmd, seq, payload);
     };
     const std::uint8_t* word = framing == Framing::Rom ? kRomPreamble : kAgentPreamble;
-    Bytes pair(word, word + 4);
-    pair.insert(pair.end(), word, word + 4);
+    // The word twice, sized at once (growing a four-byte vector made the
+    // optimiser see a copy past its end).
+    Bytes pair(8);
+    std::copy_n(word, 4, pair.begin());
+    std::copy_n(word, 4, pair.begin() + 4);
     EXPECT_EQ(ask(pair, 4), Bytes(word, word + 4));
     EXPECT_EQ(ask(frame(Cmd::GetVersion), 18 + crc).size(), 18 + crc);
     EXPECT_EQ(ask(frame(Cmd::SelImage), 10 + crc), Answer(framing, Cmd::SelImage, 0, Le32(id)));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "front/CallFrame.h"
 #include "front/FailureNote.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
@@ -47,11 +48,14 @@ bool DeviceLossClose(FlowLine& line, ParaArgs& args, int sysErr, bool extraOk) {
 
 int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* step, int code) {
     if (code == 0) return 0;
-    const std::string& text = SharedDefs::GetErrorInfo(code);
-    std::string note = StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x%s%s%s", cmd,
-                                 static_cast<long long>(args.LineId), args.port.c_str(), step, code,
-                                 text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")");
-    if (const std::string hint = FailureHint(code); !hint.empty()) note += "; " + hint;
+    // A raw device value the command answers under a named code shows both.
+    const int result = CommandResult(code);
+    const std::string& text = SharedDefs::GetErrorInfo(result);
+    std::string note = StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x", cmd,
+                                 static_cast<long long>(args.LineId), args.port.c_str(), step, code);
+    if (result != code) note += StrFormat(", result 0x%x", result);
+    if (!text.empty()) note += " (" + text + ")";
+    if (const std::string hint = FailureHint(result); !hint.empty()) note += "; " + hint;
     line.Log().logError(note);
     SetFailureNote(std::move(note));
     return code;

@@ -32,7 +32,7 @@ bool DeviceLostErrno(int err);
 bool DeviceLossClose(FlowLine& line, SharedDefs::ParaArgs& args, int sysErr, bool extraOk);
 
 // Logs "<cmd> failed: line <id>, port <port>, step <step>, ret=0x<code>
-// (<text>)[; <hint>]" when code is not 0 and leaves it as the failure note that the
+// [, result 0x<named code>] (<text>)[; <hint>]" when code is not 0 and leaves it as the failure note that the
 // command frame ends with; answers code.
 int EndLine(FlowLine& line, const SharedDefs::ParaArgs& args, const char* cmd, const char* step, int code);
 

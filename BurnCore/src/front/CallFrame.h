@@ -62,6 +62,12 @@ struct CallCtx {
 // "<name> failed, ret=0x%08x" and "<name> except, ret=0x%08x".
 std::string FailedText(const std::string& name, int ret);
 std::string ExceptText(const std::string& name, int ret);
+// The command's result for what the line operation answered. Result codes
+// pass unchanged; the values a host would misread get a code of their own:
+// a loader command's refusal (NACK, 1) and any negative value. The raw value
+// stays where the operation reported it (its log lines, the image's error
+// value, the failure note, which names both).
+int CommandResult(int raw);
 
 // Writes the failure (its type and message) on standard error: what the
 // commands print in place of a trace.

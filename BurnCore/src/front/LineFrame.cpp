@@ -86,18 +86,13 @@ int FailureResult(const TopThreadMsg& msg, const LineCmd& cmd, std::exception_pt
     return ret;
 }
 
-// The command's result for what the line operation answered. Result codes
-// pass unchanged; the values a host would misread get a code of their own:
-// a loader command's refusal (NACK, 1) and any negative value. The raw value
-// stays where the operation reported it (its log lines, the image's error
-// value, the failure note).
+} // namespace
+
 int CommandResult(int raw) {
     if (raw == 0) return 0;
     if (raw == LoaderCalls::NACK) return SharedDefs::LPCmdNackErr;
     return SharedDefs::AsFailureCode(raw, SharedDefs::DevResultNotCodeErr);
 }
-
-} // namespace
 
 int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const LineOp& op,
                  const PostStep& post) {
