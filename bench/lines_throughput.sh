@@ -15,6 +15,7 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/tool-config.sh"
 baud=1500000
 if [[ ${1:-} == --baud ]]; then
   [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "--baud needs a rate in baud" >&2; exit 2; }
@@ -59,22 +60,7 @@ head -c "$((kib * 1024))" /dev/urandom > "$tool/system.bin"
 config() { # lines...
   printf '[config]\nlinenum = 32\nagbaud = %s\n' "$baud"
   printf '%s\n' "$@"
-  cat <<CFG
-[agentboot]
-agpath = agentboot.bin
-[bootloader]
-blpath = bootloader.bin
-burnaddr = 0x800000
-[system]
-syspath = system.bin
-burnaddr = 0x840000
-[control]
-detect = 0
-# The simulated boards have no reset pins: no board reset.
-externreset = dummy
-[storage_cfg]
-opt_storage_list = ap_flash
-CFG
+  ap_images_config
 }
 
 # One run: n paced boards, one configuration naming their ports, linehost.

@@ -13,6 +13,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: $0 <build folder> [cmake program]}" && pwd)
 cmake=${2:-cmake}
 repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/tool-config.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-hostkit.XXXXXX")
 pids=()
 cleanup() {
@@ -30,12 +31,17 @@ tool=$work/moved
   || fail "the installed tool folder lacks the host kit"
 
 cxx=$(cache CMAKE_CXX_COMPILER)
-headers=$(cd "$tool/include" && find . -name '*.h' | sort)
-for h in $headers; do
-  printf '#include "%s"\n' "${h#./}" > "$work/one.cpp"
-  "$cxx" -std=c++20 -fsyntax-only -I "$tool/include" "$work/one.cpp" || fail "the installed header ${h#./} does not compile on its own"
-done
-echo "Every installed header ($(wc -w <<<"$headers")) compiles with $tool/include alone."
+alone() { # header: compiles in a file of its own with the installed include/ alone
+  local src=$work/alone/${1//\//_}.cpp
+  printf '#include "%s"\n' "$1" > "$src"
+  "$cxx" -std=c++20 -fsyntax-only -I "$tool/include" "$src" || { echo "not on its own: $1" >&2; return 255; }
+}
+export -f alone
+export work cxx tool
+mkdir "$work/alone"
+(cd "$tool/include" && find . -name '*.h' -printf '%P\n') | xargs -P "$(nproc)" -I{} bash -c 'alone "$1"' _ {} \
+  || fail "an installed header does not compile on its own"
+echo "Every installed header ($(ls "$work/alone" | wc -l)) compiles with $tool/include alone."
 
 # A sanitized build's libraries need the same sanitizer in the host program.
 flags=
@@ -61,25 +67,8 @@ done
 head -c 3000 /dev/urandom > "$tool/agentboot.bin"
 head -c 12000 /dev/urandom > "$tool/bootloader.bin"
 head -c 70000 /dev/urandom > "$tool/system.bin"
-cat > "$tool/config.ini" <<CFG
-[config]
-linenum = 2
-line_0_com = $work/boards/b0
-line_1_com = $work/boards/b1
-[agentboot]
-agpath = agentboot.bin
-[bootloader]
-blpath = bootloader.bin
-burnaddr = 0x800000
-[system]
-syspath = system.bin
-burnaddr = 0x840000
-[control]
-detect = 0
-externreset = dummy
-[storage_cfg]
-opt_storage_list = ap_flash
-CFG
+{ printf '[config]\nlinenum = 2\nline_0_com = %s\nline_1_com = %s\n' "$work/boards/b0" "$work/boards/b1"
+  ap_images_config; } > "$tool/config.ini"
 (cd "$work" && env -i "$work/host/linehost" --cfgfile "$tool/config.ini" --lines 2 --log "$work/linehost.log") \
   || { tail -n 40 "$work/linehost.log" >&2; fail "the host program's burns failed"; }
 # The boards write their flash out when they end.
