@@ -55,7 +55,7 @@ for d in "$build" "$repo/BurnCore/include" "$repo/SharedDefs" "$repo/Image" "$re
 done
 echo "The host project built against the moved tool folder alone."
 
-mkdir -p "$work/boards"
+mkdir -p "$work/boards/dump0" "$work/boards/dump1"
 for i in 0 1; do
   "$build/bin/simboard" --link "$work/boards/b$i" --dump-dir "$work/boards/dump$i" &
   pids+=($!)

@@ -1,9 +1,10 @@
 // What a person at the line reads on the console (standard error, with the
 // sample logging configuration): a good burn is calm, with no error-level
-// line and no "error" or "fail" wording; a failed burn ends with one line
+// line (its log file tells the levels) and no "error" or "fail" wording; a failed burn ends with one line
 // that names the line, the port, the step and the code, and says what to do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -44,10 +45,19 @@ TEST_F(CmdLineConsole, GoodBurnIsCalm) {
     const std::string console = Console("burn", status);
     ASSERT_EQ(status, 0) << console;
     EXPECT_NE(console.find("Burn OK!"), std::string::npos) << console;
-    const std::regex alarming(R"(\b(ERROR|CRITICAL)\b|error|fail)", std::regex::icase);
+    const std::regex alarming("error|fail", std::regex::icase);
     std::istringstream in(console);
     for (std::string line; std::getline(in, line);)
         EXPECT_FALSE(std::regex_search(line, alarming)) << line;
+    // The run's log file carries the level of every line the console showed.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tool.Path("logs"))) {
+        ++files;
+        std::istringstream log(TestSupport::ReadString(entry.path().string()));
+        for (std::string line; std::getline(log, line);)
+            EXPECT_FALSE(std::regex_search(line, std::regex(" (ERROR|CRITICAL) "))) << line;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 TEST_F(CmdLineConsole, FailedBurnEndsWithWhereWhatAndWhatToDo) {
@@ -61,13 +71,13 @@ TEST_F(CmdLineConsole, FailedBurnEndsWithWhereWhatAndWhatToDo) {
         std::string hint;
     };
     const Case cases[] = {
-        {"no answer", silent.Port(), "externreset = dummy\n", "burn failed: line 0, port " + silent.Port() + ", step ",
+        {"no answer", silent.Port(), "externreset = dummy\nmax_preamble_cnt = 8\n", "burn failed: line 0, port " + silent.Port() + ", step ",
          "ret=0x70 (.*); the board does not answer: check its power .*boot mode.*reset way"},
         {"port cannot be opened", "/dev/ttyNOBOARD", "externreset = dummy\n",
          "burn failed: line 0, port /dev/ttyNOBOARD, step ", "ret=0x1010 .*; .*`BurnCore list_com`.*dialout"},
         {"external reset fails", "/dev/ttyNOBOARD", "externreset = sh exit3.sh\n",
          "burn failed: line 0, port /dev/ttyNOBOARD, step ",
-         "ret=0x2301 .*; the external reset command ended with status 3; .*run it by hand"},
+         "ret=0x2301 .*; the external reset command ended with status 3; run it .*by hand"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

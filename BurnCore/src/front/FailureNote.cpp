@@ -24,8 +24,7 @@ const char* HintText(int code) {
         return "the port cannot be opened: check its name against `BurnCore list_com`, that no other program "
                "holds it, and that you may use it (group dialout)";
     case ExtRstCmdFailErr:
-        return "the external reset command (externreset under [control]) failed: run it by hand with the same "
-               "arguments";
+        return "run it (externreset under [control]) by hand with the same arguments to see why";
     case ExtRstCmdStartErr:
         return "the external reset command (externreset under [control]) could not be started: check its path "
                "and the command line's length";
