@@ -21,12 +21,12 @@ bool StartsProbe(const Bytes& b) {
 } // namespace
 
 Bytes DetectBanner() {
-    const std::string head = "^boot.rom\x01'v";
-    Bytes out(head.begin(), head.end());
-    const std::uint8_t version[4] = {0x09, 0x00, 0x01, 0x00};
-    out.insert(out.end(), std::begin(version), std::end(version));
-    for (char c : {'\'', '!', '\\', 'n'}) out.push_back(static_cast<std::uint8_t>(c));
-    return out;
+    // Head, version word 0x10009 (little-endian), tail: one piece, so that no
+    // vector grows past a size the optimiser took for fixed.
+    static constexpr char banner[] = "^boot.rom\x01'v"
+                                     "\x09\x00\x01\x00"
+                                     "'!\\n";
+    return Bytes(banner, banner + sizeof banner - 1);
 }
 
 RomDetect::RomDetect(Link& link, EventLog& log, DetectOptions options)
