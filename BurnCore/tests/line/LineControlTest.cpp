@@ -280,7 +280,9 @@ TEST_F(LineFixture, CommandLinePortReplacesTheConfiguredOne) {
         if (c.error) args.ser.reset();
         ctl.ReCfgPortByCli(args);
         EXPECT_EQ(args.port, c.want);
-        if (args.ser) EXPECT_EQ(args.ser->GetPortName(), c.want);
+        if (args.ser) {
+            EXPECT_EQ(args.ser->GetPortName(), c.want);
+        }
         EXPECT_EQ(logs.Contains("ReCfgPortByCli error, ser not valid "), c.error);
     }
 }
