@@ -75,8 +75,11 @@ inline Bytes ReadCell(std::uint32_t addr, std::uint32_t len) { return Cat({Le32(
 
 // A name field: its length byte and 15 bytes of name padded with zeros.
 inline Bytes NameField(const std::string& name) {
-    Bytes f{static_cast<std::uint8_t>(name.size())};
-    f.insert(f.end(), name.begin(), name.end());
+    // Sized at once (growing a one-byte vector made the optimiser see a copy
+    // past its end).
+    Bytes f(1 + name.size());
+    f[0] = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), f.begin() + 1);
     f.resize(16, 0);
     return f;
 }
