@@ -21,7 +21,11 @@ class CmdLineConsole : public CmdLineProgram {
 protected:
     void SetUp() override {
         CmdLineProgram::SetUp();
-        tool.Write("logging.conf", TestSupport::ReadString(BURN_TEST_DATA "/../../../config/logging.conf"));
+        // BURN_TEST_DATA is <repo>/BurnCore/tests/data (the folder may not exist).
+        const auto repo = std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path();
+        const std::string conf = TestSupport::ReadString((repo / "config" / "logging.conf").string());
+        ASSERT_FALSE(conf.empty());
+        tool.Write("logging.conf", conf);
     }
     // Runs the program; answers its standard error, the console.
     std::string Console(const std::string& args, int& status) const {
