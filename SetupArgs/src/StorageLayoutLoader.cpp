@@ -58,30 +58,30 @@ int LoadStorCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
 int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRecords& rec) {
     StorageCfg& sc = rec.storage_cfg;
     ParaLog().logDebug("LoadStorFrIniCfg Entry");
-    sc.opt_storage_list = Has(conf, "opt_storage_list") ? CfgGetStr(conf, kSect, "opt_storage_list", "") : "";
+    sc.opt_storage_list = Has(conf, "opt_storage_list") ? CfgGetStr(conf, kSect, "opt_storage_list", "", CfgOnBad::Refuse) : "";
     const bool cpFlash = loaders::CountOccurrences(sc.opt_storage_list, SharedDefs::StorTpStrCp) == 1;
 
     if (Has(conf, "ap_flash_spec_images"))
-        sc.ap_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "ap_flash_spec_images", ""));
+        sc.ap_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "ap_flash_spec_images", "", CfgOnBad::Refuse));
     if (Has(conf, "cp_flash_spec_images"))
-        sc.cp_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "cp_flash_spec_images", ""));
+        sc.cp_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "cp_flash_spec_images", "", CfgOnBad::Refuse));
     else if (cpFlash)
         sc.cp_flash_spec_images.emplace_back(SharedDefs::FlashSpecCpSystem);
 
-    sc.format_path = GetImageAbsFile(Has(conf, "format_path") ? CfgGetStr(conf, kSect, "format_path", "") : "");
-    if (Has(conf, "ap_flash_size")) sc.ap_flash_size = CfgGetHex(conf, kSect, "ap_flash_size", 0x400000);
+    sc.format_path = GetImageAbsFile(Has(conf, "format_path") ? CfgGetStr(conf, kSect, "format_path", "", CfgOnBad::Refuse) : "");
+    if (Has(conf, "ap_flash_size")) sc.ap_flash_size = CfgGetHex(conf, kSect, "ap_flash_size", 0x400000, CfgOnBad::Refuse);
     if (cpFlash) {
-        sc.cp_flash_size = Has(conf, "cp_flash_size") ? CfgGetHex(conf, kSect, "cp_flash_size", 0x100000)
+        sc.cp_flash_size = Has(conf, "cp_flash_size") ? CfgGetHex(conf, kSect, "cp_flash_size", 0x100000, CfgOnBad::Refuse)
                                                       : static_cast<int64_t>(SharedDefs::CPFlashDefSize1M);
     } else {
         sc.cp_flash_size = 0;
         ParaLog().logDebug("LoadStorFrIniCfg cp_flash_size 0");
     }
-    if (Has(conf, "cp_flash_base_addr")) sc.cp_flash_base_addr = CfgGetHex(conf, kSect, "cp_flash_base_addr", 0x8800000);
+    if (Has(conf, "cp_flash_base_addr")) sc.cp_flash_base_addr = CfgGetHex(conf, kSect, "cp_flash_base_addr", 0x8800000, CfgOnBad::Refuse);
 
     sc.ext_stor_dict = SharedDefs::ExtStorDict();
     if (Has(conf, "ext_stor_info")) {
-        const std::vector<std::string> items = loaders::SplitEvery(CfgGetStr(conf, kSect, "ext_stor_info", ""), ';');
+        const std::vector<std::string> items = loaders::SplitEvery(CfgGetStr(conf, kSect, "ext_stor_info", "", CfgOnBad::Refuse), ';');
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i].empty()) {
                 ParaLog().logDebug(StrFormat("ext_stor_cur_item_str[%d] empty, ignored", static_cast<int>(i)));
