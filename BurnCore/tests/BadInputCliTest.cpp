@@ -191,7 +191,8 @@ TEST_F(BadInputCli, AnUnreadableAddressOrPathNeverReachesTheBoard) {
     } cases[] = {
         {"burnaddr = 0x840000", "burnaddr = 0x84000O",
          "section[system] option[burnaddr] value \"0x84000O\" is not a hexadecimal number"},
-        {"syspath = system.bin", "syspath = system_100%.bin", "section[system] option[syspath] value \"system_100%.bin\""},
+        {"syspath = system.bin", "syspath = system_100%.bin",
+         "section[system] option[syspath] value \"system_100%.bin\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);

@@ -81,14 +81,14 @@ CfgValue Unreadable(const std::string& section, const std::string& option, const
         ParaLog().logError(line);
         throw CfgRefusedError(line);
     }
-    CfgWarnUnread(section, option, text, problem, ValueText(dflt));
+    CfgWarnUnreadable(section, option, text, problem, ValueText(dflt));
     return dflt;
 }
 
 } // namespace
 
-void CfgWarnUnread(const std::string& section, const std::string& option, const std::string& text,
-                   const std::string& problem, const std::string& used) {
+void CfgWarnUnreadable(const std::string& section, const std::string& option, const std::string& text,
+                       const std::string& problem, const std::string& used) {
     ParaLog().logWarn(StrFormat("config section[%s] option[%s] value \"%s\" %s; %s used instead", section.c_str(),
                                 option.c_str(), text.c_str(), problem.c_str(), used.c_str()));
 }

@@ -74,7 +74,7 @@ std::optional<int64_t> CfgGetNumOr(const IniFile& cfg, const std::string& sectio
 // The warning for a present value that is not read as written: section,
 // key, the text, what is wrong with it and the value used instead. For
 // loaders that convert a text themselves.
-void CfgWarnUnread(const std::string& section, const std::string& option, const std::string& text,
-                   const std::string& problem, const std::string& used);
+void CfgWarnUnreadable(const std::string& section, const std::string& option, const std::string& text,
+                       const std::string& problem, const std::string& used);
 
 } // namespace SetupArgs

@@ -57,7 +57,7 @@ void LoadAtReset(const IniFile& conf, CfgRecords& r) {
 int64_t SerialTraceMask(const IniFile& conf) {
     const std::string text = StrOr(conf, sec, "trc_ser", "0", "0");
     if (const auto v = ParseHexNumber(text)) return *v;
-    CfgWarnUnread(sec, "trc_ser", text, "is not a hexadecimal number", "0");
+    CfgWarnUnreadable(sec, "trc_ser", text, "is not a hexadecimal number", "0");
     return 0;
 }
 

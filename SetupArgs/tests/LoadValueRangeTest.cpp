@@ -50,7 +50,8 @@ TEST_F(LoadValueRange, WideOrNegativeValuesFailTheLoadNamingSectionKeyAndValue) 
         {"[control]\ndetect = 1\ndetcnt = -1\n", "section[control] option[detcnt] value -1"},
         {"[control]\ndetect = 1\ndetcnt = 0\n", "section[control] option[detcnt] value 0"},
         {"[config]\nlinenum = -1\n", "section[config] option[linenum] value -1"},
-        {"[control]\ndld_upg_connwait_100ms_cnt = -1\n", "section[control] option[dld_upg_connwait_100ms_cnt] value -1"},
+        {"[control]\ndld_upg_connwait_100ms_cnt = -1\n",
+         "section[control] option[dld_upg_connwait_100ms_cnt] value -1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sections);
@@ -75,8 +76,8 @@ TEST_F(LoadValueRange, TheWidest32BitValuesStillLoad) {
 // cannot be read: the load fails, and one error line names section, key and
 // text, whichever loader reads the key.
 TEST_F(LoadValueRange, UnreadableAddressesSizesStoragesIdentifiersAndPathsFailTheLoad) {
-    const std::string choice = "[flexfile0]\nchoose_path_by_chipid = 1\nselect_chipid_mode = file_chipid_by_ordered_index\n"
-                               "filepath = f.bin\nindex0_chipid = C0\n";
+    const std::string choice = "[flexfile0]\nchoose_path_by_chipid = 1\n"
+                               "select_chipid_mode = file_chipid_by_ordered_index\nfilepath = f.bin\nindex0_chipid = C0\n";
     const std::string sel = "[package_info]\nselect_product_support = 1\nold_package_defined_product = P\n"
                             "selected_product = P\nselected_base_inicfg_type = uart\n";
     const std::string validPkg = "[package_info]\npkgflag = 1\narg_pkg_path_val = f.bin\n";
@@ -206,7 +207,7 @@ TEST_F(LoadValueRange, OtherUnreadableKeysWarnAndTakeTheirDefault) {
         const std::string tail = std::string("; ") + c.used + " used instead";
         int named = 0;
         for (const auto& w : lines.Warn())
-            named += w.rfind(head, 0) == 0 && w.size() >= tail.size() && w.compare(w.size() - tail.size(), tail.size(), tail) == 0;
+            named += w.rfind(head, 0) == 0 && w.ends_with(tail);
         EXPECT_EQ(named, 1) << head << "..." << tail;
         EXPECT_FALSE(lines.Contains(std::string("CfgGetOpt except:section[") + c.section + "] and option[" + c.key +
                                     "]"));
@@ -237,7 +238,8 @@ TEST_F(LoadValueRange, ClampedKeysKeepTheirReadingOfNegativeAndWideValues) {
          "prempt_detect_time too large 4294967295, set to 6"},
         {"[control]\nprmptime = -1\n", &SharedDefs::ParaArgs::prmptime, 4294967295, nullptr},
         {"[control]\nprmptime = 4294967301\n", &SharedDefs::ParaArgs::prmptime, 10, nullptr},
-        {"[config]\nagbaud = -1\n", &SharedDefs::ParaArgs::agbaud, 3200000, "agbaud too big 4294967295, set to 3200000"},
+        {"[config]\nagbaud = -1\n", &SharedDefs::ParaArgs::agbaud, 3200000,
+         "agbaud too big 4294967295, set to 3200000"},
         {"[config]\nagbaud = 4294967296\n", &SharedDefs::ParaArgs::agbaud, 1500000, nullptr},
     };
     for (const auto& c : cases) {
