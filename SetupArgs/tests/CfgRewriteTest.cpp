@@ -6,20 +6,16 @@
 #include <sys/stat.h>
 
 #include "SharedDefs/AtomicFile.h"
+#include "IniParse.h"
 #include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
+using ini_test::Parse;
 using TestSupport::DataPath;
 using TestSupport::ReadString;
 using TestSupport::TempDir;
-
-IniFile Parse(std::string_view text) {
-    IniFile ini;
-    ini.ReadString(text);
-    return ini;
-}
 
 GenTarget TargetIn(const TempDir& dir) {
     const std::string cfgfile = dir.Path("config.ini");

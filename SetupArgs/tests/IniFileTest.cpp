@@ -5,21 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/NestedReferences.h"
+#include "IniParse.h"
 #include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
+using ini_test::Parse;
 using TestSupport::DataPath;
 using TestSupport::NestedReferences;
 using TestSupport::ReadString;
 using TestSupport::TempDir;
-
-IniFile Parse(std::string_view text) {
-    IniFile ini;
-    ini.ReadString(text);
-    return ini;
-}
 
 struct ReadCase {
     const char* name;
