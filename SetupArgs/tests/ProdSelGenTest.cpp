@@ -184,7 +184,7 @@ TEST_F(ProdSelGen, AnUnreadableBaseIniFailsWithoutWriting) {
 // expand to gigabytes fails the generation with FileCheckErr and an error
 // line naming the file, the section and the key; nothing is written.
 TEST_F(ProdSelGen, PackageIniFilesWithRunawayReferencesAreRefused) {
-    const std::string nested = TestSupport::NestedReferences("[config]\n", std::string(64, 'x'));
+    const std::string nested = TestSupport::NestedReferences("[nested]\n", std::string(64, 'x'));
     ASSERT_LT(nested.size(), 600u);
     const std::string ovwr = dir.Path("product_sets/mvr_products/PX_ovwrcfg_uart.ini");
     for (const std::string& file : {base, ovwr}) {
@@ -197,7 +197,7 @@ TEST_F(ProdSelGen, PackageIniFilesWithRunawayReferencesAreRefused) {
         const std::string name = fs::path(file).filename().string();
         EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& l) {
             return l.rfind("IniParser read error from cfgfile(", 0) == 0 && l.find(name) != std::string::npos &&
-                   l.find(": [config] v4: references expand beyond 65536 bytes") != std::string::npos;
+                   l.find(": [nested] v4: references expand beyond 65536 bytes") != std::string::npos;
         })) << ::testing::PrintToString(errors);
         EXPECT_EQ(TopText(), before);
         TestSupport::WriteFile(file, kept);
