@@ -1,5 +1,6 @@
-// The ini reader on any text. A document it accepts must write out as a text
-// that reads back to the same document. Then the writer's side: the input cut
+// The ini reader on any text. A document it accepts expands each value
+// within the bound and must write out as a text that reads back to the same
+// document. Then the writer's side: the input cut
 // at NUL bytes gives a section name, a key and a value; whatever the setters
 // accept must also survive a write and a read.
 #include "Require.h"
@@ -41,6 +42,21 @@ void RequireWriteReadsBack(const IniFile& doc) {
     Require(again.WriteString() == written, "writing the read-back document gives the same text");
 }
 
+// Every value a read accepts expands within the bound or is refused.
+void RequireExpansionsBounded(const IniFile& doc) {
+    std::vector<std::string> sections = doc.Sections();
+    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
+    for (const std::string& s : sections) {
+        for (const std::string& k : doc.Options(s)) {
+            try {
+                Require(doc.Get(s, k).size() <= IniFile::MaxExpansion || doc.GetRaw(s, k).find('%') == std::string::npos,
+                        "references expand within the bound");
+            } catch (const IniError&) {
+            }
+        }
+    }
+}
+
 void ReadText(std::string_view text) {
     IniFile doc;
     try {
@@ -48,6 +64,7 @@ void ReadText(std::string_view text) {
     } catch (const IniError&) {
         return;
     }
+    RequireExpansionsBounded(doc);
     RequireWriteReadsBack(doc);
 }
 

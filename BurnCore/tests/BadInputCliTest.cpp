@@ -1,6 +1,7 @@
 // Bad input through the command line: a configured key that cannot sign, a
-// value a 32-bit field cannot hold or that cannot be read, a body too large for a header, an eFuse
-// file with trailing bytes, a configuration that does not parse and an output
+// value a 32-bit field cannot hold or that cannot be read, a body too large
+// for a header, an eFuse file with trailing bytes, a configuration that does
+// not parse or whose references would expand to gigabytes, and an output
 // naming an input all end with exit status 1 and a line naming the cause,
 // and nothing reaches a file or the simulated board.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "CmdLineProgram.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
+#include "TestSupport/NestedReferences.h"
 #include "TestSupport/SimBoardProcess.h"
 
 namespace {
@@ -103,6 +105,19 @@ TEST_F(BadInputCli, AConfigurationThatDoesNotParseNamesItsLine) {
     const auto r = Run("--cfgfile bad.ini list_com");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(Says(r, "bad.ini:3: line without '=' or ':'")) << r.output;
+}
+
+// A few hundred bytes of references that would expand to gigabytes end the
+// command with FileCheckErr and a line naming file, section and key.
+TEST_F(BadInputCli, AConfigurationWithRunawayReferencesNamesTheKey) {
+    const std::string text =
+        TestSupport::NestedReferences("[config]\nlinenum = 1\n[system]\n", std::string(64, 'x'));
+    ASSERT_LT(text.size(), 600u);
+    tool.Write("nested.ini", text);
+    const auto r = Run("--cfgfile nested.ini list_com");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Says(r, "nested.ini: [system] v4: references expand beyond 65536 bytes")) << r.output;
+    EXPECT_TRUE(Says(r, "ret=0x00001001")) << r.output;
 }
 
 TEST_F(BadInputCli, AnOutputNamingAnInputIsRefusedBeforeAnythingIsWritten) {

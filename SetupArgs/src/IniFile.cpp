@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <set>
 
-#include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/InputFile.h"
 #include "Utf8.h"
 
@@ -25,6 +25,13 @@ std::string_view Strip(std::string_view s) {
 std::string_view RStrip(std::string_view s) {
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// The blanks that begin a line, as the reader measures indents.
+std::size_t IndentOf(std::string_view line) {
+    std::size_t n = 0;
+    while (n < line.size() && line[n] != '\n' && line[n] != '\r' && IsBlank(line[n])) ++n;
+    return n;
 }
 
 bool IsCommentStart(std::string_view stripped) {
@@ -202,8 +209,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
             pending += ln.full;
             continue;
         }
-        std::size_t indent = 0;
-        while (indent < line.size() && IsBlank(line[indent])) ++indent;
+        const std::size_t indent = IndentOf(line);
 
         if (curValue && indent > indentLevel) {
             *curValue += '\n';
@@ -239,11 +245,12 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
                 sect = &sections.back();
             }
             sectionsAdded.insert(name);
+            // The comments before a header met again go with what follows it.
             if (sect->raw.empty()) {
                 sect->raw = ln.full;
                 sect->lead = std::move(pending);
+                pending.clear();
             }
-            pending.clear();
             curName = name;
             curValue = nullptr;
             curRaw = nullptr;
@@ -288,6 +295,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
         tail_ = cur == -2 ? std::string() : std::move(pending);
         eol_ = FirstLineEnd(text);
     }
+    CheckExpansions(defaults, sections, source);
     defaults_ = std::move(defaults);
     sections_ = std::move(sections);
     index_ = std::move(index);
@@ -393,22 +401,27 @@ std::string IniFile::GetRaw(const std::string& section, const std::string& key) 
     throw IniError(IniErrorKind::NoOption, "no key '" + k + "' in [" + section + "]");
 }
 
+struct IniFile::Expansion {
+    std::string out;
+    std::size_t refs = 0;
+};
+
 void IniFile::Interpolate(const Section& sect, const std::string& key, std::string_view rest, int depth,
-                          std::string& out) const {
+                          Expansion& ex) const {
     if (depth > MaxInterpolationDepth)
         throw IniError(IniErrorKind::Interpolation,
                        "references of '" + key + "' in [" + sect.name + "] nest too deep (a reference loop?)");
     while (!rest.empty()) {
         const std::size_t p = rest.find('%');
         if (p == std::string_view::npos) {
-            out += rest;
+            ex.out += rest;
             return;
         }
-        out += rest.substr(0, p);
+        ex.out += rest.substr(0, p);
         rest.remove_prefix(p);
         const char next = rest.size() > 1 ? rest[1] : '\0';
         if (next == '%') {
-            out += '%';
+            ex.out += '%';
             rest.remove_prefix(2);
             continue;
         }
@@ -424,17 +437,21 @@ void IniFile::Interpolate(const Section& sect, const std::string& key, std::stri
             throw IniError(IniErrorKind::Interpolation,
                            "'" + key + "' of [" + sect.name + "] refers to missing key '" + var + "'");
         if (v->find('%') != std::string::npos)
-            Interpolate(sect, key, *v, depth + 1, out);
+            Interpolate(sect, key, *v, depth + 1, ex);
         else
-            out += *v;
+            ex.out += *v;
+        if (ex.out.size() + ++ex.refs > MaxExpansion)
+            throw IniError(IniErrorKind::Interpolation, "references of '" + key + "' in [" + sect.name +
+                                                            "] expand beyond " + std::to_string(MaxExpansion) +
+                                                            " bytes");
     }
 }
 
 std::string IniFile::Get(const std::string& section, const std::string& key) const {
     const std::string raw = GetRaw(section, key);
-    std::string out;
-    Interpolate(SectionOrThrow(section), FoldKey(key), raw, 1, out);
-    return out;
+    Expansion ex;
+    Interpolate(SectionOrThrow(section), FoldKey(key), raw, 1, ex);
+    return std::move(ex.out);
 }
 
 void IniFile::StoreChecked(const std::string& section, const std::string& key, std::string stored) {
@@ -489,22 +506,37 @@ std::string IniFile::WriteString() const {
         if (!out.empty() && (out.size() < two.size() || out.compare(out.size() - two.size(), two.size(), two) != 0))
             out += eol_;
     };
+    // The indent of the key line last written while its value may still be
+    // continued; a line read deeper than it would now join that value.
+    std::optional<std::size_t> open;
+    const auto unswallowed = [&](std::string_view line) {
+        const std::size_t indent = IndentOf(line);
+        return open && indent > *open ? line.substr(indent) : line;
+    };
     const auto writeSection = [&](const Section& s) {
         newLine();
         if (s.raw.empty()) emptyLine();
         out += s.lead;
-        out += s.raw.empty() ? '[' + s.name + ']' + eol_ : s.raw;
+        if (s.raw.empty()) out += '[' + s.name + ']' + eol_;
+        else out += unswallowed(s.raw);
+        open.reset();
         for (const Item& item : s.items) {
             newLine();
             out += item.lead;
+            const std::string_view raw = unswallowed(item.raw);
+            const std::string_view indent = raw.substr(0, IndentOf(raw));
+            open = indent.size();
             if (!item.raw.empty() && item.value == item.read) {
-                out += item.raw;
+                out += raw;
                 continue;
             }
+            out += indent;
             out += item.key + " = ";
             for (char c : item.value) {
                 if (c == '\n') {
-                    out += eol_ + '\t';
+                    out += eol_;
+                    out += indent;
+                    out += '\t';
                     continue;
                 }
                 out += c;
@@ -513,7 +545,7 @@ std::string IniFile::WriteString() const {
         }
         if (s.raw.empty()) out += eol_;
     };
-    if (!defaults_.items.empty()) writeSection(defaults_);
+    if (!defaults_.items.empty() || !defaults_.raw.empty()) writeSection(defaults_);
     // The end of what was read comes before the sections added since.
     bool tailDone = false;
     for (const Section& s : sections_) {
@@ -530,14 +562,6 @@ std::string IniFile::WriteString() const {
         out += tail_;
     }
     return out;
-}
-
-void IniFile::WriteFile(const std::string& path) const {
-    try {
-        SharedDefs::WriteFileAtomic(path, WriteString());
-    } catch (const SharedDefs::FileWriteError& e) {
-        throw IniError(IniErrorKind::WriteFailed, e.what());
-    }
 }
 
 } // namespace SetupArgs

@@ -1,25 +1,21 @@
 #include "SetupArgs/IniFile.h"
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include "TestSupport/NestedReferences.h"
+#include "IniParse.h"
 #include "TestSupport/TempDir.h"
 
 namespace SetupArgs {
 namespace {
 
+using ini_test::Parse;
 using TestSupport::DataPath;
+using TestSupport::NestedReferences;
 using TestSupport::ReadString;
 using TestSupport::TempDir;
-
-IniFile Parse(std::string_view text) {
-    IniFile ini;
-    ini.ReadString(text);
-    return ini;
-}
 
 struct ReadCase {
     const char* name;
@@ -154,6 +150,83 @@ TEST(IniFileRead, ReferenceChainUpToTenLevels) {
     EXPECT_THROW((void)ini.Get("s", "v11"), IniError);
 }
 
+std::string ReadFailure(std::string_view text) {
+    IniFile ini;
+    try {
+        ini.ReadString(text, "cfg.ini");
+    } catch (const IniError& e) {
+        EXPECT_EQ(e.kind(), IniErrorKind::ExpansionTooLarge) << e.what();
+        EXPECT_TRUE(ini.Sections().empty()) << "a failed read changes nothing";
+        return e.what();
+    }
+    return "read";
+}
+
+// The read refuses a file whose references would expand beyond the bound,
+// measuring them without expanding them, and names the file, the section
+// and the first key that would; values that stay within the bound read.
+TEST(IniFileRead, ReferencesThatExpandBeyondTheBoundFailTheRead) {
+    const std::size_t max = IniFile::MaxExpansion;
+    const std::string fill(64, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        const char* failure; // "" for a read that succeeds
+    } cases[] = {
+        {"a small file expanding to gigabytes", NestedReferences("[s]\n", fill), "cfg.ini: [s] v4: "},
+        {"references to empty values are counted", NestedReferences("[s]\n", ""), "cfg.ini: [s] v6: "},
+        {"in DEFAULT itself", NestedReferences("[DEFAULT]\n", fill) + "[s]\n", "cfg.ini: [DEFAULT] v4: "},
+        {"a DEFAULT chain only a section's own key makes large",
+         NestedReferences("[DEFAULT]\n", "", 6) + "[quiet]\nk = 1\n[s]\nv0 = " + fill + "\n", "cfg.ini: [s] v4: "},
+        {"within the bound exactly", "[s]\nv = " + std::string(max - 1, 'x') + "\nk = %(v)s\n", ""},
+        {"one byte beyond", "[s]\nv = " + std::string(max, 'x') + "\nk = %(v)s\n", "cfg.ini: [s] k: "},
+        {"a long value without references", "[s]\nv = " + std::string(2 * max, 'x') + "\n", ""},
+        {"a loop is left to the lookup", "[s]\na = %(b)s%(b)s\nb = %(a)s%(a)s\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string result = ReadFailure(c.text);
+        if (*c.failure == '\0') {
+            EXPECT_EQ(result, "read");
+            continue;
+        }
+        EXPECT_EQ(result.rfind(c.failure, 0), 0u) << result;
+        EXPECT_NE(result.find("beyond 65536 bytes"), std::string::npos) << result;
+    }
+    EXPECT_LT(NestedReferences("[s]\n", fill).size(), 600u);
+    EXPECT_EQ(Parse("[s]\nv = " + std::string(max - 1, 'x') + "\nk = %(v)s\n").Get("s", "k").size(), max - 1);
+}
+
+// A lookup keeps the bound too: a value made large after the read is
+// refused as unreadable, and nesting deeper than allowed stays a lookup
+// failure however large it would be; a chain far longer than the allowed
+// depth is measured without exhausting the stack.
+TEST(IniFileRead, LookupsKeepTheBound) {
+    IniFile ini = Parse("[s]\nv0 = x\n");
+    for (int i = 1; i <= 9; ++i) {
+        std::string refs;
+        for (int k = 0; k < 8; ++k) refs += "%(v" + std::to_string(i - 1) + ")s";
+        ini.SetRaw("s", "v" + std::to_string(i), refs);
+    }
+    try {
+        (void)ini.Get("s", "v9");
+        ADD_FAILURE();
+    } catch (const IniError& e) {
+        EXPECT_EQ(e.kind(), IniErrorKind::Interpolation) << e.what();
+        EXPECT_NE(std::string(e.what()).find("'v9' in [s] expand beyond 65536 bytes"), std::string::npos) << e.what();
+    }
+
+    // c0 refers to c1 and so on; the last holds the text.
+    const int length = 20000;
+    std::string chain = "[s]\n";
+    for (int i = 0; i < length; ++i)
+        chain += "c" + std::to_string(i) + " = %(c" + std::to_string(i + 1) + ")s\n";
+    chain += "c" + std::to_string(length) + " = " + std::string(1000, 'x') + "\n";
+    const IniFile deep = Parse(chain);
+    EXPECT_EQ(deep.Get("s", "c" + std::to_string(length - 10)), std::string(1000, 'x'));
+    EXPECT_THROW((void)deep.Get("s", "c" + std::to_string(length - 11)), IniError);
+}
+
 TEST(IniFileRead, DefaultSectionIsNotASection) {
     const IniFile ini = Parse("[DEFAULT]\nd = 1\n[a]\nk = 2\nd = 3\n[b]\n");
     EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"a", "b"}));
@@ -224,14 +297,9 @@ TEST(IniFileWrite, ReadThenWriteGivesTheFileBackAndCopiesGiveTheGolden) {
         const std::string golden = ReadString(data + name + ".golden.ini");
         EXPECT_EQ(plain.WriteString(), golden);
 
-        TempDir dir;
-        const std::string out = dir.Path() + "/out.ini";
-        plain.WriteFile(out);
-        EXPECT_EQ(ReadString(out), golden);
-
         // The written form is a fixed point: reading it gives it back.
         IniFile again;
-        again.ReadFile(out);
+        again.ReadString(golden);
         EXPECT_EQ(again.WriteString(), golden);
     }
 }
@@ -282,6 +350,61 @@ TEST(IniFileWrite, EditsKeepTheOtherLinesAsTheyWere) {
     crlf.Set("a", "n", "3");
     EXPECT_EQ(crlf.WriteString(), "[a]\r\nk = 2\r\n\tmore\r\nz = 0\r\nn = 3\r\n");
     EXPECT_EQ(Parse("# only a comment").WriteString(), "# only a comment");
+}
+
+// Every section (DEFAULT first), key and stored value, in order.
+std::vector<std::string> Contents(const IniFile& ini) {
+    std::vector<std::string> out;
+    std::vector<std::string> sections = ini.Sections();
+    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
+    for (const std::string& s : sections) {
+        out.push_back("[" + s + "]");
+        for (const std::string& k : ini.OwnOptions(s)) out.insert(out.end(), {k, ini.GetRaw(s, k)});
+    }
+    return out;
+}
+
+// A line read indented stays where it was, but never lands under a key line
+// written less indented, where a read would join it to that key's value; a
+// changed key keeps its indent. Whatever is written reads back as the
+// document it was written from, and writes again to the same text.
+TEST(IniFileWrite, NoLineJoinsTheValueAboveIt) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::function<void(IniFile&)> edit;
+        std::string expected;
+    } cases[] = {
+        {"an indented key changed", "[a]\n  x = 1\n  y = 2\n", [](IniFile& i) { i.Set("a", "x", "3"); },
+         "[a]\n  x = 3\n  y = 2\n"},
+        {"an indented key made multi-line", "[a]\n  x = 1\n  y = 2\n", [](IniFile& i) { i.Set("a", "x", "3\nmore"); },
+         "[a]\n  x = 3\n  \tmore\n  y = 2\n"},
+        {"DEFAULT moved before an indented header", "\x0c[b]\n[DEFAULT]\n!=", [](IniFile&) {},
+         "[DEFAULT]\n!=\n[b]\n"},
+        {"a key added before an indented header", "[a]\n  x = 1\n  [b]\n  y = 2\n",
+         [](IniFile& i) { i.Set("a", "n", "v"); }, "[a]\n  x = 1\nn = v\n[b]\n  y = 2\n"},
+        {"a key of a second DEFAULT header with its own continuation",
+         "[DEFAULT]\na = 1\n[s]\n[DEFAULT]\n  b = 2\n    more\n", [](IniFile&) {},
+         "[DEFAULT]\na = 1\nb = 2\n    more\n[s]\n"},
+        {"a section removed between a key and an indented header", "[a]\nx = 1\n[b]\n  [c]\n  z = 3\n",
+         [](IniFile& i) { i.RemoveSection("b"); }, "[a]\nx = 1\n[c]\n  z = 3\n"},
+        {"a multi-line indented key changed", "[a]\n  x = 1\n    more\n  y = 2\n",
+         [](IniFile& i) { i.Set("a", "x", "3"); }, "[a]\n  x = 3\n  y = 2\n"},
+        {"comments before a second DEFAULT header", "[DEFAULT]\na = 1\n[s]\n# about b\n[DEFAULT]\nb = 2\n",
+         [](IniFile&) {}, "[DEFAULT]\na = 1\n# about b\nb = 2\n[s]\n"},
+        {"an empty DEFAULT keeps its comment", "[a]\n# note\n[DEFAULT]\n", [](IniFile&) {},
+         "# note\n[DEFAULT]\n[a]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniFile ini = Parse(c.text);
+        c.edit(ini);
+        const std::string written = ini.WriteString();
+        EXPECT_EQ(written, c.expected);
+        const IniFile back = Parse(written);
+        EXPECT_EQ(Contents(back), Contents(ini));
+        EXPECT_EQ(back.WriteString(), written);
+    }
 }
 
 // The shipped, commented top configuration file survives a rewrite of one
@@ -452,32 +575,6 @@ TEST(IniFileWrite, RefusesTextThatIsNotUtf8) {
         const IniFile back = Parse(ini.WriteString());
         EXPECT_EQ(back.Sections(), std::vector<std::string>{"s"});
         EXPECT_EQ(back.Get("s", "k"), "old");
-    }
-}
-
-TEST(IniFileWrite, WriteFileReplacesTargetAndKeepsMode) {
-    TempDir dir;
-    const std::string target = dir.Write("config.ini", "old content\n");
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    IniFile ini = Parse("[s]\nk = v\n");
-    ini.WriteFile(target);
-    EXPECT_EQ(ReadString(target), "[s]\nk = v\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // Nothing but the target is left in the folder.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
-    EXPECT_EQ(entries, 1);
-}
-
-TEST(IniFileWrite, WriteFileIntoMissingFolderFails) {
-    TempDir dir;
-    try {
-        Parse("[s]\n").WriteFile(dir.Path() + "/no/such/config.ini");
-        ADD_FAILURE();
-    } catch (const IniError& e) {
-        EXPECT_EQ(e.kind(), IniErrorKind::WriteFailed);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
+#include "TestSupport/NestedReferences.h"
 #include "SharedDefs/LdCallPara.h"
 
 using namespace SetupArgs;
@@ -190,6 +191,22 @@ TEST_F(LoadPara, SyntaxErrorsAndMissingFilesAreFileErrors) {
     ParaArgs missing = FreshArgs(dir.Path("missing.ini"));
     EXPECT_EQ(LoadParaToArgs(missing), SharedDefs::FileNotExistErr);
     EXPECT_TRUE(cap.Has(Journal::Level::Error, "LoadPara failed, cfgfile(" + dir.Path("missing.ini") + ") not exist"));
+}
+
+// A configuration of a few hundred bytes whose references would expand to
+// gigabytes fails the load before any section is read, naming the file, the
+// section and the key; a muted logger still shows the refusal.
+TEST_F(LoadPara, ReferencesExpandingBeyondTheBoundFailTheLoad) {
+    std::string text = TestSupport::NestedReferences("[config]\nlinenum = 1\n[system]\n", std::string(64, 'x'));
+    text += "syspath = %(v9)s\n";
+    ASSERT_LT(text.size(), 650u);
+    const std::string path = Write(text);
+    ParaCapture cap;
+    Para().setOff();
+    ParaArgs a = FreshArgs(path);
+    EXPECT_EQ(Load(a), SharedDefs::FileCheckErr);
+    EXPECT_TRUE(cap.Contains("IniParser read error from cfgfile(" + path + "), please check it: " + path +
+                             ": [system] v4: references expand beyond 65536 bytes"));
 }
 
 TEST_F(LoadPara, LoadStepRecordIsRequiredAndCounted) {

@@ -1,5 +1,6 @@
 // Product selection generation end to end: a tool folder with a package's
 // product manager file, the product's base ini files and its overwrite ini.
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/NestedReferences.h"
 #include "TestSupport/ToolDir.h"
 
 namespace {
@@ -174,8 +176,32 @@ TEST_F(ProdSelGen, AnUnreadableBaseIniFailsWithoutWriting) {
     fs::remove(base);
     fs::create_directory(base);
     const std::string before = TopText();
-    EXPECT_THROW(Run(), SetupArgs::IniError);
+    EXPECT_EQ(Run(), SharedDefs::FileNotExistErr);
     EXPECT_EQ(TopText(), before);
+}
+
+// A base or overwrite ini of a few hundred bytes whose references would
+// expand to gigabytes fails the generation with FileCheckErr and an error
+// line naming the file, the section and the key; nothing is written.
+TEST_F(ProdSelGen, PackageIniFilesWithRunawayReferencesAreRefused) {
+    const std::string nested = TestSupport::NestedReferences("[nested]\n", std::string(64, 'x'));
+    ASSERT_LT(nested.size(), 600u);
+    const std::string ovwr = dir.Path("product_sets/mvr_products/PX_ovwrcfg_uart.ini");
+    for (const std::string& file : {base, ovwr}) {
+        SCOPED_TRACE(file);
+        const std::string kept = ReadString(file);
+        TestSupport::WriteFile(file, ReadString(file) + nested);
+        const std::string before = TopText();
+        EXPECT_EQ(Run(), SharedDefs::FileCheckErr);
+        const auto errors = lines.Error();
+        const std::string name = fs::path(file).filename().string();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& l) {
+            return l.rfind("IniParser read error from cfgfile(", 0) == 0 && l.find(name) != std::string::npos &&
+                   l.find(": [nested] v4: references expand beyond 65536 bytes") != std::string::npos;
+        })) << ::testing::PrintToString(errors);
+        EXPECT_EQ(TopText(), before);
+        TestSupport::WriteFile(file, kept);
+    }
 }
 
 TEST_F(ProdSelGen, SelectionOffChangesNothing) {
@@ -192,12 +218,11 @@ TEST_F(ProdSelGen, SelectionOffChangesNothing) {
 TEST_F(ProdSelGen, BaseIniThatIsNoRegularFile) {
     const std::string before = TopText();
     const auto refused = [&] {
-        try {
-            Run();
-        } catch (const SetupArgs::IniError& e) {
-            return std::string(e.what()).find(base) != std::string::npos;
-        }
-        return false;
+        const int ret = Run();
+        const auto errors = lines.Error();
+        return ret == SharedDefs::FileNotExistErr && std::any_of(errors.begin(), errors.end(), [&](const std::string& l) {
+                   return l.find(base) != std::string::npos;
+               });
     };
     fs::remove(base);
     ASSERT_EQ(::mkfifo(base.c_str(), 0600), 0);

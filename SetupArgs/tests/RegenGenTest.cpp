@@ -230,7 +230,7 @@ TEST_F(RegenGen, ASymlinkedFileIsRewrittenThroughItsLink) {
 TEST_F(RegenGen, AFileThatCannotBeParsedIsNotWritten) {
     ForwardItems();
     Top("[a]\nk = 1\n[a]\n");
-    EXPECT_THROW(Run(), SetupArgs::IniError);
+    EXPECT_EQ(Run(), SharedDefs::FileCheckErr);
     EXPECT_EQ(TopText(), "[a]\nk = 1\n[a]\n");
     EXPECT_EQ(Para().getOff(), 0);
 }

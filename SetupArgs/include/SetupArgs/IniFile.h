@@ -27,6 +27,12 @@
 //   value of key name of the same section (or of DEFAULT) and "%%" for one
 //   "%". Any other "%", a reference to a missing key, or references nested
 //   deeper than 10 levels (a reference loop) make the value unreadable.
+// - References may make a value at most MaxExpansion bytes long, each
+//   reference counted as one byte more: a read fails (ExpansionTooLarge,
+//   naming source, section and key) when any value that it makes visible in
+//   any section would expand beyond that, so a small file cannot ask for
+//   gigabytes; Get refuses such a value too (Interpolation) after later
+//   edits. The check measures the references without expanding them.
 // - A section given twice, a key given twice in one section, a key before
 //   the first section header, an empty key, a line without separator, or
 //   invalid UTF-8 fail the read (IniError with the line number). A failed
@@ -34,8 +40,8 @@
 //
 // Writing
 // - Sections and keys in the order held, new ones at the end; DEFAULT first
-//   when it has keys. Values are written as stored: Set() stores "%" as
-//   "%%", so that a written file reads back to the same values.
+//   when it was read or has keys. Values are written as stored: Set()
+//   stores "%" as "%%", so that a written file reads back to the same values.
 // - What was read and not changed since is written as it was read, byte for
 //   byte: the lines of an unchanged key, the section header lines, and the
 //   comment and empty lines before each of them and at the end of the file
@@ -44,12 +50,13 @@
 // - A changed key, a new key and a new section are written in the plain
 //   layout: "[name]", one "key = value" line per key, further lines of a
 //   multi-line value beginning with a TAB, a new section followed by one
-//   empty line. New lines end as the file's first line does ("\n" for a
-//   document not read from a file).
+//   empty line. A changed key keeps the indent of its line. New lines end as
+//   the file's first line does ("\n" for a document not read from a file).
+// - No line is written where a read would take it for the continuation of
+//   the value above it: a header or key line read with a deeper indent than
+//   the key line now written above it loses its indent.
 // - What a read would refuse is refused when it is stored: section names,
 //   keys and values that are not UTF-8 among them.
-// - WriteFile replaces the file through SharedDefs::WriteFileAtomic: never
-//   half written, through a symlink, with the file's permission bits.
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -71,9 +78,9 @@ enum class IniErrorKind {
     NoSection,           // lookup or store in a section that does not exist
     NoOption,            // lookup of a key that does not exist
     Interpolation,       // a bad "%", a reference to a missing key, or a loop
+    ExpansionTooLarge,   // a read value whose references expand beyond MaxExpansion
     BadName,             // AddSection/Set with a name that cannot be written
     BadValue,            // Set/SetRaw with a value that cannot be written
-    WriteFailed,
 };
 
 class IniError : public std::runtime_error {
@@ -93,6 +100,7 @@ class IniFile {
 public:
     static constexpr std::string_view DefaultSection = "DEFAULT";
     static constexpr int MaxInterpolationDepth = 10;
+    static constexpr std::size_t MaxExpansion = 64 * 1024;
 
     IniFile() = default;
 
@@ -135,7 +143,6 @@ public:
     bool RemoveOption(const std::string& section, const std::string& key);
 
     std::string WriteString() const;
-    void WriteFile(const std::string& path) const;
 
     // The value that Get gives back after Set(section, key, value): blanks at
     // the ends of the value and of its lines and empty end lines dropped.
@@ -168,8 +175,12 @@ private:
     static const std::string* FindItem(const Section& s, std::string_view key);
     static Item* FindEntry(Section& s, std::string_view key);
     void StoreChecked(const std::string& section, const std::string& key, std::string stored);
+    struct Expansion; // the output and the references of one Get
     void Interpolate(const Section& sect, const std::string& key, std::string_view raw, int depth,
-                     std::string& out) const;
+                     Expansion& ex) const;
+    class ExpansionCheck;
+    static void CheckExpansions(const Section& defaults, const std::vector<Section>& sections,
+                                const std::string& source);
 
     void Compact();
 

@@ -43,12 +43,6 @@ ParaLogOn::~ParaLogOn() {
     if (logoff) ParaLog().setOff();
 }
 
-IniFile ReadCfg(const std::string& path) {
-    IniFile cf;
-    cf.ReadFile(path);
-    return cf;
-}
-
 void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report) {
     if (loaders::PathExists(target.tmpfile)) {
         ParaLog().logWarn(StrFormat("SafeRewrite %s left by an interrupted run, discarded", target.tmpfile.c_str()));

@@ -38,10 +38,6 @@ private:
     int logoff;
 };
 
-// Reads the whole top configuration file; throws IniError when it exists
-// but cannot be read or parsed.
-IniFile ReadCfg(const std::string& path);
-
 // Puts cf into the top configuration file and then runs report (which
 // tells that the file was rewritten): the new content goes to a temporary
 // file beside the file and takes its place in one rename, so a crash leaves

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "CfgLoadLog.h"
+#include "LoadInternal.h"
 #include "LoaderUtil.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
@@ -96,7 +97,7 @@ int PrSelGenFrBaseCfg(RegenArgs& a, IniFile& cf, const SelGenBaseCfgPara& state)
     }
 
     IniFile basecf;
-    basecf.ReadFile(base_cfg_abspath); // throws when it exists but cannot be read
+    if (const int r = detail::ReadCfgFile(base_cfg_abspath, basecf)) return r;
     ParaLog().logDebug("BaseIniPathConvPara init");
     BaseIniPathConvPara conv(base_cfg_abspath);
     if (const int r = conv.ParsePathConvCfg(basecf)) {
@@ -108,6 +109,7 @@ int PrSelGenFrBaseCfg(RegenArgs& a, IniFile& cf, const SelGenBaseCfgPara& state)
         return r;
     }
     const OvwrBaseIniPara ovwr(fromPackage ? 1 : 0, state.GetMVROvwrCfgPath());
+    if (ovwr.read_result != 0) return ovwr.read_result;
 
     ParaLog().logDebug(StrFormat("PrSelGenFrBaseCfg tSelGenBaseCfgPara.GetCargSyncMode() %lld",
                                  static_cast<long long>(state.GetCargSyncMode())));

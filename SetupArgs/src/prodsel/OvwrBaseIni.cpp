@@ -1,6 +1,7 @@
 #include "prodsel/OvwrBaseIni.h"
 
 #include "CfgLoadLog.h"
+#include "LoadInternal.h"
 #include "LoaderUtil.h"
 #include "prodsel/PackageKeyGuard.h"
 #include "regen/ItemEdits.h"
@@ -13,7 +14,8 @@ OvwrBaseIniPara::OvwrBaseIniPara(int cfg_ovwr_en_val, std::string cfg_ovwr_basei
     : cfg_ovwr_baseini_abspath(std::move(cfg_ovwr_baseini_abspath_)) {
     if (cfg_ovwr_en_val == 0 || !loaders::PathExists(cfg_ovwr_baseini_abspath)) return;
     ovwr_basecf.emplace();
-    ovwr_basecf->ReadFile(cfg_ovwr_baseini_abspath);
+    read_result = detail::ReadCfgFile(cfg_ovwr_baseini_abspath, *ovwr_basecf);
+    if (read_result != 0) return;
     cfg_ovwr_inst_rdy = 1;
     ParaLog().logDebug(StrFormat("OvwrBaseIniPara path[%s] ", cfg_ovwr_baseini_abspath.c_str()));
 }

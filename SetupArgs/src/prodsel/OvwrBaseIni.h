@@ -13,13 +13,15 @@ namespace SetupArgs {
 class OvwrBaseIniPara {
 public:
     // Reads the file when enabled and present (a relative path is taken
-    // from the working folder). Throws IniError when it cannot be read.
+    // from the working folder); a file that cannot be read leaves the result
+    // code of its read in read_result, after an error line naming it.
     OvwrBaseIniPara(int cfg_ovwr_en_val, std::string cfg_ovwr_baseini_abspath_);
 
     // Every item but [package_info]'s and the host command keys into cf.
     void ProcOvwrItems(RegenArgs& a, IniFile& cf) const;
 
     int cfg_ovwr_inst_rdy = 0;
+    int read_result = 0;
     std::string cfg_ovwr_baseini_abspath;
     std::optional<IniFile> ovwr_basecf;
 };

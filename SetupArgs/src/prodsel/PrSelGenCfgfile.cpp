@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CfgLoadLog.h"
+#include "LoadInternal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/LdCallPara.h"
 #include "prodsel/CfgRewrite.h"
@@ -14,7 +15,8 @@ int PrSelGenCfgfile(RegenArgs& a) {
     const std::optional<GenTarget> target = FindTopCfgFile("PrSelGenCfgfile");
     if (!target) return SharedDefs::FileNotExistErr;
     const ParaLogOn logOn;
-    IniFile cf = ReadCfg(target->cfgfile);
+    IniFile cf;
+    if (const int r = detail::ReadCfgFile(target->cfgfile, cf)) return r;
 
     if (const int r = PrSelGenProdSelCfg(a, cf)) {
         ParaLog().logError("PrSelGenCfgfile fail");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "CfgLoadLog.h"
+#include "LoadInternal.h"
 #include "SetupArgs/RegenCfg.h"
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -31,7 +32,8 @@ int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
     SharedDefs::WriteFileAtomic(backup, SharedDefs::ReadInputText(target->cfgfile, SharedDefs::kSmallFileCap), st.st_mode & 07777);
 
     const ParaLogOn logOn;
-    IniFile cf = ReadCfg(backup);
+    IniFile cf;
+    if (const int r = detail::ReadCfgFile(backup, cf)) return r;
     const std::string& dir = AssoPara(args).GetSelRegenTgtDir();
     static const char* const files[] = {"lfs-demo-flash.bin", "pkgflxfile_0.bin", "pkgflxfile_1.bin",
                                         "MergeRfTable.bin"};

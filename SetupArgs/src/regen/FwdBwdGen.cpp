@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "CfgLoadLog.h"
+#include "LoadInternal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "prodsel/CfgRewrite.h"
 #include "prodsel/ProdSel.h"
@@ -27,7 +28,8 @@ int FwdGenCfgFile(RegenArgs& a) {
     const std::optional<GenTarget> target = FindTopCfgFile("FwdGenCfgFile");
     if (!target) return SharedDefs::FileNotExistErr;
     const ParaLogOn logOn;
-    IniFile cf = ReadCfg(target->cfgfile);
+    IniFile cf;
+    if (const int r = detail::ReadCfgFile(target->cfgfile, cf)) return r;
 
     if (const int r = CoherentChkAs(cf, "FwdGenIniCoherentChk")) {
         ParaLog().logError("FwdGenCfgFile FwdGenIniCoherentChk failed");
@@ -66,7 +68,8 @@ int BwdGenCfgFile(RegenArgs& a) {
     const std::optional<GenTarget> target = FindTopCfgFile("BwdGenCfgFile");
     if (!target) return SharedDefs::FileNotExistErr;
     const ParaLogOn logOn;
-    IniFile cf = ReadCfg(target->cfgfile);
+    IniFile cf;
+    if (const int r = detail::ReadCfgFile(target->cfgfile, cf)) return r;
 
     if (const int r = CoherentChkAs(cf, "BwdGenIniCoherentChk")) {
         ParaLog().logError("BwdGenCfgFile BwdGenIniCoherentChk fail");
