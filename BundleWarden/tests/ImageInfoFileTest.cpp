@@ -4,6 +4,7 @@
 
 #include "BundleTest.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Fifo.h"
 
 using namespace BundleTest;
 using namespace SharedDefs;
@@ -44,14 +45,26 @@ protected:
     BundleWarden::CPkgInfo& info = bw.pkginfo;
 };
 
+// The line names the path and what is there in place of the file.
 TEST_F(ImageInfoFile, NoRegularFileAtThePath) {
     std::filesystem::create_directory(dir.Path("folder.json"));
-    for (const std::string& path : {dir.Path("imagedata.json"), dir.Path("folder.json"), std::string()}) {
-        args.arg_chk_info_path = path;
+    const struct {
+        std::string path;
+        std::string is;
+    } cases[] = {
+        {dir.Path("imagedata.json"), "not exist"},
+        {dir.Path("folder.json"), "is a folder"},
+        {TestSupport::MakeFifo(dir.Path("fifo.json")), "is a FIFO"},
+        {"", "not exist"},
+    };
+    for (const auto& c : cases) {
+        args.arg_chk_info_path = c.path;
         for (const StageInfo& s : kStages) {
             TestSupport::LogCapture log;
-            EXPECT_EQ(Run(s), FileNotExistErr) << s.name << " " << path;
-            EXPECT_EQ(log.At(Level::Warning), std::vector<std::string>{kPre + Fill(s.missing, path)});
+            EXPECT_EQ(Run(s), FileNotExistErr) << s.name << " " << c.path;
+            std::string line = Fill(s.missing, c.path);
+            line.replace(line.rfind("not exist"), 9, c.is);
+            EXPECT_EQ(log.At(Level::Warning), std::vector<std::string>{kPre + line});
         }
     }
     EXPECT_EQ(Flags(), 0);

@@ -65,6 +65,11 @@ TEST_F(PackageFlow, ExtractorFailures) {
 
     fs::remove(args.arg_pkg_path_val);
     EXPECT_EQ(DrawRun(), PkgPathNotExistErr);
+    // A package that is no file is named for what it is; the extractor never sees it.
+    fs::create_directory(args.arg_pkg_path_val);
+    EXPECT_EQ(DrawRun(), PkgPathNotExistErr);
+    EXPECT_TRUE(log.Contains("arg_pkg_path_val(" + args.arg_pkg_path_val + ") is a folder"));
+    EXPECT_EQ(ExtractorCalls(), 1);
 }
 
 // Whatever is wrong with what the extractor wrote, every target keeps its

@@ -133,6 +133,11 @@ TEST_F(BadInputCli, AnOutputNamingAnInputIsRefusedBeforeAnythingIsWritten) {
         {"genkeycsrc --input pub.key --output ./sub/../pub.key", "pub.key"},
         {"otpbuilder -s e.xsd -m e.xml -o e.xml", "e.xml"},
         {"otpbuilder -s e.xsd -m e.xml -o e.xsd", "e.xsd"},
+        // The configuration in use is an input of every command.
+        {"genkeycsrc --input pub.key --output config.ini", "config.ini"},
+        {"genkeycsrc --input pub.key --output sub/../config.ini", "config.ini"},
+        {"otpbuilder -s e.xsd -m e.xml -o config.ini", "config.ini"},
+        {"genkey config.ini other.key", "config.ini"},
     };
     fs::create_directory(File("sub"));
     for (const auto& c : cases) {
@@ -146,6 +151,20 @@ TEST_F(BadInputCli, AnOutputNamingAnInputIsRefusedBeforeAnythingIsWritten) {
     const auto r = Run("genkey same.key same.key");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_FALSE(fs::exists(File("same.key")));
+
+    // A header file configured onto the configuration itself or a key file.
+    for (const char* head : {"config.ini", "pub.key"}) {
+        SCOPED_TRACE(head);
+        tool.Write("config.ini", std::string("[config]\nlinenum = 1\n"
+                                             "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
+                                             "[system]\nsyspath = system.bin\nburnaddr = 0x100000\nheadpath = ") +
+                                     head + "\n[storage_cfg]\nopt_storage_list = ap_flash\n");
+        const std::string before = tool.Read(head);
+        const auto g = Run("genimghd system");
+        EXPECT_EQ(g.status, 1) << g.output;
+        EXPECT_TRUE(Says(g, "GenImghdForce refused, header file " + File(head) + " is the input ")) << g.output;
+        EXPECT_EQ(tool.Read(head), before);
+    }
 }
 
 // On a board: a burn with a configured key that is missing sends no image, a

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BurnCore/DoMain.h"
@@ -51,6 +52,7 @@ protected:
             a.bl_biname = path(top.Get("bootloader", "blpath"));
             a.sys_biname = path(top.Get("system", "syspath"));
             a.cp_sys_biname = path(top.Get("cp_system", "cp_syspath"));
+            a.blburnaddr = blburnaddr;
         });
     }
 
@@ -75,6 +77,7 @@ protected:
 
     TestSupport::TempDir dir;
     std::string cfg;
+    std::optional<int64_t> blburnaddr;
     std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
 };
 
@@ -87,6 +90,34 @@ TEST_F(PkgStepsThroughDoMain, ADrawRunSucceedsAtThePostExtractStep) {
     EXPECT_TRUE(HasLine("pkg2img success", Level::Info, std::nullopt)) << Dump();
     EXPECT_EQ(Successes(), 1u);
     EXPECT_EQ(dir.Read("cfg/sys.bin"), "system bytes");
+}
+
+// An entry whose address is out of place is refused before the first copy:
+// every production target keeps what it held.
+TEST_F(PkgStepsThroughDoMain, ADrawRunRefusedForOneEntryLeavesEveryTarget) {
+    blburnaddr = 0x800000;
+    Reload();
+    const struct {
+        const char* type;
+        int64_t addr;
+        const char* says;
+    } cases[] = {
+        {"BL", -1, "PkgChkTgtBinsDrMd not match lna"},
+        {"CP", -2, "address 0x-2 is no logical address"}, // no burnaddr to compare with
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) dir.Write(name, "production");
+        Json images = Images();
+        for (Json& image : images)
+            if (image["type"] == c.type) image["addr"] = c.addr;
+        dir.Write("fw.pkg", Json{{"version", "110"}, {"images", images}}.dump(1));
+        ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
+        ASSERT_EQ(Run(ctl->step_prextract), 0) << Dump();
+        EXPECT_NE(Run(ctl->step_postextract), 0);
+        EXPECT_FALSE(LinesWith(c.says).empty()) << Dump();
+        for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) EXPECT_EQ(dir.Read(name), "production");
+    }
 }
 
 TEST_F(PkgStepsThroughDoMain, ARegenerationRunSucceedsAtTheRecordDumpStepOnly) {

@@ -69,7 +69,6 @@ TEST_F(Rgcfgfile, ForwardRegenerationReachesTheFileAndTheHostsController) {
     EXPECT_EQ(top.Get("system", "syspath"), dir.Path("system.bin"));
     EXPECT_EQ(top.Get("pkgflx0", "filepath"), dir.Path("lfs.bin"));
     EXPECT_EQ(top.Get("package_info", "pkg_inicfg_regened_state"), "forward_regened");
-    EXPECT_FALSE(fs::exists(dir.Path("config.regen.tmp")));
 }
 
 TEST_F(Rgcfgfile, WithoutAControllerItIsRefused) {

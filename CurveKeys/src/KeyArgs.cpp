@@ -15,6 +15,7 @@ KeyArgs KeyArgsFrom(const SharedDefs::ParaArgs& args) {
     k.pubkeyfilebl = args.pubkeyfilebl;
     k.input = args.input;
     k.output = args.output;
+    k.cfgfile = args.cfgfile;
     return k;
 }
 

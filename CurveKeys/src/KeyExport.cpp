@@ -82,8 +82,8 @@ int GenKeyCSrcFile(const KeyArgs& args) {
             return SharedDefs::FileNotExistErr;
         }
     }
-    if (SharedDefs::SameFile(args.output, path)) {
-        LogError(StrFormat("Generate key c source file %s refused: it is the key file read", args.output.c_str()));
+    if (const std::string clash = SharedDefs::OutputOverInput(args.output, {path, args.cfgfile}); !clash.empty()) {
+        LogError("Generate key c source file refused: " + clash);
         return SharedDefs::ParameterError;
     }
     try {

@@ -56,10 +56,7 @@ int ImageInfo::GenExtAgHdFileStub(const SharedDefs::ParaArgs&) { return 0; }
 
 int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     std::string bodypath = GetBodyPath();
-    if (!files::Exists(bodypath)) {
-        ImgLog().logError(StrFormat("GenAgImgHdBuf failed, src bin body path: %s does not exist", bodypath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("GenAgImgHdBuf failed, src bin body path:", bodypath)) return SharedDefs::FileNotExistErr;
     try {
         int ret = GenExtAgHdFileStub(args);
         if (ret != 0) ImgLog().logError(StrFormat("GenExtAgHdFileStub error %x", static_cast<unsigned>(ret)));
@@ -73,10 +70,7 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     std::string headpath = GetHeadPath();
     if (GetHeadCfgSrc() == 1 && !headpath.empty()) {
         ImgLog().logDebug("GenAgImgHdBuf Branch1");
-        if (!files::Exists(headpath)) {
-            ImgLog().logError(StrFormat("GenAgImgHdBuf failed, head path: %s does not exist", headpath.c_str()));
-            return SharedDefs::FileNotExistErr;
-        }
+        if (!files::UsableOrLogged("GenAgImgHdBuf failed, head path:", headpath)) return SharedDefs::FileNotExistErr;
         auto bytes = files::ReadAll(headpath);
         if (!bytes) return SharedDefs::FileNotExistErr;
         auto head = ParseHeadBytes(*bytes, headpath);

@@ -2,7 +2,6 @@
 // the burn flows, the genimghd tool's forced generation, and writing header
 // files beside the body file.
 #include <filesystem>
-#include <initializer_list>
 #include <stdexcept>
 
 #include "HeadBytes.h"
@@ -39,12 +38,15 @@ namespace {
 
 // Writes a header file; a failure is reported with its cause, as a write
 // failure rather than a missing file. A header file never replaces a file the
-// header was made from (the body, a signed raw header).
-int WriteHeadFile(const char* who, const std::string& path, const ImageHead& head,
-                  std::initializer_list<std::string> inputs) {
-    for (const std::string& input : inputs) {
-        if (!SharedDefs::SameFile(path, input)) continue;
-        ImgLog().logError(StrFormat("%s refused, header file %s is the input %s", who, path.c_str(), input.c_str()));
+// header was made from (the body, a signed raw header), the configuration in
+// use or a key file.
+int WriteHeadFile(const char* who, const std::string& path, const ImageHead& head, const std::string& body,
+                  const std::string& sign_rawhd, const SharedDefs::ParaArgs& args) {
+    if (const std::string clash =
+            SharedDefs::OutputOverInput(path, {body, sign_rawhd, args.cfgfile, args.keyfile, args.privkeyfile,
+                                               args.pubkeyfile, args.keyfilebl, args.privkeyfilebl, args.pubkeyfilebl});
+        !clash.empty()) {
+        ImgLog().logError(StrFormat("%s refused, header file %s", who, clash.c_str()));
         return SharedDefs::ParameterError;
     }
     const std::string failure = files::WriteAtomic(path, head.to_bytes());
@@ -66,10 +68,7 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     std::string headpath = GetHeadPath();
     if (GetHeadCfgSrc() == 1 && !headpath.empty()) {
         ImgLog().logDebug("GenImghd Branch1");
-        if (!files::Exists(headpath)) {
-            ImgLog().logError(StrFormat("genimghd failed, head path: %s does not exist", headpath.c_str()));
-            return SharedDefs::FileNotExistErr;
-        }
+        if (!files::UsableOrLogged("genimghd failed, head path:", headpath)) return SharedDefs::FileNotExistErr;
         auto bytes = files::ReadAll(headpath);
         if (!bytes) return SharedDefs::FileNotExistErr;
         auto head = ParseHeadBytes(*bytes, headpath);
@@ -98,7 +97,7 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     if (!args.genhead) {
         GenHeadBinSkip(*GetImghd());
     } else if (*args.genhead != 0) {
-        ret = GenHeadBin(*GetImghd());
+        ret = GenHeadBin(*GetImghd(), args);
         if (ret != 0) return ret;
     }
     // Once generated, the header serves every later burn of this record; with
@@ -107,12 +106,12 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     return 0;
 }
 
-int ImageInfo::GenHeadBin(const ImageHead& imghd) {
+int ImageInfo::GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args) {
     if (!GuardBound("GenHeadBin")) return SharedDefs::ParameterError;
     std::string bodypath = GetBodyPath();
     std::string path = HeadBinPathFor(bodypath);
     ImgLog().log(StrFormat("GenHeadBin bodypath %s", bodypath.c_str()));
-    if (int ret = WriteHeadFile("GenHeadBin", path, imghd, {bodypath, GetSignRawHd()})) return ret;
+    if (int ret = WriteHeadFile("GenHeadBin", path, imghd, bodypath, GetSignRawHd(), args)) return ret;
     {
         std::lock_guard lk(mtx_);
         headpath_ = path;
@@ -151,14 +150,14 @@ int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
             if (!files::IsDir(folder)) {
                 ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
             } else {
-                if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, {GetBodyPath(), sign_rawhd}))
+                if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args))
                     return ret;
                 ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
                 return 0;
             }
         }
     }
-    return GenHeadBin(*head);
+    return GenHeadBin(*head, args);
 }
 
 void ImageInfo::LoadImghd() {

@@ -54,10 +54,7 @@ int ImageInfo::IsBlKeyExist(const SharedDefs::ParaArgs& args) const {
 int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
     if (!GuardBound("GenImgHdBuf")) return SharedDefs::ParameterError;
     std::string bodypath = GetBodyPath();
-    if (!files::Exists(bodypath)) {
-        ImgLog().logError(StrFormat("genimghd failed, src bin body path: %s does not exist", bodypath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("genimghd failed, src bin body path:", bodypath)) return SharedDefs::FileNotExistErr;
     const bool is224 = prep::IsCurve224(args);
     // The body is read once, in chunks, and never held whole.
     SharedDefs::FileDigest body;

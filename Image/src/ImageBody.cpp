@@ -20,10 +20,7 @@ constexpr std::uint64_t kDribbleBlock = 0x10000; // 64 KiB
 int ImageInfo::LoadImage(const SharedDefs::ParaArgs& args) {
     if (!GuardBound("LoadImage")) return SharedDefs::ParameterError;
     std::string bodypath = GetBodyPath();
-    if (!files::Exists(bodypath)) {
-        ImgLog().logError(StrFormat("LoadImage failed, src bin body path: %s does not exist", bodypath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("LoadImage failed, src bin body path:", bodypath)) return SharedDefs::FileNotExistErr;
     HeadPtr head = GetImghd();
     // The body is read straight behind the header: the bytes every line
     // sends exist once.
@@ -45,14 +42,8 @@ int ImageInfo::LoadImageFile(const SharedDefs::ParaArgs& args) {
     if (!GuardBound("LoadImageFile")) return SharedDefs::ParameterError;
     std::string bodypath = GetBodyPath();
     std::string headpath = GetHeadPath();
-    if (!files::Exists(bodypath)) {
-        ImgLog().logError(StrFormat("LoadImageFile failed, src bin body path: %s does not exist", bodypath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
-    if (!files::Exists(headpath)) {
-        ImgLog().logError(StrFormat("LoadImageFile failed, head path: %s does not exist", headpath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("LoadImageFile failed, src bin body path:", bodypath)) return SharedDefs::FileNotExistErr;
+    if (!files::UsableOrLogged("LoadImageFile failed, head path:", headpath)) return SharedDefs::FileNotExistErr;
     auto headbytes = files::ReadAll(headpath);
     if (!headbytes) return SharedDefs::FileNotExistErr;
     auto head = ParseHeadBytes(*headbytes, headpath);
@@ -100,10 +91,7 @@ std::uint64_t ImageInfo::GetImgBodyDldDribLen() const {
 }
 
 int ImageInfo::ReCfgBodyPath(const std::string& bodypath) {
-    if (!files::Exists(bodypath)) {
-        ImgLog().logError(StrFormat("ReConfigBodyPapth failed,  body path: %s does not exist", bodypath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("ReConfigBodyPapth failed,  body path:", bodypath)) return SharedDefs::FileNotExistErr;
     std::lock_guard lk(mtx_);
     bodypath_ = bodypath;
     return 0;

@@ -82,6 +82,14 @@ std::optional<Bytes> ReadAll(const std::string& path) {
 
 bool CanRead(const std::string& path) { return OpenLogged(path).has_value(); }
 
+bool UsableOrLogged(const char* lead, const std::string& path) {
+    const std::string why = SharedDefs::InputProblem(path);
+    if (why.empty()) return true;
+    // c_str(): a path holding a NUL byte is shown up to it.
+    ImgLog().logError(std::string(lead) + " " + path.c_str() + " " + why);
+    return false;
+}
+
 std::string WriteAtomic(const std::string& path, const Bytes& bytes) {
     if (path.empty()) return "no file name";
     if (IsDir(path)) return path + " is a folder";

@@ -32,6 +32,9 @@ bool AppendAll(const std::string& path, Bytes& out);
 
 // The file can be opened for reading as above (it is not read).
 bool CanRead(const std::string& path);
+// The same; when it cannot, logs "<lead> <path> <why>" with why the file
+// cannot be used ("does not exist", "is a FIFO", "cannot be read (...)").
+bool UsableOrLogged(const char* lead, const std::string& path);
 
 // Replaces path with bytes through a temporary file in the same folder
 // (SharedDefs::WriteFileAtomic). "" on success, else the cause of the

@@ -15,18 +15,12 @@ using SharedDefs::StrFormat;
 
 int ImageInfo::GenImgHdBufFRSign(const SharedDefs::ParaArgs& args) {
     std::string bodypath = GetBodyPath();
-    if (!files::Exists(bodypath)) {
-        ImgLog().logError(StrFormat("genimghd failed, src bin body path: %s does not exist", bodypath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("genimghd failed, src bin body path:", bodypath)) return SharedDefs::FileNotExistErr;
     // The body is neither read nor hashed here: the raw header's digest and
     // signature are taken as they are.
     if (!files::CanRead(bodypath)) return SharedDefs::FileNotExistErr;
     std::string rawpath = GetSignRawHd();
-    if (!files::Exists(rawpath)) {
-        ImgLog().logError(StrFormat("genimghd from raw sign failed, sign_rawhd path: %s does not exist", rawpath.c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!files::UsableOrLogged("genimghd from raw sign failed, sign_rawhd path:", rawpath)) return SharedDefs::FileNotExistErr;
     auto raw = files::ReadAll(rawpath);
     if (!raw) return SharedDefs::FileNotExistErr;
     auto scratch = ParseHeadBytes(*raw, rawpath);

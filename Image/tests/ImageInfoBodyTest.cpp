@@ -89,7 +89,7 @@ TEST_F(ImageInfoBody, BodyThatIsNoRegularFile) {
     TestSupport::MakeFifo(body);
     TestSupport::LogCapture fifoLog;
     EXPECT_EQ(rec.LoadImage(args), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(fifoLog.Contains(body + " is not a regular file (a FIFO)"));
+    EXPECT_TRUE(fifoLog.Contains("LoadImage failed, src bin body path: " + body + " is a FIFO"));
     std::filesystem::remove(body);
     std::filesystem::create_symlink("/dev/zero", body);
     EXPECT_EQ(rec.LoadImage(args), SharedDefs::FileNotExistErr);

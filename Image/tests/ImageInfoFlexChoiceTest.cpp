@@ -168,7 +168,7 @@ TEST_F(ImageInfoFlexChoice, UnboundRecordRefusesHeaderAndBodyWork) {
     EXPECT_EQ(shared.GenImghd(args), SharedDefs::ParameterError);
     EXPECT_EQ(shared.LoadImage(args), SharedDefs::ParameterError);
     EXPECT_EQ(shared.LoadImageFile(args), SharedDefs::ParameterError);
-    EXPECT_EQ(shared.GenHeadBin(*shared.GetImghd()), SharedDefs::ParameterError);
+    EXPECT_EQ(shared.GenHeadBin(*shared.GetImghd(), args), SharedDefs::ParameterError);
     EXPECT_EQ(shared.VerifyImage(args), SharedDefs::ParameterError);
     EXPECT_THROW(shared.GetImgBodyDldDribLen(), std::runtime_error);
     EXPECT_THROW(shared.LoadImghd(), std::runtime_error);

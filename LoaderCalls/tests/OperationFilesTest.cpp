@@ -54,5 +54,25 @@ TEST_F(MgrTest, ReadBackFileThatCannotBeWrittenFailsTheRead) {
     EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
 }
 
+// A read-back file named like the configuration in use or the agent is
+// refused before anything is sent (the port has no script: a write fails
+// the test), and the input stays as it was.
+TEST_F(MgrTest, ReadBackFileNeverReplacesAnInput) {
+    TestSupport::TempDir dir;
+    args.cfgfile = dir.Write("config.ini", "[config]\n");
+    args.ag_biname = dir.Write("agentboot.bin", "agent");
+    args.memaddr = 0x20000;
+    args.memlen = 300;
+    for (const std::string& input : {args.cfgfile, dir.Path("sub/../agentboot.bin")}) {
+        std::filesystem::create_directories(dir.Path("sub"));
+        args.memrbf = input;
+        args.uuidrbf = input;
+        EXPECT_EQ(mgr.LPCMemRd(args), FileNotExistErr) << input;
+        EXPECT_EQ(mgr.LPCReadUUID(args), FileNotExistErr) << input;
+    }
+    EXPECT_EQ(TestSupport::ReadString(args.cfgfile), "[config]\n");
+    EXPECT_EQ(TestSupport::ReadString(args.ag_biname), "agent");
+}
+
 } // namespace
 } // namespace LoaderCalls::Testing

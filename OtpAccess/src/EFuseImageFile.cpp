@@ -29,9 +29,9 @@ bool EFuseImageFile::Longer() const { return bytes && bytes->size() > EFuseReadR
 
 EFuseImageFile ReadEFuseImageFile(const std::string& path) {
     try {
-        return {false, SharedDefs::ReadInputHead(path, EFuseReadRspCellLen + 1)};
+        return {false, SharedDefs::ReadInputHead(path, EFuseReadRspCellLen + 1), ""};
     } catch (const SharedDefs::InputFileError& e) {
-        return {NoRegularFile(e, path), std::nullopt};
+        return {NoRegularFile(e, path), std::nullopt, SharedDefs::InputProblem(path)};
     }
 }
 

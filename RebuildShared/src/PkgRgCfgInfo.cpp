@@ -12,6 +12,17 @@ void ProductCfg::SetOptCpStorSup() {
         opt_storage_list.push_back(cp);
 }
 
+const BkupRestoreDict& FwdBackupKeys() {
+    static const BkupRestoreDict table = [] {
+        BkupRestoreDict t;
+        t.Set("bootloader", {"headpath", "blpath"});
+        t.Set("system", {"headpath", "syspath"});
+        t.Set("cp_system", {"headpath", "cp_syspath"});
+        return t;
+    }();
+    return table;
+}
+
 PkgRgCfgInfo::PkgRgCfgInfo() : fwd_backup_cur_dict(std::make_shared<BkupRestoreDict>()) {}
 
 void PkgRgCfgInfo::reset() {
@@ -38,9 +49,7 @@ std::shared_ptr<CfgKeyMap> PkgRgCfgInfo::GetSectionItems(const std::string& sect
 
 int PkgRgCfgInfo::SetBkupRestoreDict(std::shared_ptr<BkupRestoreDict> dict) {
     if (!dict) dict = std::make_shared<BkupRestoreDict>();
-    dict->Set("bootloader", {"headpath", "blpath"});
-    dict->Set("system", {"headpath", "syspath"});
-    dict->Set("cp_system", {"headpath", "cp_syspath"});
+    for (const auto& [section, keys] : FwdBackupKeys()) dict->Set(section, keys);
     fwd_backup_cur_dict = std::move(dict);
     return 0;
 }

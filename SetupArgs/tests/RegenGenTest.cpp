@@ -187,16 +187,15 @@ TEST_F(RegenGen, MissingFileAndMutedLogger) {
     EXPECT_TRUE(Files().empty());
 }
 
-// A temporary file left by a crash is never put in place of the
-// configuration: it is reported and discarded, the new content is written.
+// A temporary file that a crashed rewrite left is never put in place of the
+// configuration: the next rewrite removes it and writes the new content.
 TEST_F(RegenGen, StaleTemporaryFileIsDiscarded) {
     ForwardItems();
-    dir.Write("config.regen.tmp", "[half\n");
+    SetMtime(dir.Write(".config.ini.0123456789ab", "[half\n"), 1000);
     ::chmod(cfg.c_str(), 0640);
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(TopText(), ReadString(DataPath("regen/fwd.golden.ini")));
     EXPECT_EQ(Files(), std::vector<std::string>{"config.ini"});
-    EXPECT_EQ(lines.Warn().size(), 1u);
     struct stat st{};
     ::stat(cfg.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the rewrite keeps the file's permission bits";
@@ -237,11 +236,11 @@ TEST_F(RegenGen, AFileThatCannotBeParsedIsNotWritten) {
 
 TEST(RegenTempName, LastExtensionReplaced) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/d/config.ini", "/d/config.regen.tmp"}, {"/d/setup.old.ini", "/d/setup.old.regen.tmp"},
-        {"/d/cfg", "/d/cfg.regen.tmp"},           {"/d/.ini", "/d/.ini.regen.tmp"},
-        {"/d.x/cfg", "/d.x/cfg.regen.tmp"},       {"/d/..ini", "/d/..ini.regen.tmp"},
+        {"/d/config.ini", "/d/config.org.back"}, {"/d/setup.old.ini", "/d/setup.old.org.back"},
+        {"/d/cfg", "/d/cfg.org.back"},           {"/d/.ini", "/d/.ini.org.back"},
+        {"/d.x/cfg", "/d.x/cfg.org.back"},       {"/d/..ini", "/d/..ini.org.back"},
     };
-    for (const auto& [path, want] : cases) EXPECT_EQ(SetupArgs::SiblingWithSuffix(path, ".regen.tmp"), want);
+    for (const auto& [path, want] : cases) EXPECT_EQ(SetupArgs::SiblingWithSuffix(path, ".org.back"), want);
 }
 
 } // namespace

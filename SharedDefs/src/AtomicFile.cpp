@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
+#include "TempBeside.h"
 
 namespace SharedDefs {
 
@@ -25,27 +25,11 @@ using Step = FileWriteError::Step;
     throw FileWriteError(step, err, std::string(what) + " " + path + ": " + std::strerror(err));
 }
 
-// "<folder>/.<name>.<random>": hidden beside the target, so that the rename
-// stays within one file system.
-std::string TempNameFor(const std::string& path) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + name + StrFormat(".%012llx", static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFULL));
-}
-
-// A new temporary file, created with O_EXCL and bits no wider than the final ones.
-UniqueFd CreateTemp(const std::string& path, mode_t bits, std::string& tmp) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = TempNameFor(path);
-        UniqueFd fd = UniqueFd::Open(tmp, O_WRONLY | O_CREAT | O_EXCL, bits);
-        if (fd.valid()) return fd;
-        if (errno != EEXIST) break;
-    }
-    const int err = errno;
-    tmp.clear();
-    Fail(Step::Create, err, "cannot create a file beside", path);
+// A new temporary file beside path (temps::Create), or Step::Create.
+UniqueFd CreateTemp(const std::string& path, mode_t bits, std::string& tmp, UniqueFd& lock) {
+    UniqueFd fd = temps::Create(path, bits, tmp, lock);
+    if (!fd.valid()) Fail(Step::Create, errno, "cannot create a file beside", path);
+    return fd;
 }
 
 // Moves tmp to path only when path does not exist, atomically; false (errno
@@ -63,17 +47,13 @@ bool RenameNoReplace(const std::string& tmp, const std::string& path, bool& link
 // Removes the temporary file unless it has taken the target's place.
 struct TempGuard {
     std::string name;
+    UniqueFd lock;
     ~TempGuard() {
         if (!name.empty()) ::unlink(name.c_str());
     }
 };
 
 constexpr int kMaxLinkHops = 40;
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // The file that a replace of path rewrites: path with its symlinks followed.
 // st gets that file's status when it exists (exists tells). A file that is
@@ -97,7 +77,7 @@ std::string ResolveTarget(const std::string& path, struct stat& st, bool& exists
         if (n < 0 || static_cast<std::size_t>(n) >= buf.size())
             Fail(Step::Create, n < 0 ? errno : ENAMETOOLONG, "cannot follow", path);
         const std::string link(buf.data(), static_cast<std::size_t>(n));
-        cur = !link.empty() && link.front() == '/' ? link : FolderOf(cur) + link;
+        cur = !link.empty() && link.front() == '/' ? link : temps::FolderOf(cur) + link;
     }
     Fail(Step::Create, ELOOP, "cannot follow", path);
 }
@@ -118,15 +98,38 @@ UniqueFd CreateStaged(const std::string& path, std::optional<mode_t> mode, std::
     struct stat st{};
     bool exists = false;
     target = ResolveTarget(path, st, exists);
+    temps::RemoveStale(target);
     std::optional<mode_t> exact = mode;
     if (!exact && exists) exact = st.st_mode & 07777;
-    UniqueFd fd = CreateTemp(target, exact.value_or(0666) & 0777, guard.name);
+    UniqueFd fd = CreateTemp(target, exact.value_or(0666) & 0777, guard.name, guard.lock);
     if (exact && ::fchmod(fd.get(), *exact) != 0) Fail(Step::Write, errno, "cannot set the mode of", path);
     return fd;
 }
 
 void FlushAndClose(UniqueFd& fd, const std::string& path) {
     if (::fsync(fd.get()) != 0 || !fd.Close()) Fail(Step::Write, errno, "cannot write", path);
+}
+
+// The folder takes no new file but the file itself may be written: the
+// rewrite goes into the file, as a plain overwrite. Not safe from a crash,
+// but the only write there is. Throws what the open or write met.
+void RewriteInPlace(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
+    UniqueFd fd;
+    try {
+        fd = OpenRegularFile(path, O_WRONLY);
+    } catch (const InputFileError& e) {
+        throw FileWriteError(Step::Create, e.err(), e.what());
+    }
+    struct stat st{};
+    if (mode && (::fstat(fd.get(), &st) != 0 || ((st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)))
+        Fail(Step::Write, errno, "cannot set the mode of", path);
+    if (!WriteAll(fd.get(), data) || ::ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0)
+        Fail(Step::Write, errno, "cannot write", path);
+    FlushAndClose(fd, path);
+}
+
+bool FolderRefusedNewFile(const FileWriteError& e) {
+    return e.step() == Step::Create && (e.err() == EACCES || e.err() == EPERM);
 }
 
 } // namespace
@@ -137,7 +140,7 @@ StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8
     UniqueFd fd = CreateStaged(path, mode, target, guard);
     if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
     FlushAndClose(fd, path);
-    StagedFile staged(std::move(target), std::move(guard.name));
+    StagedFile staged(std::move(target), std::move(guard.name), std::move(guard.lock));
     guard.name.clear();
     return staged;
 }
@@ -157,13 +160,26 @@ StagedFile StagedFile::Copy(const std::string& src, const std::string& dst) {
         if (static_cast<std::size_t>(n) < buf.size()) break;
     }
     FlushAndClose(out, dst);
-    StagedFile staged(std::move(target), std::move(guard.name));
+    StagedFile staged(std::move(target), std::move(guard.name), std::move(guard.lock));
     guard.name.clear();
     return staged;
 }
 
+StagedFile StagedFile::OldContentOf(const std::string& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temps::NameFor(target);
+        if (::link(target.c_str(), name.c_str()) == 0) {
+            UniqueFd lock = temps::HoldLock(name);
+            return StagedFile(target, std::move(name), std::move(lock));
+        }
+        if (errno != EEXIST) break;
+    }
+    return StagedFile::Copy(target, target);
+}
+
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), tmp_(std::exchange(other.tmp_, std::string())) {}
+    : target_(std::move(other.target_)), tmp_(std::exchange(other.tmp_, std::string())),
+      lock_(std::move(other.lock_)) {}
 
 StagedFile::~StagedFile() {
     if (!tmp_.empty()) ::unlink(tmp_.c_str());
@@ -173,16 +189,71 @@ void StagedFile::Commit() {
     if (tmp_.empty()) return;
     if (::rename(tmp_.c_str(), target_.c_str()) != 0) Fail(Step::Rename, errno, "cannot replace", target_);
     tmp_.clear();
+    lock_ = UniqueFd();
+}
+
+void CommitAll(std::span<StagedFile> files) {
+    // Per target put in place: its old content under a second name, or
+    // nothing when the target is new.
+    struct Undo {
+        std::string target;
+        std::optional<StagedFile> old;
+    };
+    std::vector<Undo> done;
+    const auto roll_back = [&] {
+        for (auto it = done.rbegin(); it != done.rend(); ++it) {
+            try {
+                if (it->old) it->old->Commit();
+                else ::unlink(it->target.c_str());
+            } catch (const FileWriteError&) {
+                // Nothing better is left to do for this one; the others still go back.
+            }
+        }
+    };
+    for (StagedFile& f : files) {
+        if (f.tmp_.empty()) continue;
+        Undo undo{f.target_, std::nullopt};
+        struct stat st{};
+        if (::lstat(f.target_.c_str(), &st) == 0) {
+            try {
+                undo.old.emplace(StagedFile::OldContentOf(f.target_));
+            } catch (const FileWriteError& e) {
+                roll_back();
+                throw FileWriteError(Step::Rename, e.err(), e.what());
+            }
+        }
+        if (::rename(f.tmp_.c_str(), f.target_.c_str()) != 0) {
+            const int err = errno;
+            roll_back();
+            Fail(Step::Rename, err, "cannot replace", f.target_);
+        }
+        f.tmp_.clear();
+        f.lock_ = UniqueFd();
+        done.push_back(std::move(undo));
+    }
 }
 
 void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
                      Existing existing) {
     if (existing == Existing::Replace) {
-        StagedFile::Write(path, data, mode).Commit();
+        std::optional<StagedFile> staged;
+        try {
+            staged.emplace(StagedFile::Write(path, data, mode));
+        } catch (const FileWriteError& e) {
+            if (!FolderRefusedNewFile(e)) throw;
+            try {
+                RewriteInPlace(path, data, mode);
+            } catch (const FileWriteError&) {
+                throw e; // the file is not writable either: the first cause tells more
+            }
+            return;
+        }
+        staged->Commit();
         return;
     }
     TempGuard guard;
-    UniqueFd fd = CreateTemp(path, mode.value_or(0666) & 0777, guard.name);
+    temps::RemoveStale(path);
+    UniqueFd fd = CreateTemp(path, mode.value_or(0666) & 0777, guard.name, guard.lock);
     if (mode && ::fchmod(fd.get(), *mode) != 0) Fail(Step::Write, errno, "cannot set the mode of", path);
     if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
     FlushAndClose(fd, path);

@@ -106,4 +106,18 @@ Bytes ReadInputHead(const std::string& path, std::size_t count) {
     return out;
 }
 
+std::string InputProblem(const std::string& path) {
+    if (path.empty()) return "is empty text";
+    if (path.find('\0') != std::string::npos) return "holds a NUL byte";
+    struct stat st{};
+    try {
+        OpenChecked(path, O_RDONLY, 0, st);
+    } catch (const InputFileError& e) {
+        if (e.fault() == InputFault::NotRegular) return std::string("is ") + KindOf(st.st_mode);
+        if (e.err() == ENOENT || e.err() == ENOTDIR) return "does not exist";
+        return std::string("cannot be read (") + std::strerror(e.err()) + ")";
+    }
+    return "";
+}
+
 } // namespace SharedDefs

@@ -1,9 +1,16 @@
 // Whole-file replacement through a temporary file and a rename.
 #include "SharedDefs/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
 
 #include <cerrno>
 #include <filesystem>
@@ -193,4 +200,97 @@ TEST(AtomicFile, StagedContentReplacesNothingUntilCommitted) {
     EXPECT_EQ(dir.Read("a"), "new");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("b"))) << "dropped uncommitted";
     EXPECT_EQ(Entries(dir.Path()), 2);
+}
+
+namespace {
+
+// Sets path's modification time secs seconds into the past.
+void Age(const std::string& path, int secs) {
+    const auto t = std::filesystem::last_write_time(path) - std::chrono::seconds(secs);
+    std::filesystem::last_write_time(path, t);
+}
+
+} // namespace
+
+// A crash leaves a temporary file beside its target; the next rewrite of that
+// target removes it, unless a writer still holds it or it may be just made.
+TEST(AtomicFile, ARewriteRemovesItsOwnCrashLeftovers) {
+    TempDir dir;
+    dir.Write("config.ini", "old");
+    const std::string stale = dir.Write(".config.ini.0123456789ab", "half");
+    const std::string held = dir.Write(".config.ini.00000000abcd", "in use");
+    const std::string young = dir.Write(".config.ini.fedcba987654", "just made");
+    const std::string other = dir.Write(".other.ini.0123456789ab", "not ours");
+    const std::string unlike = dir.Write(".config.ini.bak", "not a temporary name");
+    for (const std::string& p : {stale, held, other, unlike}) Age(p, 3600);
+    const int lock = ::open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    WriteFileAtomic(dir.Path("config.ini"), std::string_view("new"));
+    ::close(lock);
+    EXPECT_EQ(dir.Read("config.ini"), "new");
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& p : {held, young, other, unlike}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+}
+
+// A staged set goes in whole or not at all: when one target cannot be
+// replaced, those already replaced get their old content back and a target
+// that was new goes again.
+TEST(AtomicFile, AStagedSetIsPutInPlaceWholeOrNotAtAll) {
+    TempDir dir;
+    dir.Write("a", "old a");
+    dir.Write("c", "old c");
+    std::vector<StagedFile> set;
+    set.push_back(StagedFile::Write(dir.Path("a"), Bytes{'n', 'a'}));
+    set.push_back(StagedFile::Write(dir.Path("b"), Bytes{'n', 'b'}));
+    set.push_back(StagedFile::Write(dir.Path("c"), Bytes{'n', 'c'}));
+    // Something takes c's place before the set goes in.
+    std::filesystem::remove(dir.Path("c"));
+    std::filesystem::create_directories(dir.Path("c/inside"));
+    const FileWriteError e = Failure([&] { CommitAll(set); });
+    EXPECT_EQ(e.step(), FileWriteError::Step::Rename);
+    EXPECT_EQ(dir.Read("a"), "old a");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("b")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path("c/inside")));
+    set.clear();
+    EXPECT_EQ(Entries(dir.Path()), 2) << "no temporary or kept file is left";
+
+    std::filesystem::remove_all(dir.Path("c"));
+    set.push_back(StagedFile::Write(dir.Path("a"), Bytes{'n', 'a'}));
+    set.push_back(StagedFile::Write(dir.Path("b"), Bytes{'n', 'b'}));
+    CommitAll(set);
+    EXPECT_EQ(dir.Read("a"), "na");
+    EXPECT_EQ(dir.Read("b"), "nb");
+    EXPECT_EQ(Entries(dir.Path()), 2);
+}
+
+// A folder that takes no new file while the file itself may be written: the
+// file is rewritten in place rather than the write failing. Run by a user
+// without root's bypass of permissions.
+TEST(AtomicFile, AFileInAReadOnlyFolderIsRewrittenInPlace) {
+    TempDir dir;
+    const std::string folder = dir.Path("ro");
+    std::filesystem::create_directory(folder);
+    const std::string cfg = dir.Write("ro/config.ini", "old and longer");
+    ASSERT_EQ(::chmod(cfg.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        try {
+            WriteFileAtomic(cfg, std::string_view("new"));
+            WriteFileAtomic(folder + "/fresh.ini", std::string_view("x")); // no file to rewrite: fails
+        } catch (const FileWriteError& e) {
+            ::_exit(e.err() == EACCES ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.Read("ro/config.ini"), "new");
+    EXPECT_EQ(Entries(folder), 1);
 }

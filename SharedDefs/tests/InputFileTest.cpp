@@ -91,3 +91,32 @@ TEST(InputFile, AppendTargetMustBeRegularAndIsTruncatedOnlyThen) {
     EXPECT_EQ(dir.Read("rec"), "");
     EXPECT_TRUE(OpenRegularFile(dir.Path("new"), O_WRONLY | O_APPEND | O_CREAT).valid());
 }
+
+// What the line that refuses a file says after its path.
+TEST(InputFile, AProblemNamesWhatThePathIs) {
+    TempDir dir;
+    dir.Write("file", "x");
+    TestSupport::MakeFifo(dir.Path("fifo"));
+    ::mkdir(dir.Path("folder").c_str(), 0700);
+    ASSERT_EQ(::symlink(dir.Path("gone").c_str(), dir.Path("dangling").c_str()), 0);
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {dir.Path("file"), ""},
+        {dir.Path("missing"), "does not exist"},
+        {dir.Path("file/below"), "does not exist"},
+        {dir.Path("dangling"), "does not exist"},
+        {dir.Path("fifo"), "is a FIFO"},
+        {dir.Path("folder"), "is a folder"},
+        {"/dev/null", "is a character device"},
+        {dir.Path("fi") + std::string(1, '\0') + "le", "holds a NUL byte"},
+        {"", "is empty text"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InputProblem(c.path), c.says) << c.path;
+    // Without permission to read (root reads everything).
+    if (::geteuid() != 0) {
+        ::chmod(dir.Path("file").c_str(), 0200);
+        EXPECT_EQ(InputProblem(dir.Path("file")), "cannot be read (Permission denied)");
+    }
+}

@@ -30,10 +30,12 @@ int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
 
 int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check_pkg) {
     if (const int ret = ChkPkgExtractor(args, op); ret != 0) return ret;
-    if (check_pkg && !PathExists(args.arg_pkg_path_val)) {
-        ModLog().logError(StrFormat("%s failed, arg_pkg_path_val(%s) not exist", op, args.arg_pkg_path_val.c_str()));
-        return SharedDefs::PkgPathNotExistErr;
-    }
+    if (check_pkg)
+        if (const std::string why = UnusableInput(args.arg_pkg_path_val); !why.empty()) {
+            ModLog().logError(
+                StrFormat("%s failed, arg_pkg_path_val(%s) %s", op, args.arg_pkg_path_val.c_str(), why.c_str()));
+            return SharedDefs::PkgPathNotExistErr;
+        }
     std::vector<std::string> argv{args.pkg_extract_exe};
     if (args.pkg_extract_para_list)
         argv.insert(argv.end(), args.pkg_extract_para_list->begin(), args.pkg_extract_para_list->end());

@@ -113,11 +113,7 @@ int CBundleWarden::PkgRgBinAndCfg(const SharedDefs::ParaArgs& args) {
 
 std::pair<int, std::shared_ptr<RebuildShared::BkupRestoreDict>> CBundleWarden::PkgBackupDictFill(
     const SharedDefs::ParaArgs&) {
-    auto dict = std::make_shared<RebuildShared::BkupRestoreDict>();
-    dict->Set("bootloader", {"headpath", "blpath"});
-    dict->Set("system", {"headpath", "syspath"});
-    dict->Set("cp_system", {"headpath", "cp_syspath"});
-    return {0, dict};
+    return {0, std::make_shared<RebuildShared::BkupRestoreDict>(RebuildShared::FwdBackupKeys())};
 }
 
 int CBundleWarden::PkgRgRegenBkupCfg(const SharedDefs::ParaArgs& args) {

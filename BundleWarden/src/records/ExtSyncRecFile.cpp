@@ -37,8 +37,8 @@ const std::string& TextMember(const Json& rec, const char* key) {
 int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
     ModLog().logDebug("PkgLoadExtSyncRec entry");
     const std::string& path = args.arg_chk_info_path;
-    if (!IsRegularFile(path)) {
-        ModLog().logError(StrFormat("PkgLoadExtSyncRec chk info file %s not exist", path.c_str()));
+    if (const std::string why = UnusableInput(path); !why.empty()) {
+        ModLog().logError(StrFormat("PkgLoadExtSyncRec chk info file %s %s", path.c_str(), why.c_str()));
         return SharedDefs::FileCheckErr;
     }
     SetChkRstInfoPath(path);

@@ -29,6 +29,11 @@ bool CanOpenForRead(const std::string& path) {
     }
 }
 
+std::string UnusableInput(const std::string& path) {
+    if (!PathExists(path) && path.find('\0') == std::string::npos) return "not exist";
+    return SharedDefs::InputProblem(path);
+}
+
 std::string LocalTimeText(int64_t secs) {
     if (secs < std::numeric_limits<std::time_t>::min() || secs > std::numeric_limits<std::time_t>::max()) return "";
     const std::time_t t = static_cast<std::time_t>(secs);

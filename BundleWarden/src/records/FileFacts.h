@@ -23,6 +23,10 @@ inline bool IsRegularFile(const std::string& path) {
 }
 // Whether a regular file is there and can be opened for reading.
 bool CanOpenForRead(const std::string& path);
+// Why path cannot be read as an input, or "" when it can: "not exist" when
+// nothing is there, else what is (SharedDefs::InputProblem: "is a folder",
+// "is a FIFO", "cannot be read (...)").
+std::string UnusableInput(const std::string& path);
 
 // Seconds since the epoch as local "%Y-%m-%d %H:%M:%S"; "" when the time
 // cannot be converted.

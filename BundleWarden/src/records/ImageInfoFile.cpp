@@ -20,7 +20,7 @@ namespace BundleWarden {
 namespace {
 
 struct StageTexts {
-    const char* missing; // warning, with the path
+    const char* missing; // warning, with the path and what it is
     const char* failed;  // error, with the path
     const char* unknown; // error, with the path
     bool critical;       // a critical line describes an ordinary failure
@@ -32,8 +32,8 @@ struct StageTexts {
 template <typename Body>
 int RunStage(const SharedDefs::ParaArgs& args, const StageTexts& texts, Body&& body) {
     const std::string& path = args.arg_chk_info_path;
-    if (!IsRegularFile(path)) {
-        ModLog().logWarn(StrFormat(texts.missing, path.c_str()));
+    if (const std::string why = UnusableInput(path); !why.empty()) {
+        ModLog().logWarn(StrFormat(texts.missing, path.c_str(), why.c_str()));
         return SharedDefs::FileNotExistErr;
     }
     try {
@@ -57,7 +57,7 @@ const Json& ImageArray(const Json& top) {
 } // namespace
 
 int CBundleWarden::PkgLoadPrimInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadPrimInfo fail,  %s not exist", "PkgLoadPrimInfo except, path %s ",
+    static const StageTexts texts{"PkgLoadPrimInfo fail,  %s %s", "PkgLoadPrimInfo except, path %s ",
                                   "PkgLoadPrimInfo unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         for (const Json& entry : ImageArray(top))
@@ -69,7 +69,7 @@ int CBundleWarden::PkgLoadPrimInfo(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadPrimMVRGOnly(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadPrimMVRGOnly fail,  %s not exist", "PkgLoadPrimMVRGOnly except, path %s ",
+    static const StageTexts texts{"PkgLoadPrimMVRGOnly fail,  %s %s", "PkgLoadPrimMVRGOnly except, path %s ",
                                   "PkgLoadPrimMVRGOnly unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         int count = 0;
@@ -87,7 +87,7 @@ int CBundleWarden::PkgLoadPrimMVRGOnly(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadToolVerInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadToolVerInfo fail,  %s not exist", "PkgLoadToolVerInfo except, path %s ",
+    static const StageTexts texts{"PkgLoadToolVerInfo fail,  %s %s", "PkgLoadToolVerInfo except, path %s ",
                                   "PkgLoadToolVerInfo unknown except, path %s ", true};
     return RunStage(args, texts, [&](const Json& top) {
         if (top.contains("version")) {
@@ -110,7 +110,7 @@ int CBundleWarden::PkgLoadToolVerInfo(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadCargInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgCarriedArg fail,  %s not exist", "PkgCarriedArg except, path %s ",
+    static const StageTexts texts{"PkgCarriedArg fail,  %s %s", "PkgCarriedArg except, path %s ",
                                   "PkgCarriedArg unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         if (top.contains("pkgarg")) {

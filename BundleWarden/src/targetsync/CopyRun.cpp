@@ -11,6 +11,7 @@
 #include "SafeCopy.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "TargetParts.h"
 #include "records/FileFacts.h"
 
 namespace fs = std::filesystem;
@@ -45,10 +46,20 @@ bool LinkRefused(const SharedDefs::ParaArgs& args, const CPkgImageItem& image, c
     return true;
 }
 
+// A logical address is 32 bits wide: an entry with another can be placed
+// nowhere, and its image is not copied.
+bool AddrRefused(const CPkgImageItem& image, const std::string& src) {
+    const std::optional<int64_t>& addr = image.GetAddr();
+    if (!addr || (*addr >= 0 && *addr <= 0xFFFFFFFFLL)) return false;
+    ModLog().logError(StrFormat("PkgSyncOneBin refused, %s address 0x%s is no logical address", src.c_str(),
+                                HexOf(*addr).c_str()));
+    return true;
+}
+
 } // namespace
 
 int CheckImageSource(const SharedDefs::ParaArgs& args, const CPkgImageItem& image, const std::string& src) {
-    if (LinkRefused(args, image, src)) return SharedDefs::FileCheckErr;
+    if (LinkRefused(args, image, src) || AddrRefused(image, src)) return SharedDefs::FileCheckErr;
     return CheckImageBytes("PkgSyncOneBin", image, src, src);
 }
 
@@ -90,7 +101,7 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const CPkg
         ModLog().logError(StrFormat("PkgSyncOneBin refused, target %s is the source itself", target.c_str()));
         return SharedDefs::FileCheckErr;
     }
-    if (image && LinkRefused(args_, *image, src)) return SharedDefs::FileCheckErr;
+    if (image && (LinkRefused(args_, *image, src) || AddrRefused(*image, src))) return SharedDefs::FileCheckErr;
     try {
         SharedDefs::StagedFile file = SharedDefs::StagedFile::Copy(src, target);
         if (image)
@@ -105,15 +116,17 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const CPkg
 }
 
 int CopyRun::Commit() {
-    for (Staged& s : staged_) {
-        try {
-            s.file.Commit();
-        } catch (const std::exception& e) {
-            ModLog().logCritical(StrFormat("PkgSyncOneBin:[A exception error occurred: %s]", e.what()));
-            return SharedDefs::FileCheckErr;
-        }
-        bw_.PkgGenTgtSyncRecFile(args_, s.src, s.target);
+    std::vector<SharedDefs::StagedFile> files;
+    for (Staged& s : staged_) files.push_back(std::move(s.file));
+    try {
+        SharedDefs::CommitAll(files);
+    } catch (const std::exception& e) {
+        ModLog().logCritical(StrFormat("PkgSyncOneBin:[A exception error occurred: %s]", e.what()));
+        ModLog().logError("PkgSyncOneBin every target of the run is put back as it was");
+        staged_.clear();
+        return SharedDefs::FileCheckErr;
     }
+    for (const Staged& s : staged_) bw_.PkgGenTgtSyncRecFile(args_, s.src, s.target);
     staged_.clear();
     return 0;
 }

@@ -4,8 +4,8 @@
 #include "BundleWarden/CBundleWarden.h"
 #include "ModLog.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "StoreKinds/StorKinds.h"
 #include "ChkTally.h"
+#include "DrawValues.h"
 #include "TargetParts.h"
 
 using SharedDefs::StrFormat;
@@ -55,17 +55,7 @@ int CBundleWarden::PkgChkTgtBinsDrMd(const SharedDefs::ParaArgs& args) {
             AppendChkRstTgtBins(StrFormat("Check fail, %s in package not vaild", m.upper));
             return SharedDefs::FileCheckErr;
         }
-        const int64_t pkg_addr = ItemAddr(m.item);
-        const int64_t burnaddr = m.burnaddr.value_or(0);
-        if (pkg_addr != burnaddr && burnaddr != 0) {
-            ModLog().logWarn(StrFormat("PkgChkTgtBinsDrMd %s legacy_pkg_offst_addr0x%s, offst 0x%s", m.short_name,
-                                       HexOf(pkg_addr).c_str(), HexOf(burnaddr).c_str()));
-            if (PkgNeedCmpBnAddrDrMd(args) == 1) {
-                ModLog().logError("PkgChkTgtBinsDrMd not match lna");
-                return SharedDefs::ParameterError;
-            }
-            ModLog().logWarn("PkgChkTgtBinsDrMd burnaddr not match but ignored");
-        }
+        if (const int ret = DrMdMainAddrChk(*this, args, m.item, m.burnaddr, m.short_name); ret != 0) return ret;
         int ret = 0;
         {
             const bool lift = &m.item == &pkginfo.bl_image && PkgNeedCmpBnSizeDrMd(args) == 0;
@@ -108,30 +98,9 @@ int CBundleWarden::PkgChkTgtPkgFlxsDrMd(const SharedDefs::ParaArgs& args) {
     for (int64_t idx = 0; idx < cfg_len; ++idx) {
         const CPkgImageItem& item = pkginfo.pkgflx_img_list[static_cast<std::size_t>(idx)];
         const SetupArgs::TPkgFlximg& entry = CfgPkgFlx(args, idx);
-        const auto i = static_cast<long long>(idx);
-        if (!tally.Loaded(item, idx)) break;
-        if (item.GetBindType() != entry.bindtype) {
-            ModLog().log(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_extract_bindtype %s", item.GetBindType().c_str()));
-            ModLog().log(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx_config_bindtype %s", entry.bindtype.c_str()));
-            ModLog().logError("PkgChkTgtPkgFlxsDrMd pkgflx bindtype not match");
+        if (!tally.Loaded(item, idx) || !DrMdFlexValuesOk(*this, args, item, entry, idx) ||
+            !tally.Verified(args, item, idx, CfgPkgFlxPath(entry)))
             break;
-        }
-        const int64_t lna_addr = ItemAddr(item);
-        const std::string& storage_type = entry.opt_storage_type_str;
-        const int64_t lna_calculated = StoreKinds::GetLNAFromStorOffst(storage_type, entry.burnaddr);
-        if (storage_type.empty()) {
-            ModLog().logError(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx%lld storage type empty", i));
-            break;
-        }
-        if (lna_calculated != lna_addr) {
-            ModLog().logWarn(StrFormat("PkgChkTgtPkgFlxsDrMd lna0x%s, offst 0x%s, storage %s", HexOf(lna_addr).c_str(),
-                                       HexOf(entry.burnaddr).c_str(), storage_type.c_str()));
-            ModLog().logWarn(StrFormat("PkgChkTgtPkgFlxsDrMd pkgflx%lld calculated address 0x%s not match lna", i,
-                                       HexOf(lna_calculated).c_str()));
-            if (PkgNeedCmpBnAddrDrMd(args) == 1) break;
-            ModLog().log("PkgChkTgtPkgFlxsDrMd not match lna but ignored");
-        }
-        if (!tally.Verified(args, item, idx, CfgPkgFlxPath(entry))) break;
     }
     return tally.Verdict(cfg_len, valid_num, "PkgFlxfiles");
 }

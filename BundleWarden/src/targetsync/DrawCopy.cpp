@@ -3,6 +3,7 @@
 // is put in place.
 #include "BundleWarden/CBundleWarden.h"
 #include "CopyRun.h"
+#include "DrawValues.h"
 #include "ModLog.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TargetParts.h"
@@ -17,6 +18,7 @@ int CBundleWarden::PkgSyncBurnBinsDrMd(const SharedDefs::ParaArgs& args) {
             ModLog().logError("PkgSyncBurnBinsDrMd PkgSyncBinsDrMdCoherentChk failed");
             return ret;
         }
+        if (const int ret = DrMdValuesBeforeCopy(*this, args, "PkgSyncBurnBinsDrMd"); ret != 0) return ret;
         const struct {
             const CPkgImageItem& item;
             const std::string& target;

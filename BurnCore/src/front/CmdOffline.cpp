@@ -5,6 +5,7 @@
 
 #include "front/EfuseDump.h"
 #include "front/OfflineTools.h"
+#include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "front/Commands.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -65,6 +66,8 @@ int otpbuilder(CallCtx& ctx) {
     args.xsdfile = Need(ctx.cmdargs.xsdfile, "xsdfile");
     args.xmlfile = Need(ctx.cmdargs.xmlfile, "xmlfile");
     args.outfile = Need(ctx.cmdargs.outfile, "outfile");
+    // Only so that the configuration in use is never the output.
+    args.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
     const int ret = BurnCore::otpbuilder(args);
     if (ret != 0) Log().logError(FailedText("otpbuilder", ret));
     return ret;

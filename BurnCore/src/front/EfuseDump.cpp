@@ -21,11 +21,11 @@ int EfuseDumpFile(const SharedDefs::ParaArgs& args) {
     const char* path = args.efusebin.c_str();
 
     const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
-    if (file.missing) {
-        log.logError(SharedDefs::StrFormat("LPCEFuseBurnDumpFile efusebin(%s) does not exist, dump fail. ", path));
+    if (!file.bytes) {
+        log.logError(SharedDefs::StrFormat("LPCEFuseBurnDumpFile efusebin(%s) %s, dump fail. ", path,
+                                           file.problem.c_str()));
         return SharedDefs::FileNotExistErr;
     }
-    if (!file.bytes) return SharedDefs::FileNotExistErr;
     const SharedDefs::Bytes& data = *file.bytes;
 
     OtpAccess::LPCEFuseRWCell image(lineName);

@@ -72,7 +72,11 @@ int LoadOnto(SharedDefs::ParaArgs& args) {
     auto config = ToolState::Instance().Config();
     args.cfgfile = config->GetTopCfgFile();
     SeedPrevParse(args);
-    return config->LoadParaToArgs(args);
+    const int ret = config->LoadParaToArgs(args);
+    // Without a file set, the load reads the default one: the record names the
+    // configuration in use, which no output of a command may replace.
+    if (args.cfgfile.empty()) args.cfgfile = config->GetTopCfgFile();
+    return ret;
 }
 
 std::string JoinSet(const std::set<std::int64_t>& s) {

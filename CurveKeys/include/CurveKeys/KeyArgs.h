@@ -19,6 +19,7 @@ struct KeyArgs {
     std::string pubkeyfilebl;
     std::optional<std::string> input; // genkeycsrc --input
     std::string output = "VerifyKeyFile.c"; // genkeycsrc --output
+    std::string cfgfile;              // the configuration in use: never an output
 };
 
 // The key fields of the parameter record.

@@ -164,7 +164,8 @@ public:
     // genimghd tool: generate and write the header file.
     int GenImghdForce(const SharedDefs::ParaArgs& args);
     // Writes the header to HeadBinPathFor(bodypath); headpath becomes that path.
-    int GenHeadBin(const ImageHead& imghd);
+    // The configuration in use and the key files of args are never replaced.
+    int GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args);
     int GenHeadBinSkip(const ImageHead& imghd);
     // Parses the header at the front of the loaded bytes and publishes it.
     // Throws on an unbound choice record or bytes too short for a header.

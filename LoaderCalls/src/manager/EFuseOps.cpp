@@ -32,7 +32,7 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
     ReadBackFile file;
     const std::string name = "line" + std::to_string(args.LineId) + "_" + args.efuserbf;
-    if (!file.Create(name)) {
+    if (!file.Create(name, args)) {
         MgrLog(ModName).logError("LPCEFuseRead efuserbf(" + name + ") cannot be written: " + file.Failure());
         return SharedDefs::FileNotExistErr;
     }
@@ -53,11 +53,10 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     timeout.Set(SharedDefs::Seconds(10));
     OtpAccess::LPCEFuseRWCell cell(ModName);
     const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
-    if (file.missing) {
-        log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") does not exist, burn fail. ");
+    if (!file.bytes) {
+        log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") " + file.problem + ", burn fail. ");
         return SharedDefs::FileNotExistErr;
     }
-    if (!file.bytes) return SharedDefs::FileNotExistErr;
     // A burn cannot be undone: only a file that is exactly one image, whose
     // digest holds, goes out.
     if (file.Longer()) {

@@ -90,7 +90,10 @@ int LPCManage::LPCExtStorBlk64KExtendRd(const SharedDefs::ParaArgs& args, const 
     log.log(StrFormat("LPCExtStorBlk64KExtendRd start, %s, offst mem addr:0x%llx ", call.ExtStorNameStr.c_str(),
                       U(call.RdOffSetAddr)));
     ReadBackFile file;
-    if (!file.Create(MemRbfName(args, call.RdOffSetAddr, call.RdSize))) return SharedDefs::FileNotExistErr;
+    if (const int r = file.CreateOrLog(MemRbfName(args, call.RdOffSetAddr, call.RdSize), args,
+                                       "LPCExtStorBlk64KExtendRd", log);
+        r != 0)
+        return r;
 
     auto& ser = PortOf(args);
     TimeoutGuard timeout(ser);

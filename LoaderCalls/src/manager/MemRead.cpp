@@ -35,7 +35,7 @@ int LPCManage::LPCMemRd(const SharedDefs::ParaArgs& args) {
     const std::uint64_t memlen = Need(args.memlen, "memlen");
     log.log(StrFormat("Read start, mem addr:0x%llx, mem len:0x%llx ", U(memaddr), U(memlen)));
     ReadBackFile file;
-    if (!file.Create(MemRbfName(args, memaddr, memlen))) return SharedDefs::FileNotExistErr;
+    if (const int r = file.CreateOrLog(MemRbfName(args, memaddr, memlen), args, "Read", log); r != 0) return r;
     if (RwMemAddrTestMagicCheck(memaddr, memlen) == 0) return LPCMemRdFlashTest(args);
 
     int Ret = 0;
@@ -85,7 +85,8 @@ int LPCManage::LPCFlhBlk64KRd(const SharedDefs::ParaArgs& args) {
     log.log(StrFormat("FlhBlk64KRead start, %s, offst mem addr:0x%llx ", GetStorStrById(tStorageId).c_str(),
                       U(offset)));
     ReadBackFile file;
-    if (!file.Create(MemRbfName(args, offset, memlen))) return SharedDefs::FileNotExistErr;
+    if (const int r = file.CreateOrLog(MemRbfName(args, offset, memlen), args, "FlhBlk64KRead", log); r != 0)
+        return r;
 
     auto& ser = PortOf(args);
     TimeoutGuard timeout(ser);
@@ -128,7 +129,7 @@ int LPCManage::LPCMemRdFlashTest(const SharedDefs::ParaArgs& args) {
     ReadBackFile file;
     const std::string name =
         std::to_string(args.LineId) + args.memrbf + "_" + HexText(MemAddr) + "_" + HexText(MemLen) + ".bin";
-    if (!file.Create(name)) return SharedDefs::FileNotExistErr;
+    if (const int r = file.CreateOrLog(name, args, "Read", log); r != 0) return r;
     Exchange ex(*this, args, LpcMemRead);
     LPCMemRdCell cell;
     cell.Assign(static_cast<std::int64_t>(MemAddr), static_cast<std::int64_t>(MemLen));

@@ -2,20 +2,33 @@
 
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SameFile.h"
 
 namespace LoaderCalls {
 
-bool ReadBackFile::Create(std::string p) {
+bool ReadBackFile::Create(std::string p, const SharedDefs::ParaArgs& args) {
     path = std::move(p);
     data.clear();
+    pending = false;
+    if (const std::string clash = SharedDefs::OutputOverInput(path, {args.cfgfile, args.ag_biname, args.aghead_biname});
+        !clash.empty()) {
+        failure = "refused, " + clash;
+        return false;
+    }
     try {
         SharedDefs::WriteFileAtomic(path, std::span<const std::uint8_t>());
     } catch (const SharedDefs::FileWriteError& e) {
         failure = e.what();
         return false;
     }
-    pending = false;
     return true;
+}
+
+int ReadBackFile::CreateOrLog(std::string p, const SharedDefs::ParaArgs& args, const char* who,
+                              const Journal::CModLog& log) {
+    if (Create(std::move(p), args)) return 0;
+    log.logError(std::string(who) + " read-back file " + path + " cannot be written: " + failure);
+    return SharedDefs::FileNotExistErr;
 }
 
 void ReadBackFile::Append(std::span<const std::uint8_t> bytes) {

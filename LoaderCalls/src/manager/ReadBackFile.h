@@ -11,14 +11,20 @@
 
 #include "Journal/LogMgr.h"
 #include "SharedDefs/Bytes.h"
+#include "SharedDefs/ParaArgs.h"
 
 namespace LoaderCalls {
 
 class ReadBackFile {
 public:
     // False when the file cannot be created or emptied; Failure() then says
-    // why (a missing folder, a name that is a folder, no permission).
-    bool Create(std::string path);
+    // why (a missing folder, a name that is a folder, no permission). A name
+    // that is one of the run's inputs (the configuration in use, the agent)
+    // is refused before anything is written.
+    bool Create(std::string path, const SharedDefs::ParaArgs& args);
+    // The same; on failure the line "<who> read-back file <path> cannot be
+    // written: <why>" and FileNotExistErr, else 0.
+    int CreateOrLog(std::string path, const SharedDefs::ParaArgs& args, const char* who, const Journal::CModLog& log);
     const std::string& Failure() const { return failure; }
     void Append(std::span<const std::uint8_t> data);
     // Writes the file with everything appended; raises when it cannot.

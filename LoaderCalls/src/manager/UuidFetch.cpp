@@ -18,7 +18,7 @@ int LPCManage::LPCReadUUID(const SharedDefs::ParaArgs& args) {
         board.logDebug("LPCReadUUID, uuidrbf path->" + name);
     }
     ReadBackFile file;
-    if (!file.Create(name)) return SharedDefs::FileNotExistErr;
+    if (const int r = file.CreateOrLog(name, args, "LPCReadUUID", board); r != 0) return r;
 
     Exchange ex(*this, args, LPCFlhUUIDRd);
     ex.SetData(LPCUUIDRdCell().to_bytes());

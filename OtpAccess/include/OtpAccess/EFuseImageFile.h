@@ -14,6 +14,7 @@ namespace OtpAccess {
 struct EFuseImageFile {
     bool missing = false;                 // no regular file at the path
     std::optional<SharedDefs::Bytes> bytes; // none when it cannot be read
+    std::string problem;                    // then why: "does not exist", "is a FIFO", ...
     // The file holds bytes past one image (only the first one is kept).
     bool Longer() const;
 };

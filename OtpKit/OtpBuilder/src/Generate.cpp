@@ -24,12 +24,10 @@ bool Exists(const std::string& path) {
 
 int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
-    for (const std::string* input : {&args.xmlfile, &args.xsdfile}) {
-        if (SharedDefs::SameFile(args.outfile, *input)) {
-            log.logError(SharedDefs::StrFormat("outfile %s is the input %s, nothing generated", args.outfile.c_str(),
-                                               input->c_str()));
-            return SharedDefs::ParameterError;
-        }
+    if (const std::string clash = SharedDefs::OutputOverInput(args.outfile, {args.xmlfile, args.xsdfile, args.cfgfile});
+        !clash.empty()) {
+        log.logError("outfile " + clash + ", nothing generated");
+        return SharedDefs::ParameterError;
     }
     if (!Exists(args.xsdfile)) {
         log.logError(SharedDefs::StrFormat("xsdfile %s does not exist", args.xsdfile.c_str()));

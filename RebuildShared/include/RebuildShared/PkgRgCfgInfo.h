@@ -48,6 +48,9 @@ using CfgDict = OrderedMap<std::shared_ptr<CfgKeyMap>>;
 using BkupKeyPair = std::pair<std::string, std::string>;
 using BkupRestoreDict = OrderedMap<BkupKeyPair>;
 
+// The table itself: each image section's header and image path keys.
+const BkupRestoreDict& FwdBackupKeys();
+
 class PkgRgCfgInfo {
 public:
     PkgRgCfgInfo();
@@ -68,7 +71,7 @@ public:
     void SetCfgChged() { cfg_changed = 1; }
     int64_t GetCfgChgVal() const { return cfg_changed; }
 
-    // Puts the three image sections' key pairs into dict (replacing those
+    // Puts the three image sections' key pairs (FwdBackupKeys) into dict (replacing those
     // sections in place, leaving others), keeps that very map as the table
     // and returns 0. A null dict gets a new map.
     int SetBkupRestoreDict(std::shared_ptr<BkupRestoreDict> dict);

@@ -1,9 +1,5 @@
 #include "prodsel/CfgRewrite.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "CfgLoadLog.h"
@@ -22,7 +18,7 @@ std::optional<GenTarget> FindTopCfgFile(const char* op) {
         ParaLog().logError(StrFormat("%s failed, cfgfile(%s) not exist", op, cfgfile->c_str()));
         return std::nullopt;
     }
-    return GenTarget{*cfgfile, SiblingWithSuffix(*cfgfile, ".regen.tmp")};
+    return GenTarget{*cfgfile};
 }
 
 std::string SiblingWithSuffix(const std::string& path, const std::string& suffix) {
@@ -44,11 +40,6 @@ ParaLogOn::~ParaLogOn() {
 }
 
 void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report) {
-    if (loaders::PathExists(target.tmpfile)) {
-        ParaLog().logWarn(StrFormat("SafeRewrite %s left by an interrupted run, discarded", target.tmpfile.c_str()));
-        if (::unlink(target.tmpfile.c_str()) != 0)
-            throw std::runtime_error("cannot remove " + target.tmpfile + ": " + std::strerror(errno));
-    }
     SharedDefs::WriteFileAtomic(target.cfgfile, cf.WriteString());
     report();
 }

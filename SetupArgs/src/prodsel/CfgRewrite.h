@@ -9,10 +9,9 @@
 
 namespace SetupArgs {
 
-// The top configuration file of one generator run and its temporary file.
+// The top configuration file of one generator run.
 struct GenTarget {
     std::string cfgfile;
-    std::string tmpfile;
 };
 
 // The last loaded top configuration file, or no value after the error
@@ -21,8 +20,8 @@ struct GenTarget {
 std::optional<GenTarget> FindTopCfgFile(const char* op);
 
 // The file's path with its last extension replaced by suffix
-// (".../config.ini" -> ".../config.regen.tmp"); a name's leading dots do
-// not start an extension (".ini" -> ".ini.regen.tmp").
+// (".../config.ini" -> ".../config.org.back"); a name's leading dots do
+// not start an extension (".ini" -> ".ini.org.back").
 std::string SiblingWithSuffix(const std::string& path, const std::string& suffix);
 
 // Keeps the "Para" logger's info and debug lines on for the life of the
@@ -44,8 +43,8 @@ private:
 // the old or the new configuration, never a mix. The user's file stays
 // theirs: a symlinked configuration keeps its link (the file it names is
 // rewritten), the permission bits are kept, and what is not a regular file
-// is refused. A file found at tmpfile (a temporary file that an interrupted
-// rewrite left) is reported and discarded, never put in place.
+// is refused. Temporary files that a crashed rewrite left beside the file
+// go (SharedDefs::WriteFileAtomic); they are never put in place.
 // Throws on file system failures, before report runs.
 void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report);
 

@@ -149,6 +149,9 @@ int PrSelGenFrBaseCfg(RegenArgs& a, IniFile& cf, const SelGenBaseCfgPara& state)
                 return r;
             }
             const std::string& val = conv.pathconv_result_val;
+            if (fromPackage)
+                if (const int r = PackagePathRefused("PrSelGenFrBaseCfg", asso.GetSelRegenTgtDir(), section, key, val))
+                    return r;
             if (RegenItemTestAndSetVal(cf, section, key, val) == 1) {
                 a.tRgMdSynCtl->SetCfgChged();
                 LogItemUpdate("PrSelGenFrBaseCfg", section, key, val);
@@ -168,7 +171,7 @@ int PrSelGenFrBaseCfg(RegenArgs& a, IniFile& cf, const SelGenBaseCfgPara& state)
     }
 
     PrSelGenClearFlexs(a, cf, reserved_flex_section_list);
-    ovwr.ProcOvwrItems(a, cf);
+    if (const int r = ovwr.ProcOvwrItems(a, cf)) return r;
 
     const std::string rec = base_cfg_file_path + "@hash:" + loaders::FileDigestHex(base_cfg_abspath);
     if (RegenItemTestAndSetVal(cf, "package_info", "selected_base_inicfg_rec", rec) == 1) {

@@ -20,8 +20,8 @@ OvwrBaseIniPara::OvwrBaseIniPara(int cfg_ovwr_en_val, std::string cfg_ovwr_basei
     ParaLog().logDebug(StrFormat("OvwrBaseIniPara path[%s] ", cfg_ovwr_baseini_abspath.c_str()));
 }
 
-void OvwrBaseIniPara::ProcOvwrItems(RegenArgs& a, IniFile& cf) const {
-    if (cfg_ovwr_inst_rdy == 0) return;
+int OvwrBaseIniPara::ProcOvwrItems(RegenArgs& a, IniFile& cf) const {
+    if (cfg_ovwr_inst_rdy == 0) return 0;
     ParaLog().logWarn("ProcOvwrItems start");
     for (const std::string& section : ovwr_basecf->Sections()) {
         if (section == "package_info") {
@@ -35,12 +35,16 @@ void OvwrBaseIniPara::ProcOvwrItems(RegenArgs& a, IniFile& cf) const {
                 continue;
             }
             const std::string value = ovwr_basecf->Get(section, key);
+            if (const int r = PackagePathRefused("ProcOvwrItems", AssoPara(a.args).GetSelRegenTgtDir(), section,
+                                                 key, value))
+                return r;
             if (RegenItemTestAndSetVal(cf, section, key, value) == 1) {
                 a.tRgMdSynCtl->SetCfgChged();
                 LogItemUpdate("ProcOvwrItems", section, key, value);
             }
         }
     }
+    return 0;
 }
 
 } // namespace SetupArgs

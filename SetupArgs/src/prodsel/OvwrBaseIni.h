@@ -17,8 +17,10 @@ public:
     // code of its read in read_result, after an error line naming it.
     OvwrBaseIniPara(int cfg_ovwr_en_val, std::string cfg_ovwr_baseini_abspath_);
 
-    // Every item but [package_info]'s and the host command keys into cf.
-    void ProcOvwrItems(RegenArgs& a, IniFile& cf) const;
+    // Every item but [package_info]'s and the host command keys into cf: 0,
+    // or ParameterError for an image path outside the tool's folders
+    // (PackagePathRefused), with the items before it applied.
+    int ProcOvwrItems(RegenArgs& a, IniFile& cf) const;
 
     int cfg_ovwr_inst_rdy = 0;
     int read_result = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // Ini files that come with a package (a product's base ini and overwrite ini
 // from the package's product manager file) are outside input: they may not
-// set the keys that make the host run a command, and changes they make to
-// security settings are logged so that an operator sees them.
+// set the keys that make the host run a command, nor make the tool write
+// outside its own folders, and changes they make to security settings are
+// logged so that an operator sees them.
 #include <string>
 
 namespace SetupArgs {
@@ -12,6 +13,18 @@ bool IsHostCmdKey(const std::string& section, const std::string& key);
 
 // Logs that a package ini's value of a host command key was not taken.
 void LogHostCmdKeyKept(const char* op, const std::string& section, const std::string& key);
+
+// The paths that the tool writes to (an image copied from a package, a
+// header file written beside its body): blpath, syspath, cp_syspath and
+// headpath, and filepath of the flexfile and pkgflx sections.
+bool IsImagePathKey(const std::string& section, const std::string& key);
+
+// 0 when value, resolved as the configuration load will resolve it, lies
+// inside the tool folder or inside regen_dir (when not empty); else
+// ParameterError after "<op> <section>[<key>]=<value> of a package ini lies
+// outside the tool folder and the regeneration folder (<resolved>), refused".
+int PackagePathRefused(const char* op, const std::string& regen_dir, const std::string& section,
+                       const std::string& key, const std::string& value);
 
 // The "<op> <section>[<key>]=<value> update" line: at warning level for
 // [security] keys, else at debug level.

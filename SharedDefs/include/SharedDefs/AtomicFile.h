@@ -12,6 +12,8 @@
 #include <utility>
 #include <sys/types.h>
 
+#include "SharedDefs/UniqueFd.h"
+
 namespace SharedDefs {
 
 // What becomes of a file already at the target.
@@ -67,16 +69,36 @@ public:
     void Commit();
 
 private:
-    StagedFile(std::string target, std::string tmp) : target_(std::move(target)), tmp_(std::move(tmp)) {}
+    friend void CommitAll(std::span<StagedFile> files);
+    // The target's content as it is, under a second name beside it, so that
+    // a rename over it can be undone: a hard link, or where the file system
+    // has none, a copy.
+    static StagedFile OldContentOf(const std::string& target);
+    StagedFile(std::string target, std::string tmp, UniqueFd lock)
+        : target_(std::move(target)), tmp_(std::move(tmp)), lock_(std::move(lock)) {}
     std::string target_;
     std::string tmp_;
+    UniqueFd lock_; // marks tmp_ as in use while it waits
 };
+
+// Puts every staged file in place, in order, or none of them: when one
+// cannot take its target's place, the targets already replaced get their
+// old content back (a target that was new goes again), and that file's
+// Step::Rename error is thrown.
+void CommitAll(std::span<StagedFile> files);
 
 // Writes data as the file at path. mode, when given, is the file's exact
 // permission set, held from the temporary file's creation on, so a 0600
 // file is never readable by others, not even while it is written. With
 // Existing::Refuse an existing target (a symlink included) is left untouched
 // and the write fails (EEXIST).
+//
+// A replace whose folder takes no new file (no permission) while the file
+// itself may be written rewrites the file in place instead, a plain
+// overwrite that a crash can leave half done.
+//
+// Every write first removes the leftovers of earlier writes of the same
+// target that crashed (temporary files beside it that no writer holds).
 //
 // Throws FileWriteError "<what> <path>: <reason>"; the temporary file is
 // removed whatever happens.

@@ -67,4 +67,11 @@ std::string ReadInputText(const std::string& path, std::uint64_t cap);
 // of fixed size, whose callers judge a longer file by the byte past it.
 Bytes ReadInputHead(const std::string& path, std::size_t count);
 
+// Why path cannot be read as an input file, or "" when it can: "does not
+// exist", "is a folder", "is a FIFO", "is a character device", "cannot be
+// read (Permission denied)", "holds a NUL byte", "is empty text". Said after
+// the path in the line that refuses a file before anything is sent or
+// written. The file is opened without blocking and not read.
+std::string InputProblem(const std::string& path);
+
 } // namespace SharedDefs
