@@ -218,6 +218,9 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
 int main(int argc, const char* const argv[]) {
     CliParse parsed = ParseCommandLine(argc, argv);
     if (parsed.exitStatus) throw CliExit{*parsed.exitStatus};
+    // Only now: a help text or a usage error logs nothing, so its run leaves
+    // no log file behind.
+    EnsureStarted();
 
     auto args = std::make_shared<ParaArgs>(std::move(parsed.args));
     if (!args->cfgfile.empty()) {
@@ -242,7 +245,6 @@ int main(int argc, const char* const argv[]) {
 
 int _main(int argc, const char* const argv[]) {
     try {
-        EnsureStarted();
         const int ret = main(argc, argv);
         if (ret != 0) Log().logError(StrFormat("command line finished, ret=0x%08x", static_cast<unsigned>(ret)));
         return ret == 0 ? 0 : 1;
