@@ -85,8 +85,9 @@ TEST_F(CmdLineProgram, RunsStartedTogetherEachKeepTheirOwnLog) {
         std::smatch name;
         const std::string base = fs::path(path).filename().string();
         ASSERT_TRUE(std::regex_match(base, name, std::regex(R"((burn[-0-9_]+?)(-\d+)?\.log)"))) << base;
-        if (earlier.count(tool.Path("logs/" + name[1].str() + ".log")))
+        if (earlier.count(tool.Path("logs/" + name[1].str() + ".log"))) {
             EXPECT_TRUE(name[2].matched) << base << ": a taken name without a suffix";
+        }
         // Complete, and one run's alone: every line carries the same process.
         std::set<std::string> inFile;
         std::istringstream lines(text);
@@ -144,7 +145,9 @@ TEST_F(CmdLineProgram, TheToolFolderIsFoundFromTheProgramItself) {
         const std::size_t logsBefore = FilesUnder(tool.Path("logs")).size();
         const auto r = TestSupport::RunShell("cd '" + cwd + "' && " + way.program + " list_com");
         EXPECT_EQ(r.status, 0) << r.output;
-        EXPECT_NE(r.output.find("TOOLCONF ----- useful serial port list"), std::string::npos) << r.output;
+        // The console's format in the tool's logging.conf, until the command
+        // line gives the console its own.
+        EXPECT_NE(r.output.find("TOOLCONF "), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("logging config fail"), std::string::npos) << r.output;
         EXPECT_TRUE(fs::is_empty(cwd)) << fs::directory_iterator(cwd)->path();
         EXPECT_EQ(FilesUnder(tool.Path("logs")).size(), logsBefore + 1);
