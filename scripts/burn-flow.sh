@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on a machine without a board: a simulated board (simboard)
-# on a pseudo-terminal stands in for the chip; in a temporary tool folder the
-# BurnCore program burns a sample image set onto it (agent download, then
+# on a pseudo-terminal stands in for the chip; in a temporary tool folder
+# (with the sample logging configuration, so the console reads as on a line)
+# the BurnCore program burns a sample image set onto it (agent download, then
 # bootloader, second bootloader, system image and CP system image), prints
 # "Burn OK!", and the board's flash is compared with the images. Given a
 # tool folder (an installed one), it burns from there instead. BurnCore runs
@@ -13,6 +14,7 @@ set -euo pipefail
 
 bin=${1:?usage: $0 <bin folder holding the BurnCore and simboard programs> [tool folder]}
 bin=$(cd "$bin" && pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd)
 [[ -x $bin/simboard ]] || { echo "no simboard program in $bin" >&2; exit 1; }
 
 # The board's files lie apart from the tool folder.
@@ -23,7 +25,7 @@ else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
   tool=$work/tool
   mkdir "$tool"
-  cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+  cp "$bin/BurnCore" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
   printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 fi
 board_pid=

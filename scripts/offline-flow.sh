@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The offline tools end to end, no board needed: in a temporary tool folder
 # (a copy of the program and its libraries, the sample configuration and
-# small generated image bodies) the BurnCore program generates signing keys,
+# logging configuration, and small generated image bodies) the BurnCore program generates signing keys,
 # signed image headers, the public key as C source and an eFuse image, and
 # lists the ports. Given a tool folder (an installed one), it runs there
 # instead. The programs run with no environment variables set: they find
@@ -29,7 +29,7 @@ else
   tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
   trap 'rm -rf "$tool"' EXIT
   step "Tool folder $tool: the program, its libraries and the product manager file"
-  cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+  cp "$bin/BurnCore" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
   printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
   if [[ -x $bin/OtpKit/OtpBuilder ]]; then
     mkdir -p "$tool/OtpKit"

@@ -36,6 +36,35 @@ for f in "$tool"/BurnCore "$tool"/OtpKit/OtpBuilder; do
 done
 echo "The moved tool folder's programs and libraries find their libraries beside them."
 
+# Started from another folder, through PATH or a symlink, each program reads
+# the tool folder's logging.conf and logs into the tool folder's logs folder,
+# and writes nothing into the current folder. A help text or a usage error
+# writes no file at all.
+cwd=$work/cwd
+mkdir "$cwd"
+ln -s "$tool/BurnCore" "$work/burncore-link"
+from_elsewhere() { # what, program and arguments
+  local what=$1 out logs_before
+  shift
+  logs_before=$(find "$tool/logs" -type f 2>/dev/null | wc -l)
+  out=$(cd "$cwd" && env -i PATH="$tool:/usr/bin:/bin" "$@" 2>&1) || fail "$what failed: $out"
+  [[ $out != *"logging config fail"* ]] || fail "$what did not find the tool folder's logging.conf: $out"
+  [[ -z $(ls -A "$cwd") ]] || fail "$what wrote into the current folder: $(ls -A "$cwd")"
+  (($(find "$tool/logs" -type f | wc -l) == logs_before + 1)) || fail "$what logged nowhere in $tool/logs"
+}
+from_elsewhere "BurnCore through PATH" BurnCore list_com
+from_elsewhere "BurnCore through a symlink" "$work/burncore-link" list_com
+from_elsewhere "OtpKit/OtpBuilder" "$tool/OtpKit/OtpBuilder" -s "$tool/efuse_config.xsd" \
+  -m "$tool/efuse_config.xml" -o "$work/efuse_elsewhere.bin"
+files_before=$(find "$tool" "$cwd" -type f | sort)
+for cmd in "BurnCore --help" "BurnCore genimghd --help" "BurnCore frobnicate" "BurnCore" \
+           "$tool/OtpKit/OtpBuilder --help" "$tool/OtpKit/OtpBuilder --frobnicate"; do
+  # shellcheck disable=SC2086 # the words of the command
+  (cd "$cwd" && env -i PATH="$tool:/usr/bin:/bin" $cmd >/dev/null 2>&1) || true
+  [[ $(find "$tool" "$cwd" -type f | sort) == "$files_before" ]] || fail "$cmd wrote a file"
+done
+echo "From another folder the programs log into the tool folder; help and usage errors write no file."
+
 bash "$repo/scripts/offline-flow.sh" "$build/bin" "$tool"
 bash "$repo/scripts/burn-flow.sh" "$build/bin" "$tool"
 ls "$tool"/logs/burn*.log >/dev/null 2>&1 || fail "no log file under $tool/logs"

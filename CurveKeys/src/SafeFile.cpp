@@ -1,7 +1,6 @@
 #include "SafeFile.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "KeyErrors.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -32,11 +31,6 @@ void WriteFileAtomic(const std::string& path, const std::string& data, mode_t mo
             throw KeyFileError(SharedDefs::FileCheckErr, "key file " + path + " exists");
         throw KeyFileError(SharedDefs::FileCheckErr, e.what());
     }
-}
-
-bool PathExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "CurveKeys/BigNum.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/FileStat.h"
 
 namespace CurveKeys::detail {
 
@@ -20,7 +21,7 @@ void WriteFileAtomic(const std::string& path, const std::string& data, mode_t mo
 
 // A file or folder of that name exists (the test the key operations make
 // before they touch a file).
-bool PathExists(const std::string& path);
+using SharedDefs::PathExists;
 
 // The whole file; FileNotExistErr when it cannot be opened.
 std::string ReadWholeFile(const std::string& path);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ImageLog.h"
+#include "SharedDefs/Blanks.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image {
@@ -14,13 +15,6 @@ namespace Image {
 using SharedDefs::StrFormat;
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    auto isws = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto b = std::find_if_not(s.begin(), s.end(), isws);
-    auto e = std::find_if_not(s.rbegin(), s.rend(), isws).base();
-    return b < e ? std::string(b, e) : std::string();
-}
 
 bool StartsLonger(const std::string& s, const std::string& prefix) {
     return s.size() > prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -81,8 +75,8 @@ void ImageInfo::InitPaths(const std::string& headpath, const std::string& bodypa
     {
         std::lock_guard lk(mtx_);
         imgtype_ = imgtype;
-        headpath_ = Trim(headpath);
-        bodypath_ = Trim(bodypath);
+        headpath_ = SharedDefs::TrimBlanks(headpath);
+        bodypath_ = SharedDefs::TrimBlanks(bodypath);
         headcfgsrc_ = headpath_.empty() ? 0 : 1;
         sign_rawhd_ = sign_rawhd;
     }

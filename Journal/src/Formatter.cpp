@@ -2,8 +2,11 @@
 #include "Journal/LogFacility.h"
 
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <stdexcept>
+
+#include "SharedDefs/LocalTime.h"
 
 namespace Journal {
 
@@ -52,12 +55,9 @@ std::size_t ReadNumber(const std::string& s, std::size_t& i) {
 std::string AscTime(std::chrono::system_clock::time_point t) {
     const std::time_t secs = std::chrono::system_clock::to_time_t(t);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    char buf[64];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    std::snprintf(buf + n, sizeof buf - n, ",%03d", static_cast<int>(ms < 0 ? ms + 1000 : ms));
-    return buf;
+    char millis[8];
+    std::snprintf(millis, sizeof millis, ",%03d", static_cast<int>(ms < 0 ? ms + 1000 : ms));
+    return SharedDefs::LocalTimeText(secs) + millis;
 }
 
 std::string FieldValue(Field f, const LogRecord& r) {

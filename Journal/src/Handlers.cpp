@@ -2,13 +2,23 @@
 #include "Journal/LogFacility.h"
 
 #include "ConsoleText.h"
+#include "LogFileOpen.h"
+#include "SharedDefs/UniqueFd.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 #include <typeinfo>
 
 namespace Journal {
+
+namespace {
+
+// One line on standard error, whatever the outputs are.
+void SayLoggingError(const std::string& what) { WriteLine(stderr, "--- Logging error --- " + what); }
+
+} // namespace
 
 Handler::~Handler() = default;
 
@@ -37,7 +47,7 @@ void Handler::handle(const LogRecord& record) {
         text = (own ? *own : *plain).format(record);
     } catch (const std::exception& e) {
         // A formatter that fails must not take the caller down with it.
-        std::fprintf(stderr, "--- Logging error --- %s\n", e.what());
+        SayLoggingError(e.what());
         return;
     }
     std::lock_guard<std::mutex> lk(mu_);
@@ -51,7 +61,9 @@ void StreamHandler::emit(const LogRecord&, const std::string& text) {
 }
 
 namespace {
+
 bool KnownMode(const std::string& mode) { return mode == "w" || mode == "w+" || mode == "a" || mode == "a+"; }
+
 } // namespace
 
 FileHandler::FileHandler(std::string filename, std::string mode, bool delay)
@@ -59,9 +71,9 @@ FileHandler::FileHandler(std::string filename, std::string mode, bool delay)
     if (!KnownMode(mode_)) throw std::invalid_argument("unsupported open mode \"" + mode_ + "\"");
     if (!delay_) {
         std::lock_guard<std::mutex> lk(mu_);
-        openLocked();
-        if (!stream_)
-            throw std::system_error(errno, std::generic_category(), "cannot open log file " + filename_);
+        OpenedLog log = OpenLogFile(filename_, mode_, newFile_);
+        filename_ = std::move(log.path);
+        fd_ = log.fd.release();
     }
 }
 
@@ -77,28 +89,42 @@ void FileHandler::setBaseFilename(const std::string& filename) {
     filename_ = filename;
 }
 
+void FileHandler::claimNewFile() {
+    std::lock_guard<std::mutex> lk(mu_);
+    newFile_ = true;
+}
+
 void FileHandler::close() {
     std::lock_guard<std::mutex> lk(mu_);
-    if (stream_) std::fclose(stream_);
-    stream_ = nullptr;
+    SharedDefs::UniqueFd(fd_).Close();
+    fd_ = -1;
 }
 
 void FileHandler::openLocked() {
-    // 'e': the descriptor is not handed on to child programs.
-    const std::string m = mode_ + "e";
-    stream_ = std::fopen(filename_.c_str(), m.c_str());
+    try {
+        OpenedLog log = OpenLogFile(filename_, mode_, newFile_);
+        filename_ = std::move(log.path);
+        fd_ = log.fd.release();
+    } catch (const std::system_error& e) {
+        failed_ = true;
+        SayLoggingError(e.what());
+    }
 }
 
-void FileHandler::emit(const LogRecord& record, const std::string& text) {
-    if (!stream_ && !openFailed_) {
-        openLocked();
-        if (!stream_) {
-            // Said once; later records for this output are dropped.
-            openFailed_ = true;
-            std::fprintf(stderr, "--- Logging error --- cannot open log file %s\n", filename_.c_str());
-        }
+void FileHandler::emit(const LogRecord&, const std::string& text) {
+    if (failed_) return;
+    if (fd_ < 0) openLocked();
+    if (fd_ < 0) return;
+    // One write a record: lines of runs appending to one file stay whole.
+    const std::string line = text + '\n';
+    if (!SharedDefs::WriteAll(fd_, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()})) {
+        const int cause = errno;
+        failed_ = true;
+        SayLoggingError("cannot write log file " + filename_ + ": " + std::generic_category().message(cause) +
+                        "; its further lines are dropped");
+        SharedDefs::UniqueFd(fd_).Close();
+        fd_ = -1;
     }
-    StreamHandler::emit(record, text);
 }
 
 bool IsConsoleKind(const Handler& handler) { return typeid(handler) == typeid(StreamHandler); }

@@ -6,6 +6,8 @@
 
 #include "ConsoleText.h"
 #include "PathText.h"
+#include "SharedDefs/FileStat.h"
+#include "SharedDefs/LocalTime.h"
 
 #include <ctime>
 #include <filesystem>
@@ -22,23 +24,15 @@ constexpr std::size_t kStampEndingLen = 13;
 constexpr const char* kDefaultFormat = "%(asctime)s %(levelname)-8s %(message)s";
 constexpr const char* kFileProcessFormat = "%(asctime)s [Process-%(process)s] %(levelname)-8s %(message)s";
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
-
 std::string LocalStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    if (!localtime_r(&now, &tm)) throw std::runtime_error("local time unavailable");
-    char buf[32];
-    if (std::strftime(buf, sizeof buf, "%Y-%m-%d-%H_%M_%S", &tm) == 0) throw std::runtime_error("time format");
-    return buf;
+    const std::string stamp = SharedDefs::LocalTimeText(std::time(nullptr), "%Y-%m-%d-%H_%M_%S");
+    if (stamp.empty()) throw std::runtime_error("local time unavailable");
+    return stamp;
 }
 
 // Gives a configured file output its final name: a name ending in
 // ".strftime.log" with mode "w+" and delayed opening gets the start time in
-// place of ".strftime"; any other name is looked for in the script folder.
+// place of ".strftime"; any other name is looked for in the tool folder.
 void SettleFileName(FileHandler& out) {
     const std::string configured = out.baseFilename();
     PrintLine("logger.handlers[Idx].baseFilename " + configured);
@@ -53,7 +47,7 @@ void SettleFileName(FileHandler& out) {
             const std::string stamp = LocalStamp();
             base = base.substr(0, base.size() - kStampEndingLen) + stamp + ".log";
             stamped = true;
-            if (!Exists(folder)) fs::create_directories(folder);
+            if (!SharedDefs::PathExists(folder)) fs::create_directories(folder);
         }
     } catch (const std::exception&) {
         PrintLine("rename logout file  fail, " + base + " ");
@@ -61,27 +55,25 @@ void SettleFileName(FileHandler& out) {
     }
 
     const std::string chosen = stamped ? PathText::Join(folder, base) : GetAbsFile(base);
-    if (stamped || Exists(chosen)) out.setBaseFilename(chosen);
+    // The stamp alone does not part two runs started in the same second.
+    if (stamped) out.claimNewFile();
+    if (stamped || SharedDefs::PathExists(chosen)) out.setBaseFilename(chosen);
     else PrintLine("set logout file  fail, " + chosen + " ");
 }
 
-// Console on standard error and "logging_output.log" (emptied), both at debug.
+// Console on standard error and "logging_output.log", both at debug. The
+// file opens (and is emptied) with the first record: a run that logs nothing,
+// such as a help text or a usage error, leaves no file.
 void AttachDefaultOutputs() {
     Logger& root = RootLogger();
     auto console = std::make_shared<StreamHandler>(stderr);
     console->setLevel(Level::Debug);
     console->setFormatter(std::make_shared<Formatter>(kDefaultFormat));
     root.addHandler(console);
-    try {
-        auto file = std::make_shared<FileHandler>(GetAbsFile("logging_output.log"), "w");
-        file->setLevel(Level::Debug);
-        file->setFormatter(std::make_shared<Formatter>(kDefaultFormat));
-        root.addHandler(file);
-    } catch (const std::exception& e) {
-        // A read-only program folder must not stop the components from loading:
-        // the console output alone carries on.
-        PrintLine(std::string("logging config fail, ") + e.what() + ", log to console only");
-    }
+    auto file = std::make_shared<FileHandler>(GetAbsFile("logging_output.log"), "w", true);
+    file->setLevel(Level::Debug);
+    file->setFormatter(std::make_shared<Formatter>(kDefaultFormat));
+    root.addHandler(file);
     root.setLevel(Level::Debug);
 }
 
@@ -96,7 +88,7 @@ void LogMgr::loadconfig() {
     if (root.handlerCount() > 0) return;
 
     const std::string cfgFile = GetDefaultLogCfgFile();
-    if (!Exists(cfgFile)) {
+    if (!SharedDefs::PathExists(cfgFile)) {
         PrintLine("logging config fail, " + cfgFile + " does not exist, set default log");
         AttachDefaultOutputs();
         return;

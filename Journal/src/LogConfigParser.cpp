@@ -1,6 +1,7 @@
 #include "LogConfigParser.h"
 
 #include "PathText.h"
+#include "SharedDefs/Blanks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,11 +12,7 @@ namespace Journal {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
+std::string Trim(std::string_view s) { return std::string(SharedDefs::TrimBlanks(s)); }
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -1,11 +1,9 @@
 #include "Journal/Paths.h"
 
-#include "ConsoleText.h"
 #include "PathText.h"
 
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 
@@ -15,28 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex gArgvMu;
-std::optional<std::string> gArgv0;
-
 std::mutex gToolDirMu;
 std::optional<std::string> gToolDir;
-
-std::string Argv0() {
-    {
-        std::lock_guard<std::mutex> lk(gArgvMu);
-        if (gArgv0) return *gArgv0;
-    }
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string first;
-    std::getline(in, first, '\0');
-    return first;
-}
-
-std::string CurrentDir() {
-    std::error_code ec;
-    const fs::path p = fs::current_path(ec);
-    return ec ? std::string(".") : p.string();
-}
 
 } // namespace
 
@@ -50,22 +28,9 @@ std::optional<std::string> GetToolDirOverride() {
     return gToolDir;
 }
 
-void SetArgv0(const char* argv0) {
-    std::lock_guard<std::mutex> lk(gArgvMu);
-    if (argv0) gArgv0 = argv0;
-    else gArgv0.reset();
-}
-
-std::string GetScriptDir() {
-    if (auto dir = GetToolDirOverride()) return *dir;
-    const std::string path = PathText::Norm(PathText::Join(CurrentDir(), Argv0()));
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        PrintLine("fl dir:" + path);
-        return path;
-    }
-    return PathText::Split(path).first;
-}
+// Not the folder of argument 0: for a program started through PATH that is
+// the current folder, and the logs would land wherever the user stands.
+std::string GetScriptDir() { return GetPyExeScriptDir(); }
 
 std::string GetAbsFile(const std::string& fname) {
     if (fname.empty() || fname.front() == '/') return fname;

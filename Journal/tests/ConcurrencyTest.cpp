@@ -115,21 +115,20 @@ TEST_F(LogConcurrency, OutputsSharingAStreamKeepLinesWhole) {
               static_cast<std::size_t>(2 * kThreads * kLines));
 }
 
-// The set-up texts on standard output ("fl dir:..." whenever a logger is made
-// while argument 0 names a folder) come from many threads at once as lines register.
+// The texts on standard output ("DummyModLog" whenever the logger without a
+// name is asked for) come from many threads at once.
 TEST_F(LogConcurrency, ConsoleTextsStayWholeLines) {
-    SetArgv0(dir.Path().c_str());
     constexpr int kThreads = 8;
     constexpr int kCalls = 200;
     testing::internal::CaptureStdout();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([] {
-            for (int n = 0; n < kCalls; ++n) GetScriptDir();
+            for (int n = 0; n < kCalls; ++n) LogMgr::Instance().ModLog();
         });
     for (auto& th : threads) th.join();
     const std::string text = testing::internal::GetCapturedStdout();
-    const std::string line = "fl dir:" + dir.Path();
+    const std::string line = "DummyModLog";
     EXPECT_EQ(CountWholeLines(text, [&](const std::string& l) { return l == line; }),
               static_cast<std::size_t>(kThreads * kCalls));
 }

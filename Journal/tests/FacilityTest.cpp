@@ -135,16 +135,6 @@ TEST_F(JournalFixture, OpenModes) {
     EXPECT_THROW(FileHandler(dir.Path("missing/x.log"), "w"), std::system_error);
 }
 
-TEST_F(JournalFixture, DelayedFileThatCannotOpenDropsRecords) {
-    auto out = std::make_shared<FileHandler>(dir.Path("missing/x.log"), "w", true);
-    RootLogger().addHandler(out);
-    testing::internal::CaptureStderr();
-    RootLogger().error("lost");
-    RootLogger().error("lost again");
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "--- Logging error --- cannot open log file " + dir.Path("missing/x.log") + "\n");
-}
-
 TEST_F(JournalFixture, LoggerAndOutputLevelsDropLowerRecords) {
     auto all = std::make_shared<FileHandler>(dir.Path("all.log"), "w");
     auto infoUp = std::make_shared<FileHandler>(dir.Path("info.log"), "w");

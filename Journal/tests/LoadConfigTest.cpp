@@ -13,6 +13,7 @@ using namespace Journal;
 using TestSupport::ResetLogging;
 using JournalTest::JournalFixture;
 using JournalTest::ReadString;
+using JournalTest::WriteFile;
 using ::testing::MatchesRegex;
 namespace fs = std::filesystem;
 
@@ -50,7 +51,9 @@ TEST_F(JournalFixture, WithoutConfigFileTheDefaultPairIsAttached) {
     EXPECT_EQ(hs[0]->formatter()->formatText(), "%(asctime)s %(levelname)-8s %(message)s");
     EXPECT_NE(hs[0]->formatter(), hs[1]->formatter());
     EXPECT_EQ(dynamic_cast<FileHandler&>(*hs[1]).baseFilename(), dir.Path("logging_output.log"));
-    EXPECT_EQ(dir.Read("logging_output.log"), ""); // emptied at once
+    // Opened and emptied by the first record: a run that logs nothing leaves
+    // the file as it was.
+    EXPECT_EQ(dir.Read("logging_output.log"), "stale\n");
 
     // First load wins: a second call prints nothing, attaches nothing, keeps the file.
     testing::internal::CaptureStderr();
@@ -86,6 +89,21 @@ TEST_F(JournalFixture, StampedNameGetsStartTimeAndItsFolder) {
     EXPECT_FALSE(fs::exists(dir.Path("logs/burn.strftime.log")));
 }
 
+// Another run that started in the same second has taken the stamped name:
+// this run writes a file of its own beside it and leaves that one whole.
+TEST_F(JournalFixture, StampedNameTakenInTheSameSecondGetsASuffix) {
+    dir.Write("logging.conf", FileConf("logs/burn.strftime.log", "w+", 1));
+    LoadAndCaptureStdout();
+    FileHandler& out = OnlyFileOutput();
+    const std::string stamped = out.baseFilename();
+    WriteFile(stamped, "the other run's line\n");
+
+    RootLogger().info("mine");
+    EXPECT_EQ(ReadString(stamped), "the other run's line\n");
+    EXPECT_EQ(out.baseFilename(), stamped.substr(0, stamped.size() - 4) + "-1.log");
+    EXPECT_EQ(ReadString(out.baseFilename()), "INFO mine\n");
+}
+
 TEST_F(JournalFixture, BareStampEndingBecomesStampAlone) {
     dir.Write("logging.conf", FileConf(".strftime.log", "w+", 1));
     LoadAndCaptureStdout();
@@ -115,8 +133,8 @@ TEST_F(JournalFixture, UnstampedNamesAreLookedForInTheScriptFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         JournalTest::TempDir d;
+        TestSupport::ToolDirScope scope(d.Path());
         ResetLogging();
-        SetArgv0(d.Path("prog").c_str());
         fs::create_directory(d.Path("sub"));
         const std::string base = fs::path(c.filename).filename().string();
         if (c.fileInScriptFolder) d.Write(base, "");
@@ -148,6 +166,9 @@ TEST_F(JournalFixture, BrokenConfigFileFallsBackToTheDefaultPair) {
     EXPECT_EQ(LoadAndCaptureStdout(), "logging config fail, " + dir.Path("logging.conf") +
                                           ": line 2: unknown level \"LOUD\", set default log\n");
     EXPECT_EQ(RootLogger().handlerCount(), 2u);
+    testing::internal::CaptureStderr();
+    RootLogger().info("first record");
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::exists(dir.Path("logging_output.log")));
 }
 
@@ -235,7 +256,6 @@ TEST_F(JournalFixture, EmbedExeFormatQuietRun) {
 TEST_F(JournalFixture, EmbedExeFormatKeepsLevelsUnlessVerboseIsZero) {
     for (std::optional<long long> verbose : {std::optional<long long>(1), std::optional<long long>()}) {
         ResetLogging();
-        SetArgv0(dir.Path("prog").c_str());
         EmbedSetup s(dir);
         testing::internal::CaptureStdout();
         LogMgr::SetEmbedExeFormat(verbose);

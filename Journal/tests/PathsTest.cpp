@@ -1,4 +1,4 @@
-// Script folder, executable folder and the names built on them.
+// The tool folder and the names built on it.
 #include "Journal/Paths.h"
 
 #include "JournalTestSupport.h"
@@ -47,50 +47,22 @@ TEST_F(JournalFixture, GetAbsFileJoinsRelativeNamesOnly) {
     EXPECT_EQ(GetDefaultLogCfgFile(), dir.Path() + "/logging.conf");
 }
 
-TEST_F(JournalFixture, ScriptDirFollowsArgumentZero) {
+// A tool folder set by a host or a test stands for the library's folder, and
+// every name built on it follows; unset, the library's folder is back.
+TEST_F(JournalFixture, ToolFolderSetStandsForTheLibraryFolder) {
     std::string r;
-    SetArgv0((dir.Path() + "/sub/../bin/./prog").c_str());
-    EXPECT_EQ(Captured(GetScriptDir, &r), "");
-    EXPECT_EQ(r, dir.Path() + "/bin");
-
-    // Argument 0 naming a folder: that folder, announced on the console.
-    SetArgv0(dir.Path().c_str());
-    EXPECT_EQ(Captured(GetScriptDir, &r), "fl dir:" + dir.Path() + "\n");
+    EXPECT_EQ(GetToolDirOverride(), dir.Path());
+    EXPECT_EQ(Captured(GetScriptDir, &r), ""); // nothing announced
     EXPECT_EQ(r, dir.Path());
+    EXPECT_EQ(GetPyExeScriptDir(), dir.Path());
+    EXPECT_EQ(GetAbsFile("logs/x.log"), dir.Path("logs/x.log"));
 
-    // The empty argument 0 is the working folder.
-    SetArgv0("");
-    const std::string cwd = fs::current_path().string();
-    EXPECT_EQ(Captured(GetScriptDir, &r), "fl dir:" + cwd + "\n");
-    EXPECT_EQ(r, cwd);
-}
-
-TEST_F(JournalFixture, WithoutArgumentZeroTheCommandLineIsRead) {
-    SetArgv0(nullptr);
-    const std::string self = fs::read_symlink("/proc/self/exe").parent_path().string();
-    std::string r;
-    Captured(GetScriptDir, &r);
-    EXPECT_EQ(fs::canonical(r), fs::canonical(self));
-}
-
-// A tool folder set by a host or a test stands for both folders, and every
-// name built on them follows; unset, both rules are back.
-TEST_F(JournalFixture, ToolFolderStandsForBothFolders) {
-    const std::string libDir = GetPyExeScriptDir();
-    JournalTest::TempDir tool;
-    {
-        TestSupport::ToolDirScope scope(tool.Path());
-        EXPECT_EQ(GetToolDirOverride(), tool.Path());
-        std::string r;
-        EXPECT_EQ(Captured(GetScriptDir, &r), ""); // a named folder is not announced
-        EXPECT_EQ(r, tool.Path());
-        EXPECT_EQ(GetPyExeScriptDir(), tool.Path());
-        EXPECT_EQ(GetAbsFile("logs/x.log"), tool.Path("logs/x.log"));
-        EXPECT_EQ(GetDefaultLogCfgFile(), tool.Path("logging.conf"));
-    }
+    TestSupport::ToolDirScope unset(std::nullopt);
     EXPECT_EQ(GetToolDirOverride(), std::nullopt);
-    EXPECT_EQ(GetScriptDir(), dir.Path());
+    const std::string libDir = fs::read_symlink("/proc/self/exe").parent_path().string();
     EXPECT_EQ(GetPyExeScriptDir(), libDir);
+    EXPECT_EQ(GetScriptDir(), libDir);
+    EXPECT_EQ(GetDefaultLogCfgFile(), libDir + "/logging.conf");
 }
 
 // The folder that holds libJournal.so: beside the test program, unless a run
@@ -100,24 +72,25 @@ std::string LibraryFolder() {
     return given ? given : fs::read_symlink("/proc/self/exe").parent_path().string();
 }
 
-TEST_F(JournalFixture, ExecutableFolderIgnoresArgumentZeroAndWorkingFolder) {
+TEST_F(JournalFixture, ToolFolderIgnoresTheWorkingFolder) {
+    TestSupport::ToolDirScope unset(std::nullopt);
     const std::string expected = LibraryFolder();
     EXPECT_EQ(GetPyExeScriptDir(), expected);
     const fs::path before = fs::current_path();
     fs::current_path(dir.Path());
-    SetArgv0("/nowhere/prog");
     EXPECT_EQ(GetPyExeScriptDir(), expected);
+    EXPECT_EQ(GetScriptDir(), expected);
     fs::current_path(before);
 }
 
 // A program in another folder that loads the library (as a host program loads
 // the components) still gets the library's folder, not its own.
-TEST_F(JournalFixture, ExecutableFolderOfAProgramElsewhereIsTheLibraryFolder) {
+TEST_F(JournalFixture, ToolFolderOfAProgramElsewhereIsTheLibraryFolder) {
     if (std::getenv("JOURNAL_TEST_LIB_DIR")) GTEST_SKIP() << "already the copied program";
     const fs::path self = fs::read_symlink("/proc/self/exe");
     const std::string copy = dir.Path("host_prog");
     fs::copy_file(self, copy);
-    const std::string filter = "--gtest_filter=JournalFixture.ExecutableFolderIgnoresArgumentZeroAndWorkingFolder";
+    const std::string filter = "--gtest_filter=JournalFixture.ToolFolderIgnoresTheWorkingFolder";
     const std::string env = "JOURNAL_TEST_LIB_DIR=" + self.parent_path().string();
     // The libraries are not beside the copy: it is told where they are, as a
     // host program elsewhere is.

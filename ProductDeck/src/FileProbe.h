@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "SharedDefs/FileStat.h"
+
 namespace ProductDeck {
 
 // Size of whatever exists at the path (file, folder, ...), or no value.
 std::optional<std::int64_t> PathSize(const std::string& path);
-inline bool PathExists(const std::string& path) { return PathSize(path).has_value(); }
+using SharedDefs::PathExists;
 bool IsRegularFile(const std::string& path);
 
 // Lexical normalisation: "." and ".." segments and doubled separators are

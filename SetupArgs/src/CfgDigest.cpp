@@ -14,6 +14,7 @@
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/LocalTime.h"
 #include "SharedDefs/ShaDigest.h"
 
 namespace SetupArgs {
@@ -36,12 +37,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 std::string LocalTimeText(double secs) {
-    std::time_t t = static_cast<std::time_t>(std::floor(secs));
-    std::tm tmv{};
-    localtime_r(&t, &tmv);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tmv);
-    return buf;
+    return SharedDefs::LocalTimeText(static_cast<std::int64_t>(std::floor(secs)));
 }
 
 // Modification time in whole seconds since the epoch.

@@ -9,12 +9,6 @@
 
 namespace SetupArgs::loaders {
 
-bool PathExists(const std::string& path) {
-    if (path.empty()) return false;
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 std::optional<int64_t> FileSize(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs::loaders {
 
 // Whether anything (file or folder) exists at the path; false for "".
-bool PathExists(const std::string& path);
+using SharedDefs::PathExists;
 // Size in bytes of the file at the path, or no value when it has none.
 std::optional<int64_t> FileSize(const std::string& path);
 

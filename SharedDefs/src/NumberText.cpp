@@ -1,16 +1,12 @@
 #include "SharedDefs/NumberText.h"
 
+#include "SharedDefs/Blanks.h"
+
 #include <limits>
 
 namespace SharedDefs {
 
 namespace {
-
-std::string_view Strip(std::string_view s, std::string_view blanks) {
-    const std::size_t b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
 
 int DigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -59,7 +55,7 @@ std::optional<std::uint32_t> ParsedNumber::Fit32() const {
 }
 
 std::optional<ParsedNumber> ParseNumberText(std::string_view text, const NumberSyntax& syntax) {
-    std::string_view s = Strip(text, syntax.blanks);
+    std::string_view s = TrimBlanks(text, syntax.blanks);
     ParsedNumber n;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         n.negative = s.front() == '-';

@@ -1,8 +1,5 @@
 #include "FileFacts.h"
 
-#include <ctime>
-#include <limits>
-
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 
@@ -32,16 +29,6 @@ bool CanOpenForRead(const std::string& path) {
 std::string UnusableInput(const std::string& path) {
     if (!PathExists(path) && path.find('\0') == std::string::npos) return "not exist";
     return SharedDefs::InputProblem(path);
-}
-
-std::string LocalTimeText(int64_t secs) {
-    if (secs < std::numeric_limits<std::time_t>::min() || secs > std::numeric_limits<std::time_t>::max()) return "";
-    const std::time_t t = static_cast<std::time_t>(secs);
-    std::tm tm{};
-    if (!localtime_r(&t, &tm)) return "";
-    char buf[64];
-    const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return n == 0 ? "" : std::string(buf, n);
 }
 
 } // namespace BundleWarden

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "SharedDefs/FileStat.h"
+#include "SharedDefs/LocalTime.h"
+
 namespace BundleWarden {
 
 struct FileFacts {
@@ -16,7 +19,7 @@ struct FileFacts {
 // What exists at the path, or no value (SharedDefs::StatOf: an empty path,
 // or one holding a NUL byte, names nothing).
 std::optional<FileFacts> StatPath(const std::string& path);
-inline bool PathExists(const std::string& path) { return StatPath(path).has_value(); }
+using SharedDefs::PathExists;
 inline bool IsRegularFile(const std::string& path) {
     const auto facts = StatPath(path);
     return facts && facts->regular;
@@ -28,8 +31,6 @@ bool CanOpenForRead(const std::string& path);
 // "is a FIFO", "cannot be read (...)").
 std::string UnusableInput(const std::string& path);
 
-// Seconds since the epoch as local "%Y-%m-%d %H:%M:%S"; "" when the time
-// cannot be converted.
-std::string LocalTimeText(int64_t secs);
+using SharedDefs::LocalTimeText;
 
 } // namespace BundleWarden

@@ -34,14 +34,14 @@ struct CliExit {
     int status;
 };
 
-// Parses, sets up (top configuration file, logging formats, configuration
-// load with the image set) and runs the subcommand; a device subcommand runs
+// Parses, sets up (the component's start-up, top configuration file, logging
+// formats, configuration load with the image set) and runs the subcommand; a device subcommand runs
 // with SIGINT as the operator's break (UserBreak.h). Returns the
 // subcommand's result code, or the code of the first set-up step that
 // failed. Throws CliExit when parsing ends the run.
 int main(int argc, const char* const argv[]);
 
-// The program: starts the component, runs main and gives the exit status:
+// The program: runs main and gives the exit status:
 // 0 on success and after help, 1 when a result code was not 0 (or no
 // subcommand was given), 2 after a usage error or a FatalError (logged at
 // critical level). Nothing thrown leaves it.

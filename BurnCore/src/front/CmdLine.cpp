@@ -223,6 +223,9 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
 int main(int argc, const char* const argv[]) {
     CliParse parsed = ParseCommandLine(argc, argv);
     if (parsed.exitStatus) throw CliExit{*parsed.exitStatus};
+    // Only now: a help text or a usage error logs nothing, so its run leaves
+    // no log file behind.
+    EnsureStarted();
 
     auto args = std::make_shared<ParaArgs>(std::move(parsed.args));
     if (!args->cfgfile.empty()) {
@@ -247,7 +250,6 @@ int main(int argc, const char* const argv[]) {
 
 int _main(int argc, const char* const argv[]) {
     try {
-        EnsureStarted();
         const int ret = main(argc, argv);
         // A failed device command has ended with its own closing line (line,
         // port, step, code and hint); any other failure gets this one.

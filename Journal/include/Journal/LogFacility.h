@@ -103,6 +103,15 @@ protected:
 // throws std::system_error); with delay it opens, under the name held then,
 // when the first record arrives. Replacing the name of an output that has
 // already opened its file keeps writing to that file.
+//
+// A run never empties or shares another run's log: "w" and "w+" empty a file
+// only while no other output, of this process or another, holds it, and an
+// output told to claimNewFile creates a file of its own. When the name is
+// taken the output opens the first free name with "-1", "-2", ... before the
+// extension, and baseFilename tells it. A file that cannot be opened or
+// written (a full disk, the file-size limit, a removed folder) is said once on
+// standard error with its name and the cause; the output then drops its
+// records and the run goes on.
 class FileHandler : public StreamHandler {
 public:
     FileHandler(std::string filename, std::string mode = "a", bool delay = false);
@@ -112,6 +121,8 @@ public:
     void setBaseFilename(const std::string& filename);
     const std::string& mode() const { return mode_; }
     bool delay() const { return delay_; }
+    // The file, when it opens, is created new: one run, one file.
+    void claimNewFile();
     void close() override;
 
 protected:
@@ -122,7 +133,9 @@ private:
     std::string filename_;
     std::string mode_;
     bool delay_;
-    bool openFailed_ = false;
+    bool newFile_ = false;
+    bool failed_ = false; // said once; records are dropped from then on
+    int fd_ = -1;
 };
 
 // Exact kind tests: an output of a derived kind passes neither.

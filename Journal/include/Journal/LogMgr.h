@@ -18,7 +18,7 @@ namespace Journal {
 class CModLog {
 public:
     // Relative file names of the root logger's file outputs are made absolute
-    // against the script folder whenever a logger is made.
+    // against the tool folder whenever a logger is made.
     explicit CModLog(std::optional<std::string> name = std::nullopt);
 
     void setOff() { logOff = 1; }
@@ -74,7 +74,7 @@ public:
     CModLog& DummyModLog() { return *dummy; }
 
     // Gives the root logger its outputs once per process: from "logging.conf"
-    // in the script folder, or the console plus "logging_output.log". Only the
+    // in the tool folder, or the console plus "logging_output.log". Only the
     // first call that finds the root logger without outputs does anything.
     static void loadconfig();
     // Command-line runs: console outputs get the embedded-exe formatter, file

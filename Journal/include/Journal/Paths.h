@@ -1,14 +1,13 @@
 #pragma once
-// The program's folders: where the tool keeps its own files.
+// The tool folder: where the tool keeps its own files. It is the folder of
+// the Journal library's own file (of the running executable when Journal is
+// built into it), found from the program itself: started through PATH, by a
+// relative path or through a symlink, from any current folder, or loaded by a
+// host program elsewhere, the tool reads its "logging.conf" and
+// "config.ini" and writes its logs there. Argument 0 and the current folder
+// play no part.
 //
-// Script folder: the folder of argument 0 of the command line (or argument 0
-// itself when it names a folder); "logging.conf" and "logging_output.log" lie
-// there and relative log file names are joined to it. Executable folder: the
-// folder of the Journal library's own file (of the running executable when
-// Journal is built into it); the configuration component takes its tool files
-// ("config.ini", "cfg.digest", the product manager file...) from there.
-//
-// A tool folder set with SetToolDir stands for both: a host that keeps the
+// A tool folder set with SetToolDir stands in for it: a host that keeps the
 // tool's files in a folder of its own, or a test program that keeps them in a
 // scratch folder, names it once and every tool file follows.
 #include <optional>
@@ -16,27 +15,19 @@
 
 namespace Journal {
 
-// Names the tool folder for the whole process; nullopt puts both folder rules
+// Names the tool folder for the whole process; nullopt puts the rule above
 // back in force. Safe against callers on other threads.
 void SetToolDir(std::optional<std::string> dir);
 // The folder given to SetToolDir, if any.
 std::optional<std::string> GetToolDirOverride();
 
-// Tells the facility the program's argument 0. Without it, argument 0 is read
-// from /proc/self/cmdline; nullptr forgets a value set before.
-void SetArgv0(const char* argv0);
-
-// The tool folder when one is set (nothing printed). Otherwise argument 0
-// made absolute and normalised; when that names an existing folder
-// "fl dir:<path>" is printed on standard output and the path is the result,
-// otherwise its folder part.
+// The folder of the logging files: the tool folder.
 std::string GetScriptDir();
-// An absolute name unchanged, the empty text unchanged, otherwise the script
+// An absolute name unchanged, the empty text unchanged, otherwise the tool
 // folder joined with fname (not normalised).
 std::string GetAbsFile(const std::string& fname);
-// The tool folder when one is set. Otherwise the folder of the Journal
-// library's own file, also when a host program in another folder loaded it;
-// argument 0 and the working folder play no part.
+// The tool folder: the folder set with SetToolDir, otherwise the folder of
+// the Journal library's own file.
 std::string GetPyExeScriptDir();
 // GetAbsFile("logging.conf"); whether it exists is not tested.
 std::string GetDefaultLogCfgFile();

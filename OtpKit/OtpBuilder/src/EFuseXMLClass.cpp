@@ -7,6 +7,7 @@
 
 #include "BuilderLog.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/Blanks.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/StrFormat.h"
@@ -18,13 +19,7 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\n\v\f\r";
-
-std::string_view Strip(std::string_view s) {
-    const auto b = s.find_first_not_of(kBlanks);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
-}
+using SharedDefs::TrimBlanks;
 
 std::string Name(const _xmlNode* node) { return ElementName(node).value_or(""); }
 
@@ -43,7 +38,7 @@ FieldInt DecimalOf(const _xmlNode* node) {
     return *v;
 }
 
-FieldInt BitStringOf(const _xmlNode* node) { return BitStringToByteInt(Strip(NeedText(node))); }
+FieldInt BitStringOf(const _xmlNode* node) { return BitStringToByteInt(TrimBlanks(NeedText(node))); }
 
 // The line each child of a group gets before anything else.
 void LogChild(const _xmlNode* child, const std::string& name) {
@@ -78,7 +73,7 @@ void LoadGroup(const _xmlNode* node, Record& record, FieldInt (*convert)(const _
 
 // The hex area: exactly 2*size digits, no separators, first pair first.
 void LoadHexArea(const _xmlNode* node, OtpAccess::Bytes& area, std::size_t size, const char* who) {
-    const std::string s(Strip(NeedText(node)));
+    const std::string s(TrimBlanks(NeedText(node)));
     area.clear();
     if (s.size() != 2 * size) {
         Log().logError(StrFormat("%s:Input str len %zu not match real size(%zu)*2", who, s.size(), size));
@@ -93,7 +88,7 @@ void LoadHexArea(const _xmlNode* node, OtpAccess::Bytes& area, std::size_t size,
 } // namespace
 
 std::int64_t BitStringToByteInt(std::string_view strVar) {
-    std::string_view s = Strip(strVar);
+    std::string_view s = TrimBlanks(strVar);
     const bool negative = !s.empty() && s.front() == '-';
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
     if (s.empty()) throw ValueError(StrFormat("'%.*s' is no bit string", static_cast<int>(strVar.size()), strVar.data()));
@@ -184,7 +179,7 @@ void EFuseXMLClass::LoadBurnList(const _xmlNode* node) {
 
 void EFuseXMLClass::LoadHwPlatSpare(const _xmlNode* node) {
     if (const auto text = ElementText(node))
-        Log().log(StrFormat("LoadHwPlatSpare:Input str len %zu,  real size(%zu)*2", Strip(*text).size(),
+        Log().log(StrFormat("LoadHwPlatSpare:Input str len %zu,  real size(%zu)*2", TrimBlanks(*text).size(),
                             OtpAccess::HwPlatSpareByteMaxSize));
     LoadHexArea(node, EFuseBurnCell.aHWPlatSpare, OtpAccess::HwPlatSpareByteMaxSize, "LoadHwPlatSpare");
 }

@@ -14,6 +14,7 @@
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/LocalTime.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace OtpBuilder {
@@ -78,11 +79,7 @@ void EFuseXmlCfg::change_node_text(const std::vector<_xmlNode*>& nodelist, const
 }
 
 std::string EFuseXmlCfg::RenameXml(const std::string& xmlfile, std::optional<std::time_t> now) const {
-    const std::time_t t = now.value_or(std::time(nullptr));
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    const std::string stamp = SharedDefs::LocalTimeText(now.value_or(std::time(nullptr)), "%Y%m%d_%H%M%S");
 
     const auto slash = xmlfile.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : xmlfile.substr(0, slash);

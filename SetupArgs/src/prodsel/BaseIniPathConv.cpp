@@ -4,6 +4,7 @@
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/Blanks.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace SetupArgs {
@@ -12,12 +13,7 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\n\r\f\v";
-    const std::size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
+std::string Trim(std::string_view s) { return std::string(SharedDefs::TrimBlanks(s)); }
 
 std::string MapText(const std::map<std::string, std::string>& m) {
     std::string out = "{";

@@ -13,5 +13,7 @@ namespace SharedDefs {
 // or cannot be examined, with errno telling why (ENOENT for a path that is
 // empty or holds a NUL byte).
 std::optional<struct stat> StatOf(const std::string& path);
+// Whether anything (a file, a folder, ...) is there, links followed.
+inline bool PathExists(const std::string& path) { return StatOf(path).has_value(); }
 
 } // namespace SharedDefs

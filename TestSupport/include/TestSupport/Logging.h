@@ -8,14 +8,12 @@
 
 #include "Journal/LogFacility.h"
 #include "Journal/LogMgr.h"
-#include "Journal/Paths.h"
 
 namespace TestSupport {
 
 // Closes and removes every output of the root logger, puts its level back to
-// warning, forgets argument 0 given by SetArgv0 and switches the dummy logger
-// back on. Named loggers keep their switch: a test that mutes one switches it
-// back itself.
+// warning and switches the dummy logger back on. Named loggers keep their
+// switch: a test that mutes one switches it back itself.
 inline void ResetLogging() {
     Journal::Logger& root = Journal::RootLogger();
     for (const auto& h : root.handlers()) {
@@ -23,7 +21,6 @@ inline void ResetLogging() {
         h->close();
     }
     root.setLevel(Journal::Level::Warning);
-    Journal::SetArgv0(nullptr);
     Journal::LogMgr::Instance().DummyModLog().setOn();
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// Opening a log file without taking another run's: two runs of the tool may
+// start in the same second, or share one tool folder, and neither may empty
+// or write into the other's log.
+#include <string>
+
+#include "SharedDefs/UniqueFd.h"
+
+namespace Journal {
+
+struct OpenedLog {
+    SharedDefs::UniqueFd fd;
+    std::string path; // the name the file was opened under
+};
+
+// Opens path for a file output of the given mode ("w", "w+", "a", "a+").
+// newFile: the file is created here (the output's own, never one that exists).
+// "w" and "w+" otherwise empty the file only while no other open output holds
+// it, and hold it from then on. When the name is taken, the first free name
+// with "-1", "-2", ... before the extension is used. Throws std::system_error
+// with the cause when no file can be opened.
+OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool newFile);
+
+// path with "-n" before the extension of its last component ("a/run.log" ->
+// "a/run-2.log"), or at its end when that has none.
+std::string SuffixedName(const std::string& path, int n);
+
+} // namespace Journal
