@@ -55,10 +55,10 @@ privkeyfile =
 pubkeyfile =
 [bootloader]
 blpath =
-burnaddr = 0x0
+burnaddr = 0x800000
 [system]
 syspath =
-burnaddr = 0x0
+burnaddr = 0x820000
 [storage_cfg]
 opt_storage_list = ap_flash
 ap_flash_spec_images = cp_system

@@ -26,6 +26,9 @@ int MakeLinePort(FlowLine& line, ParaArgs& args) {
     return SharedDefs::ComOpenFailErr;
 }
 
+namespace {
+
+// The errno a thrown port failure carried (EIO for a hang-up), else 0.
 int FailureErrno(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -38,12 +41,34 @@ int FailureErrno(std::exception_ptr failure) {
 
 bool DeviceLostErrno(int err) { return err == ENODEV || err == ENXIO || err == EIO; }
 
-bool DeviceLossClose(FlowLine& line, ParaArgs& args, int sysErr, bool extraOk) {
+// Closes the port when the device is still present, sysErr does not say it
+// is gone and extraOk holds; true when it closed.
+bool CloseIfPresent(FlowLine& line, ParaArgs& args, int sysErr, bool extraOk) {
     const std::string name = PortName(args);
     if (name.empty() || !line.PortPresent(name)) return false;
     if (DeviceLostErrno(sysErr) || !extraOk) return false;
     line.CloseSer(args);
     return true;
+}
+
+} // namespace
+
+int DeviceLoss(FlowLine& line, ParaArgs& args, int ret, std::exception_ptr failure, const DeviceLossTexts& texts) {
+    const auto& log = line.Log();
+    if (failure) {
+        const int sysErr = FailureErrno(failure);
+        PrintFailure(failure);
+        log.logError(StrFormat(texts.exceptLastErr, sysErr));
+        const bool closed = CloseIfPresent(line, args, sysErr, true);
+        log.log(StrFormat(closed ? texts.exceptClosed : texts.exceptNotClosed, PortName(args).c_str()));
+        return SharedDefs::LineExceptError;
+    }
+    log.logError(StrFormat("Burn Failed(0x%x)", ret));
+    const int sysErr = line.GetDldMgrLastErr();
+    if (texts.failLastErr) log.log(StrFormat(texts.failLastErr, sysErr));
+    const bool closed = CloseIfPresent(line, args, sysErr, ret != SharedDefs::LineExceptError || sysErr == 0);
+    log.log(StrFormat(closed ? texts.failClosed : texts.failNotClosed, PortName(args).c_str()));
+    return ret;
 }
 
 int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* step, int code) {

@@ -20,16 +20,27 @@ std::string PortName(const SharedDefs::ParaArgs& args);
 // "Burn Failed(0x%x)" when the line number names no configured line.
 int MakeLinePort(FlowLine& line, SharedDefs::ParaArgs& args);
 
-// The last system error of a failed exchange: the errno a port failure
-// carried (EIO for a hang-up), else 0.
-int FailureErrno(std::exception_ptr failure);
-// ENODEV, ENXIO and EIO: the device is gone.
-bool DeviceLostErrno(int err);
+// The texts that set the device-loss handling of the two burns apart.
+struct DeviceLossTexts {
+    const char* exceptLastErr; // "... %d": the thrown failure's system error
+    const char* exceptClosed;  // "... %s": the port
+    const char* exceptNotClosed;
+    const char* failLastErr; // "... %d" before the decision; nullptr: none
+    const char* failClosed;
+    const char* failNotClosed;
+};
 
-// Closes the port early when the device is still present, the failure's
-// errno does not say it is gone and `extraOk` holds; true when it closed.
-// A port left open is closed when the command's parameters are released.
-bool DeviceLossClose(FlowLine& line, SharedDefs::ParaArgs& args, int sysErr, bool extraOk);
+// After a failed image phase, a result not 0 or a thrown failure: decides
+// whether the port may be closed early and logs it. The port is closed when
+// the device is still present, the system error does not say it is gone
+// (ENODEV, ENXIO, EIO) and, for a LineExceptError result, the download
+// manager recorded none. A thrown failure logs its trace, its system error
+// and the close line; a result logs "Burn Failed(0x%x)", the last-error line
+// where the texts have one, and the close line. Answers the phase's code:
+// the result, or LineExceptError for a throw. A port left open is closed
+// when the command's parameters are released.
+int DeviceLoss(FlowLine& line, SharedDefs::ParaArgs& args, int ret, std::exception_ptr failure,
+               const DeviceLossTexts& texts);
 
 // Logs "<cmd> failed: line <id>, port <port>, step <step>, ret=0x<code>
 // [, result 0x<named code>] (<text>)[; <hint>]" when code is not 0 and leaves it as the failure note that the

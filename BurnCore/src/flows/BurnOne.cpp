@@ -1,12 +1,13 @@
-// The single image-type burn: type pre-checks and the skip short cut before
-// any device contact, the connect phase, then one image on an external
+// The single image-type burn: type pre-checks, the skip short cut and the
+// check of what it will send before any device contact, the connect phase, then one image on an external
 // storage or by type, and "Burn OK!" or the device-loss decision.
 #include <tuple>
 
-#include "front/CallFrame.h"
 #include "BurnConnect.h"
+#include "BurnPreCheck.h"
 #include "ConnectSequence.h"
 #include "Flows.h"
+#include "ImageBurnStep.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
@@ -23,17 +24,23 @@ struct SkipEntry {
     const char* type;
     std::int64_t ParaArgs::*flag;
     std::size_t slot;
-    const char* noRecordText;
 };
 
 // The four main types that a skip flag answers before the board is touched,
 // in the order they are tested.
 constexpr SkipEntry SkipTable[] = {
-    {"bootloader", &ParaArgs::blskip, imgidx_bl, "TryDownload bl failed(0x%x)"},
-    {"system", &ParaArgs::sysskip, imgidx_sys, "TryDownload sys failed(0x%x)"},
-    {"cp_system", &ParaArgs::cp_sysskip, imgidx_cp_sys, "TryDownload sys failed(0x%x)"},
-    {"bootld2", &ParaArgs::bl2skip, imgidx_bl_2, "TryDownload bl2 failed(0x%x)"},
+    {"bootloader", &ParaArgs::blskip, imgidx_bl},
+    {"system", &ParaArgs::sysskip, imgidx_sys},
+    {"cp_system", &ParaArgs::cp_sysskip, imgidx_cp_sys},
+    {"bootld2", &ParaArgs::bl2skip, imgidx_bl_2},
 };
+
+constexpr DeviceLossTexts LossTexts{"DownloadBurnOne except win32.GetLastError() %d",
+                                    "DownloadBurnOne except Close(%s)",
+                                    "DownloadBurnOne except Not Close(%s)",
+                                    nullptr,
+                                    "DownloadBurnOne Failed Close(%s)",
+                                    "DownloadBurnOne Failed Not Close(%s)"};
 
 } // namespace
 
@@ -55,19 +62,12 @@ int BurnOne(FlowLine& line, ParaArgs& args) {
 
     for (const auto& e : SkipTable) {
         if (args.imgtype != e.type || args.*e.flag == 0) continue;
-        const ImgPtr rec = line.GetImgInfoByIdx(e.slot);
-        if (!rec) {
-            line.Log().logError(StrFormat(e.noRecordText, SharedDefs::FileNotExistErr));
-            return end("skip", SharedDefs::FileNotExistErr);
-        }
-        line.Log().log(StrFormat("TryDownload skip:headpath=%s, bodypath=%s", rec->GetHeadPath().c_str(),
-                                 rec->GetBodyPath().c_str()));
-        line.DLDStatInit(rec);
-        line.SetDLDSkip(rec);
+        SkipSlot(line, e.slot);
         line.Log().log("TryDownload skip");
         return 0;
     }
 
+    if (const int ret = PreCheckBurnOne(line, args)) return end("image check", ret);
     const char* step = "";
     if (const int ret = Connect(line, args, OneBurnPlan, step)) return end(step, ret);
 
@@ -81,24 +81,10 @@ int BurnOne(FlowLine& line, ParaArgs& args) {
         failure = std::current_exception();
     }
 
-    if (failure) {
-        const int sysErr = FailureErrno(failure);
-        if (ext_img_flag == 1) line.Log().logError("DownloadBurnOne ext image branch");
-        line.Log().logError(StrFormat("DownloadBurnOne except %d", ret));
-        PrintFailure(failure);
-        line.Log().logError(StrFormat("DownloadBurnOne except win32.GetLastError() %d", sysErr));
-        const bool closed = DeviceLossClose(line, args, sysErr, true);
-        line.Log().log(StrFormat(closed ? "DownloadBurnOne except Close(%s)" : "DownloadBurnOne except Not Close(%s)",
-                                 PortName(args).c_str()));
-        return end("image phase", SharedDefs::LineExceptError);
-    }
-    if (ret != 0) {
-        line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
-        const int sysErr = line.GetDldMgrLastErr();
-        const bool closed = DeviceLossClose(line, args, sysErr, ret != SharedDefs::LineExceptError || sysErr == 0);
-        line.Log().log(StrFormat(closed ? "DownloadBurnOne Failed Close(%s)" : "DownloadBurnOne Failed Not Close(%s)",
-                                 PortName(args).c_str()));
-        return end("image phase", ret);
+    if (failure || ret != 0) {
+        if (failure && ext_img_flag == 1) line.Log().logError("DownloadBurnOne ext image branch");
+        if (failure) line.Log().logError(StrFormat("DownloadBurnOne except %d", ret));
+        return end("image phase", DeviceLoss(line, args, ret, failure, LossTexts));
     }
     if (args.imgtype == "bootloader" && args.blskip == 0 && args.gpppkg == 1) line.LineOpSnap("burnone");
     line.CloseSer(args);

@@ -17,41 +17,28 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-int NoRecord(FlowLine& line, const char* fmt) {
-    line.Log().logError(StrFormat(fmt, FileNotExistErr));
-    return FileNotExistErr;
-}
-
 // Burns or skips the CP system record; the two flows differ only in the
 // trigger.
 int BurnOrSkipCpSystem(FlowLine& line, ParaArgs& args, bool cpFlash) {
-    const ImgPtr rec = line.GetImgInfoByIdx(imgidx_cp_sys);
-    if (args.cp_sysskip != 0) {
-        if (!rec) return NoRecord(line, "TryDownload sys failed(0x%x)");
-        SkipSlotImage(line, rec);
-        return 0;
-    }
-    if (!rec) return NoRecord(line, "TryDownload cp sys failed(0x%x)");
-    return BurnSlotImage(line, rec, args, {.imgid = Image::CPBIDENTIFIER, .cpFlashTrigger = cpFlash});
+    return BurnOrSkipSlot(line, args, imgidx_cp_sys, args.cp_sysskip != 0, "TryDownload cp sys failed(0x%x)",
+                          {.imgid = Image::CPBIDENTIFIER, .cpFlashTrigger = cpFlash});
 }
 
 } // namespace
 
-int DldBurnCpFlhSpecIMGS(FlowLine& line, ParaArgs& args, bool* acted) {
+int DldBurnCpFlhSpecIMGS(FlowLine& line, ParaArgs& args) {
     if (StoreKinds::CheckOptStorCpFlashSup(args) == 0) return 0;
     if (!CpSystemListedOnce(args.cp_flash_spec_images)) return 0;
     line.Log().logDebug("DldBurnCpFlhSpecIMGS cp_system");
-    if (acted) *acted = true;
     return BurnOrSkipCpSystem(line, args, true);
 }
 
-int DldBurnApFlhSpecIMGS(FlowLine& line, ParaArgs& args, bool* acted) {
+int DldBurnApFlhSpecIMGS(FlowLine& line, ParaArgs& args) {
     if (!CpSystemListedOnce(args.ap_flash_spec_images)) {
         line.Log().logDebug("DldBurnApFlhSpecIMGS AP FLASH spec cp_system not exist ");
         return 0;
     }
     line.Log().logDebug("DldBurnApFlhSpecIMGS cp_system");
-    if (acted) *acted = true;
     return BurnOrSkipCpSystem(line, args, false);
 }
 
@@ -66,19 +53,18 @@ int DldBurnFlashSpecIMGS(FlowLine& line, ParaArgs& args) {
             StrFormat("DldFlashSpecIMGS failed(0x%x), AP/CP FLASH spec cp_system not exist ", FileNotExistErr));
         return SharedDefs::ParameterError;
     }
-    bool acted = false;
-    if (!args.cp_flash_spec_images.empty()) {
-        if (const int ret = DldBurnCpFlhSpecIMGS(line, args, &acted)) return ret;
-    }
-    if (!args.ap_flash_spec_images.empty()) {
-        if (const int ret = DldBurnApFlhSpecIMGS(line, args, &acted)) return ret;
-    }
-    // A CP system image that is to be burned must have been burned: listed
-    // twice, or for a CP flash the board lacks, it went nowhere.
-    if (args.cp_sysskip == 0 && !acted) {
+    // A CP system image that is to be burned must go somewhere: listed twice,
+    // or for a CP flash the board lacks, it would go nowhere.
+    if (args.cp_sysskip == 0 && CpSystemRoute(args) == CpSystemFlash::None) {
         line.Log().logError(StrFormat("DldFlashSpecIMGS failed(0x%x), cp_system neither burned nor skipped",
                                       SharedDefs::ParameterError));
         return SharedDefs::ParameterError;
+    }
+    if (!args.cp_flash_spec_images.empty()) {
+        if (const int ret = DldBurnCpFlhSpecIMGS(line, args)) return ret;
+    }
+    if (!args.ap_flash_spec_images.empty()) {
+        if (const int ret = DldBurnApFlhSpecIMGS(line, args)) return ret;
     }
     return 0;
 }

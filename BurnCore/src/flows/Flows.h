@@ -23,11 +23,10 @@ int Burn(FlowLine& line, SharedDefs::ParaArgs& args);
 int DownloadBurn(FlowLine& line, SharedDefs::ParaArgs& args);
 
 // The flash-specific lists: they route the CP system image into the CP or
-// the AP flash. `acted` (when given) tells whether the flow burned or skipped
-// the image.
+// the AP flash.
 int DldBurnFlashSpecIMGS(FlowLine& line, SharedDefs::ParaArgs& args);
-int DldBurnCpFlhSpecIMGS(FlowLine& line, SharedDefs::ParaArgs& args, bool* acted = nullptr);
-int DldBurnApFlhSpecIMGS(FlowLine& line, SharedDefs::ParaArgs& args, bool* acted = nullptr);
+int DldBurnCpFlhSpecIMGS(FlowLine& line, SharedDefs::ParaArgs& args);
+int DldBurnApFlhSpecIMGS(FlowLine& line, SharedDefs::ParaArgs& args);
 
 // Single image-type burn and its routes.
 int BurnOne(FlowLine& line, SharedDefs::ParaArgs& args);

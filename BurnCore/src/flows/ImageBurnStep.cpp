@@ -80,9 +80,20 @@ int BurnByType(FlowLine& line, const ImgPtr& rec, ParaArgs& args, const char* na
     return TransferAndCheck(line, rec, args);
 }
 
-int BurnSlotImage(FlowLine& line, const ImgPtr& rec, ParaArgs& args, const SlotForm& form) {
+int BurnOrSkipSlot(FlowLine& line, ParaArgs& args, std::size_t slot, bool skip, const char* noRecordText,
+                   const SlotForm& form) {
+    if (skip) {
+        SkipSlot(line, slot);
+        return 0;
+    }
+    const ImgPtr rec = line.GetImgInfoByIdx(slot);
+    if (!rec) {
+        line.Log().logError(StrFormat(noRecordText, SharedDefs::FileNotExistErr));
+        return SharedDefs::FileNotExistErr;
+    }
+    const std::uint32_t imgid = form.imgid.value_or(rec->GetImgId());
     args.burnaddr = rec->GetBurnAddr();
-    args.imgid = form.imgid;
+    args.imgid = imgid;
     if (const int ret = PrepareImage(line, *rec, args)) return ret;
     line.DLDStatInit(rec);
     line.Log().log(PathsText("TryDownload:headpath=%s, bodypath=%s", *rec));
@@ -99,7 +110,7 @@ int BurnSlotImage(FlowLine& line, const ImgPtr& rec, ParaArgs& args, const SlotF
     line.Log().log("LPCBurnOneTrig success");
     if ((ret = line.DLDPreSync(args))) return Fail(line, rec, "DLDPreSync failed(0x%x)", ret);
     // The transfer records the image's states itself.
-    if ((ret = line.TryDownloadForm(args, rec, form.imgid))) {
+    if ((ret = line.TryDownloadForm(args, rec, imgid))) {
         line.Log().logError(StrFormat("TryDownload failed(0x%x)", ret));
         return ret;
     }
@@ -115,7 +126,12 @@ int BurnSlotImage(FlowLine& line, const ImgPtr& rec, ParaArgs& args, const SlotF
     return 0;
 }
 
-void SkipSlotImage(FlowLine& line, const ImgPtr& rec) {
+void SkipSlot(FlowLine& line, std::size_t slot) {
+    const ImgPtr rec = line.GetImgInfoByIdx(slot);
+    if (!rec) {
+        line.Log().log("TryDownload skip:headpath=, bodypath=");
+        return;
+    }
     line.Log().log(PathsText("TryDownload skip:headpath=%s, bodypath=%s", *rec));
     line.DLDStatInit(rec);
     line.SetDLDSkip(rec);

@@ -5,7 +5,9 @@
 // the transfer in agent framing and the burn status query. Each flow runs
 // one of the forms below; they differ in the identifier they send, the
 // trigger, their texts and whether a failed transfer is marked again.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "FlowLine.h"
 
@@ -28,17 +30,25 @@ int TransferAndCheck(FlowLine& line, const ImgPtr& rec, SharedDefs::ParaArgs& ar
 int BurnByType(FlowLine& line, const ImgPtr& rec, SharedDefs::ParaArgs& args, const char* name);
 
 // The fixed-slot form of the main image sequence and the flash-specific
-// lists: a fixed identifier, the plain trigger or the one naming the CP
-// flash, a failed transfer only logged, "TryDownload finish" after it.
+// lists: a fixed identifier (or the record's own), the plain trigger or the
+// one naming the CP flash, a failed transfer only logged, "TryDownload
+// finish" after it.
 struct SlotForm {
-    std::uint32_t imgid;
+    std::optional<std::uint32_t> imgid; // none: the record's own
     bool cpFlashTrigger = false;
     // On a bad burn status: log before marking the failure (else after).
     bool logBeforeFail = true;
 };
-int BurnSlotImage(FlowLine& line, const ImgPtr& rec, SharedDefs::ParaArgs& args, const SlotForm& form);
 
-// The skip form: a skip line, a fresh status, marked skipped.
-void SkipSlotImage(FlowLine& line, const ImgPtr& rec);
+// A fixed slot burned or skipped. Skipped: as SkipSlot. Burned: the slot's
+// record in the fixed-slot form; a slot without one logs noRecordText with
+// FileNotExistErr and answers that code.
+int BurnOrSkipSlot(FlowLine& line, SharedDefs::ParaArgs& args, std::size_t slot, bool skip, const char* noRecordText,
+                   const SlotForm& form);
+
+// The skip form of a fixed slot: a skip line, a fresh status, marked
+// skipped. A slot that holds no record (an image left unconfigured) is
+// skipped all the same, with empty paths in its line and no status to mark.
+void SkipSlot(FlowLine& line, std::size_t slot);
 
 } // namespace BurnCore::Flows

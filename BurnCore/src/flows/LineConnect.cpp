@@ -2,6 +2,7 @@
 // operation and the agent-only download, each the connect sequence with its
 // own plan on this line.
 #include "BurnConnect.h"
+#include "BurnPreCheck.h"
 #include "ConnectSequence.h"
 #include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
@@ -12,11 +13,16 @@ using SharedDefs::ParaArgs;
 
 namespace {
 
-// The line's port object, the command-line port, then the plan.
-int ConnectLine(FlashOperation& op, ParaArgs& args, const Flows::ConnectPlan& plan) {
+// The line's port object, the command-line port, the check of what the
+// connect will send (when given), then the plan.
+int ConnectLine(FlashOperation& op, ParaArgs& args, const Flows::ConnectPlan& plan,
+                int (*check)(Flows::FlowLine&, const ParaArgs&) = nullptr) {
     Flows::LineFlows line(op);
     if (const int ret = Flows::MakeLinePort(line, args)) return ret;
     line.ReCfgPortByCli(args);
+    if (check) {
+        if (const int ret = check(line, args)) return Flows::EndLine(line, args, "burnag", "image check", ret);
+    }
     const char* step = "";
     return Flows::Connect(line, args, plan, step);
 }
@@ -26,7 +32,7 @@ int ConnectLine(FlashOperation& op, ParaArgs& args, const Flows::ConnectPlan& pl
 int FlashOperation::TryConnect(ParaArgs& args) { return ConnectLine(*this, args, Flows::FullConnectPlan); }
 
 int FlashOperation::BurnAg(ParaArgs& args) {
-    if (const int ret = ConnectLine(*this, args, Flows::AgentOnlyPlan)) return ret;
+    if (const int ret = ConnectLine(*this, args, Flows::AgentOnlyPlan, Flows::PreCheckAgent)) return ret;
     tLineControl.CloseSer(args);
     Log().log("Burn OK!");
     return 0;

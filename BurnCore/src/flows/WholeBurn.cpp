@@ -1,7 +1,8 @@
-// The whole-set burn on one line: port, image option checks, connect, the
-// main image sequence, then "Burn OK!" or the device-loss decision.
-#include "front/CallFrame.h"
+// The whole-set burn on one line: port, image option checks, the check of
+// what it will send, connect, the main image sequence, then "Burn OK!" or the
+// device-loss decision.
 #include "BurnConnect.h"
+#include "BurnPreCheck.h"
 #include "ConnectSequence.h"
 #include "Flows.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -13,6 +14,17 @@ namespace BurnCore::Flows {
 
 using SharedDefs::ParaArgs;
 using SharedDefs::StrFormat;
+
+namespace {
+
+constexpr DeviceLossTexts LossTexts{"DownloadBurn excpet win32.GetLastError() %d",
+                                    "Burn Failed Close(%s)",
+                                    "Burn Failed Not Close(%s)",
+                                    "Burn Failed; win32.GetLastError() %d",
+                                    "Burn Failed; Close(%s)",
+                                    "Burn Failed; Not Close(%s)"};
+
+} // namespace
 
 int Burn(FlowLine& line, ParaArgs& args) {
     auto end = [&](const char* step, int code) { return EndLine(line, args, "burn", step, code); };
@@ -29,6 +41,7 @@ int Burn(FlowLine& line, ParaArgs& args) {
         return end("image options", SharedDefs::ParameterError);
     }
     line.ReCfgPortByCli(args);
+    if (const int ret = PreCheckBurn(line, args)) return end("image check", ret);
     line.LineOpSnap("burn");
 
     const char* step = "";
@@ -41,25 +54,10 @@ int Burn(FlowLine& line, ParaArgs& args) {
     } catch (...) {
         failure = std::current_exception();
     }
-
-    if (failure) {
-        const int sysErr = FailureErrno(failure);
-        line.Log().logCritical("\n DownloadBurn excpet");
-        PrintFailure(failure);
-        line.Log().logError(StrFormat("DownloadBurn excpet win32.GetLastError() %d", sysErr));
-        const bool closed = DeviceLossClose(line, args, sysErr, true);
-        line.Log().log(StrFormat(closed ? "Burn Failed Close(%s)" : "Burn Failed Not Close(%s)",
-                                 PortName(args).c_str()));
-        line.Log().logError(StrFormat("Burn Failed(0x%x)", SharedDefs::LineExceptError));
-        return end("image phase", SharedDefs::LineExceptError);
-    }
-    if (ret != 0) {
-        line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
-        const int sysErr = line.GetDldMgrLastErr();
-        line.Log().log(StrFormat("Burn Failed; win32.GetLastError() %d", sysErr));
-        const bool closed = DeviceLossClose(line, args, sysErr, ret != SharedDefs::LineExceptError || sysErr == 0);
-        line.Log().log(StrFormat(closed ? "Burn Failed; Close(%s)" : "Burn Failed; Not Close(%s)",
-                                 PortName(args).c_str()));
+    if (failure || ret != 0) {
+        if (failure) line.Log().logCritical("\n DownloadBurn excpet");
+        ret = DeviceLoss(line, args, ret, failure, LossTexts);
+        if (failure) line.Log().logError(StrFormat("Burn Failed(0x%x)", ret));
         return end("image phase", ret);
     }
     line.GetAgDownloadStatus();

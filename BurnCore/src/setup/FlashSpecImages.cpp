@@ -63,6 +63,13 @@ bool CpSystemListedOnce(const std::vector<std::string>& list) {
     return std::count(list.begin(), list.end(), FlashSpecCpSystem) == 1;
 }
 
+CpSystemFlash CpSystemRoute(const SharedDefs::ParaArgs& args) {
+    if (StoreKinds::CheckOptStorCpFlashSup(args) == 1 && CpSystemListedOnce(args.cp_flash_spec_images))
+        return CpSystemFlash::Cp;
+    if (CpSystemListedOnce(args.ap_flash_spec_images)) return CpSystemFlash::Ap;
+    return CpSystemFlash::None;
+}
+
 int InitLdCPSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
     return PlaceCpSystem(args, imglist, SharedDefs::StorTpStrCp);
 }

@@ -20,6 +20,13 @@ bool CpSystemListed(const SharedDefs::ParaArgs& args);
 // "cp_system" stands in list exactly once.
 bool CpSystemListedOnce(const std::vector<std::string>& list);
 
+// The flash a CP system image goes to: the CP flash when the board has one
+// and the CP list holds "cp_system" once, else the AP flash when the AP list
+// holds it once; none when it is listed twice in one list or named only for
+// a CP flash the board lacks.
+enum class CpSystemFlash { None, Cp, Ap };
+CpSystemFlash CpSystemRoute(const SharedDefs::ParaArgs& args);
+
 // 0, or SharedDefs::ParameterError after logging the failed check. On return
 // imglist holds exactly the CP system slot after the system record (null when
 // no record was placed); a failure of the last check keeps the CP record.

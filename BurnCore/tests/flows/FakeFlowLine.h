@@ -11,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "LoaderCalls/BurnCells.h"
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/MemCells.h"
 #include "SetupArgs/LineConfig.h"
+#include "SharedDefs/ExtStorDict.h"
 #include "SharedDefs/SerialPort.h"
+#include "SharedDefs/TransPara.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/ScriptedPort.h"
 #include "TestSupport/TempDir.h"
 #include "flows/FlowLine.h"
@@ -179,5 +184,34 @@ inline ParaArgs LineArgs() {
     a.cp_sysskip = 1;
     return a;
 }
+
+// An external storage area of that name in args' run-parameter tree (made
+// when there is none).
+inline void AddExtStor(ParaArgs& a, const std::string& name, std::int64_t base, std::int64_t size) {
+    if (!a.tTransPara) a.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+    SharedDefs::StorResClass area;
+    area.name = name;
+    area.base_lna = base;
+    area.base_size = size;
+    SharedDefs::SetExtStor(a.tTransPara->GetAssoPara().ext_stor_dict, name, area);
+}
+
+// The flow tests' fixture: a recording line whose main list holds the
+// agent, the bootloader, the system image and the second bootloader, each
+// inside the AP flash window; one configured line; the log captured.
+class FlowTest : public ::testing::Test {
+protected:
+    FakeFlowLine line;
+    Records recs;
+    ParaArgs args = LineArgs();
+    TestSupport::LogCapture cap;
+
+    void SetUp() override {
+        line.main[BurnCore::imgidx_ag] = recs.Make("agentboot", 0);
+        line.main[BurnCore::imgidx_bl] = recs.Make("bootloader", 0x804000);
+        line.main[BurnCore::imgidx_sys] = recs.Make("system", 0x820000);
+        line.main[BurnCore::imgidx_bl_2] = recs.Make("bootld2", 0x810000);
+    }
+};
 
 } // namespace FlowsTest

@@ -20,19 +20,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class ImageFlows : public ::testing::Test {
+class ImageFlows : public FlowTest {
 protected:
-    FakeFlowLine line;
-    Records recs;
-    ParaArgs args = LineArgs();
-    TestSupport::LogCapture cap;
-
-    void SetUp() override {
-        line.main[imgidx_ag] = recs.Make("agentboot", 0);
-        line.main[imgidx_bl] = recs.Make("bootloader", 0x804000);
-        line.main[imgidx_sys] = recs.Make("system", 0x820000);
-        line.main[imgidx_bl_2] = recs.Make("bootld2", 0x810000);
-    }
     Strings Device() const {
         return line.Only({"DLDStatInit", "SetDLD", "BurnOne", "DLDPreSync", "TryDownloadForm", "GetBurnStat",
                           "ExtImgTrig"});
@@ -157,11 +146,14 @@ TEST_F(ImageFlows, ARecordIsPreparedOnceAndLockedOnEveryBurn) {
     EXPECT_EQ(line.Only({"ImageLock"}).size(), 1u);
 }
 
-TEST_F(ImageFlows, EmptyMainListFailsEvenTheSkipForm) {
+TEST_F(ImageFlows, AnEmptySlotIsSkippedWhenSkippedAndFailsWhenBurned) {
     line.main.clear();
     args.blskip = 1;
     EXPECT_EQ(DownloadBurn(line, args), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(cap.Contains("TryDownload bl failed(0x1000)"));
+    EXPECT_TRUE(cap.Contains("TryDownload skip:headpath=, bodypath="));
+    EXPECT_FALSE(cap.Contains("TryDownload bl failed"));
+    EXPECT_TRUE(cap.Contains("TryDownload bl2 failed(0x1000)"));
+    EXPECT_TRUE(Device().empty());
 }
 
 TEST_F(ImageFlows, FlashSpecificListsRouteTheCpSystemImage) {
@@ -214,15 +206,17 @@ TEST_F(ImageFlows, FlashSpecificListsRouteTheCpSystemImage) {
     }
 }
 
-TEST_F(ImageFlows, MissingCpSystemRecordNamesTheBranch) {
+TEST_F(ImageFlows, MissingCpSystemRecordFailsABurnAndIsSkippedWhenSkipped) {
     args.cp_flash_spec_images = {"cp_system"};
     args.opt_storage_list = "cp_flash";
     args.cp_sysskip = 0;
     EXPECT_EQ(DldBurnFlashSpecIMGS(line, args), SharedDefs::FileNotExistErr);
     EXPECT_TRUE(cap.Contains("TryDownload cp sys failed(0x1000)"));
+    cap.clear();
     args.cp_sysskip = 1;
-    EXPECT_EQ(DldBurnFlashSpecIMGS(line, args), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(cap.Contains("TryDownload sys failed(0x1000)"));
+    EXPECT_EQ(DldBurnFlashSpecIMGS(line, args), 0);
+    EXPECT_TRUE(cap.Contains("TryDownload skip:headpath=, bodypath="));
+    EXPECT_TRUE(Device().empty());
 }
 
 TEST_F(ImageFlows, ClassificationTellsCpApOrNeither) {
@@ -304,12 +298,7 @@ TEST_F(ImageFlows, OneByTypeChoosesItsTriggerAndSendsTheHeadersIdentifier) {
 TEST_F(ImageFlows, ExternalStorageImagesAreFoundByNameAndSentWithTheStoragesBase) {
     line.flex = {recs.Make("flexfile0", 0x1000, "EF0"), recs.Make("flexfile1", 0, "ef0"), recs.Make("flexfile2", 0, ""),
                  recs.Make("flexfile3", 0, "cp_flash")};
-    args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
-    SharedDefs::StorResClass area;
-    area.name = "EF0";
-    area.base_lna = 0x30000000;
-    area.base_size = 0x100000;
-    SharedDefs::SetExtStor(args.tTransPara->GetAssoPara().ext_stor_dict, "EF0", area);
+    AddExtStor(args, "EF0", 0x30000000, 0x100000);
 
     const std::pair<const char*, std::pair<int, int>> located[] = {
         {"flexfile0", {0, 1}}, {"flexfile1", {0, 0}}, {"flexfile2", {0, 0}}, {"flexfile3", {0, 0}},

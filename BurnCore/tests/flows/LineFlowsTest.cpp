@@ -19,18 +19,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-class LineFlows : public ::testing::Test {
+class LineFlows : public FlowTest {
 protected:
-    FakeFlowLine line;
-    Records recs;
-    ParaArgs args = LineArgs();
-    TestSupport::LogCapture cap;
-
-    void SetUp() override {
-        line.main[imgidx_bl] = recs.Make("bootloader", 0x804000);
-        line.main[imgidx_sys] = recs.Make("system", 0x820000);
-        line.main[imgidx_bl_2] = recs.Make("bootld2", 0x810000);
-    }
     std::string LastError() const {
         const auto errs = cap.At(Journal::Level::Error);
         return errs.empty() ? "" : errs.back();
@@ -175,7 +165,8 @@ TEST_F(LineFlows, BurnOneChecksAndSkipsBeforeAnyDeviceContact) {
         {"bootld2", 0, 0, 0, 1, 0, 0, SharedDefs::UnknownImageError, "Burn Failed(0x98), bootloader2 not support", {}},
         {"bootld2", 0, 0, 0, 1, 1, 0, 0, "TryDownload skip", {"DLDStatInit(bootld2)", "SetDLDSkip(bootld2)"}},
         {"system", 0, 2, 0, 0, 1, 0, 0, "TryDownload skip", {"DLDStatInit(system)", "SetDLDSkip(system)"}},
-        {"cp_system", 0, 0, 1, 0, 1, 0, SharedDefs::FileNotExistErr, "TryDownload sys failed(0x1000)", {}},
+        // Skipped without a record (no file configured): nothing to mark.
+        {"cp_system", 0, 0, 1, 0, 1, 0, 0, "TryDownload skip:headpath=, bodypath=", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -207,12 +198,13 @@ TEST_F(LineFlows, BurnOneBurnsOneImageAndClosesAfterAFailedReset) {
     EXPECT_EQ(BurnOne(line, args), 0x1030);
     EXPECT_EQ(line.Only({"CloseSer"}), (Strings{"CloseSer"}));
 
-    // An unknown type passes the connect and fails unsent.
+    // An unknown type is refused before the connect.
     line.calls.clear();
     line.codes.clear();
     args.imgtype = "nosuch";
     EXPECT_EQ(BurnOne(line, args), SharedDefs::UnknownImageError);
-    EXPECT_TRUE(cap.Contains("DownloadBurnOne Failed Close(/dev/fake0)"));
+    EXPECT_TRUE(cap.Contains("image check: no image of type \"nosuch\" is configured")) << cap.Text();
+    EXPECT_TRUE(line.Only({"FlashOp", "OpenSer"}).empty());
 
     // A bootloader with the patch package counts its sizes twice.
     line.calls.clear();

@@ -1,0 +1,192 @@
+#include "BurnPreCheck.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "Flows.h"
+#include "ImageClass.h"
+#include "Image/ImageHead.h"
+#include "setup/FlashSpecImages.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/InputFile.h"
+#include "SharedDefs/StrFormat.h"
+#include "StoreKinds/StorKinds.h"
+
+namespace BurnCore::Flows {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+namespace {
+
+// The flash window an image is checked against; None: no window (the agent,
+// an external storage).
+enum class Window { None, Ap, Cp };
+
+int Refuse(FlowLine& line, int code, const std::string& why) {
+    line.Log().logError("image check: " + why);
+    return code;
+}
+
+int RefuseFile(FlowLine& line, const std::string& what, const SharedDefs::InputFileError& e) {
+    const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
+    return Refuse(line, code, what + ": " + e.what());
+}
+
+// A configured head file must announce the body's size: the board takes the
+// body as complete at that size.
+int CheckHeadFile(FlowLine& line, const std::string& type, const std::string& head, std::uint64_t bodySize) {
+    SharedDefs::Bytes bytes;
+    try {
+        bytes = SharedDefs::ReadInputHead(head, Image::ImageHead::HeadSize);
+    } catch (const SharedDefs::InputFileError& e) {
+        return RefuseFile(line, type + " head file", e);
+    }
+    if (bytes.size() < Image::ImageHead::HeadSize)
+        return Refuse(line, SharedDefs::FileCheckErr,
+                      StrFormat("%s head file %s: %zu bytes, shorter than a header", type.c_str(), head.c_str(),
+                                bytes.size()));
+    Image::ImageHead h;
+    h.from_bytes(bytes);
+    if (h.imgbody.imagesize != bodySize)
+        return Refuse(line, SharedDefs::FileCheckErr,
+                      StrFormat("%s head file %s announces a body of %u bytes, the image file holds %llu",
+                                type.c_str(), head.c_str(), static_cast<unsigned>(h.imgbody.imagesize),
+                                static_cast<unsigned long long>(bodySize)));
+    return 0;
+}
+
+// The files the burn will read for rec, and the body's size. A record whose
+// bytes are loaded already is sent from memory and read no more.
+int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, std::uint64_t& bodySize) {
+    if (rec.GetLoadImgFlag() == 1) {
+        const auto loaded = rec.GetLoaded();
+        bodySize = loaded.data ? loaded.data->size() - loaded.hdlen : 0;
+        return 0;
+    }
+    const std::string body = rec.GetBodyPath();
+    if (body.empty()) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured");
+    try {
+        bodySize = SharedDefs::OpenInputFile(body).size;
+    } catch (const SharedDefs::InputFileError& e) {
+        return RefuseFile(line, type + " image", e);
+    }
+    if (bodySize > std::numeric_limits<std::uint32_t>::max())
+        return Refuse(line, SharedDefs::FileCheckErr,
+                      StrFormat("%s image %s: %llu bytes, more than an image header can announce", type.c_str(),
+                                body.c_str(), static_cast<unsigned long long>(bodySize)));
+    const std::string head = rec.GetHeadPath();
+    if (rec.GetGenImgHdFlag() == 1 || rec.GetHeadCfgSrc() != 1 || head.empty()) return 0;
+    return CheckHeadFile(line, type, head, bodySize);
+}
+
+// The image's range against the window of the flash it goes to.
+void WarnOutsideWindow(FlowLine& line, const std::string& type, std::uint32_t addr, std::uint64_t size,
+                       Window window) {
+    const int storage = window == Window::Cp ? SharedDefs::StorIdCpFlash : SharedDefs::StorIdApFlash;
+    if (StoreKinds::GetStorIdFromLNA(addr, static_cast<std::int64_t>(size)) == storage) return;
+    const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
+    const std::uint64_t base = window == Window::Cp ? layout.cp_flash_base_addr : SharedDefs::APFlashBaseAddr;
+    const std::uint64_t end = base + (window == Window::Cp ? layout.cp_flash_size : layout.ap_flash_size);
+    line.Log().logWarn(StrFormat("%s image at burn address 0x%x, %llu bytes, lies outside the %s flash window "
+                                 "0x%llx-0x%llx (burn addresses are logical addresses)",
+                                 type.c_str(), static_cast<unsigned>(addr), static_cast<unsigned long long>(size),
+                                 window == Window::Cp ? "CP" : "AP", static_cast<unsigned long long>(base),
+                                 static_cast<unsigned long long>(end)));
+}
+
+int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Window window) {
+    if (!rec) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: none is configured");
+    std::uint64_t size = 0;
+    if (const int ret = CheckFiles(line, type, *rec, size)) return ret;
+    if (window != Window::None) WarnOutsideWindow(line, type, rec->GetBurnAddr(), size, window);
+    return 0;
+}
+
+// The same checks as the flash-specific lists' own at the end of the burn.
+int CheckLists(FlowLine& line, const ParaArgs& args) {
+    if (const std::string* twice = FlashSpecTwice(args))
+        return Refuse(line, SharedDefs::ParameterError,
+                      "\"" + *twice + "\" stands in both ap_flash_spec_images and cp_flash_spec_images");
+    if (args.cp_sysskip != 0) return 0;
+    if (!CpSystemListed(args))
+        return Refuse(line, SharedDefs::ParameterError,
+                      "cp_system is to be burned but stands in neither ap_flash_spec_images nor cp_flash_spec_images");
+    if (CpSystemRoute(args) == CpSystemFlash::None)
+        return Refuse(line, SharedDefs::ParameterError,
+                      "cp_system is to be burned but goes to no flash: it stands twice in one of "
+                      "ap_flash_spec_images and cp_flash_spec_images, or in cp_flash_spec_images while "
+                      "opt_storage_list has no cp_flash");
+    return 0;
+}
+
+// The flash (or none) a single image goes to, or a refusal naming what is
+// missing: a storage that is neither flash nor external, or no flash at all.
+int SingleImageWindow(FlowLine& line, const ParaArgs& args, const Image::ImageInfo& rec, Window& window) {
+    const std::string& type = args.imgtype;
+    const std::string stor = rec.GetOptStorTypeStr();
+    window = Window::None;
+    if (ChkExtStorLocatedImg(line, args).second == 1) return 0;
+    if (!stor.empty() && stor != SharedDefs::StorTpStrAp && stor != SharedDefs::StorTpStrCp)
+        return Refuse(line, SharedDefs::UnknownExtStorError,
+                      type + " image: storage \"" + stor + "\" is neither a flash nor an external storage of ext_stor_info");
+    if (IsLegalCPImage(line, args) == 1) {
+        window = Window::Cp;
+    } else if (IsLegalAPImage(line, args) == 1) {
+        window = Window::Ap;
+    } else {
+        return Refuse(line, SharedDefs::UnknownImageError,
+                      type + " image goes to no flash of the board (opt_storage_list, ap_flash_spec_images, "
+                             "cp_flash_spec_images, its storage \"" + stor + "\")");
+    }
+    return 0;
+}
+
+} // namespace
+
+int PreCheckAgent(FlowLine& line, const ParaArgs& args) {
+    // A command that skips the connect sends no agent.
+    if (args.skipconnect != 0) return 0;
+    return CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None);
+}
+
+int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
+    if (const int ret = CheckLists(line, args)) return ret;
+    if (const int ret = PreCheckAgent(line, args)) return ret;
+    struct Slot {
+        const char* type;
+        std::size_t slot;
+        bool burned;
+        Window window;
+    };
+    const Slot slots[] = {
+        {"bootloader", imgidx_bl, args.blskip == 0, Window::Ap},
+        {"bootld2", imgidx_bl_2, args.bootloader2_support == 1 && args.bl2skip == 0, Window::Ap},
+        {"system", imgidx_sys, args.sysskip == 0, Window::Ap},
+        {"cp_system", imgidx_cp_sys, args.cp_sysskip == 0,
+         CpSystemRoute(args) == CpSystemFlash::Cp ? Window::Cp : Window::Ap},
+    };
+    for (const auto& s : slots) {
+        if (!s.burned) continue;
+        if (const int ret = CheckImage(line, s.type, line.GetImgInfoByIdx(s.slot), s.window)) return ret;
+    }
+    return 0;
+}
+
+int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
+    if (const int ret = PreCheckAgent(line, args)) return ret;
+    const std::string& type = args.imgtype;
+    const ImgPtr rec = line.GetGLImgInfoByType(type);
+    if (!rec) return Refuse(line, SharedDefs::UnknownImageError, "no image of type \"" + type + "\" is configured");
+    // A file chosen by chip id is known only once the chip has answered.
+    if (rec->ChkFlxChocInfoOnNoRaise() == 1) return 0;
+    Window window = Window::None;
+    if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
+    // The agent has no burn address of its own to check.
+    if (type == "agentboot") window = Window::None;
+    return CheckImage(line, type, rec, window);
+}
+
+} // namespace BurnCore::Flows

@@ -1,0 +1,24 @@
+#pragma once
+// What a burn checks before its first byte goes to the board, so that a slip
+// in the configuration refuses the burn with nothing sent instead of failing
+// it halfway: every image file it will send (present, a regular readable
+// file, of the size a configured head file announces), the flash-specific
+// lists, and the storage each image goes to. A refusal logs one line naming
+// the file, the list or the storage ("image check: ...") and answers a code;
+// the flows keep their own checks where they make them. A burn address that
+// puts an image outside the flash window of its storage only warns: the
+// address is a logical one, and a board may read a low one as an offset.
+#include "FlowLine.h"
+
+namespace BurnCore::Flows {
+
+// The whole-set burn: the agent, the main images not skipped, and the CP
+// system image where the lists send it.
+int PreCheckBurn(FlowLine& line, const SharedDefs::ParaArgs& args);
+// The single image-type burn of args.imgtype, not skipped: the agent and
+// that image.
+int PreCheckBurnOne(FlowLine& line, const SharedDefs::ParaArgs& args);
+// The agent-only download: the agent.
+int PreCheckAgent(FlowLine& line, const SharedDefs::ParaArgs& args);
+
+} // namespace BurnCore::Flows

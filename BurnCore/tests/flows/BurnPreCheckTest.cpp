@@ -1,0 +1,193 @@
+// The check a burn makes before the connect, on a recording line: what it
+// refuses and the file, list or storage it names, what it passes (skipped
+// images, a record already loaded), and the warning for an image outside the
+// flash window of its storage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "FakeFlowLine.h"
+#include "Image/ImageConsts.h"
+#include "Image/ImageHead.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Fifo.h"
+#include "flows/BurnPreCheck.h"
+
+using namespace BurnCore;
+using namespace BurnCore::Flows;
+using namespace FlowsTest;
+
+namespace {
+
+class BurnPreCheck : public FlowTest {
+protected:
+    // The whole set present, the CP system image to be burned on the CP
+    // flash, an external storage "EF"; nothing called yet.
+    void SetUp() override {
+        FlowTest::SetUp();
+        line.main[imgidx_cp_sys] = recs.Make("cp_system", 0x8800000, "cp_flash");
+        line.calls.clear();
+        args = LineArgs();
+        args.cp_sysskip = 0;
+        args.cp_flash_spec_images = {"cp_system"};
+        args.opt_storage_list = "ap_flash cp_flash EF";
+        AddExtStor(args, "EF", 0x40000000, 0x100000);
+    }
+    // The record in a slot, with its body at path.
+    void Body(std::size_t slot, const std::string& path) {
+        ParaArgs a;
+        a.bodypath = path;
+        a.headpath = line.main[slot]->GetHeadPath();
+        line.main[slot]->InitInfo(a, line.main[slot]->GetImgType());
+    }
+    // The system record with a head file announcing `announced` body bytes,
+    // cut to `length` bytes.
+    void SystemHead(std::uint32_t announced, std::size_t length = Image::ImageHead::HeadSize) {
+        Image::ImageHead h;
+        h.imgbody.imagesize = announced;
+        auto bytes = h.to_bytes();
+        bytes.resize(length);
+        ParaArgs a;
+        a.bodypath = line.main[imgidx_sys]->GetBodyPath();
+        a.headpath = recs.dir.Write("system_head.bin", bytes);
+        line.main[imgidx_sys]->InitInfo(a, "system");
+    }
+};
+
+} // namespace
+
+TEST_F(BurnPreCheck, RefusesWhatTheBurnCouldNotSendAndNamesIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        int result;
+        std::string names;
+    };
+    const std::string missing = recs.dir.Path("sytem.bin");
+    const std::string folder = recs.dir.Path("folder.bin");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = TestSupport::MakeFifo(recs.dir.Path("fifo.bin"));
+    const Case cases[] = {
+        {"misspelt body file", [&] { Body(imgidx_sys, missing); }, SharedDefs::FileNotExistErr,
+         "system image: cannot open " + missing},
+        {"folder", [&] { Body(imgidx_bl, folder); }, SharedDefs::FileCheckErr,
+         "bootloader image: " + folder + " is not a regular file (a folder)"},
+        {"FIFO", [&] { Body(imgidx_cp_sys, fifo); }, SharedDefs::FileCheckErr, "(a FIFO)"},
+        {"no file configured", [&] { Body(imgidx_bl_2, ""); }, SharedDefs::FileNotExistErr,
+         "bootld2 image: no file is configured"},
+        {"agent missing", [&] { Body(imgidx_ag, missing); }, SharedDefs::FileNotExistErr, "agentboot image: cannot open"},
+        {"CP system to burn, none configured", [&] { line.main[imgidx_cp_sys] = nullptr; },
+         SharedDefs::FileNotExistErr, "cp_system image: none is configured"},
+        {"head file announcing another size", [&] { SystemHead(65); }, SharedDefs::FileCheckErr,
+         "announces a body of 65 bytes, the image file holds 64"},
+        {"head file too short", [&] { SystemHead(64, 100); }, SharedDefs::FileCheckErr,
+         "100 bytes, shorter than a header"},
+        {"a name in both lists", [&] { args.ap_flash_spec_images = {"x"}; args.cp_flash_spec_images = {"x"}; },
+         SharedDefs::ParameterError, "\"x\" stands in both ap_flash_spec_images and cp_flash_spec_images"},
+        {"CP system in neither list", [&] { args.cp_flash_spec_images.clear(); }, SharedDefs::ParameterError,
+         "stands in neither ap_flash_spec_images nor cp_flash_spec_images"},
+        {"CP system for a CP flash the board lacks", [&] { args.opt_storage_list = "ap_flash"; },
+         SharedDefs::ParameterError, "goes to no flash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        cap.clear();
+        c.setup();
+        EXPECT_EQ(PreCheckBurn(line, args), c.result);
+        EXPECT_TRUE(cap.Contains("image check: ")) << cap.Text();
+        EXPECT_TRUE(cap.Contains(c.names)) << cap.Text();
+        EXPECT_TRUE(line.calls.empty());
+    }
+}
+
+TEST_F(BurnPreCheck, PassesSkippedImagesAndRecordsAlreadyLoaded) {
+    // Skipped images need no file, and a skipped CP system image no list.
+    for (std::size_t slot : {imgidx_bl, imgidx_sys, imgidx_bl_2, imgidx_cp_sys}) Body(slot, "");
+    args.blskip = args.sysskip = args.bl2skip = args.cp_sysskip = 1;
+    args.cp_flash_spec_images.clear();
+    EXPECT_EQ(PreCheckBurn(line, args), 0) << cap.Text();
+    // No connect, no agent.
+    args.skipconnect = 1;
+    Body(imgidx_ag, "");
+    EXPECT_EQ(PreCheckAgent(line, args), 0);
+
+    // A record whose bytes are loaded is sent from memory: its file may go.
+    SetUp();
+    auto& sys = *line.main[imgidx_sys];
+    ParaArgs a;
+    a.imgid = Image::DKBIDENTIFIER;
+    ASSERT_EQ(sys.GenImghd(a), 0);
+    ASSERT_EQ(sys.LoadImage(a), 0);
+    std::filesystem::remove(sys.GetBodyPath());
+    EXPECT_EQ(PreCheckBurn(line, args), 0) << cap.Text();
+}
+
+TEST_F(BurnPreCheck, ASingleImageMustReachAStorageOfTheBoard) {
+    line.flex = {recs.Make("flexfile0", 0x1000, "EF"), recs.Make("flexfile1", 0x1000, "EFX"),
+                 recs.Make("flexfile2", 0xa00000, "cp_flash"), recs.Make("flexfile3", 0xa00000, "")};
+    struct Case {
+        const char* type;
+        const char* optStor;
+        int result;
+        const char* line;
+    };
+    const Case cases[] = {
+        // An external storage image: its address is an offset there, no window.
+        {"flexfile0", "ap_flash cp_flash EF", 0, nullptr},
+        {"flexfile1", "ap_flash cp_flash EF", SharedDefs::UnknownExtStorError,
+         "flexfile1 image: storage \"EFX\" is neither a flash nor an external storage of ext_stor_info"},
+        {"flexfile2", "ap_flash", SharedDefs::UnknownImageError, "flexfile2 image goes to no flash of the board"},
+        {"flexfile3", "ap_flash", 0, nullptr},
+        {"nosuch", "ap_flash", SharedDefs::UnknownImageError, "no image of type \"nosuch\" is configured"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        cap.clear();
+        args.imgtype = c.type;
+        args.opt_storage_list = c.optStor;
+        EXPECT_EQ(PreCheckBurnOne(line, args), c.result);
+        if (c.line) {
+            EXPECT_TRUE(cap.Contains(std::string("image check: ") + c.line)) << cap.Text();
+        }
+        EXPECT_TRUE(cap.At(Journal::Level::Warning).empty()) << cap.Text();
+    }
+}
+
+TEST_F(BurnPreCheck, WarnsForAnImageOutsideTheFlashWindowOfItsStorage) {
+    struct Case {
+        const char* type;
+        std::size_t slot;
+        std::uint32_t addr;
+        bool warns;
+    };
+    // 64-byte bodies; the AP window is 0x800000-0xc00000, the CP window
+    // 0x8800000-0x8900000.
+    const Case cases[] = {
+        {"system", imgidx_sys, 0x0, true},
+        {"system", imgidx_sys, 0x820000, false},
+        {"system", imgidx_sys, 0xbfffc0, false},
+        {"system", imgidx_sys, 0xbfffc1, true},
+        {"system", imgidx_sys, 0x8800000, true},
+        {"cp_system", imgidx_cp_sys, 0x8800000, false},
+        {"cp_system", imgidx_cp_sys, 0x820000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.addr));
+        SetUp();
+        cap.clear();
+        line.main[c.slot]->SetBurnAddr(c.addr);
+        EXPECT_EQ(PreCheckBurn(line, args), 0);
+        const auto warnings = cap.At(Journal::Level::Warning);
+        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u) << cap.Text();
+        if (c.warns) {
+            EXPECT_NE(warnings[0].find(std::string(c.type) + " image at burn address"), std::string::npos)
+                << warnings[0];
+            EXPECT_NE(warnings[0].find(c.slot == imgidx_cp_sys ? "CP flash window 0x8800000-0x8900000"
+                                                               : "AP flash window 0x800000-0xc00000"),
+                      std::string::npos)
+                << warnings[0];
+        }
+    }
+}
