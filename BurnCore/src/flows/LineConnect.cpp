@@ -3,7 +3,6 @@
 // own plan on this line.
 #include "BurnConnect.h"
 #include "ConnectSequence.h"
-#include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
 
 namespace BurnCore {
@@ -13,8 +12,7 @@ using SharedDefs::ParaArgs;
 namespace {
 
 // The line's port object, the command-line port, then the plan.
-int ConnectLine(FlashOperation& op, ParaArgs& args, const Flows::ConnectPlan& plan) {
-    Flows::LineFlows line(op);
+int ConnectLine(FlashOperation& line, ParaArgs& args, const Flows::ConnectPlan& plan) {
     if (const int ret = Flows::MakeLinePort(line, args)) return ret;
     line.ReCfgPortByCli(args);
     const char* step = "";
