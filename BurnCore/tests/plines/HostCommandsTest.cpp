@@ -197,8 +197,9 @@ TEST_F(HostCommands, AFailedAgentDownloadStaysFailedWithItsCode) {
     ASSERT_EQ(Configure({{12, board.Port()}}), 0) << cap.Text();
     CmdArgs c = OnLine(12);
     c.mului_norecovery = 1;
-    const int ret = Host("burn", c);
-    ASSERT_NE(ret, 0);
+    // The boot ROM refuses the agent: the command answers a code of its own,
+    // the agent's record keeps the refusal's own value (NACK, 1).
+    ASSERT_EQ(Host("burn", c), SharedDefs::LPCmdNackErr);
     // Polled from another thread, as a host does.
     std::optional<int> state, errv;
     std::thread poll([&] {
@@ -207,7 +208,8 @@ TEST_F(HostCommands, AFailedAgentDownloadStaysFailedWithItsCode) {
     });
     poll.join();
     EXPECT_EQ(state, SharedDefs::gdldfail);
-    EXPECT_EQ(errv, ret);
+    EXPECT_EQ(errv, 1);
+    EXPECT_TRUE(cap.Contains("TryDownload failed(0x1)"));
 }
 
 TEST_F(HostCommands, ASystemResetThatBreaksOffLeavesTheLineToConnectAfresh) {
@@ -218,12 +220,12 @@ TEST_F(HostCommands, ASystemResetThatBreaksOffLeavesTheLineToConnectAfresh) {
     board->Stop();
 
     // The next command on the line connects as to a board fresh from its
-    // boot ROM: the agent goes down again.
+    // boot ROM: the agent goes down again (a burn resets nothing itself).
     TestSupport::SimBoardProcess fresh;
     CmdArgs c = OnLine(13);
     c.cli_flag = 1;
     c.cli_port = fresh.Port();
-    EXPECT_EQ(Host("burnag", c), 0) << cap.Text();
+    EXPECT_EQ(Host("burn", c), 0) << cap.Text();
     EXPECT_FALSE(fresh.Region("rom.body").empty()) << "the agent was downloaded to the fresh board";
 }
 
