@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,10 +16,10 @@
 #include <vector>
 
 #include "BurnCore/DoMain.h"
+#include "FreshToolState.h"
 #include "BurnCore/LineStatus.h"
 #include "plines/ProductLine.h"
 #include "setup/ToolState.h"
-#include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
@@ -32,7 +31,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using SharedDefs::CmdArgs;
 
 constexpr std::int64_t kAgent = 0;
@@ -49,9 +47,7 @@ int Host(const std::string& cmd, CmdArgs c) { return BurnCore::do_main(cmd, c); 
 class HostCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        BurnCore::ToolState::Instance().ResetForTests();
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+        BurnCore::Testing::FreshToolState();
         dir.Write("agentboot.bin", std::string(3000, 'a'));
         dir.Write("bootloader.bin", std::string(9000, 'b'));
         dir.Write("system.bin", std::string(20000, 's'));
