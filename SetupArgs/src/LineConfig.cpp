@@ -31,6 +31,12 @@ int LineConfig::IsSndAssPortExist(const std::string& portname) const {
     return 0;
 }
 
+std::shared_ptr<const LinePara> LineConfig::FindLine(int64_t n) const {
+    for (const auto& line : tLineList)
+        if (line && line->idx == n) return line;
+    return nullptr;
+}
+
 void LineConfig::SetLineNum(int64_t n) {
     if (n > SharedDefs::gMaxLineNum) {
         ParaLog().logError(SharedDefs::StrFormat("invalid config, linenum %lld above %d, set to %d",

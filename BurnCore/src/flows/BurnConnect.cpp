@@ -22,8 +22,8 @@ std::string PortName(const ParaArgs& args) { return args.ser ? args.ser->GetPort
 
 int MakeLinePort(FlowLine& line, ParaArgs& args) {
     if (line.PrepLineSer(args)) return 0;
-    line.Log().logError(StrFormat("Burn Failed(0x%x)", SharedDefs::ComOpenFailErr));
-    return SharedDefs::ComOpenFailErr;
+    line.Log().logError(StrFormat("Burn Failed(0x%x)", SharedDefs::LineNoNumError));
+    return SharedDefs::LineNoNumError;
 }
 
 namespace {

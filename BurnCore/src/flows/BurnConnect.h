@@ -16,8 +16,9 @@ std::int64_t ForbidBurnImgBl1(const SharedDefs::ParaArgs& args);
 // The port object's name, "" before there is one.
 std::string PortName(const SharedDefs::ParaArgs& args);
 
-// Makes args.ser, named after the line's port: 0, or ComOpenFailErr after
-// "Burn Failed(0x%x)" when the line number names no configured line.
+// Makes args.ser, named after the line's port: 0, or LineNoNumError after
+// "Burn Failed(0x%x)" when line args.LineId has no port (and the command
+// line names none); nothing is opened then.
 int MakeLinePort(FlowLine& line, SharedDefs::ParaArgs& args);
 
 // The texts that set the device-loss handling of the two burns apart.

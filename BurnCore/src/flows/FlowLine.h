@@ -1,8 +1,8 @@
 #pragma once
 // What the burn flows and single operations ask of their line: the connect
 // steps, the serial line control, the download and loader managers, the
-// image lock and the shared image set. The line object answers through
-// LineFlows (LineFlows.cpp); tests answer with a recording fake, so
+// image lock and the command's image set. The line object (FlashOperation)
+// answers itself; tests answer with a recording fake, so
 // every flow's call order, log lines and port handling can be checked
 // without a board.
 #include <cstddef>
@@ -27,7 +27,7 @@ public:
     virtual ~FlowLine() = default;
 
     // The line's logger (its ModName).
-    virtual const Journal::CModLog& Log() = 0;
+    virtual const Journal::CModLog& Log() const = 0;
 
     // ---- Shared image set --------------------------------------------------
     virtual ImgPtr GetImgInfoByIdx(std::size_t idx) = 0;
@@ -43,8 +43,9 @@ public:
     virtual void SetBoardStatusNotReset() = 0;
     virtual void UpdateStatAfterReset() = 0;
     // A new, closed port object in args.ser (args.baud, args.msg_waittime),
-    // named after the line's configured port and args.port set to it; false,
-    // with the object unnamed, when args.LineId names no configured line.
+    // named after the port of line number args.LineId (or the command line's
+    // port) and args.port set to it; false, with the object unnamed and a
+    // line naming the line logged, when that line has no port.
     virtual bool PrepLineSer(SharedDefs::ParaArgs& args) = 0;
 
     // ---- Connect steps ---------------------------------------------------------

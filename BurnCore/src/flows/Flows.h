@@ -4,7 +4,7 @@
 // external storage images, the single image-type burn, and the chip-id fetch
 // and wrap-call answer they share. Each works on the command's own copy of
 // the parameters and answers a result code. The line object's Burn, BurnOne
-// and WCLTryChkChocFlxChipId run the entries on the line through LineFlows
+// and WCLTryChkChocFlxChipId run the entries on the line itself
 // (LineOps.cpp); the rest are the steps those entries take.
 #include <string>
 #include <utility>

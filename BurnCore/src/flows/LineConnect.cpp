@@ -4,7 +4,6 @@
 #include "BurnConnect.h"
 #include "BurnPreCheck.h"
 #include "ConnectSequence.h"
-#include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
 
 namespace BurnCore {
@@ -15,9 +14,8 @@ namespace {
 
 // The line's port object, the command-line port, the check of what the
 // connect will send (when given), then the plan.
-int ConnectLine(FlashOperation& op, ParaArgs& args, const Flows::ConnectPlan& plan,
+int ConnectLine(FlashOperation& line, ParaArgs& args, const Flows::ConnectPlan& plan,
                 int (*check)(Flows::FlowLine&, const ParaArgs&) = nullptr) {
-    Flows::LineFlows line(op);
     if (const int ret = Flows::MakeLinePort(line, args)) return ret;
     line.ReCfgPortByCli(args);
     if (check) {

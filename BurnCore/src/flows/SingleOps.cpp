@@ -70,9 +70,20 @@ int SysReset(FlowLine& line, ParaArgs& args, const LoaderCall& call) {
         return EndLine(line, args, op, "agent status", SharedDefs::AgNotSyncInvRstErr);
     }
     if (const int ret = line.TryConnect(args)) return EndLine(line, args, op, "connect", ret);
-    const int ret = call();
-    line.SetBoardStatusNotReset();
-    line.UpdateStatAfterReset();
+    // Whether the reset went out or the exchange broke off, the board may be
+    // back in its boot ROM: the next command connects from scratch.
+    const auto forget = [&] {
+        line.SetBoardStatusNotReset();
+        line.UpdateStatAfterReset();
+    };
+    int ret = 0;
+    try {
+        ret = call();
+    } catch (...) {
+        forget();
+        throw;
+    }
+    forget();
     return EndLine(line, args, op, op, ret);
 }
 

@@ -74,16 +74,14 @@ int CommandResult(int raw);
 void PrintFailure(std::exception_ptr failure);
 
 // A copy of the loaded parameters for a command that claims no line. Before
-// the first load there is none: then null, after "<name> failed, ret=..."
-// with ParameterError through the command's writer.
+// the first load, and after a load that failed, there is none: then null,
+// after "<name> failed, ret=..." with ParameterError through the command's
+// writer, as before any load.
 template <class Writer>
 std::shared_ptr<SharedDefs::ParaArgs> LoadedCopy(const std::string& name, const Writer& writer) {
-    auto copy = GetCopyFromPLArgs();
-    if (!copy.args) {
-        Log().logError("No loaded parameters: run loadpara first");
-        writer.logError(FailedText(name, SharedDefs::ParameterError));
-    }
-    return copy.args;
+    std::shared_ptr<SharedDefs::ParaArgs> copy;
+    if (const int rc = GetDevCopyFromPLArgs(copy)) writer.logError(FailedText(name, rc));
+    return copy;
 }
 
 // What a device command puts into the frame.
@@ -122,10 +120,13 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
 // configured number of lines (or a record without lines) is refused.
 bool LineIdOutOfRange(std::int64_t lineid, const SharedDefs::ParaArgs& args);
 
-// Holds a claimed line and releases it when it goes, whatever happened.
+// Holds a claimed line, running on the command's image set, and releases it
+// when it goes, whatever happened: first the command's ports (args.ser,
+// args.snd_ass_ser) are closed, so that whoever claims the line next finds
+// its port free.
 class LineClaim {
 public:
-    LineClaim(ProductLineApi& productLine, FlashLineApi& line) : pl(productLine), tLine(line) {}
+    LineClaim(ProductLineApi& productLine, FlashLineApi& line, SharedDefs::ParaArgs& args, ImageListsPtr images);
     ~LineClaim();
     LineClaim(const LineClaim&) = delete;
     LineClaim& operator=(const LineClaim&) = delete;
@@ -133,6 +134,7 @@ public:
 private:
     ProductLineApi& pl;
     FlashLineApi& tLine;
+    SharedDefs::ParaArgs& args;
 };
 
 } // namespace BurnCore

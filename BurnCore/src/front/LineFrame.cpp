@@ -11,6 +11,7 @@
 #include "LoaderCalls/LpcConsts.h"
 #include "SetupArgs/LineConfig.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UserBreak.h"
 
@@ -41,7 +42,21 @@ bool LineIdOutOfRange(std::int64_t lineid, const SharedDefs::ParaArgs& args) {
     return lineid >= *args.lineconfig->linenum;
 }
 
+LineClaim::LineClaim(ProductLineApi& productLine, FlashLineApi& line, SharedDefs::ParaArgs& args,
+                     ImageListsPtr images)
+    : pl(productLine), tLine(line), args(args) {
+    tLine.SetCmdImages(std::move(images));
+}
+
 LineClaim::~LineClaim() {
+    tLine.SetCmdImages(nullptr);
+    for (const auto* port : {&args.ser, &args.snd_ass_ser}) {
+        try {
+            if (*port && (*port)->IsOpen()) (*port)->Close();
+        } catch (...) {
+            // A port that fails to close is closed with its object.
+        }
+    }
     try {
         pl.UnLockLine(tLine);
     } catch (...) {
@@ -104,7 +119,8 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
 
     // Before the first successful load there is nothing to work on.
     std::shared_ptr<SharedDefs::ParaArgs> copy;
-    if (const int rc = GetDevCopyFromPLArgs(copy)) {
+    ImageListsPtr images;
+    if (const int rc = GetDevCopyFromPLArgs(copy, &images)) {
         msg.logError(FailedText(cmd.msgName, rc));
         return rc;
     }
@@ -136,7 +152,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     TakeFailureNote();
     SetFailureDetail("");
     {
-        LineClaim claim(pl, *tLine);
+        LineClaim claim(pl, *tLine, args, std::move(images));
         try {
             ret = CommandResult(op(*tLine, args));
             if (ret != 0) msg.logError(FailedText(cmd.msgName, ret));

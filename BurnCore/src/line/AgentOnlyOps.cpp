@@ -21,12 +21,14 @@ int FlashOperation::DoQueryAgDld(SharedDefs::ParaArgs&, SharedDefs::QueryAgDldCl
 int FlashOperation::DoRst2DldBootProc(SharedDefs::ParaArgs& args) {
     auto& log = Log();
     args.snd_ass_ser = tLineControl.NewSer(args, args.snd_ass_port_baud);
-    const std::size_t lines = args.lineconfig ? args.lineconfig->tLineList.size() : 0;
-    if (args.LineId < 0 || static_cast<std::size_t>(args.LineId) >= lines) {
-        log.logError(StrFormat("DoRst2DldBootProc Failed(0x%x)", SharedDefs::ComOpenFailErr));
+    const auto line = args.lineconfig ? args.lineconfig->FindLine(args.LineId) : nullptr;
+    if (!line) {
+        log.logError(StrFormat("line %lld has no port: line_%lld_com is not configured",
+                               static_cast<long long>(args.LineId), static_cast<long long>(args.LineId)));
+        log.logError(StrFormat("DoRst2DldBootProc Failed(0x%x)", SharedDefs::LineNoNumError));
         return SharedDefs::LineNoNumError;
     }
-    args.snd_ass_ser->SetPortName(args.lineconfig->tLineList[static_cast<std::size_t>(args.LineId)]->snd_ass_port);
+    args.snd_ass_ser->SetPortName(line->snd_ass_port);
     tLineControl.ReCfgSndAssPortByCli(args);
     if (const int ret = Rst2DldBootSelProc(args)) {
         log.logError("DoRst2DldBootProc Failed");
@@ -40,8 +42,8 @@ int FlashOperation::DoRst2DldBootProc(SharedDefs::ParaArgs& args) {
 int FlashOperation::IdleSyncDetect(SharedDefs::ParaArgs& args) {
     auto& log = Log();
     if (!PrepLineSer(args)) {
-        log.logError(StrFormat("IdleSyncDetect Failed(0x%x)", SharedDefs::ComOpenFailErr));
-        return SharedDefs::ComOpenFailErr;
+        log.logError(StrFormat("IdleSyncDetect Failed(0x%x)", SharedDefs::LineNoNumError));
+        return SharedDefs::LineNoNumError;
     }
     tLineControl.ReCfgPortByCli(args);
     if (const int ret = FlashOpResetBoard(args, *args.ser, 1)) {

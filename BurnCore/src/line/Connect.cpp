@@ -2,9 +2,13 @@
 // its middle step (TryAgDldOrSync), the agent download with the loader-sync
 // fall-back or the loader sync with an agent that already runs, and the full
 // connect's loader sync at the agent baud rate.
+#include <optional>
+
+#include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "line/FlashOperation.h"
+#include "line/ImageDld.h"
 
 namespace BurnCore {
 
@@ -27,6 +31,26 @@ private:
     Download::DLDManage& mgr;
 };
 
+// A failed agent transfer leaves the agent's record at "re-sync running"
+// with no error value; the host's status calls must see how it ended: the
+// recovery sync's outcome (re-sync succeeded, or failed with the download's
+// code), or, with no recovery tried, a plain failure with that code.
+void SettleAgentRecord(FlashOperation& line, int ret, std::optional<bool> recovered) {
+    const auto agent = line.GetImgInfoByIdx(imgidx_ag);
+    if (!agent) return;
+    const ImageDld rec(agent);
+    const auto stat = line.tDLDMgr.GetDLDStat(rec);
+    if (!stat || stat->dldstate != SharedDefs::gdldfailsyning) return;
+    if (!recovered) {
+        line.tDLDMgr.SetDLDSynDetStepEnd();
+        line.tDLDMgr.SetDLDFail(rec, ret);
+    } else if (*recovered) {
+        line.tDLDMgr.SetDLDSynDetSuc(rec);
+    } else {
+        line.tDLDMgr.SetDLDSynDetFail(rec, ret);
+    }
+}
+
 // The agent download, and after a failure that allows it the loader sync
 // with an agent that may already run. RomVerNotMatchErr keeps the port open
 // and tries no sync; every other failure closes it.
@@ -36,10 +60,18 @@ int AgentDownloadOrRecover(FlashOperation& line, SharedDefs::ParaArgs& args, con
     if (ret == 0) return 0;
     if (ret == SharedDefs::RomVerNotMatchErr) {
         line.Log().logError(StrFormat("%s DownloadAgent failed(0x%x), Rom Ver Not Match", entry, ret));
+        SettleAgentRecord(line, ret, std::nullopt);
         return ret;
     }
     line.Log().logError(StrFormat("DownloadAgent failed(0x%x)", ret));
-    if (line.GetLPCTryRecover(args) == 0 || line.LPCSyncDetect(args) != 0) {
+    if (line.GetLPCTryRecover(args) == 0) {
+        SettleAgentRecord(line, ret, std::nullopt);
+        line.tLineControl.CloseSer(args);
+        return ret;
+    }
+    const bool recovered = line.LPCSyncDetect(args) == 0;
+    SettleAgentRecord(line, ret, recovered);
+    if (!recovered) {
         line.tLineControl.CloseSer(args);
         return ret;
     }

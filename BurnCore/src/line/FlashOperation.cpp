@@ -116,9 +116,17 @@ int FlashOperation::GetCliSkipConnect(const SharedDefs::ParaArgs& args) { return
 
 bool FlashOperation::PrepLineSer(SharedDefs::ParaArgs& args) {
     args.ser = tLineControl.NewSer(args, args.baud);
-    const auto& lines = args.lineconfig ? args.lineconfig->tLineList : decltype(args.lineconfig->tLineList){};
-    if (args.LineId < 0 || static_cast<std::size_t>(args.LineId) >= lines.size()) return false;
-    args.port = lines[static_cast<std::size_t>(args.LineId)]->port;
+    // By number, never by position: a line without a port leaves no record.
+    if (const auto line = args.lineconfig ? args.lineconfig->FindLine(args.LineId) : nullptr) {
+        args.port = line->port;
+    } else if (args.cli_flag == 1 && args.cli_port && !args.cli_port->empty()) {
+        args.port = *args.cli_port;
+    } else {
+        Log().logError(SharedDefs::StrFormat("line %lld has no port: line_%lld_com is not configured",
+                                             static_cast<long long>(args.LineId),
+                                             static_cast<long long>(args.LineId)));
+        return false;
+    }
     args.ser->SetPortName(args.port);
     return true;
 }

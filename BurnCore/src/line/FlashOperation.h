@@ -6,6 +6,11 @@
 // connect sequence and its steps, the agent-only operations, and the burn
 // flows and loader operations that build on them.
 //
+// It is what the command front end runs device operations on (FlashLineApi)
+// and what its flows ask of their line (Flows::FlowLine): each operation runs
+// its flow on the line itself, with no adaptor between them. The line's id
+// (GetLineId) is the production line's to give.
+//
 // The production line's line class derives from it and supplies the image
 // lock, the progress snapshot and the loaded detect mode (the virtual hooks
 // below; the base versions log a failure line and do without). Every
@@ -30,14 +35,17 @@
 #include "line/LineControl.h"
 #include "line/LineEnv.h"
 #include "line/LineLinks.h"
+#include "flows/FlowLine.h"
+#include "setup/ImageSet.h"
+#include "setup/LineApi.h"
 
 namespace BurnCore {
 
-class FlashOperation {
+class FlashOperation : public virtual FlashLineApi, public Flows::FlowLine {
 public:
     // modName: the line's logger name, registered by the caller.
     explicit FlashOperation(std::string modName, LineEnv env = {});
-    virtual ~FlashOperation() = default;
+    ~FlashOperation() override = default;
     FlashOperation(const FlashOperation&) = delete;
     FlashOperation& operator=(const FlashOperation&) = delete;
 
@@ -46,29 +54,29 @@ public:
     virtual void ImageLock();
     virtual void ImageUnLock();
     // Recomputes the line's progress totals before a burn ("burn", "burnone").
-    virtual void LineOpSnap(const std::string& op);
+    void LineOpSnap(const std::string& op) override;
     // The detect mode of the loaded configuration.
     virtual std::int64_t GetDetectPara();
 
     // ---- Line object (logger, trace, forwarders, status) -------------------
-    Journal::CModLog& Log() const;
+    Journal::CModLog& Log() const override;
     const LineEnv& Env() const { return env; }
     SharedDefs::Clock& GetClock() const { return *env.clock; }
     void LogSerOpen(const SharedDefs::ParaArgs& args, const std::string& msgstr);
     void LogSerClose(const SharedDefs::ParaArgs& args, const std::string& msgstr);
-    int ChkSecDldCfgSup();
+    int ChkSecDldCfgSup() override;
     int ChkSecDldLastNegoSuc();
-    int ChkLastNegoRspSecMd();
+    int ChkLastNegoRspSecMd() override;
     std::uint8_t GetLPCSecCIDV();
     std::uint8_t GetLPCSecNCIDV();
     void SetConnPeerInstType(int ConnPeerInstTp);
     int UpdateRomVComFlag(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
-    void CallChildImageLock();
-    void CallChildImageUnLock();
+    void CallChildImageLock() override;
+    void CallChildImageUnLock() override;
     void ResetDldStat();
     void SetAgDownloadStatus(int stat);
-    int GetAgDownloadStatus();
-    void UpdateStatAfterReset();
+    int GetAgDownloadStatus() override;
+    void UpdateStatAfterReset() override;
     int FlashOpResetBoard(SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser, int way);
     int GetLPCTryRecover(const SharedDefs::ParaArgs& args);
     int GetCliSkipConnect(const SharedDefs::ParaArgs& args);
@@ -77,24 +85,26 @@ public:
     std::optional<SharedDefs::Bytes> GetATResetRspStr() const;
     void SetATResetRspStr(std::optional<SharedDefs::Bytes> rsp);
 
-    // A fresh port object for the line's own port in args.ser (args.baud),
-    // named after the line's configured port: false, with args.ser set but
-    // unnamed, when args.LineId names no configured line.
-    bool PrepLineSer(SharedDefs::ParaArgs& args);
+    // A fresh port object in args.ser (args.baud), named after the port of
+    // line number args.LineId, or the command line's port when that line has
+    // none: false, with args.ser unnamed and the line named in the log, when
+    // there is neither.
+    bool PrepLineSer(SharedDefs::ParaArgs& args) override;
 
     // ---- Connect sequence ---------------------------------------------------
     // TryConnect and BurnAg run the connect sequence of flows/ConnectSequence.h
     // (flows/LineConnect.cpp); the steps below are the line's own.
-    int TryConnect(SharedDefs::ParaArgs& args);
+    int TryConnect(SharedDefs::ParaArgs& args) override;
     // entry: the connect that runs the step, named in its version-mismatch line.
-    int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel, const char* entry = "TryAgDldOrSync");
+    int TryAgDldOrSync(SharedDefs::ParaArgs& args, int dld_sync_mux_sel,
+                       const char* entry = "TryAgDldOrSync") override;
     // The full connect's loader sync: agent baud switch, preamble sync, agent
     // status; a failure closes the port.
-    int LoaderSyncAtAgentBaud(SharedDefs::ParaArgs& args);
+    int LoaderSyncAtAgentBaud(SharedDefs::ParaArgs& args) override;
     int DownloadAgent(SharedDefs::ParaArgs& args);
 
     // ---- Detection attempts and loader sync detection ---------------------
-    int BootSyncDetSelProc(SharedDefs::ParaArgs& args);
+    int BootSyncDetSelProc(SharedDefs::ParaArgs& args) override;
     int BootSyncDetLoop(SharedDefs::ParaArgs& args, std::int64_t LoopCnt);
     int Rst2DldBootSelProc(SharedDefs::ParaArgs& args);
     int LPCSyncDetect(SharedDefs::ParaArgs& args);
@@ -112,30 +122,59 @@ public:
     int BootATResetCfgBaudClose(SharedDefs::ParaArgs& args);
 
     // ---- Agent-only operations ---------------------------------------------
-    int DoQueryAgDld(SharedDefs::ParaArgs& args, SharedDefs::QueryAgDldClass& tQueryAgDld);
-    int DoRst2DldBootProc(SharedDefs::ParaArgs& args);
-    int BurnAg(SharedDefs::ParaArgs& args);
-    int IdleSyncDetect(SharedDefs::ParaArgs& args);
+    int DoQueryAgDld(SharedDefs::ParaArgs& args, SharedDefs::QueryAgDldClass& tQueryAgDld) override;
+    int DoRst2DldBootProc(SharedDefs::ParaArgs& args) override;
+    int BurnAg(SharedDefs::ParaArgs& args) override;
+    int IdleSyncDetect(SharedDefs::ParaArgs& args) override;
 
-    // ---- Burn flows and loader operations -----------------------------------
+    // ---- Burn flows and loader operations (flows/LineOps.cpp) ---------------
     // Each runs the flow of the same name (BurnCore/src/flows) on this line.
-    int Burn(SharedDefs::ParaArgs& args);
-    int BurnOne(SharedDefs::ParaArgs& args);
-    int EfuseRead(SharedDefs::ParaArgs& args);
-    int EfuseBurn(SharedDefs::ParaArgs& args);
-    int ExtStorRead(SharedDefs::ParaArgs& args);
-    int MemRead(SharedDefs::ParaArgs& args);
-    int MemWrite(SharedDefs::ParaArgs& args);
-    int ExtFlhErase(SharedDefs::ParaArgs& args);
-    int FlashErase(SharedDefs::ParaArgs& args);
-    int TurnSecDld(SharedDefs::ParaArgs& args);
-    int SysReset(SharedDefs::ParaArgs& args);
-    int SetTermMode(SharedDefs::ParaArgs& args);
-    int ExecRunTmCfg(SharedDefs::ParaArgs& args);
-    int FlashUUIDRd(SharedDefs::ParaArgs& args);
-    int FetchChipID(SharedDefs::ParaArgs& args);
-    int FetchFbDevVer(SharedDefs::ParaArgs& args);
-    int WCLTryChkChocFlxChipId(SharedDefs::ParaArgs& args);
+    int Burn(SharedDefs::ParaArgs& args) override;
+    int BurnOne(SharedDefs::ParaArgs& args) override;
+    int EfuseRead(SharedDefs::ParaArgs& args) override;
+    int EfuseBurn(SharedDefs::ParaArgs& args) override;
+    int ExtStorRead(SharedDefs::ParaArgs& args) override;
+    int MemRead(SharedDefs::ParaArgs& args) override;
+    int MemWrite(SharedDefs::ParaArgs& args) override;
+    int ExtFlhErase(SharedDefs::ParaArgs& args) override;
+    int FlashErase(SharedDefs::ParaArgs& args) override;
+    int TurnSecDld(SharedDefs::ParaArgs& args) override;
+    int SysReset(SharedDefs::ParaArgs& args) override;
+    int SetTermMode(SharedDefs::ParaArgs& args) override;
+    int ExecRunTmCfg(SharedDefs::ParaArgs& args) override;
+    int FlashUUIDRd(SharedDefs::ParaArgs& args) override;
+    int FetchChipID(SharedDefs::ParaArgs& args) override;
+    int FetchFbDevVer(SharedDefs::ParaArgs& args) override;
+    int WCLTryChkChocFlxChipId(SharedDefs::ParaArgs& args) override;
+
+    // ---- The command's image set -----------------------------------------------
+    void SetCmdImages(ImageListsPtr images) override { cmdImages = std::move(images); }
+    // Look-ups in the command's set (the installed one when it has none).
+    ImgPtr GetImgInfoByIdx(std::size_t idx) override;
+    ImgPtr GetGLImgInfoByType(const std::string& imgtype) override;
+
+    // ---- What the flows ask of the line's parts (flows/FlowLine.h) -------------
+    void SetBoardStatusNotReset() override;
+    void ReCfgPortByCli(SharedDefs::ParaArgs& args) override;
+    int FlashOpResetBoard(SharedDefs::ParaArgs& args, int way) override;
+    int OpenSer(SharedDefs::ParaArgs& args) override;
+    void CloseSer(SharedDefs::ParaArgs& args) override;
+    void SetTraceInfo(const SharedDefs::ParaArgs& args) override;
+    int LoadSecDldCfg(SharedDefs::ParaArgs& args) override;
+    int ChkDldCtxNegoPend() override;
+    int LPCSecDldCtxNegoCall(SharedDefs::ParaArgs& args) override;
+    void DLDStatInit(const ImgPtr& imginfo) override;
+    void SetDLDFail(const ImgPtr& imginfo, int errv) override;
+    void SetDLDSkip(const ImgPtr& imginfo) override;
+    int DLDPreSync(SharedDefs::ParaArgs& args) override;
+    int TryDownloadForm(SharedDefs::ParaArgs& args, const ImgPtr& imginfo, std::uint32_t imgid) override;
+    int GetDldMgrLastErr() override;
+    int LPCBurnOneTrig(const SharedDefs::ParaArgs& args) override;
+    int LPCBurnOneExtTrig(const SharedDefs::ParaArgs& args, const LoaderCalls::LPCOptPara& opt) override;
+    int LPCETCBurnExtImgTrig(const SharedDefs::ParaArgs& args, LoaderCalls::ETCBurnExtImgIE& ie) override;
+    int LPCGetBurnStat(const SharedDefs::ParaArgs& args) override;
+    int LPCMiscFetch(const SharedDefs::ParaArgs& args, LoaderCalls::LPCMiscFetchCtx& ctx) override;
+    bool PortPresent(const std::string& name) override;
 
     // ---- State ----------------------------------------------------------------
     const std::string ModName;
@@ -158,6 +197,8 @@ public:
     bool BootDetSynced = false;
 
 private:
+    // Set and read only by the thread of the command that holds the line.
+    ImageListsPtr cmdImages;
     mutable std::mutex atRspMu;
     std::optional<SharedDefs::Bytes> ATResetRspStr;
 };

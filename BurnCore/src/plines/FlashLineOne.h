@@ -1,7 +1,8 @@
 #pragma once
 // The line worker: one device line of the registry. Its operations are the
-// line's (connect, burn, erase, eFuse, memory and the rest); this class ties
-// them to the registry: the busy state and totals (RegistryLine), the image
+// line's own (FlashOperation: connect, burn, erase, eFuse, memory and the
+// rest, run by the command entries as they stand); this class ties them to
+// the registry: the busy state and totals (RegistryLine), the image
 // lock hooks, the detect mode read from the registry's loaded record, and
 // the polled values its managers answer.
 #include <cstdint>
@@ -34,32 +35,6 @@ public:
     std::optional<int> BootDetGetStat() override { return tBootDetMgr.BootDetGetStat(); }
     std::optional<SharedDefs::Bytes> GetATResetRsp() const override { return GetATResetRspStr(); }
     void ResetDldStat() override { FlashOperation::ResetDldStat(); }
-
-    // ---- Device operations the command entries run ----------------------------
-    using Args = SharedDefs::ParaArgs;
-    int Burn(Args& args) override;
-    int BurnOne(Args& args) override;
-    int BurnAg(Args& args) override { return FlashOperation::BurnAg(args); }
-    int DoQueryAgDld(Args& args, SharedDefs::QueryAgDldClass& rec) override {
-        return FlashOperation::DoQueryAgDld(args, rec);
-    }
-    int DoRst2DldBootProc(Args& args) override { return FlashOperation::DoRst2DldBootProc(args); }
-    int IdleSyncDetect(Args& args) override { return FlashOperation::IdleSyncDetect(args); }
-    int MemRead(Args& args) override;
-    int MemWrite(Args& args) override;
-    int ExtStorRead(Args& args) override;
-    int ExtFlhErase(Args& args) override;
-    int FlashErase(Args& args) override;
-    int TurnSecDld(Args& args) override;
-    int SysReset(Args& args) override;
-    int SetTermMode(Args& args) override;
-    int ExecRunTmCfg(Args& args) override;
-    int FlashUUIDRd(Args& args) override;
-    int EfuseRead(Args& args) override;
-    int EfuseBurn(Args& args) override;
-    int FetchChipID(Args& args) override;
-    int FetchFbDevVer(Args& args) override;
-    int WCLTryChkChocFlxChipId(Args& args) override;
 };
 
 } // namespace BurnCore

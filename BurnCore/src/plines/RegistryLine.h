@@ -28,7 +28,9 @@ struct ImgDldState {
     int dlderrval = 0;
 };
 
-class RegistryLine : public FlashLineApi {
+// FlashLineApi is a virtual base: the line worker takes its device operations
+// from FlashOperation and its id from here.
+class RegistryLine : public virtual FlashLineApi {
 public:
     // Registers the logger "Thread<LineId>" so that it exists before any
     // manager of the line logs under it.

@@ -51,10 +51,10 @@ ArgsCopy GetCopyFromPLArgs() {
     if (!loaded || !loaded->args) return {};
     auto copy = std::make_shared<SharedDefs::ParaArgs>(SharedDefs::Clone(*loaded->args));
     state.Config()->CopyConfigRecords(*copy);
-    return {std::move(copy), loaded->loaded};
+    return {std::move(copy), loaded->loaded, state.Images()};
 }
 
-int GetDevCopyFromPLArgs(std::shared_ptr<SharedDefs::ParaArgs>& out) {
+int GetDevCopyFromPLArgs(std::shared_ptr<SharedDefs::ParaArgs>& out, ImageListsPtr* images) {
     auto copy = GetCopyFromPLArgs();
     if (!copy.args || !copy.loaded) {
         Log().logError(copy.args ? "No loaded parameters: the last loadpara failed, load the configuration again"
@@ -63,6 +63,7 @@ int GetDevCopyFromPLArgs(std::shared_ptr<SharedDefs::ParaArgs>& out) {
         return SharedDefs::ParameterError;
     }
     out = std::move(copy.args);
+    if (images) *images = std::move(copy.images);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BurnCore/ToolSetup.h"
+#include "setup/ImageSet.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -14,17 +15,21 @@ namespace BurnCore {
 struct ArgsCopy {
     std::shared_ptr<SharedDefs::ParaArgs> args; // null before the first hand-over
     bool loaded = false;                        // false also after a failed load
+    ImageListsPtr images;                       // the image set installed with the record
 };
 
 // A working copy of the loaded record (SharedDefs::Clone with the
-// configuration records copied too), taken under the global lock (so it
-// waits for a reload in progress). Never fails: no record gives a null copy.
+// configuration records copied too) and the image set beside it, both taken
+// under the global lock (so it waits for a reload in progress and never pairs
+// a record with another load's images). Never fails: no record gives a null
+// copy.
 ArgsCopy GetCopyFromPLArgs();
 
-// The working copy of a device command: 0 and a copy of a loaded record, or
+// The working copy of a command: 0 and a copy of a loaded record, or
 // SharedDefs::ParameterError (logged) before the first load or after a load
-// that failed, when out stays null.
-int GetDevCopyFromPLArgs(std::shared_ptr<SharedDefs::ParaArgs>& out);
+// that failed, when out stays null: a half-loaded record serves no command.
+// images, when given, receives the image set taken with the copy.
+int GetDevCopyFromPLArgs(std::shared_ptr<SharedDefs::ParaArgs>& out, ImageListsPtr* images = nullptr);
 
 // "loadpara": the host's load-step record, or a new internal-empty one.
 void GetCopyFromLdCallArgs(SharedDefs::ParaArgs& args, const SharedDefs::CmdArgs& cmdargs);

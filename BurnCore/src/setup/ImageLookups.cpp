@@ -29,7 +29,15 @@ void AddSizes(const ImgList& list, SharedDefs::DldInfoClass& tdldinfo) {
 
 } // namespace
 
-ImgPtr GetImgInfoByIdx(std::size_t idx) { return ByIdx(Lists()->imglist, idx); }
+ImgPtr ImgInfoByIdx(const ImageLists& lists, std::size_t idx) { return ByIdx(lists.imglist, idx); }
+
+ImgPtr GLImgInfoByType(const ImageLists& lists, const std::string& imgtype) {
+    if (auto rec = ByType(lists.imglist, imgtype)) return rec;
+    if (auto rec = ByType(lists.fleximglist, imgtype)) return rec;
+    return ByType(lists.pkgflximglist, imgtype);
+}
+
+ImgPtr GetImgInfoByIdx(std::size_t idx) { return ImgInfoByIdx(*Lists(), idx); }
 ImgPtr GetFlexImgInfoByIdx(std::size_t idx) { return ByIdx(Lists()->fleximglist, idx); }
 ImgPtr GetPkgflxImgInfoByIdx(std::size_t idx) { return ByIdx(Lists()->pkgflximglist, idx); }
 
@@ -37,13 +45,8 @@ ImgPtr GetImgInfoByType(const std::string& imgtype) { return ByType(Lists()->img
 ImgPtr GetFlexImgInfoByType(const std::string& imgtype) { return ByType(Lists()->fleximglist, imgtype); }
 ImgPtr GetPkgflxImgInfoByType(const std::string& imgtype) { return ByType(Lists()->pkgflximglist, imgtype); }
 
-ImgPtr GetGLImgInfoByType(const std::string& imgtype) {
-    // One snapshot for all three lists, so a rebuild between them cannot mix sets.
-    const auto lists = Lists();
-    if (auto rec = ByType(lists->imglist, imgtype)) return rec;
-    if (auto rec = ByType(lists->fleximglist, imgtype)) return rec;
-    return ByType(lists->pkgflximglist, imgtype);
-}
+// One snapshot for all three lists, so a rebuild between them cannot mix sets.
+ImgPtr GetGLImgInfoByType(const std::string& imgtype) { return GLImgInfoByType(*Lists(), imgtype); }
 
 std::optional<std::size_t> GetIdxByImgInfo(const Image::ImageInfo& imginfo) {
     return IdxOfType(Lists()->imglist, imginfo.GetImgType());

@@ -8,6 +8,7 @@
 //
 // The fixed main slots, the record types and AddImgInfo are the host's
 // (BurnCore/ImageLookups.h). An empty slot is a null pointer.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,5 +38,10 @@ int BuildImageLists(SharedDefs::ParaArgs& args, ImageLists& lists);
 // that need it (the host's "loadpara") hold it; the command line and
 // do_init run alone.
 int InitLoadImgInfo(SharedDefs::ParaArgs& args);
+
+// Look-ups in one set, as the host's look-ups (BurnCore/ImageLookups.h) do in
+// the installed one.
+ImgPtr ImgInfoByIdx(const ImageLists& lists, std::size_t idx);
+ImgPtr GLImgInfoByType(const ImageLists& lists, const std::string& imgtype);
 
 } // namespace BurnCore

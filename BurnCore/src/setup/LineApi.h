@@ -15,6 +15,7 @@
 #include <set>
 
 #include "BurnCore/LineStatus.h"
+#include "setup/ImageSet.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
 
@@ -27,6 +28,12 @@ public:
     virtual ~FlashLineApi() = default;
 
     virtual std::int64_t GetLineId() const = 0;
+
+    // The image set taken with the command's parameter copy: while the
+    // command runs, the line looks its images up there, so a reload in the
+    // middle of a burn takes effect for the next command only. Null: the set
+    // installed at each look-up. Lines without image look-ups ignore it.
+    virtual void SetCmdImages(ImageListsPtr images) { (void)images; }
 
     // Burn and connection.
     virtual int Burn(SharedDefs::ParaArgs& args) = 0;

@@ -12,8 +12,9 @@
 // states).
 //
 // A synchronous load that fails still becomes the loaded record (the host
-// gets its code), but marked not loaded: device commands refuse with
-// ParameterError until a load succeeds (see GetDevCopyFromPLArgs).
+// gets its code), but marked not loaded: every command that works on the
+// loaded record refuses with ParameterError until a load succeeds (see
+// GetDevCopyFromPLArgs).
 #include <memory>
 #include <optional>
 #include <string>

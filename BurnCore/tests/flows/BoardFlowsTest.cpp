@@ -14,6 +14,7 @@
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "FreshToolState.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
@@ -40,6 +41,7 @@ public:
     void ImageUnLock() override { ToolState::Instance().ImgLock().unlock(); }
     void LineOpSnap(const std::string&) override {}
     std::int64_t GetDetectPara() override { return 0; }
+    std::int64_t GetLineId() const override { return 0; }
 };
 
 Bytes Pattern(std::size_t size, unsigned seed) {
@@ -65,9 +67,7 @@ protected:
     };
 
     void SetUp() override {
-        ToolState::Instance().ResetForTests();
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+        BurnCore::Testing::FreshToolState();
         body["agentboot"] = Pattern(3000, 1);
         body["bootloader"] = Pattern(20000, 2);
         body["bootld2"] = Pattern(9000, 3);

@@ -42,7 +42,7 @@ public:
     SharedDefs::Bytes chipId{0x12, 0xab};
     Journal::CModLog log{std::string("Thread0")};
 
-    const Journal::CModLog& Log() override { return log; }
+    const Journal::CModLog& Log() const override { return log; }
 
     BurnCore::ImgPtr GetImgInfoByIdx(std::size_t idx) override { return idx < main.size() ? main[idx] : nullptr; }
     BurnCore::ImgPtr GetGLImgInfoByType(const std::string& type) override {
@@ -60,9 +60,9 @@ public:
     void UpdateStatAfterReset() override { Call("UpdateStatAfterReset"); }
     bool PrepLineSer(ParaArgs& a) override {
         a.ser = SharedDefs::MakeSerialPort();
-        const auto& lines = a.lineconfig->tLineList;
-        if (a.LineId < 0 || static_cast<std::size_t>(a.LineId) >= lines.size()) return false;
-        a.port = lines[static_cast<std::size_t>(a.LineId)]->port;
+        const auto rec = a.lineconfig->FindLine(a.LineId);
+        if (!rec) return false;
+        a.port = rec->port;
         a.ser->SetPortName(a.port);
         return true;
     }
@@ -178,6 +178,7 @@ inline ParaArgs LineArgs() {
     a.lineconfig = std::make_shared<SetupArgs::LineConfig>();
     auto lp = std::make_shared<SetupArgs::LinePara>();
     lp->port = "/dev/fake0";
+    lp->idx = 0;
     a.lineconfig->AddLine(lp);
     a.LineId = 0;
     a.bootloader2_support = 1;

@@ -19,6 +19,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/LdCallPara.h"
+#include "FreshToolState.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
@@ -36,9 +37,7 @@ constexpr std::int64_t kAgent = 0, kBootloader = 1, kSystem = 2, kCpSystem = 3;
 class HostResults : public ::testing::Test {
 protected:
     void SetUp() override {
-        BurnCore::ToolState::Instance().ResetForTests();
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+        BurnCore::Testing::FreshToolState();
         dir.Write("agentboot.bin", std::string(3000, 'a'));
         dir.Write("bootloader.bin", std::string(9000, 'b'));
         dir.Write("system.bin", std::string(20000, 's'));

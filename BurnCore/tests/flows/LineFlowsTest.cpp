@@ -88,7 +88,7 @@ TEST_F(LineFlows, BurnRefusesBeforeTouchingTheBoard) {
         const char* error;
     };
     const Case cases[] = {
-        {"line id past the lines", 1, 1, 0, 1, 1, SharedDefs::ComOpenFailErr, "Burn Failed(0x1010)"},
+        {"line without a port", 1, 1, 0, 1, 1, SharedDefs::LineNoNumError, "Burn Failed(0x2002)"},
         {"bootloader forbidden", 0, 0, 1, 0, 0, SharedDefs::ForbidBurnBl1ImgErr,
          "Burn failed(0x10c0), forbid_burn_imgbl1 1"},
         {"no second bootloader", 0, 1, 1, 0, 0, SharedDefs::ParameterError, "Burn failed(0x2), bootld2 not support"},

@@ -166,13 +166,14 @@ TEST_F(OpFixture, NoDetectionAttemptEmptiesTheMailboxAndLeavesTheBootRomUnsynced
 TEST_F(OpFixture, AgentOnlyOperationsRefuseAnUnconfiguredLine) {
     args.LineId = 1;
     TestSupport::LogCapture logs;
-    EXPECT_EQ(line.TryConnect(args), SharedDefs::ComOpenFailErr);
-    EXPECT_EQ(line.BurnAg(args), SharedDefs::ComOpenFailErr);
-    EXPECT_EQ(line.IdleSyncDetect(args), SharedDefs::ComOpenFailErr);
+    EXPECT_EQ(line.TryConnect(args), SharedDefs::LineNoNumError);
+    EXPECT_EQ(line.BurnAg(args), SharedDefs::LineNoNumError);
+    EXPECT_EQ(line.IdleSyncDetect(args), SharedDefs::LineNoNumError);
     EXPECT_EQ(line.DoRst2DldBootProc(args), SharedDefs::LineNoNumError);
-    EXPECT_EQ(logs.Count("Burn Failed(0x1010)"), 2);
-    EXPECT_TRUE(logs.Contains("IdleSyncDetect Failed(0x1010)"));
-    EXPECT_TRUE(logs.Contains("DoRst2DldBootProc Failed(0x1010)"));
+    EXPECT_EQ(logs.Count("line 1 has no port: line_1_com is not configured"), 4);
+    EXPECT_EQ(logs.Count("Burn Failed(0x2002)"), 2);
+    EXPECT_TRUE(logs.Contains("IdleSyncDetect Failed(0x2002)"));
+    EXPECT_TRUE(logs.Contains("DoRst2DldBootProc Failed(0x2002)"));
     for (const auto* port : ports.made) EXPECT_TRUE(port->Events().empty());
 }
 

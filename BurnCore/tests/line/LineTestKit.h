@@ -35,6 +35,7 @@ public:
     }
     void ImageUnLock() override { imageLock.unlock(); }
     std::int64_t GetDetectPara() override { return detect; }
+    std::int64_t GetLineId() const override { return 0; }
 
     std::int64_t detect;
     std::mutex imageLock;

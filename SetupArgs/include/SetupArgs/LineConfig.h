@@ -51,6 +51,10 @@ public:
     // 1 when a line has exactly that main port (or assist port), else 0.
     int IsPortExist(const std::string& portname) const;
     int IsSndAssPortExist(const std::string& portname) const;
+    // The record of line number n (its "line_<n>_com"), or null when line n
+    // has no port. Lines are found by number: a line without a port leaves
+    // no record, so a record's position in tLineList may be below its number.
+    std::shared_ptr<const LinePara> FindLine(int64_t n) const;
     // Sets linenum; a count above gMaxLineNum (a "-1" in the file reads as
     // 0xFFFFFFFF) becomes gMaxLineNum, with an error line.
     void SetLineNum(int64_t n);
