@@ -13,6 +13,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/LdCallPara.h"
+#include "TestSupport/ProductFile.h"
 
 using namespace SetupArgs;
 using namespace cfgload_test;
@@ -22,11 +23,6 @@ namespace {
 
 const std::string kData = DataPath("cfgload");
 
-// The tool folder needs a product manager file for any load to start.
-void EnsureToolFiles() {
-    const std::string pm = GetPyExeScriptDir() + "/PRMgrCfg.json";
-    if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
-}
 
 ParaArgs FreshArgs(const std::string& cfg) {
     ParaArgs a;
@@ -37,7 +33,7 @@ ParaArgs FreshArgs(const std::string& cfg) {
 }
 
 int Load(ParaArgs& a) {
-    EnsureToolFiles();
+    TestSupport::EnsureProductManagerFile();
     if (!a.cfgfile.empty()) SetTopCfgFile(a.cfgfile);
     return LoadParaToArgs(a);
 }
@@ -317,7 +313,7 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
                                   "[config]\nline_0_com = COM" + std::to_string(i) + "\nbaud = " +
                                       std::to_string(1000 + i) + "\n[control]\natbaud = " + std::to_string(2000 + i) +
                                       "\n"));
-    EnsureToolFiles();
+    TestSupport::EnsureProductManagerFile();
     SetTopCfgFile(files[0]);  // the loads' callers set it beforehand
     std::vector<std::thread> threads;
     std::atomic<int> bad{0};

@@ -4,6 +4,7 @@
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PreLoadPara.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/ProductFile.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ using namespace cfgload_test;
 class LoadValueRange : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
+        TestSupport::EnsureProductManagerFile();
         args.cfgfile = dir.Path("config.ini");
         ASSERT_EQ(SetupArgs::SetTopCfgFile(args.cfgfile), 0);
     }

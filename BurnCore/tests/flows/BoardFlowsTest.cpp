@@ -21,6 +21,7 @@
 #include "setup/ToolState.h"
 #include "line/FlashOperation.h"
 #include "line/ImageDld.h"
+#include "TestSupport/ProductFile.h"
 
 using namespace BurnCore;
 using Bytes = std::vector<std::uint8_t>;
@@ -66,8 +67,7 @@ protected:
 
     void SetUp() override {
         ToolState::Instance().ResetForTests();
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+        TestSupport::EnsureProductManagerFile();
         body["agentboot"] = Pattern(3000, 1);
         body["bootloader"] = Pattern(20000, 2);
         body["bootld2"] = Pattern(9000, 3);

@@ -24,6 +24,7 @@
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 #include "setup/ToolState.h"
+#include "TestSupport/ProductFile.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ class HostResults : public ::testing::Test {
 protected:
     void SetUp() override {
         BurnCore::ToolState::Instance().ResetForTests();
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+        TestSupport::EnsureProductManagerFile();
         dir.Write("agentboot.bin", std::string(3000, 'a'));
         dir.Write("bootloader.bin", std::string(9000, 'b'));
         dir.Write("system.bin", std::string(20000, 's'));
