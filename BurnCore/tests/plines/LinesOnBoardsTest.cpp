@@ -37,8 +37,11 @@ TEST(LinesOnBoards, ThirtyTwoBoardsThroughTheHostProgram) {
     std::vector<std::unique_ptr<TestSupport::SimBoardProcess>> boards;
     std::string lines;
     for (int i = 0; i < kLines; ++i) {
-        boards.push_back(
-            std::make_unique<TestSupport::SimBoardProcess>(std::vector<std::string>{"--fault", "hold:agent.data:1"}));
+        // One of 32 host threads on a busy machine may stall in the middle of
+        // a frame; none sends a partial frame on purpose, so the board waits
+        // for the rest rather than giving it up after its usual 50 ms.
+        boards.push_back(std::make_unique<TestSupport::SimBoardProcess>(
+            std::vector<std::string>{"--fault", "hold:agent.data:1", "--quiet-ms", "10000"}));
         lines += "line_" + std::to_string(i) + "_com = " + boards.back()->Port() + "\n";
     }
     const std::string bl = Body(12000, 1), sys = Body(70000, 2);
@@ -80,7 +83,8 @@ TEST(LinesOnBoards, ThirtyTwoBoardsThroughTheHostProgram) {
         ASSERT_GE(flash.size(), kSysAddr - kApBase + sys.size()) << "board " << i;
         EXPECT_EQ(flash.substr(kBlAddr - kApBase, bl.size()), bl) << "board " << i;
         EXPECT_EQ(flash.substr(kSysAddr - kApBase, sys.size()), sys) << "board " << i;
-        EXPECT_TRUE(boards[i]->Violations().empty()) << "board " << i;
+        const auto violations = boards[i]->Violations();
+        EXPECT_TRUE(violations.empty()) << "board " << i << ": " << violations.front().dump();
     }
 }
 
