@@ -1,5 +1,5 @@
 // Bad input through the command line: a configured key that cannot sign, a
-// value a 32-bit field cannot hold, a body too large for a header, an eFuse
+// value a 32-bit field cannot hold or that cannot be read, a body too large for a header, an eFuse
 // file with trailing bytes, a configuration that does not parse and an output
 // naming an input all end with exit status 1 and a line naming the cause,
 // and nothing reaches a file or the simulated board.
@@ -173,6 +173,47 @@ TEST_F(BadInputCli, NothingReachesTheBoard) {
     board.Stop();
     for (const auto& e : board.Events("landed")) EXPECT_NE(e.value("region", ""), "ap_flash") << e.dump();
     for (const auto& e : board.Events("command")) EXPECT_NE(e.value("cmd", ""), "efuseburn") << e.dump();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+// A burn whose system image address or path cannot be read as written (a
+// letter O in place of a zero, a "%" that is no reference) is refused while
+// the configuration loads: the board's port is never opened. With the value
+// mended the same configuration burns the image where it says.
+TEST_F(BadInputCli, AnUnreadableAddressOrPathNeverReachesTheBoard) {
+    TestSupport::SimBoardProcess board;
+    ConfigureBoardLine(board.Port());
+    const std::string good = tool.Read("config.ini");
+    const struct {
+        const char* from;
+        const char* to;
+        const char* says;
+    } cases[] = {
+        {"burnaddr = 0x840000", "burnaddr = 0x84000O",
+         "section[system] option[burnaddr] value \"0x84000O\" is not a hexadecimal number"},
+        {"syspath = system.bin", "syspath = system_100%.bin",
+         "section[system] option[syspath] value \"system_100%.bin\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = good;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        tool.Write("config.ini", text);
+        const auto r = Run("burn");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Says(r, c.says)) << r.output;
+        EXPECT_TRUE(Says(r, "ret=0x00000002")) << r.output;
+        EXPECT_FALSE(Says(r, "Burn OK!")) << r.output;
+        EXPECT_TRUE(board.Events("port-open").empty()) << "the refused burn opened the board's port";
+    }
+    EXPECT_TRUE(board.Events("command").empty());
+
+    tool.Write("config.ini", good);
+    const auto r = Run("burn");
+    EXPECT_EQ(r.status, 0) << r.output;
+    board.Stop();
+    EXPECT_FALSE(board.Events("port-open").empty()) << "the board sees the port opened by a burn";
+    EXPECT_TRUE(SystemBurned(board));
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 

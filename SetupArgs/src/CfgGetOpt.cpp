@@ -7,6 +7,8 @@
 
 namespace SetupArgs {
 
+using SharedDefs::StrFormat;
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -28,14 +30,33 @@ std::optional<double> ParseFloat(std::string_view s) {
     return negative ? -v : v;
 }
 
+// What the text should have been, for the lines about an unreadable value.
+const char* KindText(std::string_view datatype) {
+    if (datatype == "hex") return "a hexadecimal number";
+    if (datatype == "float") return "a decimal number";
+    return "a decimal integer"; // "int" and "bool"
+}
+
+std::string ValueText(const CfgValue& v) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&v)) return StrFormat("%g", *d);
+    if (const auto* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
+    return "no value";
+}
+
 // The converted value, or no value when the text is not of the kind.
-std::optional<CfgValue> Convert(const std::string& text, std::string_view datatype) {
+std::optional<CfgValue> Convert(const std::string& section, const std::string& option, const std::string& text,
+                                std::string_view datatype, CfgOnBad onBad) {
     if (datatype == "int" || datatype == "hex") {
         const auto n = SharedDefs::ParseNumberText(text, datatype == "int" ? SharedDefs::kDecimalText
                                                                            : SharedDefs::kHexText);
         if (!n) return std::nullopt;
         if (const auto v = n->Fit32()) return CfgValue(static_cast<int64_t>(*v));
-        throw CfgRangeError(text);
+        if (onBad == CfgOnBad::Wrap) return CfgValue(static_cast<int64_t>(n->Low32()));
+        const std::string line = StrFormat("invalid config, section[%s] option[%s] value %s does not fit 32 bits",
+                                           section.c_str(), option.c_str(), text.c_str());
+        ParaLog().logError(line);
+        throw CfgRefusedError(line);
     }
     if (datatype == "float") {
         const auto f = ParseFloat(text);
@@ -50,40 +71,62 @@ std::optional<CfgValue> Convert(const std::string& text, std::string_view dataty
     return CfgValue(text);
 }
 
-} // namespace
-
-CfgValue CfgGetOpt(const IniFile& cfg, const std::string& section, const std::string& option,
-                   const CfgValue& dflt, std::string_view datatype) {
-    try {
-        if (auto v = Convert(cfg.Get(section, option), datatype)) return *v;
-    } catch (const IniError&) {
-        // absent section or key, or a value whose references cannot be expanded
-    } catch (const CfgRangeError& e) {
-        const std::string line =
-            SharedDefs::StrFormat("invalid config, section[%s] option[%s] value %s does not fit 32 bits",
-                                  section.c_str(), option.c_str(), e.what());
+// A present value that cannot be read: refused, or the default after the
+// warning.
+CfgValue Unreadable(const std::string& section, const std::string& option, const std::string& text,
+                    const std::string& problem, const CfgValue& dflt, CfgOnBad onBad) {
+    if (onBad == CfgOnBad::Refuse) {
+        const std::string line = StrFormat("invalid config, section[%s] option[%s] value \"%s\" %s",
+                                           section.c_str(), option.c_str(), text.c_str(), problem.c_str());
         ParaLog().logError(line);
-        throw CfgRangeError(line);
+        throw CfgRefusedError(line);
     }
-    ParaLog().log(SharedDefs::StrFormat("CfgGetOpt except:section[%s] and option[%s]", section.c_str(),
-                                        option.c_str()));
+    CfgWarnUnreadable(section, option, text, problem, ValueText(dflt));
     return dflt;
 }
 
+} // namespace
+
+void CfgWarnUnreadable(const std::string& section, const std::string& option, const std::string& text,
+                       const std::string& problem, const std::string& used) {
+    ParaLog().logWarn(StrFormat("config section[%s] option[%s] value \"%s\" %s; %s used instead", section.c_str(),
+                                option.c_str(), text.c_str(), problem.c_str(), used.c_str()));
+}
+
+CfgValue CfgGetOpt(const IniFile& cfg, const std::string& section, const std::string& option,
+                   const CfgValue& dflt, std::string_view datatype, CfgOnBad onBad) {
+    if (!cfg.HasOption(section, option)) {
+        ParaLog().log(StrFormat("CfgGetOpt except:section[%s] and option[%s]", section.c_str(), option.c_str()));
+        return dflt;
+    }
+    std::string text;
+    try {
+        text = cfg.Get(section, option);
+    } catch (const IniError& e) {
+        // references that cannot be expanded: the text as written
+        return Unreadable(section, option, cfg.GetRaw(section, option), std::string("cannot be read: ") + e.what(),
+                          dflt, onBad);
+    }
+    if (auto v = Convert(section, option, text, datatype, onBad)) return *v;
+    return Unreadable(section, option, text, std::string("is not ") + KindText(datatype), dflt, onBad);
+}
+
 std::optional<int64_t> CfgGetNumOr(const IniFile& cfg, const std::string& section, const std::string& option,
-                                   std::optional<int64_t> dflt, std::string_view datatype) {
+                                   std::optional<int64_t> dflt, std::string_view datatype, CfgOnBad onBad) {
     const CfgValue d = dflt ? CfgValue(*dflt) : CfgValue();
-    const CfgValue v = CfgGetOpt(cfg, section, option, d, datatype);
+    const CfgValue v = CfgGetOpt(cfg, section, option, d, datatype, onBad);
     if (const auto* i = std::get_if<int64_t>(&v)) return *i;
     return std::nullopt;
 }
 
-int64_t CfgGetInt(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt) {
-    return *CfgGetNumOr(cfg, section, option, dflt, "int");
+int64_t CfgGetInt(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt,
+                  CfgOnBad onBad) {
+    return *CfgGetNumOr(cfg, section, option, dflt, "int", onBad);
 }
 
-int64_t CfgGetHex(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt) {
-    return *CfgGetNumOr(cfg, section, option, dflt, "hex");
+int64_t CfgGetHex(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt,
+                  CfgOnBad onBad) {
+    return *CfgGetNumOr(cfg, section, option, dflt, "hex", onBad);
 }
 
 int64_t CfgGetBool(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt) {
@@ -95,8 +138,8 @@ double CfgGetFloat(const IniFile& cfg, const std::string& section, const std::st
 }
 
 std::string CfgGetStr(const IniFile& cfg, const std::string& section, const std::string& option,
-                      const std::string& dflt) {
-    return std::get<std::string>(CfgGetOpt(cfg, section, option, dflt, "str"));
+                      const std::string& dflt, CfgOnBad onBad) {
+    return std::get<std::string>(CfgGetOpt(cfg, section, option, dflt, "str", onBad));
 }
 
 } // namespace SetupArgs

@@ -10,11 +10,11 @@
 
 namespace SetupArgs::cfgread {
 
-int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, int64_t def) {
-    return CfgGetInt(c, sec, key, def);
+int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, int64_t def, CfgOnBad onBad) {
+    return CfgGetInt(c, sec, key, def, onBad);
 }
-int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def) {
-    return CfgGetHex(c, sec, key, def);
+int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def, CfgOnBad onBad) {
+    return CfgGetHex(c, sec, key, def, onBad);
 }
 int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def) {
     return CfgGetBool(c, sec, key, def);
@@ -32,8 +32,12 @@ int64_t TimeLimit(const IniFile& c, const std::string& sec, const std::string& k
                                              static_cast<long long>(def)));
     return def;
 }
-std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def) {
-    return CfgGetStr(c, sec, key, def);
+std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def,
+                CfgOnBad onBad) {
+    return CfgGetStr(c, sec, key, def, onBad);
+}
+std::string Path(const IniFile& c, const std::string& sec, const std::string& key) {
+    return CfgGetStr(c, sec, key, "", CfgOnBad::Refuse);
 }
 
 int CountOf(const std::string& text, const std::string& pat) {

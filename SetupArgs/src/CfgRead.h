@@ -1,11 +1,13 @@
 #pragma once
 // The typed reads of the configuration load, in the forms the section readers
-// need. Each goes through CfgGetOpt, which logs "CfgGetOpt except:..." and
-// yields the default for an absent or unreadable key.
+// need. Each goes through CfgGetOpt: an absent key yields the default after
+// "CfgGetOpt except:...", a present one that cannot be read is handled as
+// onBad says.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "CfgGetOpt.h"
 #include "SetupArgs/IniFile.h"
 
 namespace SetupArgs::cfgread {
@@ -16,9 +18,11 @@ inline bool HasKey(const IniFile& c, const std::string& sec, const std::string& 
 }
 
 // "int": decimal, masked to 32 bits.
-int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
+int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, int64_t def,
+            CfgOnBad onBad = CfgOnBad::Warn);
 // "hex": base 16 with or without 0x, masked to 32 bits.
-int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
+int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def,
+            CfgOnBad onBad = CfgOnBad::Warn);
 // "bool": 1 for the integer 1, 0 for any other integer.
 int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
 // "bool" read with no number as its default: none when unreadable.
@@ -27,7 +31,11 @@ std::optional<int64_t> BoolOrNone(const IniFile& c, const std::string& sec, cons
 // no whole number from 1 up is refused with an error line and gives def.
 int64_t TimeLimit(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
 // "str": the value as the reader gives it.
-std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def);
+std::string Str(const IniFile& c, const std::string& sec, const std::string& key, const std::string& def,
+                CfgOnBad onBad = CfgOnBad::Warn);
+// A configured path: "str" with the empty text as default; an unreadable one
+// is refused.
+std::string Path(const IniFile& c, const std::string& sec, const std::string& key);
 
 // Occurrences of pat in text, counted without overlap.
 int CountOf(const std::string& text, const std::string& pat);

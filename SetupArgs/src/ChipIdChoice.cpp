@@ -24,7 +24,7 @@ std::string FileKey(int i) { return i == 0 ? std::string("filepath") : StrFormat
 // The key's text when the section has it.
 std::optional<std::string> ReadIfPresent(const IniFile& conf, const std::string& sect, const std::string& key) {
     if (!conf.HasOption(sect, key)) return std::nullopt;
-    return CfgGetStr(conf, sect, key, "");
+    return FlexKeyText(conf, sect, key);
 }
 
 std::string ChoiceAbsPath(const std::string& configured) { return GetImageAbsFile(TransPlatPath(configured)); }
@@ -104,7 +104,7 @@ int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& c
             size = loaders::FileSize(absPath).value_or(0);
             const std::string seqKey = CompSeqKey(i);
             if (conf.HasOption(sect, seqKey)) {
-                const std::string seq = CfgGetStr(conf, sect, seqKey, "");
+                const std::string seq = FlexKeyText(conf, sect, seqKey);
                 if (int r = CompSeqFlxChocFile(args, absPath, seq)) {
                     ParaLog().logError(StrFormat("[%s]%s=%s, CompSeqFlxChocFile failed(0x%x) ", name, seqKey.c_str(),
                                                  seq.c_str(), static_cast<unsigned>(r)));
@@ -178,7 +178,7 @@ int LoadFlxChocByCompareSeq(const SharedDefs::ParaArgs& args, const IniFile& con
     fleximg.choice_universal_data_size = 0;
     ReadGetattrDbg(conf, fleximg);
 
-    const std::string absPath = ChoiceAbsPath(CfgGetStr(conf, sect, "filepath", ""));
+    const std::string absPath = ChoiceAbsPath(FlexKeyText(conf, sect, "filepath"));
     std::string entryChipId = FlxChocNoChipId;
     int64_t size = 0;
     if (!loaders::PathExists(absPath)) {

@@ -7,16 +7,25 @@
 // built by ordered index or by compare sequence.
 //
 // Every operation returns 0 or a result code of SharedDefs and logs under
-// "Para"; nothing throws out of them except an unexpected failure of the
-// platform (caught by the configuration load).
+// "Para"; nothing throws out of them except a refused value (CfgRefusedError)
+// or an unexpected failure of the platform, both caught by the configuration
+// load.
 #include <string>
 
+#include "CfgGetOpt.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SetupArgs/IniFile.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs {
+
+// A text key of a flex section that decides which file goes where on which
+// board (path, storage type, bind type, chip id, compare sequence): refused
+// when present but unreadable.
+inline std::string FlexKeyText(const IniFile& conf, const std::string& sect, const std::string& key) {
+    return CfgGetStr(conf, sect, key, "", CfgOnBad::Refuse);
+}
 
 // The two chip-id choice modes (select_chipid_mode).
 inline constexpr const char* FlxChocModeOrderedIndex = "file_chipid_by_ordered_index";

@@ -52,11 +52,21 @@ void LoadAtReset(const IniFile& conf, CfgRecords& r) {
     r.control.atreset = Doubled(text);
 }
 
-// Keeps a value read from the file within [lo, hi]; too large becomes tooLarge.
+// The serial trace mask: trc_ser as one hexadecimal number, 0 when absent or
+// when it is none.
+int64_t SerialTraceMask(const IniFile& conf) {
+    const std::string text = StrOr(conf, sec, "trc_ser", "0", "0");
+    if (const auto v = ParseHexNumber(text)) return *v;
+    CfgWarnUnreadable(sec, "trc_ser", text, "is not a hexadecimal number", "0");
+    return 0;
+}
+
+// Keeps a value read from the file within [lo, hi]; too large becomes
+// tooLarge. A negative or wide value keeps its low 32 bits and meets the clamp.
 int64_t Ranged(const IniFile& conf, const std::string& key, int64_t absent, int64_t lo, int64_t hi,
                int64_t tooLarge) {
     if (!HasKey(conf, sec, key)) return absent;
-    int64_t v = Int(conf, sec, key, 0);
+    int64_t v = Int(conf, sec, key, 0, CfgOnBad::Wrap);
     if (v < lo) {
         ParaLog().logError(StrFormat("%s too small %lld, set to %lld", key.c_str(), static_cast<long long>(v),
                                      static_cast<long long>(lo)));
@@ -85,13 +95,13 @@ int LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     }
     r.control.premptest = IntOr(conf, "premptest", 0, -1);
     if (HasKey(conf, sec, "prmptime")) {
-        const int64_t v = Int(conf, sec, "prmptime", 0);
+        const int64_t v = Int(conf, sec, "prmptime", 0, CfgOnBad::Wrap);
         r.control.prmptime = v < 10 ? 10 : v;
     } else {
         r.control.prmptime = -1;
     }
     r.control.trace = StrOr(conf, sec, "trace", "0", "0");
-    r.control.trc_ser_int = ParseHexNumber(StrOr(conf, sec, "trc_ser", "0", "0")).value_or(0);
+    r.control.trc_ser_int = SerialTraceMask(conf);
     r.control.genhead = IntOr(conf, "genhead", 0, 0);
     r.control.externreset = StrOr(conf, sec, "externreset", "", "");
     r.control.externreset_waittime = TimeLimit(conf, sec, "externreset_waittime", 60);
@@ -115,7 +125,8 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r) {
     r.control.lpc_recover_en = IntOr(conf, "lpc_recover_en", 0, 0);
     r.control.prempt_detect_time = Ranged(conf, "prempt_detect_time", 6, 6, 60, 6);
     r.control.pullup_qspi = HasKey(conf, sec, "pullup_qspi") ? Bool(conf, sec, "pullup_qspi", 0) : 0;
-    r.control.remap_dld_addr = IntOr(conf, "remap_dld_addr", 0, 0);
+    r.control.remap_dld_addr =
+        HasKey(conf, sec, "remap_dld_addr") ? Int(conf, sec, "remap_dld_addr", 0, CfgOnBad::Refuse) : 0;
     r.control.dribble_dld_en = IntOr(conf, "dribble_dld_en", 0, 0);
     r.control.bl1_sec_dld_support = IntOr(conf, "bl1_sec_dld_support", 0, 0);
     r.control.forbid_burn_imgbl1 = IntOr(conf, "forbid_burn_imgbl1", 0, 0);

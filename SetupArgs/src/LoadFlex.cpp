@@ -30,9 +30,10 @@ void RecordForcedMissing(const SharedDefs::ParaArgs& args, CfgRecords& rec, cons
 std::shared_ptr<TFleximg> NewFlexRecord(const IniFile& conf, const std::string& sect) {
     auto img = std::make_shared<TFleximg>();
     img->flexname = sect;
-    if (conf.HasOption(sect, "storage_type")) img->opt_storage_type_str = CfgGetStr(conf, sect, "storage_type", "");
-    if (conf.HasOption(sect, "burnaddr")) img->burnaddr = CfgGetNumOr(conf, sect, "burnaddr", std::nullopt, "hex");
-    img->bindtype = conf.HasOption(sect, "bindtype") ? CfgGetStr(conf, sect, "bindtype", "") : "flexfile";
+    if (conf.HasOption(sect, "storage_type")) img->opt_storage_type_str = FlexKeyText(conf, sect, "storage_type");
+    if (conf.HasOption(sect, "burnaddr"))
+        img->burnaddr = CfgGetNumOr(conf, sect, "burnaddr", std::nullopt, "hex", CfgOnBad::Refuse);
+    img->bindtype = conf.HasOption(sect, "bindtype") ? FlexKeyText(conf, sect, "bindtype") : "flexfile";
     img->file_optional_or_forced =
         conf.HasOption(sect, "file_optional_or_forced") ? CfgGetBool(conf, sect, "file_optional_or_forced", 0) : 0;
     img->ClrAllChoiceInfo();
@@ -85,7 +86,7 @@ int LoadFlex(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) {
             continue;
         }
 
-        const CfgValue path = CfgGetOpt(conf, sect, "filepath", CfgValue(), "str");
+        const CfgValue path = CfgGetOpt(conf, sect, "filepath", CfgValue(), "str", CfgOnBad::Refuse);
         if (const auto* text = std::get_if<std::string>(&path))
             img->filepath = GetImageAbsFile(TransPlatPath(*text));
         else

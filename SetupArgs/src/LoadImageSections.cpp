@@ -31,10 +31,9 @@ bool BinRuleBroken(const std::string& path, const char* key) {
 std::pair<std::string, std::string> ReadHeadFiles(const IniFile& conf, const std::string& sec,
                                                   const char* warnFmt) {
     if (HasSec(conf, "security")) {
-        std::string head = GetImageAbsFile(Str(conf, sec, "headpath", ""));
-        std::string raw = HasKey(conf, sec, "sign_raw_hdpath")
-                              ? GetImageAbsFile(Str(conf, sec, "sign_raw_hdpath", ""))
-                              : std::string();
+        std::string head = GetImageAbsFile(Path(conf, sec, "headpath"));
+        std::string raw =
+            HasKey(conf, sec, "sign_raw_hdpath") ? GetImageAbsFile(Path(conf, sec, "sign_raw_hdpath")) : std::string();
         return {head, raw};
     }
     if (HasKey(conf, sec, "headpath"))
@@ -43,7 +42,7 @@ std::pair<std::string, std::string> ReadHeadFiles(const IniFile& conf, const std
 }
 
 int64_t BurnAddr(const IniFile& conf, const std::string& sec) {
-    return HasKey(conf, sec, "burnaddr") ? Hex(conf, sec, "burnaddr", 0) : 0;
+    return HasKey(conf, sec, "burnaddr") ? Hex(conf, sec, "burnaddr", 0, CfgOnBad::Refuse) : 0;
 }
 
 void LoadAgent(const IniFile& conf, CfgRecords& r) {
@@ -51,7 +50,7 @@ void LoadAgent(const IniFile& conf, CfgRecords& r) {
     r.agimg.ag = "";
     if (HasSec(conf, "security")) {
         if (HasKey(conf, sec, "headpath")) {
-            r.agimg.aghead = GetImageAbsFile(Str(conf, sec, "headpath", ""));
+            r.agimg.aghead = GetImageAbsFile(Path(conf, sec, "headpath"));
             ParaLog().log(StrFormat("agentboot headpath %s", r.agimg.aghead->c_str()));
         } else {
             r.agimg.aghead = "";
@@ -64,7 +63,7 @@ void LoadAgent(const IniFile& conf, CfgRecords& r) {
         r.agimg.aghead = "";
     }
     if (HasSec(conf, sec) && HasKey(conf, sec, "agpath")) {
-        const std::string agpath = TransPlatPath(Str(conf, sec, "agpath", ""));
+        const std::string agpath = TransPlatPath(Path(conf, sec, "agpath"));
         const bool toolBase = HasKey(conf, sec, "tool_basedir") && Bool(conf, sec, "tool_basedir", 0) == 1;
         r.agimg.ag = toolBase ? GetDefaultAbsFile(agpath) : GetImageAbsFile(agpath);
     }
@@ -77,7 +76,7 @@ int LoadBootloader(const IniFile& conf, CfgRecords& r) {
     auto [head, raw] = ReadHeadFiles(conf, sec, "secure is not configured, bootloader headpath %s will be ignored ");
     r.blimg.blhead = head;
     r.blimg.bl_sign_rawhd = raw;
-    r.blimg.bl = Str(conf, sec, "blpath", "");
+    r.blimg.bl = Path(conf, sec, "blpath");
     if (BinRuleBroken(*r.blimg.bl, "blpath")) return SharedDefs::ParameterError;
     r.blimg.bl = GetImageAbsFile(*r.blimg.bl);
     r.blimg.blskip = Bool(conf, sec, "blloadskip", 0);
@@ -88,11 +87,11 @@ int LoadBootloader(const IniFile& conf, CfgRecords& r) {
 void LoadBootloader2(const IniFile& conf, CfgRecords& r) {
     const std::string sec = "bootld2";
     if (!HasSec(conf, sec)) return;  // the second-bootloader rule decides later
-    r.bl2img.bl = GetImageAbsFile(Str(conf, sec, "blpath", ""));
+    r.bl2img.bl = GetImageAbsFile(Path(conf, sec, "blpath"));
     r.bl2img.blskip = Bool(conf, sec, "blloadskip", 0);
     r.bl2img.burnaddr = BurnAddr(conf, sec);
     if (HasKey(conf, sec, "headpath")) {
-        r.bl2img.blhead = GetImageAbsFile(Str(conf, sec, "headpath", ""));
+        r.bl2img.blhead = GetImageAbsFile(Path(conf, sec, "headpath"));
         r.bl2img.headaddr_check_flag =
             HasKey(conf, sec, "headaddr_check_flag") ? Bool(conf, sec, "headaddr_check_flag", 0) : 0;
     } else {
@@ -106,7 +105,7 @@ int LoadSystem(const IniFile& conf, CfgRecords& r) {
     auto [head, raw] = ReadHeadFiles(conf, sec, "secure is not configured, system  headpath %s will be ignored ");
     r.sysimg.syshead = head;
     r.sysimg.sys_sign_rawhd = raw;
-    r.sysimg.sys = Str(conf, sec, "syspath", "");
+    r.sysimg.sys = Path(conf, sec, "syspath");
     if (BinRuleBroken(*r.sysimg.sys, "syspath")) return SharedDefs::ParameterError;
     r.sysimg.sys = GetImageAbsFile(*r.sysimg.sys);
     r.sysimg.sysskip = Bool(conf, sec, "sysloadskip", 0);
@@ -122,7 +121,7 @@ int LoadCpSystem(const IniFile& conf, CfgRecords& r) {
         r.cp_sysimg.burnaddr = 0;
         return 0;
     }
-    r.cp_sysimg.cp_sys = Str(conf, sec, "cp_syspath", "");
+    r.cp_sysimg.cp_sys = Path(conf, sec, "cp_syspath");
     if (BinRuleBroken(*r.cp_sysimg.cp_sys, "cp_syspath")) return SharedDefs::ParameterError;
     r.cp_sysimg.cp_sys = GetImageAbsFile(*r.cp_sysimg.cp_sys);
     r.cp_sysimg.cp_sysskip = Bool(conf, sec, "cp_sysloadskip", 0);

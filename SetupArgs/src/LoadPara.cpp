@@ -150,7 +150,7 @@ int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec) {
     std::shared_ptr<CfgRecords> records = NewLoadRecords();
     try {
         if (int r = ReadSections(args, *conf, *records)) return r;
-    } catch (const CfgRangeError&) {
+    } catch (const CfgRefusedError&) {
         return SharedDefs::ParameterError; // the read has named section, key and value
     }
 

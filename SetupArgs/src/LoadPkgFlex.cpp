@@ -24,10 +24,10 @@ void LoadPkgFlx(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRecords&
         auto img = std::make_shared<TPkgFlximg>();
         img->flexname = sect;
         // Taken as written: no separator translation for package flex paths.
-        img->filepath = GetImageAbsFile(CfgGetStr(conf, sect, "filepath", ""));
-        if (conf.HasOption(sect, "storage_type")) img->opt_storage_type_str = CfgGetStr(conf, sect, "storage_type", "");
-        if (conf.HasOption(sect, "burnaddr")) img->burnaddr = CfgGetHex(conf, sect, "burnaddr", 0);
-        if (conf.HasOption(sect, "bindtype")) img->bindtype = CfgGetStr(conf, sect, "bindtype", "");
+        img->filepath = GetImageAbsFile(FlexKeyText(conf, sect, "filepath"));
+        if (conf.HasOption(sect, "storage_type")) img->opt_storage_type_str = FlexKeyText(conf, sect, "storage_type");
+        if (conf.HasOption(sect, "burnaddr")) img->burnaddr = CfgGetHex(conf, sect, "burnaddr", 0, CfgOnBad::Refuse);
+        if (conf.HasOption(sect, "bindtype")) img->bindtype = FlexKeyText(conf, sect, "bindtype");
 
         if (img->valid() == 1) {
             rec.pkgflxf_list->push_back(img);

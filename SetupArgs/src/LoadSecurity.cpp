@@ -32,13 +32,13 @@ void LoadSecurity(const IniFile& conf, CfgRecords& r) {
     if (HasKey(conf, sec, "use_key_union")) r.security.use_key_union = BoolOrNone(conf, sec, "use_key_union");
     if (r.security.use_key_union == 1) {
         ParaLog().logDebug("use_key_union");
-        if (HasKey(conf, sec, "keyfilebl")) r.security.keyfilebl = GetImageAbsFile(Str(conf, sec, "keyfilebl", ""));
-        if (HasKey(conf, sec, "keyfile")) r.security.keyfile = GetImageAbsFile(Str(conf, sec, "keyfile", ""));
+        if (HasKey(conf, sec, "keyfilebl")) r.security.keyfilebl = GetImageAbsFile(Path(conf, sec, "keyfilebl"));
+        if (HasKey(conf, sec, "keyfile")) r.security.keyfile = GetImageAbsFile(Path(conf, sec, "keyfile"));
     }
-    r.security.privkeyfilebl = GetImageAbsFile(Str(conf, sec, "privkeyfilebl", ""));
-    r.security.pubkeyfilebl = GetImageAbsFile(Str(conf, sec, "pubkeyfilebl", ""));
-    r.security.privkeyfile = GetImageAbsFile(Str(conf, sec, "privkeyfile", ""));
-    r.security.pubkeyfile = GetImageAbsFile(Str(conf, sec, "pubkeyfile", ""));
+    r.security.privkeyfilebl = GetImageAbsFile(Path(conf, sec, "privkeyfilebl"));
+    r.security.pubkeyfilebl = GetImageAbsFile(Path(conf, sec, "pubkeyfilebl"));
+    r.security.privkeyfile = GetImageAbsFile(Path(conf, sec, "privkeyfile"));
+    r.security.pubkeyfile = GetImageAbsFile(Path(conf, sec, "pubkeyfile"));
 }
 
 } // namespace SetupArgs

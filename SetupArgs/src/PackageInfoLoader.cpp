@@ -26,8 +26,14 @@ bool Has(const IniFile& conf, const char* key) { return conf.HasOption(kSect, ke
 
 int64_t BoolOr0(const IniFile& conf, const char* key) { return Has(conf, key) ? CfgGetBool(conf, kSect, key, 0) : 0; }
 
-std::string StrOr(const IniFile& conf, const char* key, const std::string& absent) {
-    return Has(conf, key) ? CfgGetStr(conf, kSect, key, "") : absent;
+std::string StrOr(const IniFile& conf, const char* key, const std::string& absent,
+                  CfgOnBad onBad = CfgOnBad::Warn) {
+    return Has(conf, key) ? CfgGetStr(conf, kSect, key, "", onBad) : absent;
+}
+
+// A configured path, refused when unreadable; the empty text when absent.
+std::string PathOr(const IniFile& conf, const char* key, const std::string& absent) {
+    return StrOr(conf, key, absent, CfgOnBad::Refuse);
 }
 
 // A present key switches the restore on, except for an explicit 0.
@@ -68,12 +74,11 @@ int LoadPkgInfo(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
     pi.pkg_drmd_pkgflx_support = BoolOr0(conf, "pkg_drmd_pkgflx_support");
     pi.pkg_drmd_burnaddr_nocompare = BoolOr0(conf, "pkg_drmd_burnaddr_nocompare");
     pi.pkg_drmd_burnsize_nocheck = BoolOr0(conf, "pkg_drmd_burnsize_nocheck");
-    pi.pkg_extract_exe = GetDefaultAbsFile(StrOr(conf, "pkg_extract_exe", "unpackr.exe"));
+    pi.pkg_extract_exe = GetDefaultAbsFile(PathOr(conf, "pkg_extract_exe", "unpackr.exe"));
     pi.pkg_extract_waittime = cfgread::TimeLimit(conf, kSect, "pkg_extract_waittime", 3600);
     pi.arg_extract_opt = StrOr(conf, "arg_extract_opt", "-E");
     pi.arg_pkg_path_opt = StrOr(conf, "arg_pkg_path_opt", "-input");
-    pi.arg_pkg_path_val = Has(conf, "arg_pkg_path_val") ? GetImageAbsFile(CfgGetStr(conf, kSect, "arg_pkg_path_val", ""))
-                                                        : std::string();
+    pi.arg_pkg_path_val = GetImageAbsFile(PathOr(conf, "arg_pkg_path_val", ""));
 
     if (chk_chinese_forbid() != 0 && find_chinese_bytes(pi.arg_pkg_path_val)) {
         ParaLog().setOn();
@@ -85,11 +90,11 @@ int LoadPkgInfo(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
     if (pi.valid_pkg() == 1) {
         pi.arg_info_path_opt = StrOr(conf, "arg_info_path_opt", "-info");
         pi.arg_info_path_val = Has(conf, "arg_info_path_val")
-                                   ? GetImageAbsFile(CfgGetStr(conf, kSect, "arg_info_path_val", ""))
+                                   ? GetImageAbsFile(PathOr(conf, "arg_info_path_val", ""))
                                    : InPackageFolder(pi.arg_pkg_path_val, "imagedata.json");
         pi.arg_extract_dir_opt = StrOr(conf, "arg_extract_dir_opt", "-dir");
         pi.arg_extract_dir_val = Has(conf, "arg_extract_dir_val")
-                                     ? GetImageAbsFile(CfgGetStr(conf, kSect, "arg_extract_dir_val", ""))
+                                     ? GetImageAbsFile(PathOr(conf, "arg_extract_dir_val", ""))
                                      : InPackageFolder(pi.arg_pkg_path_val, "pkg_extract_tmp");
     } else {
         pi.arg_info_path_opt.clear();

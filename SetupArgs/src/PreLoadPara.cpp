@@ -48,13 +48,13 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
     try {
         if (conf.HasSection(sec)) {
             if (conf.HasOption(sec, "ap_flash_size"))
-                values.ap_flash_size = CfgGetHex(conf, sec, "ap_flash_size", 0x400000);
+                values.ap_flash_size = CfgGetHex(conf, sec, "ap_flash_size", 0x400000, CfgOnBad::Refuse);
             if (conf.HasOption(sec, "cp_flash_size"))
-                values.cp_flash_size = CfgGetHex(conf, sec, "cp_flash_size", 0x100000);
+                values.cp_flash_size = CfgGetHex(conf, sec, "cp_flash_size", 0x100000, CfgOnBad::Refuse);
             if (conf.HasOption(sec, "cp_flash_base_addr"))
-                values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000);
+                values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000, CfgOnBad::Refuse);
         }
-    } catch (const CfgRangeError&) {
+    } catch (const CfgRefusedError&) {
         return SharedDefs::ParameterError; // the read has named section, key and value
     }
 

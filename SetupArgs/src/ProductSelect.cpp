@@ -25,6 +25,8 @@ const std::string kDummyRec = "@hash:@SelPrd:";
 
 bool Has(const IniFile& conf, const char* key) { return conf.HasOption(kSect, key); }
 std::string Str(const IniFile& conf, const char* key) { return CfgGetStr(conf, kSect, key, ""); }
+// A configured folder or file: an unreadable one is refused.
+std::string Path(const IniFile& conf, const char* key) { return CfgGetStr(conf, kSect, key, "", CfgOnBad::Refuse); }
 
 // A signed number in hexadecimal as "-1" or "1f".
 std::string SignedHex(long long v) {
@@ -82,7 +84,7 @@ int LoadPkgSubSel(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& r
         ParaLog().logError("invalid config, select_product_support 1, selected_product not configured");
         return SharedDefs::ParameterError;
     }
-    rec.package_info.pkg_bins_regen_targetdir = GetImageAbsFile(Str(conf, "pkg_bins_regen_targetdir"));
+    rec.package_info.pkg_bins_regen_targetdir = GetImageAbsFile(Path(conf, "pkg_bins_regen_targetdir"));
     sel.old_package_defined_product = Str(conf, "old_package_defined_product");
     sel.selected_product = Str(conf, "selected_product");
     if (sel.selected_product.empty()) {
@@ -96,7 +98,7 @@ int LoadPkgSubSel(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& r
     sel.selected_regen_sub_targedir =
         Has(conf, "selected_regen_sub_targedir") ? CfgGetInt(conf, kSect, "selected_regen_sub_targedir", 1) : 1;
     if (Has(conf, "selected_regen_subdir_postfix"))
-        sel.selected_regen_subdir_postfix = Str(conf, "selected_regen_subdir_postfix");
+        sel.selected_regen_subdir_postfix = Path(conf, "selected_regen_subdir_postfix");
     if (Has(conf, "selected_base_inicfg_rec")) sel.selected_base_inicfg_rec = Str(conf, "selected_base_inicfg_rec");
     if (Has(conf, "selected_base_inicfg_type")) sel.selected_base_inicfg_type = Str(conf, "selected_base_inicfg_type");
     if (sel.selected_base_inicfg_type != "uart" && sel.selected_base_inicfg_type != "usb") {
@@ -108,7 +110,7 @@ int LoadPkgSubSel(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& r
     sel.select_mvr_ovwrcfg_explicit =
         Has(conf, "select_mvr_ovwrcfg_explicit") ? CfgGetInt(conf, kSect, "select_mvr_ovwrcfg_explicit", 1) : 0;
     sel.select_mvr_ovwrcfg_path =
-        Has(conf, "select_mvr_ovwrcfg_path") ? GetImageAbsFile(Str(conf, "select_mvr_ovwrcfg_path")) : std::string();
+        Has(conf, "select_mvr_ovwrcfg_path") ? GetImageAbsFile(Path(conf, "select_mvr_ovwrcfg_path")) : std::string();
 
     ProductDeck::SelPrFrMSFCallPara lookup;
     lookup.selected_product = sel.selected_product;

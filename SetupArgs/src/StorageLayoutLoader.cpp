@@ -24,6 +24,13 @@ const char* const kSect = "storage_cfg";
 
 bool Has(const IniFile& conf, const char* key) { return conf.HasOption(kSect, key); }
 
+// Every key of the layout names storages or images, sizes or places a flash,
+// or is a path: an unreadable value is refused.
+std::string Text(const IniFile& conf, const char* key) { return CfgGetStr(conf, kSect, key, "", CfgOnBad::Refuse); }
+int64_t Hex(const IniFile& conf, const char* key, int64_t dflt) {
+    return CfgGetHex(conf, kSect, key, dflt, CfgOnBad::Refuse);
+}
+
 // A base-16 number of an ext_stor_info item: blanks, sign and 0x allowed.
 std::optional<int64_t> ParseItemHex(const std::string& text) {
     const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kHexText);
@@ -58,30 +65,30 @@ int LoadStorCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
 int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRecords& rec) {
     StorageCfg& sc = rec.storage_cfg;
     ParaLog().logDebug("LoadStorFrIniCfg Entry");
-    sc.opt_storage_list = Has(conf, "opt_storage_list") ? CfgGetStr(conf, kSect, "opt_storage_list", "") : "";
+    sc.opt_storage_list = Has(conf, "opt_storage_list") ? Text(conf, "opt_storage_list") : "";
     const bool cpFlash = loaders::CountOccurrences(sc.opt_storage_list, SharedDefs::StorTpStrCp) == 1;
 
     if (Has(conf, "ap_flash_spec_images"))
-        sc.ap_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "ap_flash_spec_images", ""));
+        sc.ap_flash_spec_images = loaders::SplitAtBlank(Text(conf, "ap_flash_spec_images"));
     if (Has(conf, "cp_flash_spec_images"))
-        sc.cp_flash_spec_images = loaders::SplitAtBlank(CfgGetStr(conf, kSect, "cp_flash_spec_images", ""));
+        sc.cp_flash_spec_images = loaders::SplitAtBlank(Text(conf, "cp_flash_spec_images"));
     else if (cpFlash)
         sc.cp_flash_spec_images.emplace_back(SharedDefs::FlashSpecCpSystem);
 
-    sc.format_path = GetImageAbsFile(Has(conf, "format_path") ? CfgGetStr(conf, kSect, "format_path", "") : "");
-    if (Has(conf, "ap_flash_size")) sc.ap_flash_size = CfgGetHex(conf, kSect, "ap_flash_size", 0x400000);
+    sc.format_path = GetImageAbsFile(Has(conf, "format_path") ? Text(conf, "format_path") : "");
+    if (Has(conf, "ap_flash_size")) sc.ap_flash_size = Hex(conf, "ap_flash_size", 0x400000);
     if (cpFlash) {
-        sc.cp_flash_size = Has(conf, "cp_flash_size") ? CfgGetHex(conf, kSect, "cp_flash_size", 0x100000)
+        sc.cp_flash_size = Has(conf, "cp_flash_size") ? Hex(conf, "cp_flash_size", 0x100000)
                                                       : static_cast<int64_t>(SharedDefs::CPFlashDefSize1M);
     } else {
         sc.cp_flash_size = 0;
         ParaLog().logDebug("LoadStorFrIniCfg cp_flash_size 0");
     }
-    if (Has(conf, "cp_flash_base_addr")) sc.cp_flash_base_addr = CfgGetHex(conf, kSect, "cp_flash_base_addr", 0x8800000);
+    if (Has(conf, "cp_flash_base_addr")) sc.cp_flash_base_addr = Hex(conf, "cp_flash_base_addr", 0x8800000);
 
     sc.ext_stor_dict = SharedDefs::ExtStorDict();
     if (Has(conf, "ext_stor_info")) {
-        const std::vector<std::string> items = loaders::SplitEvery(CfgGetStr(conf, kSect, "ext_stor_info", ""), ';');
+        const std::vector<std::string> items = loaders::SplitEvery(Text(conf, "ext_stor_info"), ';');
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i].empty()) {
                 ParaLog().logDebug(StrFormat("ext_stor_cur_item_str[%d] empty, ignored", static_cast<int>(i)));

@@ -71,12 +71,23 @@ TEST(CfgGetOpt, ConversionTable) {
         TestSupport::LogCapture cap;
         const CfgValue got = CfgGetOpt(ini, "s", "k", dflt, c.datatype);
         EXPECT_EQ(got, c.expected);
+        // A present value that cannot be read is no absent key: a warning
+        // naming key, text and the default used, never the absent-key line.
         const bool failed = got == dflt;
-        EXPECT_EQ(cap.Contains("CfgGetOpt except:section[s] and option[k]"), failed);
+        const std::string used = textKind ? "\"dflt\" used instead" : "777 used instead";
+        const auto warnings = cap.At(Journal::Level::Warning);
+        EXPECT_EQ(warnings.size(), failed ? 1u : 0u);
+        if (failed && !warnings.empty()) {
+            EXPECT_NE(warnings[0].find(std::string("config section[s] option[k] value \"") + c.stored + "\""),
+                      std::string::npos)
+                << warnings[0];
+            EXPECT_NE(warnings[0].find(used), std::string::npos) << warnings[0];
+        }
+        EXPECT_FALSE(cap.Contains("CfgGetOpt except"));
     }
 }
 
-TEST(CfgGetOpt, ValuesA32BitFieldCannotHoldAreRefusedNotCut) {
+TEST(CfgGetOpt, ValuesA32BitFieldCannotHoldAreRefusedNotCutUnlessAClampFollows) {
     const struct {
         const char* stored;
         const char* datatype;
@@ -93,11 +104,58 @@ TEST(CfgGetOpt, ValuesA32BitFieldCannotHoldAreRefusedNotCut) {
         SCOPED_TRACE(std::string(c.stored) + " as " + c.datatype);
         const IniFile ini = OneValue(c.stored);
         TestSupport::LogCapture cap;
-        EXPECT_THROW(CfgGetOpt(ini, "s", "k", kDefault, c.datatype), CfgRangeError);
-        EXPECT_TRUE(cap.Contains(std::string("section[s] option[k] value ") + c.stored + " does not fit 32 bits"));
+        for (const CfgOnBad rule : {CfgOnBad::Warn, CfgOnBad::Refuse})
+            EXPECT_THROW(CfgGetOpt(ini, "s", "k", kDefault, c.datatype, rule), CfgRefusedError);
+        EXPECT_EQ(cap.Count(std::string("invalid config, section[s] option[k] value ") + c.stored +
+                            " does not fit 32 bits"),
+                  2);
+    }
+    // A key whose range the loader clamps reads the low 32 bits.
+    const struct {
+        const char* stored;
+        const char* datatype;
+        int64_t low32;
+    } wrapped[] = {
+        {"-1", "int", 0xFFFFFFFF},
+        {"4294967297", "int", 1},
+        {"-0x10", "hex", 0xFFFFFFF0},
+        {"0x123456789", "hex", 0x23456789},
+        {"0x10000000000000001", "hex", 1},
+    };
+    for (const auto& c : wrapped) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(CfgGetOpt(OneValue(c.stored), "s", "k", kDefault, c.datatype, CfgOnBad::Wrap), CfgValue(c.low32));
     }
     // "bool" compares with 1 and masks nothing, so a wide value is just not 1.
     EXPECT_EQ(CfgGetBool(OneValue("4294967297"), "s", "k", kDefault), 0);
+}
+
+// Where a board or a file is at stake a present value that cannot be read
+// fails the read with a line naming section, key and text; an absent key
+// still gives the default.
+TEST(CfgGetOpt, UnreadableValuesAreRefusedWhereTheRuleSaysSo) {
+    const struct {
+        const char* stored;
+        const char* datatype;
+        const char* line;
+    } cases[] = {
+        {"0x82000O", "hex", "invalid config, section[s] option[k] value \"0x82000O\" is not a hexadecimal number"},
+        {"", "hex", "invalid config, section[s] option[k] value \"\" is not a hexadecimal number"},
+        {"12a", "int", "invalid config, section[s] option[k] value \"12a\" is not a decimal integer"},
+        {"img_100%.bin", "str", "invalid config, section[s] option[k] value \"img_100%.bin\" cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestSupport::LogCapture cap;
+        EXPECT_THROW(CfgGetOpt(OneValue(c.stored), "s", "k", kDefault, c.datatype, CfgOnBad::Refuse),
+                     CfgRefusedError);
+        EXPECT_EQ(cap.At(Journal::Level::Error).size(), 1u);
+        EXPECT_TRUE(cap.Contains(c.line)) << cap.Text();
+    }
+    TestSupport::LogCapture cap;
+    EXPECT_EQ(CfgGetHex(OneValue("1"), "s", "absent", 5, CfgOnBad::Refuse), 5);
+    EXPECT_TRUE(cap.Contains("CfgGetOpt except:section[s] and option[absent]"));
+    EXPECT_TRUE(cap.At(Journal::Level::Warning).empty());
 }
 
 TEST(CfgGetOpt, LookupRules) {

@@ -1,5 +1,6 @@
 // The flex image sections (flexfile<n>) and package flex sections (pkgflx<n>).
 #include "LoadTestSupport.h"
+#include "CfgGetOpt.h"
 #include "FlexLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -125,10 +126,10 @@ TEST_F(FlexSectionsTest, AddressZeroAndStorageKinds) {
                    "[flexfile1]\nfilepath = b.bin\nburnaddr = 0\nstorage_type = cp_flash\n"),
               0);
     EXPECT_EQ(Names(), std::vector<std::string>{"flexfile0"});
-    // A burn address that is no hexadecimal number leaves none: never valid.
-    EXPECT_EQ(Flex("[flexfile0]\nfilepath = a.bin\nburnaddr = xyz\n"), 0);
-    EXPECT_TRUE(Names().empty());
-    EXPECT_TRUE(lines.Has(Level::Error, "invalid config, filepath:" + P("a.bin") + ", burnaddr None"));
+    // A burn address that is no hexadecimal number is refused, never taken as none.
+    EXPECT_THROW(Flex("[flexfile0]\nfilepath = a.bin\nburnaddr = xyz\n"), SetupArgs::CfgRefusedError);
+    EXPECT_TRUE(lines.Has(Level::Error, "invalid config, section[flexfile0] option[burnaddr] value \"xyz\" is not a "
+                                        "hexadecimal number"));
 }
 
 TEST_F(FlexSectionsTest, ChoiceSwitchAndPathKey) {
@@ -230,7 +231,6 @@ TEST_F(PkgFlexSectionsTest, ValidSectionsInOrder) {
 TEST_F(PkgFlexSectionsTest, AddressZeroOnlyForExternalStorageBindTypes) {
     Pkg("[pkgflx0]\nfilepath = a.bin\nbindtype = PKGFLXEF_EFID01\n"
         "[pkgflx1]\nfilepath = a.bin\nbindtype = pkgflxef\n"
-        "[pkgflx2]\nfilepath = a.bin\nburnaddr = nothex\n"
         "[pkgflx3]\nfilepath =\nburnaddr = 10\n"
         "[pkgflx4]\nfilepath = sub\\a.bin\nburnaddr = 10\n");
     EXPECT_EQ(PkgNames(), std::vector<std::string>{"pkgflx0"});
@@ -239,6 +239,8 @@ TEST_F(PkgFlexSectionsTest, AddressZeroOnlyForExternalStorageBindTypes) {
     EXPECT_TRUE(lines.Has(Level::Error, "invalid config, filepath:, burnaddr 0x10"));
     EXPECT_TRUE(lines.Has(Level::Error, "invalid config, filepath:" + P("sub\\a.bin") + ", burnaddr 0x10"))
         << "backslashes are taken as written";
+    // A burn address that is no hexadecimal number is refused, never taken as 0.
+    EXPECT_THROW(Pkg("[pkgflx0]\nfilepath = a.bin\nburnaddr = nothex\n"), SetupArgs::CfgRefusedError);
 }
 
 TEST_F(PkgFlexSectionsTest, SwitchesTheLoggerOn) {

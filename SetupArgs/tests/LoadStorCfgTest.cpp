@@ -1,6 +1,7 @@
 // The storage layout from [storage_cfg] and from the selected product.
 #include <functional>
 
+#include "CfgGetOpt.h"
 #include "LoadTestSupport.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "StorageLoaders.h"
@@ -58,7 +59,7 @@ TEST_F(StorCfgTest, CpFlashPresenceAndImageLists) {
         {"opt_storage_list = cp_flash2\ncp_flash_size = 0x200000\n", 0x200000, {}, {"cp_system"}},
         {"opt_storage_list = cp_flash cp_flash\ncp_flash_size = 0x200000\n", 0, {}, {}},
         {"opt_storage_list = cp_flash\ncp_flash_spec_images =\n", 0x100000, {}, {""}},
-        {"opt_storage_list = cp_flash\ncp_flash_size = zz\ncp_flash_spec_images = a  b\n", 0x100000, {}, {"a", "", "b"}},
+        {"opt_storage_list = cp_flash\ncp_flash_spec_images = a  b\n", 0x100000, {}, {"a", "", "b"}},
         {"ap_flash_spec_images = bootloader system\ncp_flash_spec_images = cp_system\n", 0, {"bootloader", "system"},
          {"cp_system"}},
         {"ap_flash_spec_images =\n", 0, {""}, {}},
@@ -78,9 +79,11 @@ TEST_F(StorCfgTest, SizesAddressesAndFormatPath) {
     EXPECT_EQ(sc().ap_flash_size, 0x100);
     EXPECT_EQ(sc().cp_flash_base_addr, 0x9000000) << "read without a CP flash too";
     EXPECT_EQ(sc().format_path, dir.Path("f.bin"));
-    EXPECT_EQ(Load("[storage_cfg]\nap_flash_size = big\nformat_path = /abs/f.bin\n"), 0);
+    EXPECT_EQ(Load("[storage_cfg]\nformat_path = /abs/f.bin\n"), 0);
     EXPECT_EQ(sc().ap_flash_size, 0x400000);
     EXPECT_EQ(sc().format_path, "/abs/f.bin");
+    // A size that is no hexadecimal number is refused, never taken as the default.
+    EXPECT_THROW(Load("[storage_cfg]\nap_flash_size = big\n"), SetupArgs::CfgRefusedError);
 }
 
 TEST_F(StorCfgTest, ExtStorInfoCases) {

@@ -70,14 +70,11 @@ TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
     EXPECT_EQ(cap.Count("cp_flash_size:0x100000"), 1);
     EXPECT_EQ(cap.Count("cp_flash_base_addr:0x8800000"), 1);
 
-    // A storage section without CP flash still gives the default CP size;
-    // a value that is no hexadecimal number falls back with the reader's line.
-    rec.cfgfile = Write("c.ini", "[storage_cfg]\nopt_storage_list = \nap_flash_size = big\n");
-    cap.clear();
+    // A storage section without CP flash still gives the default CP size.
+    rec.cfgfile = Write("c.ini", "[storage_cfg]\nopt_storage_list = \nap_flash_size = 0x200000\n");
     ASSERT_EQ(PreLoadConstPara(rec), 0);
     EXPECT_EQ(rec.cp_flash_size, 0x100000);
-    EXPECT_EQ(rec.ap_flash_size, 0x400000);
-    EXPECT_EQ(cap.Count("CfgGetOpt except:section[storage_cfg] and option[ap_flash_size]"), 1);
+    EXPECT_EQ(rec.ap_flash_size, 0x200000);
 }
 
 TEST_F(PreLoadPara, FailuresChangeNothing) {
@@ -94,6 +91,8 @@ TEST_F(PreLoadPara, FailuresChangeNothing) {
         {"not utf-8", Write("bin.ini", "[storage_cfg]\nap_flash_size = \xff\n"), broken},
         {"a folder", dir_.Path(), missing},
         {"wider than 32 bits", Write("wide.ini", "[storage_cfg]\nap_flash_size = 0x100400000\n"),
+         SharedDefs::ParameterError},
+        {"no hexadecimal number", Write("big.ini", "[storage_cfg]\nap_flash_size = big\n"),
          SharedDefs::ParameterError},
     };
     for (const Case& c : cases) {

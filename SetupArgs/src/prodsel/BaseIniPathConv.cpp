@@ -54,7 +54,7 @@ int BaseIniPathConvPara::ParsePathConvCfg(const IniFile& basecf) {
     try {
         if (basecf.HasOption("config", "path_convert_cfg_avail"))
             path_convert_cfg_avail_val = CfgGetInt(basecf, "config", "path_convert_cfg_avail", 1);
-    } catch (const CfgRangeError&) {
+    } catch (const CfgRefusedError&) {
         return SharedDefs::ParameterError; // the read has named section, key and value
     }
     if (path_convert_cfg_avail_val == 1) {
