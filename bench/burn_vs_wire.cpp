@@ -28,6 +28,7 @@
 #include "flows/Flows.h"
 #include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
+#include "TestSupport/ProductFile.h"
 
 using namespace BurnCore;
 using SharedDefs::Seconds;
@@ -86,8 +87,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
     dir.Write("system.bin", body);
     dir.Write("agentboot.bin", std::string(2048, 'a'));
-    const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-    if (!std::filesystem::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+    TestSupport::EnsureProductManagerFile();
 
     std::vector<std::string> boardOptions{"--pace", "--start", "agent", "--ap-window", "0x800000:0x1000000"};
     if (argc > 3) boardOptions.insert(boardOptions.end(), {"--grant", argv[3]});

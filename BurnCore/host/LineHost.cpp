@@ -3,6 +3,10 @@
 // progress, checks that a second call on a busy line is refused at once, and
 // ends with one result line per line and the aggregate throughput.
 //
+// Each busy check is printed as soon as it is made ("busy line <n>:
+// ret=0x..."): a test whose board holds the line inside its burn lets the
+// board go on after that line, so the check always falls inside the burn.
+//
 //   linehost --cfgfile CFG [--lines N] [--cmd burn] [--pollers K] [--poll-ms M] [--log FILE]
 //            [--tooldir DIR]
 //
@@ -196,9 +200,13 @@ int main(int argc, char** argv) {
                     SharedDefs::CmdArgs c;
                     c.lineid = i;
                     const auto t0 = Clock::now();
-                    seen[i].busyRet = BurnCore::do_main(o.cmd, c);
+                    const int ret = BurnCore::do_main(o.cmd, c);
+                    seen[i].busyRet = ret;
                     seen[i].busyMicros = static_cast<long>(
                         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count());
+                    std::lock_guard lk(printMu);
+                    std::printf("busy line %d: ret=0x%08x\n", i, static_cast<unsigned>(ret));
+                    std::fflush(stdout);
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

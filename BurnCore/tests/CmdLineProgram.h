@@ -3,7 +3,6 @@
 // a copy of the program and the component libraries, the product manager
 // file, a configuration with a system image and a body for it; helpers to
 // start it without waiting and to point its line at the simulated board.
-#include <spawn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 
 #include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/Spawn.h"
 #include "TestSupport/TempDir.h"
 
 namespace BurnCore::Testing {
@@ -49,13 +49,10 @@ protected:
     TestSupport::ShellRun Run(const std::string& args, const std::string& launcher = "") const {
         return TestSupport::RunShell(Command(args, launcher));
     }
-    // Starts the program without waiting, its output going to the file out.
+    // Starts the program without waiting, its output going to the file out;
+    // the process id is the program's own.
     pid_t Start(const std::string& args, const char* out) const {
-        std::string cmd = Command(args) + " >'" + tool.Path(out) + "' 2>&1";
-        char sh[] = "/bin/sh", c[] = "-c";
-        char* argv[] = {sh, c, cmd.data(), nullptr};
-        pid_t pid = -1;
-        return posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+        return TestSupport::SpawnShell(Command(args) + " >'" + tool.Path(out) + "' 2>&1");
     }
     // One line on the board's port: the agent, and the system image burned
     // at 0x840000.

@@ -23,6 +23,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "TestSupport/Shell.h"
+#include "TestSupport/SignalTaken.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
@@ -275,14 +276,15 @@ TEST_F(CmdLineProgram, DeviceSubcommandsRunOnTheSimulatedBoard) {
 // (the board is told to disconnect), the program ends with the break code,
 // and the next run burns.
 TEST_F(CmdLineProgram, InterruptMidTransferBreaksTheBurnAndTheNextRunBurns) {
-    // The board holds its answer to the first agent data block long enough
-    // for the signal to land while the transfer is under way.
-    TestSupport::SimBoardProcess board({"--fault", "delay:agent.data:1:500"});
+    // The board holds its answer to the first agent data block until the
+    // program has taken the signal: it lands while the transfer is under way.
+    TestSupport::SimBoardProcess board({"--fault", "hold:agent.data:1"});
     ConfigureBoardLine(board.Port());
     const pid_t pid = Start("burn", "run.out");
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(board.WaitFor("fault"));
+    ASSERT_TRUE(board.WaitFor("held")) << tool.Read("run.out");
     ::kill(pid, SIGINT);
+    ASSERT_TRUE(TestSupport::WaitSignalTaken(pid, SIGINT)) << "the program does not take SIGINT";
+    board.Release();
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);
     const std::string out = tool.Read("run.out");
@@ -310,7 +312,7 @@ TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
     tool.Write("exit1.sh", "exit 1\n");
     tool.Write("exit2.sh", "exit 2\n");
     tool.Write("killed.sh", "kill -KILL $$\n");
-    tool.Write("hang.sh", "sleep 30 & echo $! > hang.pid\nwait\n");
+    tool.Write("hang.sh", "sleep 300 & echo $! > hang.pid\nwait\n");
     struct Case {
         std::string command;
         const char* limit; // externreset_waittime
@@ -340,9 +342,10 @@ TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
         EXPECT_NE(r.output.find(SharedDefs::StrFormat("burn failed, ret=0x%08x", c.code)), std::string::npos)
             << c.line << "\n" << tail;
     }
-    // The background helper of the command that hung went with it.
+    // The background helper of the command that hung went with it (the wait is
+    // bounded well inside the helper's own life).
     const std::string helper = "/proc/" + tool.Read("hang.pid").substr(0, tool.Read("hang.pid").find('\n'));
-    for (int i = 0; i < 200 && fs::exists(helper + "/exe"); ++i) ::usleep(10000);
+    for (int i = 0; i < 2000 && fs::exists(helper + "/exe"); ++i) ::usleep(10000);
     EXPECT_FALSE(fs::exists(helper + "/exe")) << "the helper still runs";
 }
 

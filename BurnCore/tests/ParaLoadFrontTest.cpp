@@ -2,8 +2,13 @@
 // not-loaded mark of a failed load, and what a refused reload leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "setup/ArgCopies.h"
@@ -269,6 +274,9 @@ TEST_F(ParaLoadFrontConcurrency, CopyWaitsForAReloadInProgress) {
     EXPECT_EQ(copier.get(), "D2");
 }
 
+// Readers run beside 50 reloads; each reload waits until every reader has
+// read since the one before, so the reads fall between all of them however
+// the threads are scheduled.
 TEST_F(ParaLoadFrontConcurrency, RecordAndImageSetAreAlwaysSeenTogether) {
     ASSERT_EQ(LoadParaToArgs(Fresh()), 0);
     line->SetBusy({1});
@@ -278,10 +286,21 @@ TEST_F(ParaLoadFrontConcurrency, RecordAndImageSetAreAlwaysSeenTogether) {
         FillLoaded(a, "R" + std::to_string(++n));
         return 0;
     };
+    constexpr int kReaders = 2, kReloads = 50;
+    std::mutex mu;
+    std::condition_variable readDone;
+    int reloadsDone = 0;                 // guarded by mu
+    std::array<int, kReaders> readSince; // per reader: reloads done when its last read began; guarded by mu
+    readSince.fill(-1);
     std::atomic<bool> stop{false};
     std::atomic<int> mismatches{0}, reads{0};
-    auto reader = [&] {
+    auto reader = [&](int id) {
         while (!stop) {
+            int since = 0;
+            {
+                std::lock_guard lk(mu);
+                since = reloadsDone;
+            }
             {
                 std::lock_guard lk(ToolState::Instance().GlobalLock());
                 const auto rec = ToolState::Instance().Loaded();
@@ -291,15 +310,37 @@ TEST_F(ParaLoadFrontConcurrency, RecordAndImageSetAreAlwaysSeenTogether) {
             auto copy = GetCopyFromPLArgs();
             if (!copy.args || !GetImgInfoByType("system")) ++mismatches;
             ++reads;
+            {
+                std::lock_guard lk(mu);
+                readSince[id] = since;
+            }
+            readDone.notify_all();
         }
     };
-    std::thread r1(reader), r2(reader);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(LoadParaToArgs(Fresh(1)), 0);
+    // True once every reader has read since the last reload; false after a
+    // generous bound, which only a reader that never runs can reach.
+    auto everyReaderReadSinceTheLastReload = [&] {
+        std::unique_lock lk(mu);
+        return readDone.wait_for(lk, std::chrono::seconds(60), [&] {
+            return std::all_of(readSince.begin(), readSince.end(), [&](int s) { return s >= reloadsDone; });
+        });
+    };
+    std::thread r1(reader, 0), r2(reader, 1);
+    for (int i = 0; i < kReloads; ++i) {
+        if (!everyReaderReadSinceTheLastReload()) {
+            ADD_FAILURE() << "a reader did not read within 60 s before reload " << i + 1;
+            break;
+        }
+        EXPECT_EQ(LoadParaToArgs(Fresh(1)), 0);
+        std::lock_guard lk(mu);
+        ++reloadsDone;
+    }
+    EXPECT_TRUE(everyReaderReadSinceTheLastReload()) << "no read after the last reload";
     stop = true;
     r1.join();
     r2.join();
     EXPECT_EQ(mismatches.load(), 0);
-    EXPECT_GT(reads.load(), 0);
+    EXPECT_GE(reads.load(), kReaders * (kReloads + 1));
     EXPECT_EQ(LoadedDigest(), "R50");
 }
 

@@ -12,6 +12,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/TempDir.h"
 #include "ToolSetupFakes.h"
+#include "TestSupport/ProductFile.h"
 
 using namespace BurnCore;
 using namespace ToolSetupTest;
@@ -43,8 +44,7 @@ protected:
         st.ResetForTests();
         st.InstallProductLine(line);
         // Every load starts from the product manager file in the tool folder.
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) TestSupport::WriteFile(pm, "{\"product_sets\": []}");
+        TestSupport::EnsureProductManagerFile();
         text = ShippedConfig();
         ASSERT_FALSE(text.empty());
         cfg = dir.Write("config.ini", text);

@@ -177,15 +177,17 @@ TEST(SimBoardEndToEnd, EveryFaultEndsInARetryOrItsCode) {
 
 // The operator's break, asked for from another thread once the board plays
 // its fault: during the establishment the board is told to disconnect; during
-// the sync nothing more is sent.
+// the sync nothing more is sent. The board holds its answer until the break
+// is asked for, so the break always lands inside the exchange.
 TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
     const struct {
         const char* rule;
+        bool holds; // the break comes while the board holds, which then lets go
         const char* line;
         bool disconnect;
     } cases[] = {
-        {"delay:data:1:300", "DLDEstablishProcess:Sending disconnect for test end", true},
-        {"drop:preamble:1+", "Download->DLDIdleProcess DownloadBreak, ImageId=0x", false},
+        {"hold:data:1", true, "DLDEstablishProcess:Sending disconnect for test end", true},
+        {"drop:preamble:1+", false, "Download->DLDIdleProcess DownloadBreak, ImageId=0x", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -194,7 +196,13 @@ TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
         rig.mgr.DLDStatInit(*agent);
         SharedDefs::ResetUserBreak();
         std::thread operatorBreak([&] {
-            if (rig.board.WaitFor("fault")) SharedDefs::RequestUserBreak();
+            if (!rig.board.WaitFor(c.holds ? "held" : "fault")) return;
+            SharedDefs::RequestUserBreak();
+            try {
+                if (c.holds) rig.board.Release();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
         });
         TestSupport::LogCapture logs;
         EXPECT_EQ(rig.mgr.TryDownload(*rig.port, *agent, OBMIDENTIFIER), SharedDefs::DownloadBreakError);

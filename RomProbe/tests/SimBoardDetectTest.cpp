@@ -58,14 +58,20 @@ TEST_F(BoardDetect, PassiveByProbeAnswer) {
 }
 
 TEST_F(BoardDetect, PreemptWithLateAnswers) {
-    // Real time: the answers come after the host has moved on to later probes.
-    SimBoardProcess board({"--detect", "--fault", "delay:probe:*:40"});
+    // Real time, but the order is the board's: it answers each probe only once
+    // two later ones have arrived, so the host has always moved on. A late
+    // answer is taken, and the preamble that follows only an answer to the
+    // latest probe is not sent.
+    SimBoardProcess board({"--detect", "--fault", "after:probe:*:2"});
     ASSERT_TRUE(board.WaitFor("banner"));
     BoardLine line(board, SystemClock());
     line.args.detect = 2;
     EXPECT_EQ(line.mgr.BootDetMgrMain(line.args), 0);
-    EXPECT_GE(line.mgr.tRomProbe.syncschcnt, 2);
+    EXPECT_GE(line.mgr.tRomProbe.syncschcnt, 3);
+    EXPECT_TRUE(logs.Contains("BootPreemptDet success"));
+    EXPECT_FALSE(logs.Contains("PreemmptSyncDetPostProc post proc"));
     EXPECT_TRUE(logs.Contains("BootDetVagueEstProc Received Rsp(0)"));
+    EXPECT_TRUE(board.Violations().empty());
 }
 
 TEST_F(BoardDetect, PreemptTestModeDiscards) {

@@ -14,6 +14,7 @@
 #include "SharedDefs/FlashLayout.h"
 #include "TestSupport/NestedReferences.h"
 #include "SharedDefs/LdCallPara.h"
+#include "TestSupport/ProductFile.h"
 
 using namespace SetupArgs;
 using namespace cfgload_test;
@@ -23,11 +24,6 @@ namespace {
 
 const std::string kData = DataPath("cfgload");
 
-// The tool folder needs a product manager file for any load to start.
-void EnsureToolFiles() {
-    const std::string pm = GetPyExeScriptDir() + "/PRMgrCfg.json";
-    if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
-}
 
 ParaArgs FreshArgs(const std::string& cfg) {
     ParaArgs a;
@@ -38,7 +34,7 @@ ParaArgs FreshArgs(const std::string& cfg) {
 }
 
 int Load(ParaArgs& a) {
-    EnsureToolFiles();
+    TestSupport::EnsureProductManagerFile();
     if (!a.cfgfile.empty()) SetTopCfgFile(a.cfgfile);
     return LoadParaToArgs(a);
 }
@@ -334,7 +330,7 @@ TEST(LoadParaConcurrency, ParallelLoadsAreSerialised) {
                                   "[config]\nline_0_com = COM" + std::to_string(i) + "\nbaud = " +
                                       std::to_string(1000 + i) + "\n[control]\natbaud = " + std::to_string(2000 + i) +
                                       "\n"));
-    EnsureToolFiles();
+    TestSupport::EnsureProductManagerFile();
     SetTopCfgFile(files[0]);  // the loads' callers set it beforehand
     std::vector<std::thread> threads;
     std::atomic<int> bad{0};

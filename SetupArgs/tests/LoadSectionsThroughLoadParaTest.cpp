@@ -3,14 +3,14 @@
 #include "LoadTestSupport.h"
 #include "SetupArgs/LoadPara.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/ProductFile.h"
 
 namespace {
 
 using namespace cfgload_test;
 
 TEST(SectionLoadersInLoadPara, FileSectionsReachTheParameterRecord) {
-    const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-    if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
+    TestSupport::EnsureProductManagerFile();
 
     CfgDir dir;
     dir.Write("flex.bin", "FLEX");

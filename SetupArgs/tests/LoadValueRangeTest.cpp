@@ -8,6 +8,7 @@
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PreLoadPara.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/ProductFile.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ using namespace cfgload_test;
 class LoadValueRange : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string pm = SetupArgs::GetPyExeScriptDir() + "/PRMgrCfg.json";
-        if (!fs::exists(pm)) WriteFile(pm, "{\"product_sets\": []}");
+        TestSupport::EnsureProductManagerFile();
         args.cfgfile = dir.Path("config.ini");
         ASSERT_EQ(SetupArgs::SetTopCfgFile(args.cfgfile), 0);
         dir.Write("f.bin", "F");

@@ -87,7 +87,7 @@ TEST(ChildProcess, PastTheLimitTheWholeGroupIsKilled) {
         TestSupport::ManualClock clock;
         const auto start = std::chrono::steady_clock::now();
         const ChildEnd end =
-            RunChild(Sh("sleep 30 & echo $! > '" + pidFile + "'; wait; exit 0"), Seconds(1), clock);
+            RunChild(Sh("sleep 300 & echo $! > '" + pidFile + "'; wait; exit 0"), Seconds(1), clock);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(end.how, How::TimedOut) << TestSupport::Name(host);
         EXPECT_EQ(end.ShellStatus(), -1);
@@ -98,7 +98,8 @@ TEST(ChildProcess, PastTheLimitTheWholeGroupIsKilled) {
         pid_t helper = 0;
         ASSERT_TRUE(in >> helper) << "the program ran";
         bool gone = false;
-        for (int i = 0; i < 200 && !gone; ++i) {
+        // Bounded well inside the helper's own life: only a helper left alive stays.
+        for (int i = 0; i < 2000 && !gone; ++i) {
             gone = !Running(helper);
             if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -31,9 +31,9 @@ protected:
     int Fd() const { return static_cast<SharedDefs::detail::PosixSerialPort&>(*port).Fd(); }
 
     // Waits until the port has n bytes waiting (the pty delivers at once, but
-    // asynchronously).
+    // asynchronously); bounded for a test that would otherwise hang.
     void AwaitInput(std::size_t n) {
-        for (int i = 0; i < 200 && port->InWaiting() < n; ++i) std::this_thread::sleep_for(1ms);
+        for (int i = 0; i < 10000 && port->InWaiting() < n; ++i) std::this_thread::sleep_for(1ms);
         ASSERT_EQ(port->InWaiting(), n);
     }
 };

@@ -49,7 +49,7 @@ void Board::Receive(std::span<const std::uint8_t> bytes) {
 
 void Board::Feed(std::span<const std::uint8_t> bytes) {
     reader_.Feed(bytes);
-    while (!gone_) {
+    while (!gone_ && !holding_) {
         auto item = reader_.Next();
         if (!item) break;
         Process(std::move(*item));
@@ -57,6 +57,7 @@ void Board::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 void Board::QuietGap() {
+    if (holding_) return;
     // Bytes held back as a possible probe are parsed like any others.
     if (detect_ && detect_->Pending()) Feed(detect_->TakeHeld());
     while (!gone_) {
@@ -71,6 +72,10 @@ void Board::PowerCycle() {
     reader_.SetFraming(Framing::Rom);
     pendingFraming_.reset();
     pairOpen_ = false;
+    // A reset loses whatever answers were still to go.
+    holding_ = false;
+    held_.clear();
+    parked_.clear();
     for (auto& h : handlers_) h->PowerCycle();
     log_.Write({{"event", "power-cycle"}});
     if (detect_) detect_->PowerUp();
@@ -93,6 +98,10 @@ void Board::Process(ReaderItem item) {
                        {{"framing", FramingName(framing)}, {"length", item.bytes.size()}, {"hex", HexHead(item.bytes)}});
         break;
     }
+    if (!holding_) FinishFrame();
+}
+
+void Board::FinishFrame() {
     if (pendingReset_) {
         pendingReset_ = false;
         PowerCycle();
@@ -102,6 +111,16 @@ void Board::Process(ReaderItem item) {
         log_.Write({{"event", "framing"}, {"framing", FramingName(*pendingFraming_)}});
         pendingFraming_.reset();
     }
+}
+
+void Board::Release() {
+    if (!holding_) return;
+    holding_ = false;
+    log_.Write({{"event", "released"}, {"answers", held_.size()}});
+    for (const auto& bytes : held_) link_.Send(bytes);
+    held_.clear();
+    FinishFrame();
+    Feed({});
 }
 
 void Board::OnPreamble(const ReaderItem& item) {
@@ -192,11 +211,16 @@ void Board::OnFrame(const ReaderItem& item) {
 }
 
 void Board::Deliver(std::optional<Bytes> reply, const FaultHits& hits, const std::string& name) {
+    SendParkedDue(name);
     for (const auto& f : hits.fired)
         log_.Write({{"event", "fault"}, {"rule", f.rule.text}, {"cmd", name}, {"occurrence", f.occurrence}});
     if (hits.Has(FaultKind::Vanish)) {
         gone_ = true;
         return;
+    }
+    if (hits.Has(FaultKind::Hold) && !holding_) {
+        holding_ = true;
+        log_.Write({{"event", "held"}, {"cmd", name}});
     }
     if (auto ms = hits.Arg(FaultKind::Delay)) link_.Pause(std::chrono::milliseconds(*ms));
     if (!reply || hits.Has(FaultKind::Drop)) return;
@@ -205,7 +229,29 @@ void Board::Deliver(std::optional<Bytes> reply, const FaultHits& hits, const std
     // Only agent-framing replies carry a check value; its last byte is spoilt.
     if (hits.Has(FaultKind::BadCrc) && reader_.GetFraming() == Framing::Agent && !bytes.empty()) bytes.back() ^= 0xFF;
     if (auto n = hits.Arg(FaultKind::Short)) bytes.resize(std::min<std::size_t>(*n, bytes.size()));
-    link_.Send(bytes);
+    if (auto frames = hits.Arg(FaultKind::After)) {
+        parked_.push_back({name, *frames, std::move(bytes)});
+        return;
+    }
+    Send(std::move(bytes));
+}
+
+void Board::Send(Bytes bytes) {
+    if (holding_)
+        held_.push_back(std::move(bytes));
+    else
+        link_.Send(bytes);
+}
+
+void Board::SendParkedDue(const std::string& name) {
+    for (auto it = parked_.begin(); it != parked_.end();) {
+        if (it->command == name && --it->framesLeft == 0) {
+            Send(std::move(it->answer));
+            it = parked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 } // namespace SimBoard

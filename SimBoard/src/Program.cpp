@@ -33,10 +33,13 @@ namespace SimBoard {
 namespace {
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gPowerCycle = 0;
+volatile std::sig_atomic_t gRelease = 0;
 
 void OnSignal(int sig) {
     if (sig == SIGUSR1)
         gPowerCycle = 1;
+    else if (sig == SIGUSR2)
+        gRelease = 1;
     else
         gStop = 1;
 }
@@ -49,7 +52,7 @@ sigset_t CatchSignals() {
     sigemptyset(&sa.sa_mask);
     sigset_t block;
     sigemptyset(&block);
-    for (int sig : {SIGTERM, SIGINT, SIGUSR1}) {
+    for (int sig : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) {
         sigaction(sig, &sa, nullptr);
         sigaddset(&block, sig);
     }
@@ -178,12 +181,18 @@ int Run(const Options& o) {
             gPowerCycle = 0;
             board.PowerCycle();
         }
+        if (gRelease) {
+            gRelease = 0;
+            board.Release();
+        }
+        // A holding board leaves the host's bytes unread until released.
+        const bool listening = !board.Holding();
         WakeTime wake;
-        if (front.Pending()) wake.Offer(lastMain + quiet);
+        if (listening && front.Pending()) wake.Offer(lastMain + quiet);
         if (assist && assist->Pending()) wake.Offer(lastAssist + quiet);
         wake.Offer(board.WakeAt());
         wake.Offer(watch.WakeAt());
-        pollfd fds[3] = {{port.Fd(), POLLIN, 0}, {watch.Fd(), POLLIN, 0}, {assistPort ? assistPort->Fd() : -1, POLLIN, 0}};
+        pollfd fds[3] = {{listening ? port.Fd() : -1, POLLIN, 0}, {watch.Fd(), POLLIN, 0}, {assistPort ? assistPort->Fd() : -1, POLLIN, 0}};
         const int n = ppoll(fds, 3, wake.Wait(), &waitMask);
         board.Tick();
         if (n < 0) {
@@ -203,7 +212,7 @@ int Run(const Options& o) {
                 lastMain = SteadyClock::now();
                 front.Receive(in, rate);
             }
-        } else if (front.Pending() && now >= lastMain + quiet) {
+        } else if (listening && front.Pending() && now >= lastMain + quiet) {
             front.QuietGap();
         }
         if (!assist) continue;

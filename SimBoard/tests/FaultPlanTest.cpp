@@ -15,9 +15,12 @@ TEST(FaultPlan, ParsesRules) {
     EXPECT_EQ(r.arg, 0x9Cu);
     EXPECT_EQ(FaultRule::Parse("ids:done:*:4cb3").arg, 0x4CB3u);
     EXPECT_EQ(FaultRule::Parse("grant:datahead:1:0").arg, 0u);
+    EXPECT_EQ(FaultRule::Parse("hold:agent.data:1").kind, FaultKind::Hold);
+    EXPECT_EQ(FaultRule::Parse("after:probe:*:2").arg, 2u);
 
     for (const char* bad : {"drop:data", "drop:data:0", "drop:data:x", "drop:data:1:5", "nack:data:1", "fly:data:1",
-                            "drop:dance:1", "ids:done:1:4cb", "delay:data:1:-5", "drop:data:1+2", "drop:ram.data:1"})
+                            "drop:dance:1", "ids:done:1:4cb", "delay:data:1:-5", "drop:data:1+2", "drop:ram.data:1",
+                            "hold:data:1:5", "after:data:1", "after:data:1:0"})
         EXPECT_THROW(FaultRule::Parse(bad), std::invalid_argument) << bad;
 }
 
@@ -108,6 +111,67 @@ TEST(FaultPlan, KnobsOnSelectGrantAndPreamble) {
     h.Frame(Cmd::Verify);
     EXPECT_EQ(h.Frame(Cmd::DataHead, Le32(8)), Expected(h, Cmd::DataHead, 0, Le32(0)));
     EXPECT_EQ(h.Frame(Cmd::DataHead, Le32(8)), Expected(h, Cmd::DataHead, 0, Le32(0x1000)));
+}
+
+// A hold keeps the answer, and input behind it, until released; the answers
+// then go out in the order the board gave them.
+TEST(FaultPlan, HoldKeepsAnswerAndInputUntilReleased) {
+    Harness h({"hold:data:2"});
+    h.Frame(Cmd::GetVersion);
+    h.Frame(Cmd::SelImage);
+    h.Frame(Cmd::Verify);
+    h.Frame(Cmd::DataHead, Le32(200));
+    EXPECT_EQ(h.Frame(Cmd::Data, Pattern(100, 0), 0), Expected(h, Cmd::Data, 1));
+    h.Frame(Cmd::DataHead, Le32(100));
+    EXPECT_TRUE(h.Frame(Cmd::Data, Pattern(100, 1), 1).empty());
+    EXPECT_TRUE(h.board.Holding());
+    EXPECT_TRUE(h.Frame(Cmd::Done).empty()) << "input behind the hold waits";
+    EXPECT_TRUE(h.Events("landed").empty());
+    h.board.QuietGap();
+    EXPECT_TRUE(h.link.out.empty());
+    ASSERT_EQ(h.Events("held").size(), 1u);
+    EXPECT_EQ(h.Events("held")[0]["cmd"], "data");
+
+    h.board.Release();
+    EXPECT_FALSE(h.board.Holding());
+    Bytes both = Expected(h, Cmd::Data, 2);
+    const Bytes done = Expected(h, Cmd::Done, 0);
+    both.insert(both.end(), done.begin(), done.end());
+    EXPECT_EQ(h.link.out, both);
+    ASSERT_EQ(h.Events("released").size(), 1u);
+    EXPECT_EQ(h.Events("released")[0]["answers"], 1);
+    EXPECT_EQ(h.Events("landed").size(), 1u);
+    EXPECT_TRUE(h.ViolationKinds().empty());
+
+    h.link.out.clear();
+    h.board.Release(); // nothing held: nothing happens
+    EXPECT_TRUE(h.link.out.empty());
+    EXPECT_EQ(h.Events("released").size(), 1u);
+}
+
+TEST(FaultPlan, PowerCycleDropsAHold) {
+    Harness h({"hold:getversion:1"});
+    EXPECT_TRUE(h.Frame(Cmd::GetVersion).empty());
+    h.board.PowerCycle();
+    EXPECT_FALSE(h.board.Holding());
+    EXPECT_EQ(h.Frame(Cmd::GetVersion).size(), 18u);
+    h.board.Release();
+    EXPECT_TRUE(h.Events("released").empty());
+}
+
+// An after fault parks an answer until later frames of its command arrive;
+// other commands do not count.
+TEST(FaultPlan, AfterSendsTheAnswerOnceLaterFramesArrived) {
+    Harness h({"after:getversion:1:2"});
+    const Bytes version = h.Frame(Cmd::GetVersion);
+    EXPECT_TRUE(version.empty());
+    EXPECT_EQ(h.Frame(Cmd::SelImage).size(), 10u);
+    const Bytes second = h.Frame(Cmd::GetVersion);
+    EXPECT_EQ(second.size(), 18u) << "the second is answered at once";
+    const Bytes third = h.Frame(Cmd::GetVersion);
+    ASSERT_EQ(third.size(), 36u) << "the first answer, then the third's";
+    EXPECT_EQ(Bytes(third.begin(), third.begin() + 18), second);
+    EXPECT_TRUE(h.ViolationKinds().empty());
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 // The simboard program's loader knobs, through the tool's own serial port code.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "LoaderHarness.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/Spawn.h"
 
 namespace SimBoardTest {
 namespace {
@@ -53,14 +51,7 @@ TEST(LoaderProgram, RefusesBadLoaderOptions) {
              std::vector<std::string>{"--chip-id", "0x12"},
          }) {
         args.insert(args.begin(), {BURN_SIMBOARD_PATH, "--link", dir.Path("p")});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << args[3] << " " << args[4];
+        EXPECT_GT(TestSupport::WaitExit(TestSupport::Spawn(args)), 0) << args[3] << " " << args[4];
     }
 }
 

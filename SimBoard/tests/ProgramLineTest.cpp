@@ -3,9 +3,6 @@
 // script.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +11,7 @@
 #include "BoardHarness.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/Files.h"
+#include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 
@@ -113,8 +111,7 @@ TEST(ProgramLine, AssistPortAnswersOnItsOwnLine) {
 // The script as the tool runs it: the configured command line, then the
 // port and configuration path quoted for the shell.
 int RunScript(const std::string& args) {
-    const int status = std::system(("'" + std::string(BURN_EXTERNRESET_PATH) + "' " + args).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TestSupport::RunShell("'" + std::string(BURN_EXTERNRESET_PATH) + "' " + args).status;
 }
 
 std::vector<std::string> Lines(const std::string& path) {

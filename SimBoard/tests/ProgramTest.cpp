@@ -2,14 +2,12 @@
 // serial port code.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 
 #include "BoardHarness.h"
 #include "SharedDefs/SerialPort.h"
 #include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/Spawn.h"
 
 namespace SimBoardTest {
 namespace {
@@ -62,14 +60,7 @@ TEST(Program, RefusesBadStarts) {
              std::vector<std::string>{"--link", dir.Path()}, // a folder, not a symlink
          }) {
         args.insert(args.begin(), BURN_SIMBOARD_PATH);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << args[2];
+        EXPECT_GT(TestSupport::WaitExit(TestSupport::Spawn(args)), 0) << args[2];
         EXPECT_FALSE(std::filesystem::is_symlink(args[2]));
     }
 }
@@ -135,6 +126,25 @@ TEST(Program, VanishesMidTransfer) {
         SharedDefs::SerialPortError);
     EXPECT_EQ(board.Stop(), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(board.Port()));
+}
+
+// SIGUSR2 releases a hold: the host waits inside the exchange as long as the
+// test wants, then gets its answer and the next.
+TEST(Program, HoldUntilReleased) {
+    SimBoardProcess board({"--fault", "hold:getversion:1"});
+    Line line(board.Port());
+    const Bytes ver = EncodeHostFrame(Framing::Rom, Cmd::GetVersion, 0, {});
+    line.Port().Write(ver);
+    ASSERT_TRUE(board.WaitFor("held"));
+    line.Port().Write(Hex("00D3022B00D3022B"));
+    line.Port().SetTimeout(Seconds(0.2));
+    EXPECT_TRUE(line.Port().Read(1).empty()) << "nothing while held";
+    board.Release();
+    line.Port().SetTimeout(Seconds(10));
+    Bytes both = Answer(Framing::Rom, Cmd::GetVersion, 0, Hex("090001000000000000000000"));
+    both.insert(both.end(), {0x00, 0xD3, 0x02, 0x2B});
+    EXPECT_EQ(line.Port().Read(both.size()), both);
+    EXPECT_TRUE(board.Violations().empty());
 }
 
 TEST(Program, PowerCycleBackToTheBootRom) {

@@ -92,6 +92,19 @@ TEST(RomDetect, FaultRulesShapeProbeAnswers) {
     EXPECT_THROW(FaultRule::Parse("drop:probes:1"), std::invalid_argument);
 }
 
+// Late answers by order, not by time: probe n is answered once probe n+2 is
+// in, so the host always has later probes out when an answer comes.
+TEST(RomDetect, AfterFaultAnswersEachProbeTwoProbesLate) {
+    DetectHarness h({"after:probe:*:2"});
+    EXPECT_TRUE(h.Send(Probe(0xC1)).empty());
+    EXPECT_TRUE(h.Send(Probe(0xC2)).empty());
+    EXPECT_EQ(h.Send(Probe(0xC3)), ProbeAnswer(0xC1));
+    EXPECT_EQ(h.Send(Probe(0xC4)), ProbeAnswer(0xC2));
+    // Preamble pairs do not count: they are answered at once.
+    EXPECT_EQ(h.Send(kPair), kEstab);
+    EXPECT_EQ(h.Send(Cat(Probe(0xC5), Probe(0xC6))), Cat(ProbeAnswer(0xC3), ProbeAnswer(0xC4)));
+}
+
 TEST(RomDetect, OffUnlessEnabled) {
     Harness h;
     EXPECT_TRUE(h.link.out.empty());

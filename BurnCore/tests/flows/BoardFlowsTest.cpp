@@ -22,6 +22,7 @@
 #include "setup/ToolState.h"
 #include "line/FlashOperation.h"
 #include "line/ImageDld.h"
+#include "TestSupport/ProductFile.h"
 
 using namespace BurnCore;
 using Bytes = std::vector<std::uint8_t>;

@@ -25,6 +25,7 @@
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
 #include "setup/ToolState.h"
+#include "TestSupport/ProductFile.h"
 
 namespace {
 

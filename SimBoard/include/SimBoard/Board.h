@@ -6,6 +6,13 @@
 // Preamble words come in pairs (the host writes each word twice and reads one
 // echo): the first word of a pair is answered, a second equal word right
 // behind it is not.
+//
+// A hold fault stops the board at an answer: that answer, and every one the
+// board gives before it is released, waits; input behind the held frame is
+// kept unread. A test releases it once it has done what must happen inside
+// the window, so the window never depends on time. An after fault parks one
+// answer until later frames of the same command have arrived: the order of
+// the answers is fixed, not left to delays.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -46,6 +53,12 @@ public:
     void PowerCycle();
     // A vanish fault fired: the board is to close its side and leave.
     bool Gone() const { return gone_; }
+    // A hold fault fired and the board has not been released: it reads no
+    // input and sends nothing until Release.
+    bool Holding() const { return holding_; }
+    // Sends the held answers in order, then goes on with the input held back.
+    // Nothing happens when the board does not hold.
+    void Release();
 
     Framing CurrentFraming() const { return reader_.GetFraming(); }
     // Speak `f` from the frame after the one being handled.
@@ -63,6 +76,13 @@ private:
     void OnFrame(const ReaderItem& item);
     // Sends the reply as the fault rules shape it; none stays silent.
     void Deliver(std::optional<Bytes> reply, const FaultHits& hits, const std::string& name);
+    // Sends now, or queues behind a hold.
+    void Send(Bytes bytes);
+    // One more frame of this command arrived: parked answers whose count is
+    // reached go out.
+    void SendParkedDue(const std::string& name);
+    // What the frame just handled asked for once its answer is out.
+    void FinishFrame();
     FrameHandler* HandlerFor(const HostFrame& f) const;
     FrameHandler* RefuserFor(const HostFrame& f) const;
 
@@ -77,6 +97,14 @@ private:
     bool pendingReset_ = false;
     bool pairOpen_ = false;
     bool gone_ = false;
+    bool holding_ = false;
+    std::vector<Bytes> held_; // answers queued behind a hold, oldest first
+    struct Parked {
+        std::string command;
+        unsigned framesLeft; // frames of the command still to arrive
+        Bytes answer;
+    };
+    std::vector<Parked> parked_; // after faults, oldest first
 };
 
 } // namespace SimBoard

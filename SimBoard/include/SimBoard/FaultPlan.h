@@ -6,7 +6,9 @@
 //            four hex digits: the reply's two id bytes), estab, empty (a
 //            loader reply without data), zzzz (a loader reply carrying
 //            5A 7A 5A 7A 5A 7A 5A 7A), status (ARG the
-//            burn status answered)
+//            burn status answered), hold (the board answers nothing and
+//            reads nothing more until released), after (ARG k: the answer
+//            goes out once k more frames of the command have arrived)
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
 //            done, disconnect, assmem, writemem, readmem), a loader command
 //            name (LoaderWire.h: erase, memread, ..., runtimecfg), "preamble",
@@ -28,7 +30,7 @@
 
 namespace SimBoard {
 
-enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz, Status };
+enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz, Status, Hold, After };
 const char* FaultKindName(FaultKind k);
 
 struct FaultRule {

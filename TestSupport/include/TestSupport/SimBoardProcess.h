@@ -10,7 +10,6 @@
 //   EXPECT_TRUE(board.Violations().empty());
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,9 +29,8 @@
 #endif
 
 #include "TestSupport/Files.h"
+#include "TestSupport/Spawn.h"
 #include "TestSupport/TempDir.h"
-
-extern char** environ;
 
 namespace TestSupport {
 
@@ -45,11 +43,7 @@ public:
         std::filesystem::create_directories(DumpDir());
         std::vector<std::string> args = {BURN_SIMBOARD_PATH, "--link", port_, "--log", LogPath(), "--dump-dir", DumpDir()};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("cannot start " + args[0]);
+        pid_ = Spawn(std::move(args));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!std::filesystem::is_symlink(port_)) {
             if (Exited()) throw std::runtime_error("simboard ended at start, status " + std::to_string(status_));
@@ -84,9 +78,10 @@ public:
     }
     std::vector<nlohmann::json> Violations() const { return Events("violation"); }
 
-    // Waits until `count` events of this name are logged; false after `wait`.
+    // Waits until `count` events of this name are logged; false after `wait`,
+    // a bound that only a board or host that never gets there reaches.
     bool WaitFor(const std::string& event, std::size_t count = 1,
-                 std::chrono::milliseconds wait = std::chrono::milliseconds(10000)) const {
+                 std::chrono::milliseconds wait = std::chrono::seconds(60)) const {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         while (Events(event).size() < count) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -101,11 +96,11 @@ public:
     }
 
     // Resets the board to its boot ROM (memory is kept).
-    void PowerCycle() {
-        const std::size_t before = Events("power-cycle").size();
-        if (pid_ > 0) ::kill(pid_, SIGUSR1);
-        if (!WaitFor("power-cycle", before + 1)) throw std::runtime_error("simboard did not reset");
-    }
+    void PowerCycle() { SignalAndWait(SIGUSR1, "power-cycle", "simboard did not reset"); }
+
+    // Lets a board that holds (a hold fault fired: WaitFor("held")) send
+    // what it held and go on; returns once it has.
+    void Release() { SignalAndWait(SIGUSR2, "released", "simboard held on: was it holding?"); }
 
     // True once the program has ended (a vanish fault ends it by itself).
     bool Exited() {
@@ -140,6 +135,12 @@ public:
     }
 
 private:
+    void SignalAndWait(int sig, const std::string& event, const char* failure) {
+        const std::size_t before = Events(event).size();
+        if (pid_ > 0) ::kill(pid_, sig);
+        if (!WaitFor(event, before + 1)) throw std::runtime_error(failure);
+    }
+
     TempDir dir_;
     std::string port_;
     pid_t pid_ = -1;
