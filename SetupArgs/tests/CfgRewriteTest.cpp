@@ -18,8 +18,7 @@ using TestSupport::ReadString;
 using TestSupport::TempDir;
 
 GenTarget TargetIn(const TempDir& dir) {
-    const std::string cfgfile = dir.Path("config.ini");
-    return GenTarget{cfgfile, SiblingWithSuffix(cfgfile, ".regen.tmp")};
+    return GenTarget{dir.Path("config.ini")};
 }
 
 TEST(CfgRewrite, ReplacesTargetKeepsModeAndLeavesNothingElse) {
@@ -58,7 +57,7 @@ TEST(CfgRewrite, IntoAMissingFolderFailsBeforeTheReport) {
     TempDir dir;
     const std::string cfgfile = dir.Path("no/such/config.ini");
     bool reported = false;
-    EXPECT_THROW(SafeRewrite(Parse("[s]\n"), GenTarget{cfgfile, SiblingWithSuffix(cfgfile, ".regen.tmp")},
+    EXPECT_THROW(SafeRewrite(Parse("[s]\n"), GenTarget{cfgfile},
                              [&] { reported = true; }),
                  SharedDefs::FileWriteError);
     EXPECT_FALSE(reported);

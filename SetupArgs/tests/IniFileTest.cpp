@@ -1,5 +1,6 @@
 #include "SetupArgs/IniFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -446,8 +447,11 @@ TEST(IniFileRead, ManySectionsCostLittle) {
         return took;
     };
     run(1000); // warm up
-    const auto small = run(5000);
-    const auto large = run(20000);
+    // The fastest of three runs of each size: a run that lost the processor
+    // to another program measures the machine, not the reader.
+    const auto fastest = [&](int sections) { return std::min({run(sections), run(sections), run(sections)}); };
+    const auto small = fastest(5000);
+    const auto large = fastest(20000);
     EXPECT_LT(large, small * 8 + std::chrono::milliseconds(200));
 }
 
