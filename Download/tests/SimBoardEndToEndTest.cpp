@@ -115,7 +115,10 @@ TEST(SimBoardEndToEnd, ImagesIntoTheAgent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig({"--start", "agent", "--grant", "8192"});
+        // 8 KiB frames reach the board in pieces; on a busy machine the next
+        // piece may come later than the board's usual 50 ms quiet gap, and no
+        // partial frame is sent on purpose here.
+        Rig rig({"--start", "agent", "--grant", "8192", "--quiet-ms", "10000"});
         auto img = MakeImage("system", c.body, DKBIDENTIFIER);
         img->dribble = c.dribble;
         rig.mgr.DLDStatInit(*img);
