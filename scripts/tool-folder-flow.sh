@@ -46,7 +46,7 @@ ln -s "$tool/BurnCore" "$work/burncore-link"
 from_elsewhere() { # what, program and arguments
   local what=$1 out logs_before
   shift
-  logs_before=$(find "$tool/logs" -type f 2>/dev/null | wc -l)
+  logs_before=$( (find "$tool/logs" -type f 2>/dev/null || true) | wc -l)
   out=$(cd "$cwd" && env -i PATH="$tool:/usr/bin:/bin" "$@" 2>&1) || fail "$what failed: $out"
   [[ $out != *"logging config fail"* ]] || fail "$what did not find the tool folder's logging.conf: $out"
   [[ -z $(ls -A "$cwd") ]] || fail "$what wrote into the current folder: $(ls -A "$cwd")"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -428,16 +429,22 @@ TEST(IniFileWrite, ShippedConfigurationKeepsItsComments) {
 // the cost of a read, a look-up in every section and the removal of half of
 // them grows with the number of sections, not with its square (four times
 // the sections may cost about four times as much, not sixteen), whatever the
-// machine's speed.
+// machine's speed. The cost is this thread's processor time, which other
+// programs on a busy machine do not add to.
 TEST(IniFileRead, ManySectionsCostLittle) {
-    const auto run = [](int sections) {
+    const auto cpu_now = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    };
+    const auto run = [&](int sections) {
         std::string text;
         for (int i = 0; i < sections; ++i) text += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = cpu_now();
         IniFile ini = Parse(text);
         for (int i = 0; i < sections; ++i) EXPECT_EQ(ini.Get("s" + std::to_string(i), "k"), std::to_string(i));
         for (int i = 0; i < sections; i += 2) EXPECT_TRUE(ini.RemoveSection("s" + std::to_string(i)));
-        const auto took = std::chrono::steady_clock::now() - start;
+        const auto took = cpu_now() - start;
         EXPECT_FALSE(ini.HasSection("s0"));
         EXPECT_EQ(ini.Get("s" + std::to_string(sections - 1), "k"), std::to_string(sections - 1));
         EXPECT_EQ(ini.Sections().size(), static_cast<std::size_t>(sections / 2));
@@ -447,8 +454,8 @@ TEST(IniFileRead, ManySectionsCostLittle) {
         return took;
     };
     run(1000); // warm up
-    // The fastest of three runs of each size: a run that lost the processor
-    // to another program measures the machine, not the reader.
+    // The fastest of three runs of each size evens out cache and allocator
+    // effects.
     const auto fastest = [&](int sections) { return std::min({run(sections), run(sections), run(sections)}); };
     const auto small = fastest(5000);
     const auto large = fastest(20000);
