@@ -42,14 +42,15 @@ echo "The moved tool folder's programs and libraries find their libraries beside
 cwd=$work/cwd
 mkdir "$cwd"
 ln -s "$tool/BurnCore" "$work/burncore-link"
+log_count() { if [[ -d $tool/logs ]]; then find "$tool/logs" -type f | wc -l; else echo 0; fi; }
 from_elsewhere() { # what, program and arguments
   local what=$1 out logs_before
   shift
-  logs_before=$(find "$tool/logs" -type f 2>/dev/null | wc -l)
+  logs_before=$(log_count)
   out=$(cd "$cwd" && env -i PATH="$tool:/usr/bin:/bin" "$@" 2>&1) || fail "$what failed: $out"
   [[ $out != *"logging config fail"* ]] || fail "$what did not find the tool folder's logging.conf: $out"
   [[ -z $(ls -A "$cwd") ]] || fail "$what wrote into the current folder: $(ls -A "$cwd")"
-  (($(find "$tool/logs" -type f | wc -l) == logs_before + 1)) || fail "$what logged nowhere in $tool/logs"
+  (($(log_count) == logs_before + 1)) || fail "$what logged nowhere in $tool/logs"
 }
 from_elsewhere "BurnCore through PATH" BurnCore list_com
 from_elsewhere "BurnCore through a symlink" "$work/burncore-link" list_com
