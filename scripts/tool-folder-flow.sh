@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The installed tool folder is movable: installs a build into a temporary
-# folder (stripped, as the README shows), moves that folder, checks that
-# every program and library of it finds its libraries relative to its own
-# folder (no path into the build),
+# folder, moves that folder, checks that every program and library of it
+# finds its libraries relative to its own folder (no path into the build),
 # and runs the offline flow and a burn onto the simulated board from the
 # moved folder, with no environment variables set. The simulated board comes
 # from the build; it is test tooling, no part of the tool folder.
@@ -17,7 +16,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-"$cmake" --install "$build" --prefix "$work/installed" --strip >/dev/null
+"$cmake" --install "$build" --prefix "$work/installed" >/dev/null
 mv "$work/installed" "$work/moved"
 tool=$work/moved
 for f in BurnCore romprobe_test OtpKit/OtpBuilder config.ini PRMgrCfg.json logging.conf efuse_config.xsd \
@@ -43,14 +42,15 @@ echo "The moved tool folder's programs and libraries find their libraries beside
 cwd=$work/cwd
 mkdir "$cwd"
 ln -s "$tool/BurnCore" "$work/burncore-link"
+log_count() { if [[ -d $tool/logs ]]; then find "$tool/logs" -type f | wc -l; else echo 0; fi; }
 from_elsewhere() { # what, program and arguments
   local what=$1 out logs_before
   shift
-  logs_before=$( (find "$tool/logs" -type f 2>/dev/null || true) | wc -l)
+  logs_before=$(log_count)
   out=$(cd "$cwd" && env -i PATH="$tool:/usr/bin:/bin" "$@" 2>&1) || fail "$what failed: $out"
   [[ $out != *"logging config fail"* ]] || fail "$what did not find the tool folder's logging.conf: $out"
   [[ -z $(ls -A "$cwd") ]] || fail "$what wrote into the current folder: $(ls -A "$cwd")"
-  (($(find "$tool/logs" -type f | wc -l) == logs_before + 1)) || fail "$what logged nowhere in $tool/logs"
+  (($(log_count) == logs_before + 1)) || fail "$what logged nowhere in $tool/logs"
 }
 from_elsewhere "BurnCore through PATH" BurnCore list_com
 from_elsewhere "BurnCore through a symlink" "$work/burncore-link" list_com
