@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed tool folder is movable: installs a build into a temporary
-# folder, moves that folder, checks that every program and library of it
-# finds its libraries relative to its own folder (no path into the build),
+# folder (stripped, as the README shows), moves that folder, checks that
+# every program and library of it finds its libraries relative to its own
+# folder (no path into the build),
 # and runs the offline flow and a burn onto the simulated board from the
 # moved folder, with no environment variables set. The simulated board comes
 # from the build; it is test tooling, no part of the tool folder.
@@ -16,7 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
-"$cmake" --install "$build" --prefix "$work/installed" >/dev/null
+"$cmake" --install "$build" --prefix "$work/installed" --strip >/dev/null
 mv "$work/installed" "$work/moved"
 tool=$work/moved
 for f in BurnCore romprobe_test OtpKit/OtpBuilder config.ini PRMgrCfg.json logging.conf efuse_config.xsd \
