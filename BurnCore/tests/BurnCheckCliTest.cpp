@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "CmdLineProgram.h"
+#include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/SimBoardProcess.h"
@@ -84,11 +85,11 @@ TEST_F(BurnCheckCli, ARefusedBurnNamesTheCauseAndSendsNothing) {
     };
     const Case cases[] = {
         {"misspelt syspath", "[system]\nsyspath = sytem.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin", "burn", "0x00001000",
-         "image check: system image: cannot open " + File("sytem.bin")},
+         "image check: system image: " + File("sytem.bin") + " does not exist"},
         {"a FIFO as the image", "[system]\nsyspath = fifo.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin",
-         "burnone system", "0x00001001", File("fifo.bin") + " is not a regular file (a FIFO)"},
+         "burnone system", "0x00001001", File("fifo.bin") + " is a FIFO"},
         {"a folder as the image", "[system]\nsyspath = folder.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin",
-         "burn", "0x00001001", File("folder.bin") + " is not a regular file (a folder)"},
+         "burn", "0x00001001", File("folder.bin") + " is a folder"},
         // Loads, but routes the CP system image nowhere.
         {"CP system listed twice",
          system + "[cp_system]\ncp_syspath = flex.bin\nburnaddr = 0x8800000\n"
@@ -98,7 +99,7 @@ TEST_F(BurnCheckCli, ARefusedBurnNamesTheCauseAndSendsNothing) {
          system + ap + "[flexfile0]\nfilepath = flex.bin\nburnaddr = 0x1000\nstorage_type = EFX\n",
          "agentboot.bin", "burnone flexfile0", "0x0000003f", "storage \"EFX\" is neither a flash nor an external storage"},
         {"no agent", system + ap, "nosuch.bin", "burnag", "0x00001000",
-         "agentboot image: cannot open " + File("nosuch.bin")},
+         "agentboot image: " + File("nosuch.bin") + " does not exist"},
     };
     PortOpens opens(board.Port());
     for (const auto& c : cases) {
@@ -108,7 +109,11 @@ TEST_F(BurnCheckCli, ARefusedBurnNamesTheCauseAndSendsNothing) {
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(At(r, c.says), std::string::npos) << r.output;
         EXPECT_NE(At(r, "step image check, ret="), std::string::npos) << r.output;
-        EXPECT_NE(At(r, std::string("command line finished, ret=") + c.code), std::string::npos) << r.output;
+        // The closing line names the line, the step and the code.
+        const auto code = std::stoul(c.code, nullptr, 16);
+        EXPECT_NE(At(r, SharedDefs::StrFormat("failed: line 0, port %s, step image check, ret=0x%lx", board.Port().c_str(), code)),
+                  std::string::npos)
+            << r.output;
         EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
     }
     board.Stop();

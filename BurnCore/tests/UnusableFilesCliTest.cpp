@@ -66,7 +66,7 @@ TEST_F(UnusableFilesCli, BurnsNameTheAgentAndTheEFuseImage) {
         board.PowerCycle();
         auto r = Run("burn");
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_TRUE(Says(r, "src bin body path: " + k.path + " " + k.is)) << r.output;
+        EXPECT_TRUE(Says(r, "image check: agentboot image: " + k.path + " " + k.is)) << r.output;
 
         tool.Write("agentboot.bin", std::string(3000, 'a'));
         tool.Write("config.ini", config);

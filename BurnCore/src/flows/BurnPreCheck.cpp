@@ -30,9 +30,13 @@ int Refuse(FlowLine& line, int code, const std::string& why) {
     return code;
 }
 
-int RefuseFile(FlowLine& line, const std::string& what, const SharedDefs::InputFileError& e) {
+// Says what the path is ("does not exist", "is a FIFO", ...) where it can
+// tell, else the reader's own words.
+int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
+               const SharedDefs::InputFileError& e) {
     const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
-    return Refuse(line, code, what + ": " + e.what());
+    const std::string problem = SharedDefs::InputProblem(path);
+    return Refuse(line, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
 }
 
 // A configured head file must announce the body's size: the board takes the
@@ -42,7 +46,7 @@ int CheckHeadFile(FlowLine& line, const std::string& type, const std::string& he
     try {
         bytes = SharedDefs::ReadInputHead(head, Image::ImageHead::HeadSize);
     } catch (const SharedDefs::InputFileError& e) {
-        return RefuseFile(line, type + " head file", e);
+        return RefuseFile(line, type + " head file", head, e);
     }
     if (bytes.size() < Image::ImageHead::HeadSize)
         return Refuse(line, SharedDefs::FileCheckErr,
@@ -71,7 +75,7 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;
     } catch (const SharedDefs::InputFileError& e) {
-        return RefuseFile(line, type + " image", e);
+        return RefuseFile(line, type + " image", body, e);
     }
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
         return Refuse(line, SharedDefs::FileCheckErr,

@@ -70,13 +70,13 @@ TEST_F(BurnPreCheck, RefusesWhatTheBurnCouldNotSendAndNamesIt) {
     const std::string fifo = TestSupport::MakeFifo(recs.dir.Path("fifo.bin"));
     const Case cases[] = {
         {"misspelt body file", [&] { Body(imgidx_sys, missing); }, SharedDefs::FileNotExistErr,
-         "system image: cannot open " + missing},
+         "system image: " + missing + " does not exist"},
         {"folder", [&] { Body(imgidx_bl, folder); }, SharedDefs::FileCheckErr,
-         "bootloader image: " + folder + " is not a regular file (a folder)"},
-        {"FIFO", [&] { Body(imgidx_cp_sys, fifo); }, SharedDefs::FileCheckErr, "(a FIFO)"},
+         "bootloader image: " + folder + " is a folder"},
+        {"FIFO", [&] { Body(imgidx_cp_sys, fifo); }, SharedDefs::FileCheckErr, fifo + " is a FIFO"},
         {"no file configured", [&] { Body(imgidx_bl_2, ""); }, SharedDefs::FileNotExistErr,
          "bootld2 image: no file is configured"},
-        {"agent missing", [&] { Body(imgidx_ag, missing); }, SharedDefs::FileNotExistErr, "agentboot image: cannot open"},
+        {"agent missing", [&] { Body(imgidx_ag, missing); }, SharedDefs::FileNotExistErr, "agentboot image: " + missing + " does not exist"},
         {"CP system to burn, none configured", [&] { line.main[imgidx_cp_sys] = nullptr; },
          SharedDefs::FileNotExistErr, "cp_system image: none is configured"},
         {"head file announcing another size", [&] { SystemHead(65); }, SharedDefs::FileCheckErr,
