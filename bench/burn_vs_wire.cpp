@@ -26,7 +26,6 @@
 #include "TestSupport/TempDir.h"
 #include "setup/ToolState.h"
 #include "flows/Flows.h"
-#include "flows/LineFlows.h"
 #include "line/FlashOperation.h"
 #include "TestSupport/ProductFile.h"
 
@@ -125,8 +124,7 @@ int main(int argc, char** argv) {
     wire = 0;
     bytes = 0;
     const auto start = std::chrono::steady_clock::now();
-    Flows::LineFlows flows(line);
-    const int ret = Flows::DownloadBurnOne(flows, *args);
+    const int ret = Flows::DownloadBurnOne(line, *args);
     const double measured = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     board.Stop();
     if (ret != 0) {
