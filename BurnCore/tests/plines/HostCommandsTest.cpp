@@ -119,7 +119,11 @@ public:
     explicit ReleaseWatch(std::string port) : port(std::move(port)) {}
 
     std::shared_ptr<BurnCore::FlashLineApi> GetLineById(std::int64_t id) override { return pl->GetLineById(id); }
-    int TryLockLine(BurnCore::FlashLineApi& l) override { return pl->TryLockLine(l); }
+    int TryLockLine(BurnCore::FlashLineApi& l) override {
+        const int ret = pl->TryLockLine(l);
+        if (ret == 0) ++claims;
+        return ret;
+    }
     int UnLockLine(BurnCore::FlashLineApi& l) override {
         const bool free = SharedDefs::ProbePortFree(port);
         {
@@ -145,6 +149,7 @@ public:
     int Pkg2Img(SharedDefs::ParaArgs& a) override { return pl->Pkg2Img(a); }
     int ChkPkgImg(SharedDefs::ParaArgs& a) override { return pl->ChkPkgImg(a); }
 
+    std::atomic<int> claims{0};
     std::mutex mu;
     int releases = 0, heldAtRelease = 0;
 
@@ -164,16 +169,17 @@ TEST_F(HostCommands, ALineGoesBackWithItsPortClosedSoTheNextClaimOpensIt) {
     EXPECT_NE(Host("burn", OnLine(11)), 0);
     EXPECT_EQ(Host("burn", OnLine(11)), 0) << cap.Text();
 
-    // A second host thread keeps claiming the line while the first burns:
+    // A second host thread keeps claiming the line once the first has it:
     // its first accepted claim comes right after the release.
     std::atomic<int> first{-1}, second{SharedDefs::LineBusyError};
-    std::atomic<bool> started{false};
+    std::atomic<bool> aDone{false};
+    const int claimedBefore = watch->claims;
     std::thread a([&] {
-        started = true;
         first = Host("burn", OnLine(11));
+        aDone = true;
     });
     std::thread b([&] {
-        while (!started) std::this_thread::yield();
+        while (watch->claims == claimedBefore && !aDone) std::this_thread::yield();
         CmdArgs one = OnLine(11);
         one.imgtype = "system";
         while (second == SharedDefs::LineBusyError) second = Host("burnone", one);
