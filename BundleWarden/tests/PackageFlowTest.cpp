@@ -27,6 +27,7 @@ TEST_F(PackageFlow, DrawRunDrawsOnceAndThenFindsTheTargetsCurrent) {
     EXPECT_EQ(bw.GetExtUpdated(), 1);
 
     // The package is unchanged: neither step extracts again.
+    DateExtractionAndCopiesNow();
     ASSERT_EQ(DrawRun(), 0);
     EXPECT_EQ(ExtractorCalls(), 2);
     EXPECT_TRUE(log.Contains("PkgPreExtNeeded skip, not needed"));

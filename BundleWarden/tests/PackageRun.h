@@ -2,6 +2,7 @@
 // Package runs with the stand-in extractor: a package manifest, the
 // extractor's argument list, configured targets and a host's step controller.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,19 @@ protected:
         const auto items = ctl->pkg_rgcfginfo.GetSectionItems(section);
         const std::string* v = items ? items->Find(key) : nullptr;
         return v ? *v : "";
+    }
+
+    // Dates the extracted images and every copy of them now. A target more
+    // than 5 seconds younger than its source is stale unless the extractor
+    // ran in this run; a slow machine must not make a test's earlier copies so.
+    void DateExtractionAndCopiesNow() {
+        namespace fs = std::filesystem;
+        const auto now = fs::file_time_type::clock::now();
+        for (const std::string& folder : {args.pkg_extract_dir, dir.Path("cfg"), RegenDir()}) {
+            if (!fs::is_directory(folder)) continue;
+            for (const auto& e : fs::recursive_directory_iterator(folder))
+                if (e.is_regular_file()) fs::last_write_time(e.path(), now);
+        }
     }
 
     Json manifest = Json::object();

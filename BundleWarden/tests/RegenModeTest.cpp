@@ -90,6 +90,7 @@ TEST_F(RegenRun, EveryStepOnceThenNothingToDo) {
 
     // The same package again: no step extracts, copies or writes the record.
     const std::string info = dir.Read("imagedata.json");
+    DateExtractionAndCopiesNow();
     ASSERT_EQ(Walk(PkgFwdRegenedStateIntV), 0);
     EXPECT_EQ(ExtractorCalls(), 3);
     EXPECT_TRUE(log.Contains("PkgExtRgMdSync->GetRgMdExtTgtChked True, no need to sync"));
@@ -115,6 +116,7 @@ TEST_F(RegenRun, TargetSyncCopiesUnlessTheTargetsAreVerifiedForThisExtraction) {
     for (const Case& c : cases) {
         TestSupport::LogCapture log;
         dir.Write("regen/prod_a_images/cp.bin", "stale");
+        DateExtractionAndCopiesNow();
         StandAt(ctl->step_tgtsyn);
         ctl->ResetDumpNeedStepsCnt();
         bw.extract_update = c.updated;
