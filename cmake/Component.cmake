@@ -1,4 +1,4 @@
-# burn_component(NAME <name> [THREADED] [DEPS <targets...>] [TEST_DEPS <targets...>])
+# burn_component(NAME <name> [THREADED] [SHARDS <n>] [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
 # Declares one deliverable: a shared library built from src/*.cpp with its
 # public headers under include/<name>/, and, when tests/ holds sources, a test
@@ -6,9 +6,11 @@
 # Test sources see BURN_TEST_DATA, the absolute path of tests/data, and the
 # shared test helpers of TestSupport/. THREADED marks a test program that holds
 # threaded suites: it carries the CTest label "threaded", which selects the
-# programs the ThreadSanitizer build runs.
+# programs the ThreadSanitizer build runs. SHARDS splits a long test program
+# into n CTest entries, <name>_tests_shard<i>, each running every n-th case,
+# so that they run side by side.
 function(burn_component)
-  cmake_parse_arguments(C "THREADED" "NAME" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(C "THREADED" "NAME;SHARDS" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${C_NAME} SHARED ${srcs})
   # Installed, the public headers lie in the tool folder's include/.
@@ -37,15 +39,25 @@ function(burn_component)
                                                        ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_compile_definitions(${C_NAME}_tests PRIVATE
                                BURN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    # One CTest entry per program: starting a sanitized process per test case
-    # costs more than the cases themselves.
-    add_test(NAME ${C_NAME}_tests COMMAND ${C_NAME}_tests --gtest_brief=1
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # One CTest entry per program (or shard): starting a sanitized process per
+    # test case costs more than the cases themselves.
     set(labels ${C_NAME})
     if(C_THREADED)
       list(APPEND labels threaded)
     endif()
-    set_tests_properties(${C_NAME}_tests PROPERTIES LABELS "${labels}")
+    if(NOT C_SHARDS OR C_SHARDS LESS 2)
+      add_test(NAME ${C_NAME}_tests COMMAND ${C_NAME}_tests --gtest_brief=1
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${C_NAME}_tests PROPERTIES LABELS "${labels}")
+    else()
+      math(EXPR last "${C_SHARDS} - 1")
+      foreach(i RANGE ${last})
+        add_test(NAME ${C_NAME}_tests_shard${i} COMMAND ${C_NAME}_tests --gtest_brief=1
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${C_NAME}_tests_shard${i} PROPERTIES LABELS "${labels}"
+                             ENVIRONMENT "GTEST_TOTAL_SHARDS=${C_SHARDS};GTEST_SHARD_INDEX=${i}")
+      endforeach()
+    endif()
   endif()
 endfunction()
 

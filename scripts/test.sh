@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with the address and undefined-behaviour sanitizers and runs every
-# test; builds under ThreadSanitizer and runs the test programs labelled
-# "threaded"; then builds the fuzz targets with clang and runs each briefly so
+# test; builds the test programs labelled "threaded" under ThreadSanitizer and
+# runs them; then builds the fuzz targets with clang and runs each briefly so
 # that they keep building and working. Warnings are errors in all three builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,10 @@ cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs"
+# Only the threaded test programs, and the programs they run, are built here.
+mapfile -t threaded < <(ctest --preset tsan -N -L threaded |
+  sed -n 's/^ *Test *#[0-9]*: \([A-Za-z]*_tests\)\(_shard[0-9]*\)\{0,1\}$/\1/p' | sort -u)
+cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
 ctest --preset tsan -j "$jobs" -L threaded
 
 bash scripts/fuzz.sh 5
