@@ -5,6 +5,7 @@
 // accept must also survive a write and a read.
 #include "Require.h"
 #include "SetupArgs/IniFile.h"
+#include "TestSupport/IniContents.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,27 +19,13 @@ using SetupArgs::IniFile;
 
 namespace {
 
-// Every section (DEFAULT first), key and stored value, in order.
-std::vector<std::string> Contents(const IniFile& ini) {
-    std::vector<std::string> out;
-    std::vector<std::string> sections = ini.Sections();
-    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
-    for (const std::string& s : sections) {
-        out.push_back("[" + s + "]");
-        for (const std::string& k : ini.OwnOptions(s)) {
-            out.push_back(k);
-            out.push_back(ini.GetRaw(s, k));
-        }
-    }
-    return out;
-}
-
 // A read of the written text must succeed and give the same document back.
 void RequireWriteReadsBack(const IniFile& doc) {
     const std::string written = doc.WriteString();
     IniFile again;
     again.ReadString(written);
-    Require(Contents(again) == Contents(doc), "written document reads back the same");
+    Require(TestSupport::IniContents(again) == TestSupport::IniContents(doc),
+            "written document reads back the same");
     Require(again.WriteString() == written, "writing the read-back document gives the same text");
 }
 

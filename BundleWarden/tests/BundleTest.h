@@ -8,9 +8,8 @@
 #include <string>
 
 #include "BundleWarden/CBundleWarden.h"
-#include "SharedDefs/ExtStorDict.h"
 #include "SharedDefs/ParaArgs.h"
-#include "SharedDefs/TransPara.h"
+#include "TestSupport/ExtStor.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
@@ -39,15 +38,7 @@ inline Json Sized(Json entry, Json size) {
     return entry;
 }
 
-// Registers an external storage on the parameter record.
-inline void AddExtStor(SharedDefs::ParaArgs& args, const std::string& name, int64_t base, int64_t size) {
-    if (!args.tTransPara) args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
-    SharedDefs::StorResClass area;
-    area.name = name;
-    area.base_lna = base;
-    area.base_size = size;
-    SharedDefs::SetExtStor(args.tTransPara->GetAssoPara().ext_stor_dict, name, area);
-}
+using TestSupport::AddExtStor;
 
 class BundleFixture : public ::testing::Test {
 protected:

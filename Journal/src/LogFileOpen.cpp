@@ -16,8 +16,10 @@ namespace {
 // taken to be full of stale logs and the open fails.
 constexpr int kMaxSuffix = 999;
 
+// O_NONBLOCK only for the open: a FIFO that nobody reads fails it (ENXIO)
+// instead of holding the run at its start.
 int OpenFlags(const std::string& mode, bool newFile) {
-    int flags = O_CREAT | O_NOCTTY | (mode.size() > 1 && mode[1] == '+' ? O_RDWR : O_WRONLY);
+    int flags = O_CREAT | O_NOCTTY | O_NONBLOCK | (mode.size() > 1 && mode[1] == '+' ? O_RDWR : O_WRONLY);
     if (mode[0] == 'a') flags |= O_APPEND;
     if (newFile) flags |= O_EXCL;
     return flags;
@@ -56,6 +58,7 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
             if (newFile && cause == EEXIST) continue;
             throw std::system_error(cause, std::generic_category(), "cannot open log file " + log.path);
         }
+        ::fcntl(log.fd.get(), F_SETFL, ::fcntl(log.fd.get(), F_GETFL) & ~O_NONBLOCK);
         try {
             if (rewrite && !TakeForRewrite(log.fd.get())) {
                 cause = EWOULDBLOCK;

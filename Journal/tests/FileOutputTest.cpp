@@ -5,6 +5,7 @@
 
 #include "JournalTestSupport.h"
 #include "LogFileOpen.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/FileSizeLimit.h"
 
 #include <sys/resource.h>
@@ -113,12 +114,13 @@ struct FailureCase {
     const char* said;        // after "--- Logging error --- cannot "
 };
 
-// A file output that cannot open or write its file (a removed folder, a full
-// device, the file-size limit) says so once, with the path and the cause,
+// A file output that cannot open or write its file (a removed folder, a FIFO
+// that nobody reads, a full device, the file-size limit) says so once, with the path and the cause,
 // drops its later records and leaves the run going.
 TEST_F(JournalFixture, AFileThatCannotBeWrittenIsSaidOnce) {
     const FailureCase cases[] = {
         {"removed folder", "logs/run.log", RLIM_INFINITY, "open log file %s: No such file or directory"},
+        {"FIFO without a reader", "pipe.log", RLIM_INFINITY, "open log file %s: No such device or address"},
         {"full device", "full.log", RLIM_INFINITY,
          "write log file %s: No space left on device; its further lines are dropped"},
         {"file-size limit", "big.log", 16, "write log file %s: File too large; its further lines are dropped"},
@@ -131,6 +133,7 @@ TEST_F(JournalFixture, AFileThatCannotBeWrittenIsSaidOnce) {
 #endif
         JournalTest::TempDir d;
         fs::create_symlink("/dev/full", d.Path("full.log"));
+        TestSupport::MakeFifo(d.Path("pipe.log"));
         const std::string path = d.Path(c.name);
         auto out = Delayed(path, "a", false);
         const std::string err = StderrOfChild([&] {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "SharedDefs/Blanks.h"
 #include "SharedDefs/InputFile.h"
 #include "Utf8.h"
 
@@ -12,20 +13,12 @@ namespace SetupArgs {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using SharedDefs::kBlanks;
+using SharedDefs::TrimBlanks;
 
-std::string_view Strip(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+bool IsBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
 
-std::string_view RStrip(std::string_view s) {
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view RStrip(std::string_view s) { return s.substr(0, s.find_last_not_of(kBlanks) + 1); }
 
 // The blanks that begin a line, as the reader measures indents.
 std::size_t IndentOf(std::string_view line) {
@@ -115,7 +108,7 @@ std::string CanonicalValue(const std::string& key, const std::string& value) {
     while (true) {
         const std::size_t nl = value.find('\n', start);
         const std::string_view line =
-            Strip(std::string_view(value).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            TrimBlanks(std::string_view(value).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
         if (!first) {
             if (IsCommentStart(line))
                 throw IniError(IniErrorKind::BadValue,
@@ -131,7 +124,7 @@ std::string CanonicalValue(const std::string& key, const std::string& value) {
 }
 
 void CheckKeyName(const std::string& key) {
-    const bool bad = key.empty() || Strip(key).size() != key.size() ||
+    const bool bad = key.empty() || TrimBlanks(key).size() != key.size() ||
                      key.find_first_of("=:\r\n") != std::string::npos || key.front() == '#' ||
                      key.front() == ';' || key.front() == '[' || detail::FirstInvalidUtf8(key);
     if (bad) throw IniError(IniErrorKind::BadName, "key name '" + key + "' cannot be written");
@@ -139,7 +132,7 @@ void CheckKeyName(const std::string& key) {
 
 void CheckSectionName(const std::string& name) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos ||
-        Strip(name).size() != name.size() || detail::FirstInvalidUtf8(name))
+        TrimBlanks(name).size() != name.size() || detail::FirstInvalidUtf8(name))
         throw IniError(IniErrorKind::BadName, "section name '" + name + "' cannot be written");
 }
 
@@ -201,7 +194,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
     for (const Line& ln : SplitLines(text)) {
         const std::string_view line = ln.text;
         ++lineno;
-        const std::string_view stripped = Strip(line);
+        const std::string_view stripped = TrimBlanks(line);
         const bool comment = IsCommentStart(stripped);
         if (comment || stripped.empty()) {
             // An empty line may lie inside a multi-line value; comments never do.
@@ -276,7 +269,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
             item = &sect.items.back();
         }
         // A key of an earlier read is replaced in place.
-        item->value = std::string(Strip(stripped.substr(sep + 1)));
+        item->value = std::string(TrimBlanks(stripped.substr(sep + 1)));
         item->raw = ln.full;
         item->lead = std::move(pending);
         pending.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "TestSupport/IniContents.h"
 #include "TestSupport/NestedReferences.h"
 #include "IniParse.h"
 #include "TestSupport/TempDir.h"
@@ -354,18 +355,6 @@ TEST(IniFileWrite, EditsKeepTheOtherLinesAsTheyWere) {
     EXPECT_EQ(Parse("# only a comment").WriteString(), "# only a comment");
 }
 
-// Every section (DEFAULT first), key and stored value, in order.
-std::vector<std::string> Contents(const IniFile& ini) {
-    std::vector<std::string> out;
-    std::vector<std::string> sections = ini.Sections();
-    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
-    for (const std::string& s : sections) {
-        out.push_back("[" + s + "]");
-        for (const std::string& k : ini.OwnOptions(s)) out.insert(out.end(), {k, ini.GetRaw(s, k)});
-    }
-    return out;
-}
-
 // A line read indented stays where it was, but never lands under a key line
 // written less indented, where a read would join it to that key's value; a
 // changed key keeps its indent. Whatever is written reads back as the
@@ -404,7 +393,7 @@ TEST(IniFileWrite, NoLineJoinsTheValueAboveIt) {
         const std::string written = ini.WriteString();
         EXPECT_EQ(written, c.expected);
         const IniFile back = Parse(written);
-        EXPECT_EQ(Contents(back), Contents(ini));
+        EXPECT_EQ(TestSupport::IniContents(back), TestSupport::IniContents(ini));
         EXPECT_EQ(back.WriteString(), written);
     }
 }

@@ -17,9 +17,8 @@
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/MemCells.h"
 #include "SetupArgs/LineConfig.h"
-#include "SharedDefs/ExtStorDict.h"
 #include "SharedDefs/SerialPort.h"
-#include "SharedDefs/TransPara.h"
+#include "TestSupport/ExtStor.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/ScriptedPort.h"
 #include "TestSupport/TempDir.h"
@@ -186,16 +185,7 @@ inline ParaArgs LineArgs() {
     return a;
 }
 
-// An external storage area of that name in args' run-parameter tree (made
-// when there is none).
-inline void AddExtStor(ParaArgs& a, const std::string& name, std::int64_t base, std::int64_t size) {
-    if (!a.tTransPara) a.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
-    SharedDefs::StorResClass area;
-    area.name = name;
-    area.base_lna = base;
-    area.base_size = size;
-    SharedDefs::SetExtStor(a.tTransPara->GetAssoPara().ext_stor_dict, name, area);
-}
+using TestSupport::AddExtStor;
 
 // The flow tests' fixture: a recording line whose main list holds the
 // agent, the bootloader, the system image and the second bootloader, each
