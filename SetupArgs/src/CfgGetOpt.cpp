@@ -129,8 +129,9 @@ int64_t CfgGetHex(const IniFile& cfg, const std::string& section, const std::str
     return *CfgGetNumOr(cfg, section, option, dflt, "hex", onBad);
 }
 
-int64_t CfgGetBool(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt) {
-    return *CfgGetNumOr(cfg, section, option, dflt, "bool");
+int64_t CfgGetBool(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt,
+                   CfgOnBad onBad) {
+    return *CfgGetNumOr(cfg, section, option, dflt, "bool", onBad);
 }
 
 double CfgGetFloat(const IniFile& cfg, const std::string& section, const std::string& option, double dflt) {

@@ -62,7 +62,8 @@ int64_t CfgGetInt(const IniFile& cfg, const std::string& section, const std::str
                   CfgOnBad onBad = CfgOnBad::Warn);
 int64_t CfgGetHex(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt,
                   CfgOnBad onBad = CfgOnBad::Warn);
-int64_t CfgGetBool(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt);
+int64_t CfgGetBool(const IniFile& cfg, const std::string& section, const std::string& option, int64_t dflt,
+                   CfgOnBad onBad = CfgOnBad::Warn);
 double CfgGetFloat(const IniFile& cfg, const std::string& section, const std::string& option, double dflt);
 std::string CfgGetStr(const IniFile& cfg, const std::string& section, const std::string& option,
                       const std::string& dflt, CfgOnBad onBad = CfgOnBad::Warn);

@@ -16,8 +16,11 @@ int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, in
 int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def, CfgOnBad onBad) {
     return CfgGetHex(c, sec, key, def, onBad);
 }
-int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def) {
-    return CfgGetBool(c, sec, key, def);
+int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def, CfgOnBad onBad) {
+    return CfgGetBool(c, sec, key, def, onBad);
+}
+int64_t SkipFlag(const IniFile& c, const std::string& sec, const std::string& key) {
+    return CfgGetBool(c, sec, key, 0, CfgOnBad::Refuse);
 }
 std::optional<int64_t> BoolOrNone(const IniFile& c, const std::string& sec, const std::string& key) {
     return CfgGetNumOr(c, sec, key, std::nullopt, "bool");

@@ -24,7 +24,11 @@ int64_t Int(const IniFile& c, const std::string& sec, const std::string& key, in
 int64_t Hex(const IniFile& c, const std::string& sec, const std::string& key, int64_t def,
             CfgOnBad onBad = CfgOnBad::Warn);
 // "bool": 1 for the integer 1, 0 for any other integer.
-int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def);
+int64_t Bool(const IniFile& c, const std::string& sec, const std::string& key, int64_t def,
+             CfgOnBad onBad = CfgOnBad::Warn);
+// A skip flag: "bool" whose unreadable value is refused, since a
+// guessed 0 would burn an image the user meant to leave out.
+int64_t SkipFlag(const IniFile& c, const std::string& sec, const std::string& key);
 // "bool" read with no number as its default: none when unreadable.
 std::optional<int64_t> BoolOrNone(const IniFile& c, const std::string& sec, const std::string& key);
 // A time limit in whole seconds: def when the key is absent; a value that is

@@ -129,7 +129,9 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r) {
         HasKey(conf, sec, "remap_dld_addr") ? Int(conf, sec, "remap_dld_addr", 0, CfgOnBad::Refuse) : 0;
     r.control.dribble_dld_en = IntOr(conf, "dribble_dld_en", 0, 0);
     r.control.bl1_sec_dld_support = IntOr(conf, "bl1_sec_dld_support", 0, 0);
-    r.control.forbid_burn_imgbl1 = IntOr(conf, "forbid_burn_imgbl1", 0, 0);
+    // Unreadable, it is refused: a guessed 0 would burn the image it forbids.
+    r.control.forbid_burn_imgbl1 =
+        HasKey(conf, sec, "forbid_burn_imgbl1") ? Int(conf, sec, "forbid_burn_imgbl1", 0, CfgOnBad::Refuse) : 0;
     if (HasKey(conf, sec, "forbid_burn_imgbl1")) {
         ParaLog().logDebug(StrFormat("LoadPara forbid_burn_imgbl1  configured %lld",
                                      static_cast<long long>(r.control.forbid_burn_imgbl1)));

@@ -68,7 +68,7 @@ void LoadAgent(const IniFile& conf, CfgRecords& r) {
         r.agimg.ag = toolBase ? GetDefaultAbsFile(agpath) : GetImageAbsFile(agpath);
     }
     if (r.agimg.ag->empty()) r.agimg.ag = GetDefaultAbsFile("agentboot.bin");
-    r.agimg.agskip = HasKey(conf, sec, "agloadskip") ? Bool(conf, sec, "agloadskip", 0) : 0;
+    r.agimg.agskip = HasKey(conf, sec, "agloadskip") ? SkipFlag(conf, sec, "agloadskip") : 0;
 }
 
 int LoadBootloader(const IniFile& conf, CfgRecords& r) {
@@ -79,7 +79,7 @@ int LoadBootloader(const IniFile& conf, CfgRecords& r) {
     r.blimg.bl = Path(conf, sec, "blpath");
     if (BinRuleBroken(*r.blimg.bl, "blpath")) return SharedDefs::ParameterError;
     r.blimg.bl = GetImageAbsFile(*r.blimg.bl);
-    r.blimg.blskip = Bool(conf, sec, "blloadskip", 0);
+    r.blimg.blskip = SkipFlag(conf, sec, "blloadskip");
     r.blimg.burnaddr = BurnAddr(conf, sec);
     return 0;
 }
@@ -88,7 +88,7 @@ void LoadBootloader2(const IniFile& conf, CfgRecords& r) {
     const std::string sec = "bootld2";
     if (!HasSec(conf, sec)) return;  // the second-bootloader rule decides later
     r.bl2img.bl = GetImageAbsFile(Path(conf, sec, "blpath"));
-    r.bl2img.blskip = Bool(conf, sec, "blloadskip", 0);
+    r.bl2img.blskip = SkipFlag(conf, sec, "blloadskip");
     r.bl2img.burnaddr = BurnAddr(conf, sec);
     if (HasKey(conf, sec, "headpath")) {
         r.bl2img.blhead = GetImageAbsFile(Path(conf, sec, "headpath"));
@@ -108,7 +108,7 @@ int LoadSystem(const IniFile& conf, CfgRecords& r) {
     r.sysimg.sys = Path(conf, sec, "syspath");
     if (BinRuleBroken(*r.sysimg.sys, "syspath")) return SharedDefs::ParameterError;
     r.sysimg.sys = GetImageAbsFile(*r.sysimg.sys);
-    r.sysimg.sysskip = Bool(conf, sec, "sysloadskip", 0);
+    r.sysimg.sysskip = SkipFlag(conf, sec, "sysloadskip");
     r.sysimg.burnaddr = BurnAddr(conf, sec);
     return 0;
 }
@@ -124,7 +124,7 @@ int LoadCpSystem(const IniFile& conf, CfgRecords& r) {
     r.cp_sysimg.cp_sys = Path(conf, sec, "cp_syspath");
     if (BinRuleBroken(*r.cp_sysimg.cp_sys, "cp_syspath")) return SharedDefs::ParameterError;
     r.cp_sysimg.cp_sys = GetImageAbsFile(*r.cp_sysimg.cp_sys);
-    r.cp_sysimg.cp_sysskip = Bool(conf, sec, "cp_sysloadskip", 0);
+    r.cp_sysimg.cp_sysskip = SkipFlag(conf, sec, "cp_sysloadskip");
     r.cp_sysimg.burnaddr = BurnAddr(conf, sec);
     return 0;
 }

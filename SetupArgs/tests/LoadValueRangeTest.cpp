@@ -119,6 +119,13 @@ TEST_F(LoadValueRange, UnreadableAddressesSizesStoragesIdentifiersAndPathsFailTh
         {"[storage_cfg]\next_stor_info = NAME:EF00,BASE_LNA:%\n", "storage_cfg", "ext_stor_info",
          "NAME:EF00,BASE_LNA:%"},
         {"[control]\nremap_dld_addr = 0x100\n", "control", "remap_dld_addr", "0x100"},
+        // A skip or forbid flag read as 0 would burn what the user meant to leave out.
+        {"[agentboot]\nagloadskip = yes\n", "agentboot", "agloadskip", "yes"},
+        {"[bootloader]\nblloadskip = yes\n", "bootloader", "blloadskip", "yes"},
+        {"[bootld2]\nblloadskip = on\n", "bootld2", "blloadskip", "on"},
+        {"[system]\nsysloadskip = 1.0\n", "system", "sysloadskip", "1.0"},
+        {"[cp_system]\ncp_sysloadskip = y\n", "cp_system", "cp_sysloadskip", "y"},
+        {"[control]\nbl1_sec_dld_support = 1\nforbid_burn_imgbl1 = on\n", "control", "forbid_burn_imgbl1", "on"},
         {"[flexfile0]\nfilepath = %.bin\n", "flexfile0", "filepath", "%.bin"},
         {"[flexfile0]\nfilepath = f.bin\nburnaddr = 0x9000O\n", "flexfile0", "burnaddr", "0x9000O"},
         {"[flexfile0]\nfilepath = f.bin\nburnaddr = 0x9000\nstorage_type = ap%\n", "flexfile0", "storage_type", "ap%"},
@@ -173,10 +180,6 @@ TEST_F(LoadValueRange, OtherUnreadableKeysWarnAndTakeTheirDefault) {
         {"[security]\ncurve_type = %\n", "security", "curve_type", "%", "\"0\""},
         {"[security]\nuse_key_union = yes\n", "security", "use_key_union", "yes", "no value"},
         {"[agentboot]\nagpath = a.bin\ntool_basedir = yes\n", "agentboot", "tool_basedir", "yes", "0"},
-        {"[agentboot]\nagloadskip = yes\n", "agentboot", "agloadskip", "yes", "0"},
-        {"[bootloader]\nblloadskip = yes\n", "bootloader", "blloadskip", "yes", "0"},
-        {"[system]\nsysloadskip = 1.0\n", "system", "sysloadskip", "1.0", "0"},
-        {"[cp_system]\ncp_sysloadskip = y\n", "cp_system", "cp_sysloadskip", "y", "0"},
         {"[control]\ndetect = x\n", "control", "detect", "x", "0"},
         {"[control]\nreset = x\n", "control", "reset", "x", "0"},
         {"[control]\ndtr_logic = %\n", "control", "dtr_logic", "%", "\"\""},
@@ -216,6 +219,23 @@ TEST_F(LoadValueRange, OtherUnreadableKeysWarnAndTakeTheirDefault) {
     ASSERT_EQ(Load("[config]\nbaud = fast\n[control]\ndetcnt = x\n"), 0);
     EXPECT_EQ(args.baud, 115200);
     EXPECT_EQ(args.detcnt, 3);
+}
+
+// A skip flag that reads as a number keeps the reading it always had: 1
+// skips, any other number burns.
+TEST_F(LoadValueRange, ReadableSkipFlagsKeepTheirReading) {
+    const struct {
+        const char* text;
+        int64_t skip;
+    } cases[] = {{"1", 1}, {" 1 ", 1}, {"2", 0}, {"0", 0}, {"-1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Load(std::string("[bootloader]\nblloadskip = ") + c.text + "\n[system]\nsysloadskip = " + c.text +
+                       "\n"),
+                  0);
+        EXPECT_EQ(args.blskip, c.skip);
+        EXPECT_EQ(args.sysskip, c.skip);
+    }
 }
 
 // A key the load clamps reads a negative or wide value as its low 32 bits,
