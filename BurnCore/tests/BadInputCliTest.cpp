@@ -202,7 +202,7 @@ TEST_F(BadInputCli, NothingReachesTheBoard) {
     board.PowerCycle();
     const auto r = Run("efuseburn efuse.bin");
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_TRUE(Says(r, "is longer than an eFuse image")) << r.output;
+    EXPECT_TRUE(Says(r, "input check: eFuse image efuse.bin holds 152 bytes, an eFuse image holds 148")) << r.output;
 
     board.Stop();
     for (const auto& e : board.Events("landed")) EXPECT_NE(e.value("region", ""), "ap_flash") << e.dump();

@@ -5,12 +5,17 @@
 // with the file, list or storage named and the board's port never opened; a
 // skipped CP system image without a file is left out of a good burn; an
 // image outside its flash window is warned about before the connect and
-// burned all the same.
+// burned all the same. A skip or forbid flag that cannot be read, a key file
+// the header signing cannot use, an empty image or agent, an image running
+// past the end of its flash window, an eFuse image of the wrong size and a
+// flash erase outside the flash windows are refused before the board is
+// touched.
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "CmdLineProgram.h"
 #include "SharedDefs/StrFormat.h"
@@ -47,6 +52,11 @@ private:
     int count_ = 0;
 };
 
+// Lines added to the sections BurnCheckCli::Configure writes itself.
+struct More {
+    std::string agentboot = {}, bootloader = {}, control = {};
+};
+
 class BurnCheckCli : public CmdLineProgram {
 protected:
     void SetUp() override {
@@ -57,13 +67,19 @@ protected:
     }
     // One line on the board: the agent and the bootloader in the AP flash,
     // then the sections given.
-    void Configure(const std::string& sections, const std::string& agent = "agentboot.bin") {
+    void Configure(const std::string& sections, const std::string& agent = "agentboot.bin", const More& more = {}) {
         tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
-                                     "\n[agentboot]\ntool_basedir = 0\nagpath = " + agent +
-                                     "\n"
-                                     "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
-                                     "[control]\nexternreset = dummy\n" +
+                                     "\n[agentboot]\ntool_basedir = 0\nagpath = " + agent + "\n" + more.agentboot +
+                                     "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n" +
+                                     more.bootloader + "[control]\nexternreset = dummy\n" + more.control +
                                      sections);
+    }
+    // Nothing reached the board: no port open (so no reset), no agent, no
+    // image, nothing erased.
+    void ExpectBoardUntouched() {
+        board.Stop();
+        for (const char* event : {"port-open", "landed", "burned", "erased"})
+            EXPECT_TRUE(board.Events(event).empty()) << event;
     }
     static std::size_t At(const TestSupport::ShellRun& r, const std::string& text) { return r.output.find(text); }
 
@@ -156,6 +172,117 @@ TEST_F(BurnCheckCli, AnImageOutsideItsFlashWindowIsWarnedAboutBeforeTheConnect) 
     board.Stop();
     EXPECT_FALSE(board.Events("burned").empty());
     EXPECT_FALSE(SystemBurned(board));
+}
+
+// Each slip is refused before the board is touched, naming the key or the
+// file and what is wrong with it.
+TEST_F(BurnCheckCli, SlipsAreRefusedBeforeTheBoardIsTouched) {
+    ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
+    tool.Write("garbage.key", "not a key\n");
+    tool.Write("empty.bin", "");
+    tool.Write("efuse0.bin", "");
+    tool.Write("efuse147.bin", std::string(147, '\0'));
+    const std::string system = "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n";
+    const std::string ap = "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    const auto unreadable = [](const char* section, const char* key, const char* text) {
+        return std::string("invalid config, section[") + section + "] option[" + key + "] value \"" + text +
+               "\" is not a decimal integer";
+    };
+    struct Case {
+        const char* name;
+        std::string sections;
+        More more;
+        const char* command;
+        std::vector<std::string> says;
+        std::string agent = "agentboot.bin";
+    };
+    const Case cases[] = {
+        {"blloadskip yes", system + ap, {.bootloader = "blloadskip = yes\n"}, "burn",
+         {unreadable("bootloader", "blloadskip", "yes")}},
+        {"sysloadskip yes", system + "sysloadskip = yes\n" + ap, {}, "burnone system",
+         {unreadable("system", "sysloadskip", "yes")}},
+        {"cp_sysloadskip y",
+         system + "[cp_system]\ncp_syspath = flex.bin\ncp_sysloadskip = y\nburnaddr = 0x8800000\n" + ap, {},
+         "burn", {unreadable("cp_system", "cp_sysloadskip", "y")}},
+        {"agloadskip yes", system + ap, {.agentboot = "agloadskip = yes\n"}, "burnag",
+         {unreadable("agentboot", "agloadskip", "yes")}},
+        {"forbid_burn_imgbl1 on", system + ap,
+         {.bootloader = "blloadskip = 1\n", .control = "bl1_sec_dld_support = 1\nforbid_burn_imgbl1 = on\n"},
+         "burn", {unreadable("control", "forbid_burn_imgbl1", "on")}},
+        {"privkeyfile missing", system + ap + "[security]\nprivkeyfile = nosuch.key\npubkeyfile = pub.key\n", {},
+         "burn",
+         {File("nosuch.key") + " (privkeyfile) does not exist",
+          "image check: system image: its header cannot be signed with the configured key files"}},
+        {"privkeyfile not a key", system + ap + "[security]\nprivkeyfile = garbage.key\npubkeyfile = pub.key\n",
+         {}, "burnone system",
+         {"genimghd sys key file " + File("garbage.key"), "cannot be used",
+          "image check: system image: its header cannot be signed"}},
+        {"privkeyfilebl missing", system + ap + "[security]\nprivkeyfilebl = nosuch.key\npubkeyfilebl = pub.key\n",
+         {}, "burn",
+         {File("nosuch.key") + " (privkeyfilebl) does not exist",
+          "image check: bootloader image: its header cannot be signed"}},
+        {"empty system image", "[system]\nsyspath = empty.bin\nburnaddr = 0x840000\n" + ap, {}, "burn",
+         {"image check: system image " + File("empty.bin") + " is empty"}},
+        {"empty agent", system + ap, {}, "burnag", {"image check: agentboot image " + File("empty.bin") + " is empty"},
+         "empty.bin"},
+        {"system image past the end of the AP flash", "[system]\nsyspath = system.bin\nburnaddr = 0xbff000\n" + ap,
+         {}, "burn",
+         {"image check: system image at burn address 0xbff000, 5000 bytes, runs past the end of the AP flash window "
+          "0x800000-0xc00000"}},
+        {"empty eFuse image", system + ap, {}, "efuseburn efuse0.bin",
+         {"input check: eFuse image efuse0.bin holds 0 bytes, an eFuse image holds 148"}},
+        {"eFuse image one byte short", system + ap, {}, "efuseburn efuse147.bin",
+         {"input check: eFuse image efuse147.bin holds 147 bytes, an eFuse image holds 148"}},
+        {"erase past the end of the AP flash", system + ap, {}, "flasherase bff000 2000",
+         {"input check: flash erase of 0x2000 bytes at 0xbff000 does not lie within one flash window"}},
+        {"erase outside every flash", system + ap, {}, "flasherase 100000 1000",
+         {"input check: flash erase of 0x1000 bytes at 0x100000 does not lie within one flash window"}},
+    };
+    PortOpens opens(board.Port());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(c.sections, c.agent, c.more);
+        const auto r = Run(c.command);
+        EXPECT_NE(r.status, 0) << r.output;
+        for (const auto& text : c.says) EXPECT_NE(At(r, text), std::string::npos) << text << "\n" << r.output;
+        EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
+    }
+    ExpectBoardUntouched();
+}
+
+// The checks pass what the board takes: a whole burn, one with the
+// bootloader skipped, one signed with good keys, and an erase inside the
+// AP flash.
+TEST_F(BurnCheckCli, WhatTheBoardTakesStillGoesThrough) {
+    ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
+    const std::string system = "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n";
+    const std::string ap = "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    const struct {
+        const char* name;
+        std::string sections;
+        More more;
+        const char* command;
+        const char* says;
+    } cases[] = {
+        {"whole burn", system + ap, {}, "burn", "Burn OK!"},
+        {"bootloader skipped", system + ap, {.bootloader = "blloadskip = 1\n"}, "burn", "Burn OK!"},
+        {"signed", system + ap + "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n", {}, "burn",
+         "Burn OK!"},
+        {"erase inside the AP flash", system + ap, {}, "flasherase 900000 1000", "flasherase finish"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.PowerCycle();
+        Configure(c.sections, "agentboot.bin", c.more);
+        const auto r = Run(c.command);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(At(r, c.says), std::string::npos) << r.output;
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    EXPECT_TRUE(SystemBurned(board));
+    EXPECT_EQ(board.Events("burned").size(), 2u + 1u + 2u);
+    EXPECT_EQ(board.Events("erased").size(), 1u);
 }
 
 } // namespace

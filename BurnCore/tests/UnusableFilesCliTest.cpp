@@ -73,7 +73,7 @@ TEST_F(UnusableFilesCli, BurnsNameTheAgentAndTheEFuseImage) {
         board.PowerCycle();
         r = Run("efuseburn " + k.path);
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_TRUE(Says(r, "efusebin(" + k.path + ") " + k.is + ", burn fail.")) << r.output;
+        EXPECT_TRUE(Says(r, "input check: eFuse image: " + k.path + " " + k.is)) << r.output;
     }
     board.Stop();
     for (const auto& e : board.Events("landed")) EXPECT_NE(e.value("region", ""), "ap_flash") << e.dump();

@@ -68,7 +68,7 @@ int ImageInfo::GenAgImgHdBuf(const SharedDefs::ParaArgs& args) {
     const bool is224 = prep::IsCurve224(args);
 
     std::string headpath = GetHeadPath();
-    if (GetHeadCfgSrc() == 1 && !headpath.empty()) {
+    if (HeadFromFile()) {
         ImgLog().logDebug("GenAgImgHdBuf Branch1");
         if (!files::UsableOrLogged("GenAgImgHdBuf failed, head path:", headpath)) return SharedDefs::FileNotExistErr;
         auto bytes = files::ReadAll(headpath);

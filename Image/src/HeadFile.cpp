@@ -8,6 +8,7 @@
 #include "Image/ImageInfo.h"
 #include "ImageLog.h"
 #include "ImgFiles.h"
+#include "SignKey.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -66,7 +67,7 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     }
 
     std::string headpath = GetHeadPath();
-    if (GetHeadCfgSrc() == 1 && !headpath.empty()) {
+    if (HeadFromFile()) {
         ImgLog().logDebug("GenImghd Branch1");
         if (!files::UsableOrLogged("genimghd failed, head path:", headpath)) return SharedDefs::FileNotExistErr;
         auto bytes = files::ReadAll(headpath);
@@ -104,6 +105,12 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     // genhead 0 it is simply not written to a file.
     SetGenImgHdFlag(1);
     return 0;
+}
+
+int ImageInfo::CheckHeadKeys(const SharedDefs::ParaArgs& args, std::uint32_t imgid) const {
+    if (GetGenImgHdFlag() == 1 || HeadFromFile()) return 0;
+    // The header generation itself says when it leaves the image unsigned.
+    return signkey::Resolve(args, imgid, false).code;
 }
 
 int ImageInfo::GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args) {

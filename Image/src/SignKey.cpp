@@ -64,7 +64,7 @@ int Guarded(const char* kind, const std::string& names, Read read) {
 
 } // namespace
 
-SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid) {
+SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid, bool warnUnsigned) {
     SignKey out;
     if (imgid != DKBIDENTIFIER && imgid != OBMIDENTIFIER) return out;
     const bool bl = imgid == OBMIDENTIFIER;
@@ -73,7 +73,7 @@ SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid) {
     bool any = false;
     for (const KeyFile& f : named) any = any || !f.path.empty();
     if (!any) {
-        ImgLog().logWarn(StrFormat("genimghd %s image unsigned: no key file configured", kind));
+        if (warnUnsigned) ImgLog().logWarn(StrFormat("genimghd %s image unsigned: no key file configured", kind));
         return out;
     }
     std::string names;

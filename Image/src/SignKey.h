@@ -22,7 +22,8 @@ struct SignKey {
 };
 
 // For the image identifier imgid; other images than system and bootloader
-// are never signed. Throws std::invalid_argument for an unknown curve type.
-SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid);
+// are never signed. An image left unsigned is warned about when
+// warnUnsigned. Throws std::invalid_argument for an unknown curve type.
+SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid, bool warnUnsigned = true);
 
 } // namespace Image::signkey

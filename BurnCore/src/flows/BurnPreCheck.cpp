@@ -2,9 +2,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include "Flows.h"
 #include "ImageClass.h"
+#include "PreCheckLines.h"
+#include "Image/ImageConsts.h"
 #include "Image/ImageHead.h"
 #include "setup/FlashSpecImages.h"
 #include "SharedDefs/Constants.h"
@@ -25,18 +29,13 @@ namespace {
 // an external storage).
 enum class Window { None, Ap, Cp };
 
-int Refuse(FlowLine& line, int code, const std::string& why) {
-    line.Log().logError("image check: " + why);
-    return code;
-}
+constexpr const char* kStep = "image check";
 
-// Says what the path is ("does not exist", "is a FIFO", ...) where it can
-// tell, else the reader's own words.
+int Refuse(FlowLine& line, int code, const std::string& why) { return RefuseUnsent(line, kStep, code, why); }
+
 int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
                const SharedDefs::InputFileError& e) {
-    const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
-    const std::string problem = SharedDefs::InputProblem(path);
-    return Refuse(line, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
+    return RefuseInputFile(line, kStep, what, path, e);
 }
 
 // A configured head file must announce the body's size: the board takes the
@@ -77,6 +76,9 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     } catch (const SharedDefs::InputFileError& e) {
         return RefuseFile(line, type + " image", body, e);
     }
+    // The board takes no image without a body; an empty one would fail only
+    // after the images before it were written.
+    if (bodySize == 0) return Refuse(line, SharedDefs::FileCheckErr, type + " image " + body + " is empty");
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
         return Refuse(line, SharedDefs::FileCheckErr,
                       StrFormat("%s image %s: %llu bytes, more than an image header can announce", type.c_str(),
@@ -86,27 +88,51 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     return CheckHeadFile(line, type, head, bodySize);
 }
 
-// The image's range against the window of the flash it goes to.
-void WarnOutsideWindow(FlowLine& line, const std::string& type, std::uint32_t addr, std::uint64_t size,
-                       Window window) {
+// The image's range against the window of the flash it goes to. One that
+// starts inside the window and runs past its end cannot be written whole:
+// refused. One wholly outside is only warned about, as the address may be
+// read as an offset.
+int CheckWindow(FlowLine& line, const std::string& type, std::uint32_t addr, std::uint64_t size, Window window) {
     const int storage = window == Window::Cp ? SharedDefs::StorIdCpFlash : SharedDefs::StorIdApFlash;
-    if (StoreKinds::GetStorIdFromLNA(addr, static_cast<std::int64_t>(size)) == storage) return;
+    if (StoreKinds::GetStorIdFromLNA(addr, static_cast<std::int64_t>(size)) == storage) return 0;
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
     const std::uint64_t base = window == Window::Cp ? layout.cp_flash_base_addr : SharedDefs::APFlashBaseAddr;
     const std::uint64_t end = base + (window == Window::Cp ? layout.cp_flash_size : layout.ap_flash_size);
-    line.Log().logWarn(StrFormat("%s image at burn address 0x%x, %llu bytes, lies outside the %s flash window "
-                                 "0x%llx-0x%llx (burn addresses are logical addresses)",
-                                 type.c_str(), static_cast<unsigned>(addr), static_cast<unsigned long long>(size),
-                                 window == Window::Cp ? "CP" : "AP", static_cast<unsigned long long>(base),
-                                 static_cast<unsigned long long>(end)));
+    const auto where = [&](const char* relation) {
+        return StrFormat("%s image at burn address 0x%x, %llu bytes, %s the %s flash window 0x%llx-0x%llx",
+                         type.c_str(), static_cast<unsigned>(addr), static_cast<unsigned long long>(size), relation,
+                         window == Window::Cp ? "CP" : "AP", static_cast<unsigned long long>(base),
+                         static_cast<unsigned long long>(end));
+    };
+    if (addr >= base && addr < end) return Refuse(line, SharedDefs::ParameterError, where("runs past the end of"));
+    line.Log().logWarn(where("lies outside") + " (burn addresses are logical addresses)");
+    return 0;
 }
 
-int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Window window) {
+// The key files the header generation will read when the image is burned
+// as signedAs (none: an image whose header is never signed, the agent's).
+int CheckKeys(FlowLine& line, const std::string& type, const Image::ImageInfo& rec,
+              std::optional<std::uint32_t> signedAs, const ParaArgs& args) {
+    if (!signedAs) return 0;
+    int ret = 0;
+    try {
+        ret = rec.CheckHeadKeys(args, *signedAs);
+    } catch (const std::invalid_argument& e) {
+        return Refuse(line, SharedDefs::ParameterError, type + " image: its header cannot be signed: " + e.what());
+    }
+    if (ret == 0) return 0;
+    return Refuse(line, ret, type + " image: its header cannot be signed with the configured key files");
+}
+
+int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Window window,
+               std::optional<std::uint32_t> signedAs, const ParaArgs& args) {
     if (!rec) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: none is configured");
     std::uint64_t size = 0;
     if (const int ret = CheckFiles(line, type, *rec, size)) return ret;
-    if (window != Window::None) WarnOutsideWindow(line, type, rec->GetBurnAddr(), size, window);
-    return 0;
+    if (window != Window::None) {
+        if (const int ret = CheckWindow(line, type, rec->GetBurnAddr(), size, window)) return ret;
+    }
+    return CheckKeys(line, type, *rec, signedAs, args);
 }
 
 // The same checks as the flash-specific lists' own at the end of the burn.
@@ -153,28 +179,34 @@ int SingleImageWindow(FlowLine& line, const ParaArgs& args, const Image::ImageIn
 int PreCheckAgent(FlowLine& line, const ParaArgs& args) {
     // A command that skips the connect sends no agent.
     if (args.skipconnect != 0) return 0;
-    return CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None);
+    return CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None, std::nullopt, args);
 }
 
 int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
     if (const int ret = CheckLists(line, args)) return ret;
     if (const int ret = PreCheckAgent(line, args)) return ret;
+    // The identifiers the burn gives each image's header: fixed ones, the
+    // second bootloader its record's own.
+    const ImgPtr bl2 = line.GetImgInfoByIdx(imgidx_bl_2);
     struct Slot {
         const char* type;
         std::size_t slot;
         bool burned;
         Window window;
+        std::optional<std::uint32_t> signedAs;
     };
     const Slot slots[] = {
-        {"bootloader", imgidx_bl, args.blskip == 0, Window::Ap},
-        {"bootld2", imgidx_bl_2, args.bootloader2_support == 1 && args.bl2skip == 0, Window::Ap},
-        {"system", imgidx_sys, args.sysskip == 0, Window::Ap},
+        {"bootloader", imgidx_bl, args.blskip == 0, Window::Ap, Image::OBMIDENTIFIER},
+        {"bootld2", imgidx_bl_2, args.bootloader2_support == 1 && args.bl2skip == 0, Window::Ap,
+         bl2 ? std::optional(bl2->GetImgId()) : std::nullopt},
+        {"system", imgidx_sys, args.sysskip == 0, Window::Ap, Image::DKBIDENTIFIER},
         {"cp_system", imgidx_cp_sys, args.cp_sysskip == 0,
-         CpSystemRoute(args) == CpSystemFlash::Cp ? Window::Cp : Window::Ap},
+         CpSystemRoute(args) == CpSystemFlash::Cp ? Window::Cp : Window::Ap, Image::CPBIDENTIFIER},
     };
     for (const auto& s : slots) {
         if (!s.burned) continue;
-        if (const int ret = CheckImage(line, s.type, line.GetImgInfoByIdx(s.slot), s.window)) return ret;
+        if (const int ret = CheckImage(line, s.type, line.GetImgInfoByIdx(s.slot), s.window, s.signedAs, args))
+            return ret;
     }
     return 0;
 }
@@ -188,9 +220,10 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
     if (rec->ChkFlxChocInfoOnNoRaise() == 1) return 0;
     Window window = Window::None;
     if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
-    // The agent has no burn address of its own to check.
-    if (type == "agentboot") window = Window::None;
-    return CheckImage(line, type, rec, window);
+    // The agent has no burn address of its own to check, and its header is
+    // made by the agent download, unsigned.
+    if (type == "agentboot") return CheckImage(line, type, rec, Window::None, std::nullopt, args);
+    return CheckImage(line, type, rec, window, rec->GetImgId(), args);
 }
 
 } // namespace BurnCore::Flows

@@ -2,12 +2,14 @@
 // What a burn checks before its first byte goes to the board, so that a slip
 // in the configuration refuses the burn with nothing sent instead of failing
 // it halfway: every image file it will send (present, a regular readable
-// file, of the size a configured head file announces), the flash-specific
+// file, not empty, of the size a configured head file announces), the key
+// files the generation of its headers will sign with, the flash-specific
 // lists, and the storage each image goes to. A refusal logs one line naming
-// the file, the list or the storage ("image check: ...") and answers a code;
-// the flows keep their own checks where they make them. A burn address that
-// puts an image outside the flash window of its storage only warns: the
-// address is a logical one, and a board may read a low one as an offset.
+// the file, the key, the list or the storage ("image check: ...") and
+// answers a code; the flows keep their own checks where they make them. An
+// image that starts inside the flash window of its storage and runs past its
+// end is refused; one wholly outside the window only warns: the address is a
+// logical one, and a board may read a low one as an offset.
 #include "FlowLine.h"
 
 namespace BurnCore::Flows {

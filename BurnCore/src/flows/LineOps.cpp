@@ -4,6 +4,7 @@
 #include "HostMsgs/RunTmCtlPara.h"
 #include "LoaderCalls/FetchCells.h"
 #include "flows/Flows.h"
+#include "flows/InputPreCheck.h"
 #include "flows/SingleOps.h"
 #include "line/FlashOperation.h"
 
@@ -25,7 +26,8 @@ int FlashOperation::EfuseRead(ParaArgs& args) {
     return Flows::PlainLoaderCall(*this, args, "EfuseRead", [&] { return tLPCMgr.LPCEFuseRead(args); });
 }
 int FlashOperation::EfuseBurn(ParaArgs& args) {
-    return Flows::PlainLoaderCall(*this, args, "EfuseBurn", [&] { return tLPCMgr.LPCEFuseBurn(args); });
+    return Flows::PlainLoaderCall(*this, args, "EfuseBurn", [&] { return tLPCMgr.LPCEFuseBurn(args); },
+                                  Flows::PreCheckEFuseBurn);
 }
 int FlashOperation::ExtStorRead(ParaArgs& args) {
     return Flows::PlainLoaderCall(*this, args, "ExtStorRead", [&] { return tLPCMgr.LPCExtStorRead(args); });
@@ -34,7 +36,8 @@ int FlashOperation::MemRead(ParaArgs& args) {
     return Flows::PlainLoaderCall(*this, args, "MemRead", [&] { return tLPCMgr.LPCMemRd(args); });
 }
 int FlashOperation::MemWrite(ParaArgs& args) {
-    return Flows::PlainLoaderCall(*this, args, "MemWrite", [&] { return tLPCMgr.LPCMemWr(args); });
+    return Flows::PlainLoaderCall(*this, args, "MemWrite", [&] { return tLPCMgr.LPCMemWr(args); },
+                                  Flows::PreCheckMemWrite);
 }
 int FlashOperation::ExtFlhErase(ParaArgs& args) {
     return Flows::GuardedLoaderCall(*this, args, "ExtFlhErase", [&] { return tLPCMgr.LPCETCEraseEFStor(args); },
@@ -42,7 +45,7 @@ int FlashOperation::ExtFlhErase(ParaArgs& args) {
 }
 int FlashOperation::FlashErase(ParaArgs& args) {
     return Flows::GuardedLoaderCall(*this, args, "FlashErase", [&] { return tLPCMgr.LPCFlashErase(args); },
-                                    EraseTexts);
+                                    EraseTexts, Flows::PreCheckFlashErase);
 }
 int FlashOperation::TurnSecDld(ParaArgs& args) {
     return Flows::TurnSecDld(*this, args, [&] { return tLPCMgr.LPCTurnSecDld(args); });

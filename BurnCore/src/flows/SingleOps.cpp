@@ -33,16 +33,27 @@ int Guarded(FlowLine& line, ParaArgs& args, const char* op, const LoaderCall& ca
     return EndLine(line, args, op, op, ret);
 }
 
+// The check, then the connect; a failure ends the operation at its step.
+int CheckAndConnect(FlowLine& line, ParaArgs& args, const char* op, InputCheck check) {
+    if (check) {
+        // The port is named first, for the closing line of a refusal.
+        if (const int ret = MakeLinePort(line, args)) return EndLine(line, args, op, "connect", ret);
+        if (const int ret = check(line, args)) return EndLine(line, args, op, "input check", ret);
+    }
+    if (const int ret = line.TryConnect(args)) return EndLine(line, args, op, "connect", ret);
+    return 0;
+}
+
 } // namespace
 
-int PlainLoaderCall(FlowLine& line, ParaArgs& args, const char* op, const LoaderCall& call) {
-    if (const int ret = line.TryConnect(args)) return EndLine(line, args, op, "connect", ret);
+int PlainLoaderCall(FlowLine& line, ParaArgs& args, const char* op, const LoaderCall& call, InputCheck check) {
+    if (const int ret = CheckAndConnect(line, args, op, check)) return ret;
     return EndLine(line, args, op, op, call());
 }
 
 int GuardedLoaderCall(FlowLine& line, ParaArgs& args, const char* op, const LoaderCall& call,
-                      const GuardTexts& texts) {
-    if (const int ret = line.TryConnect(args)) return EndLine(line, args, op, "connect", ret);
+                      const GuardTexts& texts, InputCheck check) {
+    if (const int ret = CheckAndConnect(line, args, op, check)) return ret;
     return Guarded(line, args, op, call, texts);
 }
 

@@ -18,10 +18,15 @@ struct GuardTexts {
     bool trace;             // print the failure before closing
 };
 
+// What an operation checks before the connect (InputPreCheck.h); a refusal
+// ends it at the step "input check" with nothing sent.
+using InputCheck = int (*)(FlowLine& line, const SharedDefs::ParaArgs& args);
+
 // `op` names the operation in the closing error line of a failure.
-int PlainLoaderCall(FlowLine& line, SharedDefs::ParaArgs& args, const char* op, const LoaderCall& call);
+int PlainLoaderCall(FlowLine& line, SharedDefs::ParaArgs& args, const char* op, const LoaderCall& call,
+                    InputCheck check = nullptr);
 int GuardedLoaderCall(FlowLine& line, SharedDefs::ParaArgs& args, const char* op, const LoaderCall& call,
-                      const GuardTexts& texts);
+                      const GuardTexts& texts, InputCheck check = nullptr);
 
 int TurnSecDld(FlowLine& line, SharedDefs::ParaArgs& args, const LoaderCall& call);
 int SysReset(FlowLine& line, SharedDefs::ParaArgs& args, const LoaderCall& call);

@@ -1,7 +1,7 @@
 // The check a burn makes before the connect, on a recording line: what it
 // refuses and the file, list or storage it names, what it passes (skipped
-// images, a record already loaded), and the warning for an image outside the
-// flash window of its storage.
+// images, a record already loaded), and the warning for an image wholly
+// outside the flash window of its storage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +68,7 @@ TEST_F(BurnPreCheck, RefusesWhatTheBurnCouldNotSendAndNamesIt) {
     const std::string folder = recs.dir.Path("folder.bin");
     std::filesystem::create_directory(folder);
     const std::string fifo = TestSupport::MakeFifo(recs.dir.Path("fifo.bin"));
+    const std::string empty = recs.dir.Write("empty.bin", "");
     const Case cases[] = {
         {"misspelt body file", [&] { Body(imgidx_sys, missing); }, SharedDefs::FileNotExistErr,
          "system image: " + missing + " does not exist"},
@@ -76,6 +77,16 @@ TEST_F(BurnPreCheck, RefusesWhatTheBurnCouldNotSendAndNamesIt) {
         {"FIFO", [&] { Body(imgidx_cp_sys, fifo); }, SharedDefs::FileCheckErr, fifo + " is a FIFO"},
         {"no file configured", [&] { Body(imgidx_bl_2, ""); }, SharedDefs::FileNotExistErr,
          "bootld2 image: no file is configured"},
+        {"empty body file", [&] { Body(imgidx_sys, empty); }, SharedDefs::FileCheckErr,
+         "system image " + empty + " is empty"},
+        {"empty agent", [&] { Body(imgidx_ag, empty); }, SharedDefs::FileCheckErr,
+         "agentboot image " + empty + " is empty"},
+        {"image running past the end of its window", [&] { line.main[imgidx_sys]->SetBurnAddr(0xbfffc1); },
+         SharedDefs::ParameterError,
+         "system image at burn address 0xbfffc1, 64 bytes, runs past the end of the AP flash window 0x800000-0xc00000"},
+        {"CP image running past the end of its window", [&] { line.main[imgidx_cp_sys]->SetBurnAddr(0x88fffc1); },
+         SharedDefs::ParameterError, "cp_system image at burn address 0x88fffc1, 64 bytes, runs past the end of the CP "
+                                     "flash window 0x8800000-0x8900000"},
         {"agent missing", [&] { Body(imgidx_ag, missing); }, SharedDefs::FileNotExistErr, "agentboot image: " + missing + " does not exist"},
         {"CP system to burn, none configured", [&] { line.main[imgidx_cp_sys] = nullptr; },
          SharedDefs::FileNotExistErr, "cp_system image: none is configured"},
@@ -168,7 +179,6 @@ TEST_F(BurnPreCheck, WarnsForAnImageOutsideTheFlashWindowOfItsStorage) {
         {"system", imgidx_sys, 0x0, true},
         {"system", imgidx_sys, 0x820000, false},
         {"system", imgidx_sys, 0xbfffc0, false},
-        {"system", imgidx_sys, 0xbfffc1, true},
         {"system", imgidx_sys, 0x8800000, true},
         {"cp_system", imgidx_cp_sys, 0x8800000, false},
         {"cp_system", imgidx_cp_sys, 0x820000, true},

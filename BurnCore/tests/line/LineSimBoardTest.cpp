@@ -2,7 +2,7 @@
 // real serial port and real time: the whole connect (reset through the
 // external command, detection, agent download, baud switch, loader sync,
 // secure negotiation), the loader-only connect and the agent-only
-// operations.
+// operations; a memory write whose data file is refused before the connect.
 #include <gtest/gtest.h>
 
 #include "Image/ImageInfo.h"
@@ -13,6 +13,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/TransPara.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/TempDir.h"
@@ -226,3 +227,40 @@ TEST_F(OnBoard, ResetToDownloadBootOnTheAssistPortNamedOnTheCommandLine) {
 }
 
 } // namespace
+
+// The data file of a memory write is checked before the connect: a FIFO, or
+// more bytes than the write can carry from its address (the next refused
+// range begins at 0x100000), is refused with no reset and nothing sent; a
+// file that fits is written.
+TEST_F(OnBoard, MemoryWriteRefusesItsDataFileBeforeTheConnect) {
+    Start({});
+    args.memaddr = 0xFF000;
+    const struct {
+        const char* name;
+        std::string path;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"FIFO", TestSupport::MakeFifo(dir.Path("data.fifo")), SharedDefs::FileCheckErr,
+         "input check: memory write data: " + dir.Path("data.fifo") + " is a FIFO"},
+        {"longer than the room", dir.Write("long.bin", std::string(0x1001, 'w')), SharedDefs::FileCheckErr,
+         "input check: memory write data " + dir.Path("long.bin") +
+             " holds 4097 bytes, more than the 4096 writable from 0xff000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        args.memwrf = c.path;
+        EXPECT_EQ(line.MemWrite(args), c.code) << logs.Text();
+        EXPECT_TRUE(logs.Contains(c.says)) << logs.Text();
+        EXPECT_TRUE(logs.Contains("MemWrite failed: line 0, port " + board->Port() + ", step input check"))
+            << logs.Text();
+    }
+    EXPECT_TRUE(board->Events("port-open").empty()) << BoardLog();
+    EXPECT_TRUE(board->Events("landed").empty()) << BoardLog();
+
+    args.memwrf = dir.Write("fits.bin", std::string(0x1000, 'w'));
+    EXPECT_EQ(line.MemWrite(args), 0) << logs.Text() << BoardLog();
+    EXPECT_FALSE(board->Events("landed").empty()) << BoardLog();
+    EXPECT_EQ(Violations(), "");
+}

@@ -161,6 +161,13 @@ public:
     // write the header file when args.genhead is not 0). Sets the generated
     // flag on success, so each record's header is made once.
     int GenImghd(const SharedDefs::ParaArgs& args);
+    // What GenImghd would do with the key files when the image is burned as
+    // imgid, without making the header: 0 when it reads none (the header is
+    // made already or comes from a head file, or imgid is never signed) or
+    // they serve; else the code GenImghd would fail with, after the line
+    // naming the file and the cause. Throws std::invalid_argument for an
+    // unknown curve type.
+    int CheckHeadKeys(const SharedDefs::ParaArgs& args, std::uint32_t imgid) const;
     // genimghd tool: generate and write the header file.
     int GenImghdForce(const SharedDefs::ParaArgs& args);
     // Writes the header to HeadBinPathFor(bodypath); headpath becomes that path.
@@ -214,6 +221,8 @@ private:
     // The guard of the header and body operations, as a result: false (after
     // logging `what`) when the record is Chosen and unbound.
     bool GuardBound(const char* what) const;
+    // The burn takes the header from a configured head file, not generated.
+    bool HeadFromFile() const { return GetHeadCfgSrc() == 1 && !GetHeadPath().empty(); }
     void CopyFrom(const ImageInfo& other);
 
     mutable std::mutex mtx_; // guards every plain field below

@@ -13,6 +13,10 @@ namespace LoaderCalls {
 int RwMemAddrCheck(std::uint64_t Addr, std::uint64_t Len);
 // 0 for an address of the test window (top byte 0xFF), else CmdParaError.
 int RwMemAddrTestMagicCheck(std::uint64_t Addr, std::uint64_t Len);
+// The most bytes a memory write at Addr can carry before the guards above
+// refuse a piece: up to the next range of TqMemHoleList (0 inside one), or
+// up to 2^32 in the test window.
+std::uint64_t MemWriteRoom(std::uint64_t Addr);
 
 // The first word of Data (up to 4 bytes) last byte first, as hex digits.
 std::string ConvertWord(std::span<const std::uint8_t> Data);

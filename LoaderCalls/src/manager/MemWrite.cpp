@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Exchange.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "LoaderCalls/MemCells.h"
@@ -28,7 +30,9 @@ int LPCManage::LPCMemWr(const SharedDefs::ParaArgs& args) {
         DumpData(ModName, memaddr, WrData);
     } else {
         try {
-            WrData = SharedDefs::ReadInputFile(args.memwrf, SharedDefs::kNoSizeCap);
+            // Never more than can be written; at a refused address one
+            // piece, for the address check to answer as ever.
+            WrData = SharedDefs::ReadInputFile(args.memwrf, std::max(MemWriteRoom(memaddr), kWriteStep));
         } catch (const SharedDefs::InputFileError& e) {
             log.logError(e.what());
             return SharedDefs::FileNotExistErr;

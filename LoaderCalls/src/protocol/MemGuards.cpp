@@ -25,6 +25,18 @@ int RwMemAddrTestMagicCheck(std::uint64_t Addr, std::uint64_t) {
     return (Addr & 0xFF000000u) == 0xFF000000u ? 0 : SharedDefs::CmdParaError;
 }
 
+std::uint64_t MemWriteRoom(std::uint64_t Addr) {
+    constexpr std::uint64_t kAddressSpace = 1ULL << 32;
+    if (Addr >= kAddressSpace) return 0;
+    if (RwMemAddrTestMagicCheck(Addr, 0) == 0) return kAddressSpace - Addr;
+    std::uint64_t end = kAddressSpace;
+    for (const auto& [Start, End] : TqMemHoleList) {
+        if (Start <= Addr && Addr < End) return 0;
+        if (Addr < Start) end = std::min(end, Start);
+    }
+    return end - Addr;
+}
+
 std::string ConvertWord(std::span<const std::uint8_t> Data) {
     const std::size_t size = std::min<std::size_t>(Data.size(), 4);
     std::vector<std::uint8_t> word(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(size));

@@ -1,0 +1,73 @@
+#include "InputPreCheck.h"
+
+#include "LoaderCalls/MemGuards.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
+#include "PreCheckLines.h"
+#include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/InputFile.h"
+#include "SharedDefs/StrFormat.h"
+#include "StoreKinds/StorKinds.h"
+
+namespace BurnCore::Flows {
+
+using SharedDefs::ParaArgs;
+using SharedDefs::StrFormat;
+
+namespace {
+
+constexpr const char* kStep = "input check";
+
+// The size of the input file at path, or a refusal naming it.
+int InputSize(FlowLine& line, const std::string& what, const std::string& path, std::uint64_t& size) {
+    try {
+        size = SharedDefs::OpenInputFile(path).size;
+        return 0;
+    } catch (const SharedDefs::InputFileError& e) {
+        return RefuseInputFile(line, kStep, what, path, e);
+    }
+}
+
+} // namespace
+
+int PreCheckEFuseBurn(FlowLine& line, const ParaArgs& args) {
+    std::uint64_t size = 0;
+    if (const int ret = InputSize(line, "eFuse image", args.efusebin, size)) return ret;
+    if (size == OtpAccess::EFuseReadRspCellLen) return 0;
+    return RefuseUnsent(line, kStep, SharedDefs::FileCheckErr,
+                        StrFormat("eFuse image %s holds %llu bytes, an eFuse image holds %zu", args.efusebin.c_str(),
+                                  static_cast<unsigned long long>(size), OtpAccess::EFuseReadRspCellLen));
+}
+
+int PreCheckFlashErase(FlowLine& line, const ParaArgs& args) {
+    const std::int64_t addr = args.memaddr.value_or(0), len = args.memlen.value_or(0);
+    const int storage = StoreKinds::GetStorIdFromLNA(addr, len);
+    if (storage == SharedDefs::StorIdApFlash || storage == SharedDefs::StorIdCpFlash) return 0;
+    const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
+    const std::uint64_t apBase = SharedDefs::APFlashBaseAddr, cpBase = layout.cp_flash_base_addr;
+    return RefuseUnsent(
+        line, kStep, SharedDefs::ParameterError,
+        StrFormat("flash erase of 0x%llx bytes at 0x%llx does not lie within one flash window (AP 0x%llx-0x%llx, "
+                  "CP 0x%llx-0x%llx)",
+                  static_cast<unsigned long long>(len), static_cast<unsigned long long>(addr),
+                  static_cast<unsigned long long>(apBase),
+                  static_cast<unsigned long long>(apBase + layout.ap_flash_size),
+                  static_cast<unsigned long long>(cpBase),
+                  static_cast<unsigned long long>(cpBase + layout.cp_flash_size)));
+}
+
+int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {
+    if (args.memwrf.empty()) return 0;
+    std::uint64_t size = 0;
+    if (const int ret = InputSize(line, "memory write data", args.memwrf, size)) return ret;
+    const std::uint64_t addr = static_cast<std::uint64_t>(args.memaddr.value_or(0));
+    const std::uint64_t room = LoaderCalls::MemWriteRoom(addr);
+    if (size <= room) return 0;
+    return RefuseUnsent(line, kStep, SharedDefs::FileCheckErr,
+                        StrFormat("memory write data %s holds %llu bytes, more than the %llu writable from 0x%llx",
+                                  args.memwrf.c_str(), static_cast<unsigned long long>(size),
+                                  static_cast<unsigned long long>(room), static_cast<unsigned long long>(addr)));
+}
+
+} // namespace BurnCore::Flows

@@ -1,0 +1,20 @@
+#pragma once
+// The refusal lines of the checks a command makes before its first byte goes
+// to the board: one error line "<step>: <why>", and the code.
+#include <string>
+
+#include "FlowLine.h"
+#include "SharedDefs/InputFile.h"
+
+namespace BurnCore::Flows {
+
+int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& why);
+
+// An input file the reader refused, as "<what>: <path> <what is wrong>":
+// what the path is ("does not exist", "is a FIFO", ...) where that tells,
+// else the reader's own words. FileNotExistErr when it cannot be opened,
+// else FileCheckErr.
+int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
+                    const SharedDefs::InputFileError& e);
+
+} // namespace BurnCore::Flows
