@@ -1,4 +1,5 @@
-// Memory address guards at every refused range's bounds, and the hex dump.
+// Memory address guards at every refused range's bounds, the room of a
+// memory write, and the hex dump.
 #include "LoaderCalls/MemGuards.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,28 @@ TEST(MemGuards, TestWindowIsTheTopByte) {
     }
     EXPECT_EQ(RwMemAddrTestMagicCheck(0xFEFFFFFF, 4), CmdParaError);
     EXPECT_EQ(RwMemAddrTestMagicCheck(0, 4), CmdParaError);
+}
+
+// The room of a memory write is what the guards let through from its
+// address: to the next refused range, none inside one, to 2^32 in the test
+// window.
+TEST(MemGuards, WriteRoomEndsWhereThePiecesWouldBeRefused) {
+    const struct {
+        std::uint64_t addr, room;
+    } cases[] = {
+        {0x0, 0x100000},         {0xFF000, 0x1000},      {0x100000, 0},          {0x3FFFFF, 0},
+        {0x400000, 0x44000},     {0x800000, 0x1F800000}, {0x80000000, 0x10000000}, {0xFF000000, 0x1000000},
+        {0xFFFFFFFF, 1},         {0x100000000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.addr);
+        EXPECT_EQ(MemWriteRoom(c.addr), c.room);
+        // The room is the longest range the guards pass as a whole.
+        if (c.room != 0 && RwMemAddrTestMagicCheck(c.addr, 0) != 0) {
+            EXPECT_EQ(RwMemAddrCheck(c.addr, c.room), 0);
+            EXPECT_EQ(RwMemAddrCheck(c.addr, c.room + 1), CmdParaError);
+        }
+    }
 }
 
 TEST(MemGuards, WordsAndLines) {
