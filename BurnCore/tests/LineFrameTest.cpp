@@ -249,4 +249,35 @@ TEST_F(FrameKinds, BusyLineIsRefusedWithoutRelease) {
     EXPECT_TRUE(pl->Line(2)->Calls().empty());
 }
 
+// Refused before the operation: the command still ends with one closing
+// line, in the command's own name, with no port for a line that has none and
+// no "too large" for a negative number.
+TEST_F(FrameKinds, ARefusalBeforeTheOperationEndsWithOneClosingLine) {
+    auto held = pl->GetLineById(2);
+    ASSERT_EQ(pl->TryLockLine(*held), 0);
+    const struct {
+        std::int64_t lineid;
+        const char* cmd;
+        int result;
+        std::string closing;
+    } cases[] = {
+        {4, "burnag", SharedDefs::LineNoNumError,
+         "burnag failed: line 4, step line check, ret=0x2002 (line 4 is not one of lines 0 to 3, linenum = 4); name "
+         "a line from 0 to 3 with --lineid"},
+        {-1, "flasherase", SharedDefs::LineNoNumError,
+         "flasherase failed: line -1, step line check, ret=0x2002 (line -1 is not one of lines 0 to 3"},
+        {2, "memread", SharedDefs::LineBusyError, "memread failed: line 2, step line claim, ret=0x2003 (line busy)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        capture->clear();
+        CmdArgs args = FullRecord(c.lineid);
+        EXPECT_EQ(do_main(c.cmd, args), c.result);
+        ASSERT_FALSE(capture->lines().empty());
+        EXPECT_NE(capture->lines().back().text.find(c.closing), std::string::npos) << Dump();
+        EXPECT_EQ(LinesWith(" failed: line").size(), 1u) << Dump();
+        EXPECT_TRUE(LinesWith("too large").empty()) << Dump();
+    }
+}
+
 } // namespace

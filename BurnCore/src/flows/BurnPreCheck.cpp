@@ -4,11 +4,13 @@
 #include <limits>
 
 #include "Flows.h"
+#include "front/FailureNote.h"
 #include "ImageClass.h"
 #include "Image/ImageHead.h"
 #include "setup/FlashSpecImages.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -30,12 +32,18 @@ int Refuse(FlowLine& line, int code, const std::string& why) {
     return code;
 }
 
+int RefuseSize(FlowLine& line, const std::string& why) {
+    SharedDefs::NoteFileCause(SharedDefs::FileCause::WrongSize, why);
+    return Refuse(line, SharedDefs::FileCheckErr, why);
+}
+
 // Says what the path is ("does not exist", "is a FIFO", ...) where it can
 // tell, else the reader's own words.
 int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
                const SharedDefs::InputFileError& e) {
     const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
     const std::string problem = SharedDefs::InputProblem(path);
+    SharedDefs::NoteInputProblem(path, problem);
     return Refuse(line, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
 }
 
@@ -49,16 +57,14 @@ int CheckHeadFile(FlowLine& line, const std::string& type, const std::string& he
         return RefuseFile(line, type + " head file", head, e);
     }
     if (bytes.size() < Image::ImageHead::HeadSize)
-        return Refuse(line, SharedDefs::FileCheckErr,
-                      StrFormat("%s head file %s: %zu bytes, shorter than a header", type.c_str(), head.c_str(),
-                                bytes.size()));
+        return RefuseSize(line, StrFormat("%s head file %s: %zu bytes, shorter than a header", type.c_str(),
+                                          head.c_str(), bytes.size()));
     Image::ImageHead h;
     h.from_bytes(bytes);
     if (h.imgbody.imagesize != bodySize)
-        return Refuse(line, SharedDefs::FileCheckErr,
-                      StrFormat("%s head file %s announces a body of %u bytes, the image file holds %llu",
-                                type.c_str(), head.c_str(), static_cast<unsigned>(h.imgbody.imagesize),
-                                static_cast<unsigned long long>(bodySize)));
+        return RefuseSize(line, StrFormat("%s head file %s announces a body of %u bytes, the image file holds %llu",
+                                          type.c_str(), head.c_str(), static_cast<unsigned>(h.imgbody.imagesize),
+                                          static_cast<unsigned long long>(bodySize)));
     return 0;
 }
 
@@ -71,16 +77,20 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
         return 0;
     }
     const std::string body = rec.GetBodyPath();
-    if (body.empty()) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured");
+    if (body.empty()) {
+        SetFailureCause(type + " image: no file is configured",
+                        "give its path in config.ini, or leave it out with its skip key at 1 (blloadskip, "
+                        "sysloadskip, cp_sysloadskip)");
+        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured");
+    }
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;
     } catch (const SharedDefs::InputFileError& e) {
         return RefuseFile(line, type + " image", body, e);
     }
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
-        return Refuse(line, SharedDefs::FileCheckErr,
-                      StrFormat("%s image %s: %llu bytes, more than an image header can announce", type.c_str(),
-                                body.c_str(), static_cast<unsigned long long>(bodySize)));
+        return RefuseSize(line, StrFormat("%s image %s: %llu bytes, more than an image header can announce",
+                                          type.c_str(), body.c_str(), static_cast<unsigned long long>(bodySize)));
     const std::string head = rec.GetHeadPath();
     if (rec.GetGenImgHdFlag() == 1 || rec.GetHeadCfgSrc() != 1 || head.empty()) return 0;
     return CheckHeadFile(line, type, head, bodySize);

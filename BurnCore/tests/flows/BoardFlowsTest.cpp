@@ -10,6 +10,7 @@
 
 #include "setup/ArgCopies.h"
 #include "BurnCore/ImageLookups.h"
+#include "front/FailureNote.h"
 #include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
@@ -212,10 +213,8 @@ TEST_F(BoardFlows, FaultKnobsGiveTheirCodesNeverBurnOk) {
         }
         EXPECT_TRUE(cap.Contains(c.line)) << cap.Text();
         EXPECT_FALSE(cap.Contains("Burn OK!"));
-        const auto errors = cap.At(Journal::Level::Error);
-        ASSERT_FALSE(errors.empty());
-        EXPECT_NE(errors.back().find("burnone failed: line 0, port " + board.Port()), std::string::npos)
-            << errors.back();
+        const std::string closing = BurnCore::TakeFailureNote().value_or("");
+        EXPECT_NE(closing.find("burnone failed: line 0, port " + board.Port()), std::string::npos) << closing;
     }
 }
 
