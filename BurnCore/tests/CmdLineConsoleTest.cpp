@@ -144,7 +144,7 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
     };
     const Case cases[] = {
         {"burnag, no answer", config(silent.Port(), "system.bin", dummy), "burnag",
-         "burnag failed: line 0, port " + silent.Port() + ", step boot detection, ret=0x", "; the board does not answer",
+         "burnag failed: line 0, port " + silent.Port() + ", step agent download, ret=0x", "; the board does not answer",
          "finished"},
         {"flasherase, no answer", config(silent.Port(), "system.bin", dummy), "flasherase 800000 10000",
          "FlashErase failed: line 0, port " + silent.Port() + ", step connect, ret=0x", "; the board does not answer",
@@ -189,7 +189,7 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
         EXPECT_EQ(Count(log, c.closing), 1u) << log;
     }
     board.Stop();
-    EXPECT_TRUE(board.Events("landed").empty());
+    EXPECT_TRUE(board.Events("burned").empty());
 }
 
 TEST_F(CmdLineConsole, OnlyAnExternalResetThatRunsACommandIsWarnedAbout) {

@@ -130,7 +130,11 @@ TEST_F(FrameKinds, ValueErrorAndFatalErrorAreToldApartByTheConnectionCommands) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(do_main("burnag", c), SharedDefs::LineExceptError);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "baud 12x\n") << "printed, not logged";
-    EXPECT_TRUE(LinesWith("except").empty()) << Dump();
+    EXPECT_TRUE(LinesWith(" except, ret=").empty()) << Dump();
+    // The command still ends with its closing line.
+    EXPECT_NE(capture->lines().back().text.find("burnag failed: line 0, step exception, ret=0x2004"),
+              std::string::npos)
+        << Dump();
 
     EXPECT_EQ(do_main("detect", c), SharedDefs::LineExceptError);
     EXPECT_TRUE(HasLine("\n A value error occurred: baud 12x", Level::Critical, std::nullopt)) << Dump();
