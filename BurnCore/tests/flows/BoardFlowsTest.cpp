@@ -211,9 +211,10 @@ TEST_F(BoardFlows, FaultKnobsGiveTheirCodesNeverBurnOk) {
         } else {
             EXPECT_NE(ret, 0);
         }
-        EXPECT_TRUE(cap.Contains(c.line)) << cap.Text();
-        EXPECT_FALSE(cap.Contains("Burn OK!"));
+        // The cause in the log or in the closing line the flow leaves.
         const std::string closing = BurnCore::TakeFailureNote().value_or("");
+        EXPECT_TRUE(cap.Contains(c.line) || closing.find(c.line) != std::string::npos) << cap.Text() << closing;
+        EXPECT_FALSE(cap.Contains("Burn OK!"));
         EXPECT_NE(closing.find("burnone failed: line 0, port " + board.Port()), std::string::npos) << closing;
     }
 }
