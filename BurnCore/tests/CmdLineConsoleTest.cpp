@@ -1,7 +1,9 @@
 // What a person at the line reads on the console (standard error, with the
 // sample logging configuration): a good burn is calm, with no error-level
-// line (its log file tells the levels) and no "error" or "fail" wording; a failed burn ends with one line
-// that names the line, the port, the step and the code, and says what to do.
+// line (its log file tells the levels) and no "error" or "fail" wording; a
+// failed device command, whatever its step, ends with one line that names
+// the line, the port, the step and the code, says what to do in words that
+// agree with the cause, and stands once on the console and once in the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "CmdLineProgram.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -32,6 +35,19 @@ protected:
         const std::string file = tool.Path("console.txt");
         status = TestSupport::RunShell("{ " + Command(args) + " 2>'" + file + "'; }").status;
         return tool.Read("console.txt");
+    }
+    // The run's one log file, removed so that the next run's stands alone.
+    std::string TakeLog() const {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(tool.Path("logs")))
+            text += TestSupport::ReadString(entry.path().string());
+        std::filesystem::remove_all(tool.Path("logs"));
+        return text;
+    }
+    static std::size_t Count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
     }
     static std::string LastLine(const std::string& text) {
         std::istringstream in(text);
@@ -97,6 +113,99 @@ TEST_F(CmdLineConsole, FailedBurnEndsWithWhereWhatAndWhatToDo) {
         const std::string last = LastLine(console);
         EXPECT_NE(last.find(c.closing), std::string::npos) << last;
         EXPECT_TRUE(std::regex_search(last, std::regex(c.hint))) << last;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each failed command: its closing line is the console's last, stands once
+// there and once in the log, and its text and hint agree with the cause.
+TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgreesWithTheCause) {
+    TestSupport::SimBoardProcess silent({"--fault", "drop:preamble:*"});
+    TestSupport::SimBoardProcess board;
+    std::filesystem::create_directory(File("folder.bin"));
+    TestSupport::MakeFifo(File("fifo.bin"));
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    const auto config = [](const std::string& port, const std::string& syspath, const std::string& control) {
+        return "[config]\nlinenum = 2\nline_0_com = " + port +
+               "\n[bootloader]\nblloadskip = 1\n[system]\nsyspath = " + syspath +
+               "\nburnaddr = 0x840000\n[control]\n" + control + "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    };
+    const std::string dummy = "externreset = dummy\nmax_preamble_cnt = 8\n";
+    struct Case {
+        const char* name;
+        std::string config;
+        std::string args;
+        std::string closing; // the closing line up to its code
+        std::string says;    // its text and hint
+        const char* never;   // words it must not hold
+    };
+    const Case cases[] = {
+        {"burnag, no answer", config(silent.Port(), "system.bin", dummy), "burnag",
+         "burnag failed: line 0, port " + silent.Port() + ", step agent download, ret=0x", "; the board does not answer",
+         "finished"},
+        {"flasherase, no answer", config(silent.Port(), "system.bin", dummy), "flasherase 800000 10000",
+         "FlashErase failed: line 0, port " + silent.Port() + ", step connect, ret=0x", "; the board does not answer",
+         "finished"},
+        {"a negative line number", config(board.Port(), "system.bin", dummy), "--lineid=-1 burn",
+         "burn failed: line -1, step line check, ret=0x2002",
+         " \\(line -1 is not one of lines 0 to 1, linenum = 2\\); name a line from 0 to 1 with --lineid",
+         "too large"},
+        {"a line without a port", config(board.Port(), "system.bin", dummy), "--lineid 1 burn",
+         "burn failed: line 1, step line check, ret=0x2002",
+         " \\(line 1 has no port: line_1_com is not configured\\); set line_1_com under \\[config\\]",
+         "port COM1"},
+        {"a folder as the image", config(board.Port(), "folder.bin", dummy), "burn",
+         "burn failed: line 0, port " + board.Port() + ", step image check, ret=0x1001",
+         " \\(.*/folder.bin is a folder\\); name the file itself, not a folder", "file check error"},
+        {"a FIFO as the image", config(board.Port(), "fifo.bin", dummy), "burnone system",
+         "burnone failed: line 0, port " + board.Port() + ", step image check, ret=0x1001",
+         " \\(.*/fifo.bin is a FIFO\\); name a regular file", "file check error"},
+        {"a read-back file naming an input", config(board.Port(), "system.bin", dummy),
+         "--cfgfile line0_cfg.ini efuseread --efuserbf cfg.ini",
+         "EfuseRead failed: line 0, port " + board.Port() + ", step EfuseRead, ret=0x2 ",
+         "\\(.*line0_cfg.ini is the input .*line0_cfg.ini\\); name another file", "file not exist"},
+        {"a pin reset on a pseudo-terminal", config(board.Port(), "system.bin", ""), "burn",
+         "burn failed: line 0, port " + board.Port() + ", step board reset, ret=0x1010",
+         " \\(port " + board.Port() + " has no modem lines to reset the board with\\); reset the board another way",
+         "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool.Write("config.ini", c.config);
+        tool.Write("line0_cfg.ini", c.config);
+        board.PowerCycle();
+        int status = -1;
+        const std::string console = Console(c.args, status);
+        const std::string log = TakeLog();
+        EXPECT_EQ(status, 1) << console;
+        const std::string last = LastLine(console);
+        EXPECT_NE(last.find(c.closing), std::string::npos) << last;
+        EXPECT_TRUE(std::regex_search(last, std::regex(c.says))) << last;
+        EXPECT_EQ(last.find(c.never), std::string::npos) << last;
+        EXPECT_EQ(Count(console, c.closing), 1u) << console;
+        EXPECT_EQ(Count(log, c.closing), 1u) << log;
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Events("burned").empty());
+}
+
+TEST_F(CmdLineConsole, OnlyAnExternalResetThatRunsACommandIsWarnedAbout) {
+    const struct {
+        const char* externreset;
+        bool warned;
+    } cases[] = {{"dummy", false}, {"sh reset.sh", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.externreset);
+        tool.Write("config.ini", std::string("[config]\nlinenum = 1\n[control]\nexternreset = ") + c.externreset +
+                                     "\n[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
+        int status = -1;
+        const std::string console = Console("list_com", status);
+        EXPECT_EQ(status, 0) << console;
+        EXPECT_EQ(console.find("shell command") != std::string::npos, c.warned) << console;
     }
 }
 

@@ -130,7 +130,11 @@ TEST_F(FrameKinds, ValueErrorAndFatalErrorAreToldApartByTheConnectionCommands) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(do_main("burnag", c), SharedDefs::LineExceptError);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "baud 12x\n") << "printed, not logged";
-    EXPECT_TRUE(LinesWith("except").empty()) << Dump();
+    EXPECT_TRUE(LinesWith(" except, ret=").empty()) << Dump();
+    // The command still ends with its closing line.
+    EXPECT_NE(capture->lines().back().text.find("burnag failed: line 0, step exception, ret=0x2004"),
+              std::string::npos)
+        << Dump();
 
     EXPECT_EQ(do_main("detect", c), SharedDefs::LineExceptError);
     EXPECT_TRUE(HasLine("\n A value error occurred: baud 12x", Level::Critical, std::nullopt)) << Dump();
@@ -247,6 +251,37 @@ TEST_F(FrameKinds, BusyLineIsRefusedWithoutRelease) {
     EXPECT_EQ(pl->Releases(), releasesBefore);
     EXPECT_TRUE(pl->Busy(2)) << "the holder keeps its claim";
     EXPECT_TRUE(pl->Line(2)->Calls().empty());
+}
+
+// Refused before the operation: the command still ends with one closing
+// line, in the command's own name, with no port for a line that has none and
+// no "too large" for a negative number.
+TEST_F(FrameKinds, ARefusalBeforeTheOperationEndsWithOneClosingLine) {
+    auto held = pl->GetLineById(2);
+    ASSERT_EQ(pl->TryLockLine(*held), 0);
+    const struct {
+        std::int64_t lineid;
+        const char* cmd;
+        int result;
+        std::string closing;
+    } cases[] = {
+        {4, "burnag", SharedDefs::LineNoNumError,
+         "burnag failed: line 4, step line check, ret=0x2002 (line 4 is not one of lines 0 to 3, linenum = 4); name "
+         "a line from 0 to 3 with --lineid"},
+        {-1, "flasherase", SharedDefs::LineNoNumError,
+         "flasherase failed: line -1, step line check, ret=0x2002 (line -1 is not one of lines 0 to 3"},
+        {2, "memread", SharedDefs::LineBusyError, "memread failed: line 2, step line claim, ret=0x2003 (line busy)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        capture->clear();
+        CmdArgs args = FullRecord(c.lineid);
+        EXPECT_EQ(do_main(c.cmd, args), c.result);
+        ASSERT_FALSE(capture->lines().empty());
+        EXPECT_NE(capture->lines().back().text.find(c.closing), std::string::npos) << Dump();
+        EXPECT_EQ(LinesWith(" failed: line").size(), 1u) << Dump();
+        EXPECT_TRUE(LinesWith("too large").empty()) << Dump();
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Image/ImageInfo.h"
 #include "ImgFiles.h"
 #include "ImageLog.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -87,7 +88,7 @@ int ImageInfo::BindPathFrFlxChoiceByCid(const SharedDefs::ParaArgs& args, const 
         return SharedDefs::UnknownImageError;
     }
     const std::string& path = match->second;
-    if (!files::Exists(path)) {
+    if (!SharedDefs::PathExists(path)) {
         ImgLog().logError(StrFormat("BindPathFrFlxChoiceByCid chipid %s choice path %s not exist",
                                  chipid_hex_str.c_str(), path.c_str()));
         return SharedDefs::FileNotExistErr;

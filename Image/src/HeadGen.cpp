@@ -12,6 +12,7 @@
 #include "PrepArgs.h"
 #include "SignKey.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/ShaDigest.h"
 
@@ -23,9 +24,9 @@ namespace {
 
 // Key presence in pair mode: warns about each configured file that is missing.
 void WarnMissingPair(const char* kind, const std::string& pub, const std::string& priv) {
-    if (!pub.empty() && !files::Exists(pub))
+    if (!pub.empty() && !SharedDefs::PathExists(pub))
         ImgLog().logWarn(StrFormat(" !!!!!warning %s public key file %s does not exist!!!!!", kind, pub.c_str()));
-    if (!priv.empty() && !files::Exists(priv))
+    if (!priv.empty() && !SharedDefs::PathExists(priv))
         ImgLog().logWarn(StrFormat(" !!!!!warning %s private key file %s does not exist!!!!!", kind, priv.c_str()));
 }
 

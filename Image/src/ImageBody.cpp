@@ -7,6 +7,7 @@
 #include "ImageLog.h"
 #include "ImgFiles.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image {
@@ -64,7 +65,7 @@ std::uint64_t ImageInfo::GetTotalSize() const {
         return n + s;
     }
     std::string bodypath = GetBodyPath();
-    auto size = files::Exists(bodypath) ? files::Size(bodypath) : std::nullopt;
+    auto size = SharedDefs::PathExists(bodypath) ? files::Size(bodypath) : std::nullopt;
     if (!size) {
         ImgLog().logError(StrFormat("GetImageSize failed, imgtype %s, src bin body path: %s does not exist",
                                     GetImgType().c_str(), bodypath.c_str()));

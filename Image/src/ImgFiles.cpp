@@ -6,6 +6,7 @@
 
 #include "ImageLog.h"
 #include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 
@@ -28,8 +29,6 @@ std::optional<SharedDefs::InputFile> OpenLogged(const std::string& path) {
 } // namespace
 
 using SharedDefs::StatOf;
-
-bool Exists(const std::string& path) { return StatOf(path).has_value(); }
 
 bool IsDir(const std::string& path) {
     const auto st = StatOf(path);
@@ -85,6 +84,7 @@ bool CanRead(const std::string& path) { return OpenLogged(path).has_value(); }
 bool UsableOrLogged(const char* lead, const std::string& path) {
     const std::string why = SharedDefs::InputProblem(path);
     if (why.empty()) return true;
+    SharedDefs::NoteInputProblem(path, why);
     // c_str(): a path holding a NUL byte is shown up to it.
     ImgLog().logError(std::string(lead) + " " + path.c_str() + " " + why);
     return false;

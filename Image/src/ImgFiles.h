@@ -11,8 +11,6 @@ namespace Image::files {
 
 using SharedDefs::Bytes;
 
-// Something exists at path (a file or a folder).
-bool Exists(const std::string& path);
 // path names an existing folder.
 bool IsDir(const std::string& path);
 // path names an existing file that is not a folder.

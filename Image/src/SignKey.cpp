@@ -10,6 +10,7 @@
 #include "ImageLog.h"
 #include "ImgFiles.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image::signkey {
@@ -37,7 +38,7 @@ int CheckFile(const char* kind, const KeyFile& f) {
                                     f.option));
         return SharedDefs::FileNotExistErr;
     }
-    if (!files::Exists(f.path)) {
+    if (!SharedDefs::PathExists(f.path)) {
         ImgLog().logError(StrFormat("genimghd %s key file %s (%s) does not exist", kind, f.path.c_str(), f.option));
         return SharedDefs::FileNotExistErr;
     }

@@ -55,7 +55,7 @@ TEST_F(MgrTest, ReadBackFileThatCannotBeWrittenFailsTheRead) {
 }
 
 // A read-back file named like the configuration in use or the agent is
-// refused before anything is sent (the port has no script: a write fails
+// refused with a parameter error before anything is sent (the port has no script: a write fails
 // the test), and the input stays as it was.
 TEST_F(MgrTest, ReadBackFileNeverReplacesAnInput) {
     TestSupport::TempDir dir;
@@ -67,8 +67,9 @@ TEST_F(MgrTest, ReadBackFileNeverReplacesAnInput) {
         std::filesystem::create_directories(dir.Path("sub"));
         args.memrbf = input;
         args.uuidrbf = input;
-        EXPECT_EQ(mgr.LPCMemRd(args), FileNotExistErr) << input;
-        EXPECT_EQ(mgr.LPCReadUUID(args), FileNotExistErr) << input;
+        // A wrong argument, as the offline tools answer an output naming an input.
+        EXPECT_EQ(mgr.LPCMemRd(args), ParameterError) << input;
+        EXPECT_EQ(mgr.LPCReadUUID(args), ParameterError) << input;
     }
     EXPECT_EQ(TestSupport::ReadString(args.cfgfile), "[config]\n");
     EXPECT_EQ(TestSupport::ReadString(args.ag_biname), "agent");

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "CfgLoadLog.h"
+#include "SharedDefs/Blanks.h"
 #include "SharedDefs/NumberText.h"
 
 namespace SetupArgs {
@@ -11,11 +12,8 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::optional<double> ParseFloat(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    s = SharedDefs::TrimBlanks(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';

@@ -156,7 +156,8 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r) {
 }
 
 void WarnRiskySettings(const CfgRecords& r) {
-    if (!r.control.externreset.empty()) {
+    // "dummy" runs nothing: the board is reset by hand or not at all.
+    if (!r.control.externreset.empty() && r.control.externreset != "dummy") {
         ParaLog().logWarn(StrFormat("config externreset runs a shell command on every reset: %s",
                                     r.control.externreset.c_str()));
     }

@@ -3,7 +3,6 @@
 // section readers in their fixed order.
 #include "SetupArgs/LoadPara.h"
 
-#include <filesystem>
 
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
@@ -19,6 +18,7 @@
 #include "SetupArgs/PathRules.h"
 #include "StorageLoaders.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/LdCallPara.h"
 
 namespace SetupArgs {
@@ -30,10 +30,6 @@ namespace {
 
 const char* const prmgrcfg_name = "PRMgrCfg.json";
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
 
 int CheckLoadStep(ParaArgs& args) {
     if (!args.tLdCallPara) {
@@ -68,13 +64,13 @@ int ChooseCfgFile(const ParaArgs& args, std::string& path) {
         path = GetDefaultCfgFile();
         if (int r = SetTopCfgFile(path)) return r;
     } else {
-        if (!Exists(args.cfgfile)) {
+        if (!SharedDefs::PathExists(args.cfgfile)) {
             ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", args.cfgfile.c_str()));
             return SharedDefs::FileNotExistErr;
         }
         path = args.cfgfile;
     }
-    if (!Exists(path)) {
+    if (!SharedDefs::PathExists(path)) {
         ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", path.c_str()));
         return SharedDefs::FileNotExistErr;
     }

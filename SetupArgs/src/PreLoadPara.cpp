@@ -1,6 +1,5 @@
 #include "SetupArgs/PreLoadPara.h"
 
-#include <filesystem>
 
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
@@ -8,25 +7,17 @@
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/FlashLayout.h"
 
 namespace SetupArgs {
 
 using SharedDefs::StrFormat;
 
-namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-} // namespace
-
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
     std::string path;
     if (cfgfile && !cfgfile->empty()) {
-        if (!Exists(*cfgfile)) {
+        if (!SharedDefs::PathExists(*cfgfile)) {
             ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", cfgfile->c_str()));
             return SharedDefs::FileNotExistErr;
         }
@@ -35,7 +26,7 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
         path = GetDefaultCfgFile();
         if (const int ret = SetTopCfgFile(path)) return ret;
     }
-    if (!Exists(path)) {
+    if (!SharedDefs::PathExists(path)) {
         ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", path.c_str()));
         return SharedDefs::FileNotExistErr;
     }

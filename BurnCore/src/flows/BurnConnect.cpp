@@ -22,6 +22,8 @@ std::string PortName(const ParaArgs& args) { return args.ser ? args.ser->GetPort
 
 int MakeLinePort(FlowLine& line, ParaArgs& args) {
     if (line.PrepLineSer(args)) return 0;
+    // The port the copy carries is no port of this line: the closing line names none.
+    args.port.clear();
     line.Log().logError(StrFormat("Burn Failed(0x%x)", SharedDefs::LineNoNumError));
     return SharedDefs::LineNoNumError;
 }
@@ -71,18 +73,10 @@ int DeviceLoss(FlowLine& line, ParaArgs& args, int ret, std::exception_ptr failu
     return ret;
 }
 
-int EndLine(FlowLine& line, const ParaArgs& args, const char* cmd, const char* step, int code) {
+int EndLine(FlowLine&, const ParaArgs& args, const char* cmd, const char* step, int code) {
     if (code == 0) return 0;
     // A raw device value the command answers under a named code shows both.
-    const int result = CommandResult(code);
-    const std::string& text = SharedDefs::GetErrorInfo(result);
-    std::string note = StrFormat("%s failed: line %lld, port %s, step %s, ret=0x%x", cmd,
-                                 static_cast<long long>(args.LineId), args.port.c_str(), step, code);
-    if (result != code) note += StrFormat(", result 0x%x", result);
-    if (!text.empty()) note += " (" + text + ")";
-    if (const std::string hint = FailureHint(result); !hint.empty()) note += "; " + hint;
-    line.Log().logError(note);
-    SetFailureNote(std::move(note));
+    SetFailureNote(ClosingLine({cmd, args.LineId, args.port, step, code, CommandResult(code)}));
     return code;
 }
 

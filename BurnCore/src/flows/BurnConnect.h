@@ -18,7 +18,7 @@ std::string PortName(const SharedDefs::ParaArgs& args);
 
 // Makes args.ser, named after the line's port: 0, or LineNoNumError after
 // "Burn Failed(0x%x)" when line args.LineId has no port (and the command
-// line names none); nothing is opened then.
+// line names none); nothing is opened then and args.port is cleared.
 int MakeLinePort(FlowLine& line, SharedDefs::ParaArgs& args);
 
 // The texts that set the device-loss handling of the two burns apart.
@@ -43,9 +43,10 @@ struct DeviceLossTexts {
 int DeviceLoss(FlowLine& line, SharedDefs::ParaArgs& args, int ret, std::exception_ptr failure,
                const DeviceLossTexts& texts);
 
-// Logs "<cmd> failed: line <id>, port <port>, step <step>, ret=0x<code>
-// [, result 0x<named code>] (<text>)[; <hint>]" when code is not 0 and leaves it as the failure note that the
-// command frame ends with; answers code.
+// When code is not 0, leaves the closing line of a failed command
+// (ClosingLine: command, line, port, step, code, text and hint) as the
+// failure note that the command frame logs once when the command ends;
+// answers code.
 int EndLine(FlowLine& line, const SharedDefs::ParaArgs& args, const char* cmd, const char* step, int code);
 
 } // namespace BurnCore::Flows

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Flows.h"
+#include "front/FailureNote.h"
 #include "ImageClass.h"
 #include "PreCheckLines.h"
 #include "Image/ImageConsts.h"
@@ -13,6 +14,7 @@
 #include "setup/FlashSpecImages.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -33,6 +35,8 @@ constexpr const char* kStep = "image check";
 
 int Refuse(FlowLine& line, int code, const std::string& why) { return RefuseUnsent(line, kStep, code, why); }
 
+int RefuseSize(FlowLine& line, const std::string& why) { return RefuseWrongSize(line, kStep, why); }
+
 int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
                const SharedDefs::InputFileError& e) {
     return RefuseInputFile(line, kStep, what, path, e);
@@ -48,16 +52,14 @@ int CheckHeadFile(FlowLine& line, const std::string& type, const std::string& he
         return RefuseFile(line, type + " head file", head, e);
     }
     if (bytes.size() < Image::ImageHead::HeadSize)
-        return Refuse(line, SharedDefs::FileCheckErr,
-                      StrFormat("%s head file %s: %zu bytes, shorter than a header", type.c_str(), head.c_str(),
-                                bytes.size()));
+        return RefuseSize(line, StrFormat("%s head file %s: %zu bytes, shorter than a header", type.c_str(),
+                                          head.c_str(), bytes.size()));
     Image::ImageHead h;
     h.from_bytes(bytes);
     if (h.imgbody.imagesize != bodySize)
-        return Refuse(line, SharedDefs::FileCheckErr,
-                      StrFormat("%s head file %s announces a body of %u bytes, the image file holds %llu",
-                                type.c_str(), head.c_str(), static_cast<unsigned>(h.imgbody.imagesize),
-                                static_cast<unsigned long long>(bodySize)));
+        return RefuseSize(line, StrFormat("%s head file %s announces a body of %u bytes, the image file holds %llu",
+                                          type.c_str(), head.c_str(), static_cast<unsigned>(h.imgbody.imagesize),
+                                          static_cast<unsigned long long>(bodySize)));
     return 0;
 }
 
@@ -70,7 +72,12 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
         return 0;
     }
     const std::string body = rec.GetBodyPath();
-    if (body.empty()) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured");
+    if (body.empty()) {
+        SetFailureCause(type + " image: no file is configured",
+                        "give its path in config.ini, or leave it out with its skip key at 1 (blloadskip, "
+                        "sysloadskip, cp_sysloadskip)");
+        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured");
+    }
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;
     } catch (const SharedDefs::InputFileError& e) {
@@ -78,11 +85,10 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     }
     // The board takes no image without a body; an empty one would fail only
     // after the images before it were written.
-    if (bodySize == 0) return Refuse(line, SharedDefs::FileCheckErr, type + " image " + body + " is empty");
+    if (bodySize == 0) return RefuseSize(line, type + " image " + body + " is empty");
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
-        return Refuse(line, SharedDefs::FileCheckErr,
-                      StrFormat("%s image %s: %llu bytes, more than an image header can announce", type.c_str(),
-                                body.c_str(), static_cast<unsigned long long>(bodySize)));
+        return RefuseSize(line, StrFormat("%s image %s: %llu bytes, more than an image header can announce",
+                                          type.c_str(), body.c_str(), static_cast<unsigned long long>(bodySize)));
     const std::string head = rec.GetHeadPath();
     if (rec.GetGenImgHdFlag() == 1 || rec.GetHeadCfgSrc() != 1 || head.empty()) return 0;
     return CheckHeadFile(line, type, head, bodySize);

@@ -35,7 +35,7 @@ int PreCheckEFuseBurn(FlowLine& line, const ParaArgs& args) {
     std::uint64_t size = 0;
     if (const int ret = InputSize(line, "eFuse image", args.efusebin, size)) return ret;
     if (size == OtpAccess::EFuseReadRspCellLen) return 0;
-    return RefuseUnsent(line, kStep, SharedDefs::FileCheckErr,
+    return RefuseWrongSize(line, kStep,
                         StrFormat("eFuse image %s holds %llu bytes, an eFuse image holds %zu", args.efusebin.c_str(),
                                   static_cast<unsigned long long>(size), OtpAccess::EFuseReadRspCellLen));
 }
@@ -64,7 +64,7 @@ int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {
     const std::uint64_t addr = static_cast<std::uint64_t>(args.memaddr.value_or(0));
     const std::uint64_t room = LoaderCalls::MemWriteRoom(addr);
     if (size <= room) return 0;
-    return RefuseUnsent(line, kStep, SharedDefs::FileCheckErr,
+    return RefuseWrongSize(line, kStep,
                         StrFormat("memory write data %s holds %llu bytes, more than the %llu writable from 0x%llx",
                                   args.memwrf.c_str(), static_cast<unsigned long long>(size),
                                   static_cast<unsigned long long>(room), static_cast<unsigned long long>(addr)));

@@ -1,6 +1,7 @@
 #include "PreCheckLines.h"
 
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 
 namespace BurnCore::Flows {
 
@@ -13,7 +14,13 @@ int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, c
                     const SharedDefs::InputFileError& e) {
     const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
     const std::string problem = SharedDefs::InputProblem(path);
+    SharedDefs::NoteInputProblem(path, problem);
     return RefuseUnsent(line, step, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
+}
+
+int RefuseWrongSize(FlowLine& line, const char* step, const std::string& why) {
+    SharedDefs::NoteFileCause(SharedDefs::FileCause::WrongSize, why);
+    return RefuseUnsent(line, step, SharedDefs::FileCheckErr, why);
 }
 
 } // namespace BurnCore::Flows

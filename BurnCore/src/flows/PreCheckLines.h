@@ -17,4 +17,8 @@ int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& 
 int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
                     const SharedDefs::InputFileError& e);
 
+// A file of a size its use does not allow (empty, too long, not the size it
+// must have): FileCheckErr, with the cause kept for the closing line.
+int RefuseWrongSize(FlowLine& line, const char* step, const std::string& why);
+
 } // namespace BurnCore::Flows

@@ -1,12 +1,22 @@
 #include "front/FailureNote.h"
 
+#include <utility>
+
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
+#include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
 
 namespace {
+
+struct Cause {
+    std::string text, hint;
+};
+
 thread_local std::optional<std::string> note;
 thread_local std::string detail;
+thread_local std::optional<Cause> cause;
 thread_local bool endedWithNote = false;
 
 const char* HintText(int code) {
@@ -36,27 +46,92 @@ const char* HintText(int code) {
                "folder)";
     case DownloadBreakError:
         return "the run was broken off: start it again";
+    case UnknownImageError:
+        return "the image type is not one this configuration burns: check the name given to burnone and the "
+               "image's section and storage lists in config.ini";
+    case UartReadWriteTimeOutErr:
+        return "the board stopped answering in the middle of a transfer: check the cable and any USB hub, try "
+               "a lower agent baud rate (agbaud), then power-cycle the board";
+    case LineNoNumError:
+        return "name a line that config.ini configures (--lineid, linenum and line_<n>_com under [config])";
+    case LineExceptError:
+        return "the line broke off (the lines above say where): check that the port is still there, then "
+               "power-cycle the board and start again";
+    case LPCmdNackErr:
+        return "the agent refused the command: check the address and length against the board's flash, and "
+               "that agentboot.bin fits the chip";
     default:
         return "";
     }
 }
+
+// The codes a refused file is answered with; a file cause noted by a step
+// whose command then failed for another reason is not this failure's.
+bool FileCode(int code) {
+    using namespace SharedDefs;
+    return code == FileNotExistErr || code == FileCheckErr || code == ParameterError || code == FileWriteErr ||
+           code == ImageSizeErr;
+}
+
+const char* FileHint(SharedDefs::FileCause kind) {
+    using SharedDefs::FileCause;
+    switch (kind) {
+    case FileCause::Missing:
+        return "check the path (relative paths in config.ini start at its folder)";
+    case FileCause::Folder:
+        return "name the file itself, not a folder";
+    case FileCause::NotRegular:
+        return "name a regular file: a FIFO, device or socket is never read in its place";
+    case FileCause::Unreadable:
+        return "make the file readable for the user who runs the tool";
+    case FileCause::NamesAnInput:
+        return "name another file: this one is an input of the run and is never overwritten";
+    case FileCause::WrongSize:
+        return "check that it is the right file (a head file and its image belong together)";
+    case FileCause::None:
+        break;
+    }
+    return "";
+}
+
+std::optional<Cause> TakeCause(int result) {
+    std::optional<Cause> own = std::exchange(cause, std::nullopt);
+    const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
+    if (own) return own;
+    if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) return std::nullopt;
+    return Cause{file.text, FileHint(file.kind)};
+}
+
 } // namespace
+
+std::string ClosingLine(const Ending& e) {
+    std::string line = SharedDefs::StrFormat("%s failed: line %lld", e.command.c_str(), static_cast<long long>(e.line));
+    if (!e.port.empty()) line += ", port " + e.port;
+    line += SharedDefs::StrFormat(", step %s, ret=0x%x", e.step.c_str(), e.code);
+    if (e.result != e.code) line += SharedDefs::StrFormat(", result 0x%x", e.result);
+    const std::optional<Cause> found = TakeCause(e.result);
+    const std::string text = found ? found->text : SharedDefs::GetErrorInfo(e.result);
+    if (!text.empty()) line += " (" + text + ")";
+    std::string hint = found ? found->hint : HintText(e.result);
+    if (!detail.empty() && !hint.empty()) hint = detail + "; " + hint;
+    detail.clear();
+    if (!hint.empty()) line += "; " + hint;
+    return line;
+}
 
 void SetFailureNote(std::string text) { note = std::move(text); }
 
-std::optional<std::string> TakeFailureNote() {
-    std::optional<std::string> out = std::move(note);
-    note.reset();
-    return out;
-}
+std::optional<std::string> TakeFailureNote() { return std::exchange(note, std::nullopt); }
 
 void SetFailureDetail(std::string text) { detail = std::move(text); }
 
-std::string FailureHint(int code) {
-    std::string hint = HintText(code);
-    if (!detail.empty() && !hint.empty()) hint = detail + "; " + hint;
+void SetFailureCause(std::string text, std::string hint) { cause = Cause{std::move(text), std::move(hint)}; }
+
+void ClearFailureNote() {
+    note.reset();
     detail.clear();
-    return hint;
+    cause.reset();
+    SharedDefs::TakeFileCause();
 }
 
 void SetEndedWithNote(bool ended) { endedWithNote = ended; }

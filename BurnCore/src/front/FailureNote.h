@@ -1,26 +1,46 @@
 #pragma once
-// The closing line of the latest failed device operation on this thread:
-// the operation leaves it here and the command frame, which runs the
-// operation on the same thread, ends the failed command with it, so the
-// last line names the line, the port, the step, the code and what a person
-// at the line can do about it.
+// The closing line of a failed device command: the operation (or the command
+// frame, for a refusal before the operation) leaves it here and the command
+// frame, which runs the operation on the same thread, ends the failed command
+// with it, once, so the last line names the command, the line, the port, the
+// step, the code and what a person at the line can do about it.
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace BurnCore {
+
+// Where and how a command failed.
+struct Ending {
+    std::string command;
+    std::int64_t line = 0;
+    std::string port; // "" when the line has none
+    std::string step;
+    int code = 0;   // as the step answered it
+    int result = 0; // as the command answers it (a raw device value becomes a code)
+};
+
+// "<command> failed: line <n>, port <p>, step <s>, ret=0x<code> (<text>);
+// <hint>". Where a step named the cause (a folder, a FIFO, a line without a
+// port), the text is that cause and the hint fits it; else the text is the
+// code's own. Takes the detail and the causes left since the last call.
+std::string ClosingLine(const Ending& ending);
 
 void SetFailureNote(std::string text);
 // The note, cleared; none when no operation left one since the last take.
 std::optional<std::string> TakeFailureNote();
 
 // What a step learnt about its failure that its code does not carry (the
-// external reset command's exit status); the hint of the next note takes it.
+// external reset command's exit status); the hint of the next closing line
+// takes it.
 void SetFailureDetail(std::string text);
 
-// What to do about a failure with this code, for the closing line; "" when
-// the code's text says all there is. Takes the detail left since the last
-// call.
-std::string FailureHint(int code);
+// The cause a step found, in its own words, and what to do about it; the
+// next closing line says these instead of the code's text and hint.
+void SetFailureCause(std::string text, std::string hint);
+
+// Forgets the note, detail and causes an earlier command left.
+void ClearFailureNote();
 
 // Whether the latest device command on this thread ended with its note; the
 // command line then adds no closing line of its own.

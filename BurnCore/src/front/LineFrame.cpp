@@ -109,48 +109,91 @@ int CommandResult(int raw) {
     return SharedDefs::AsFailureCode(raw, SharedDefs::DevResultNotCodeErr);
 }
 
+namespace {
+
+// The port line lineid is configured with, or the one the command line names
+// for it; "" when it has none.
+std::string ConfiguredPort(std::int64_t lineid, const SharedDefs::ParaArgs& args) {
+    if (const auto line = args.lineconfig ? args.lineconfig->FindLine(lineid) : nullptr) return line->port;
+    if (args.cli_flag == 1 && args.cli_port) return *args.cli_port;
+    return "";
+}
+
+// Why lineid is no line of the loaded configuration, for the closing line.
+void LineNumberCause(std::int64_t lineid, const SharedDefs::ParaArgs& args) {
+    const std::int64_t count = args.lineconfig && args.lineconfig->linenum ? *args.lineconfig->linenum : 0;
+    const long long id = lineid;
+    if (count <= 0) {
+        SetFailureCause(StrFormat("line %lld: no lines are configured", id),
+                        "set linenum and line_<n>_com under [config] in config.ini");
+        return;
+    }
+    const long long last = count - 1;
+    SetFailureCause(StrFormat("line %lld is not one of lines 0 to %lld, linenum = %lld", id, last, last + 1),
+                    StrFormat("name a line from 0 to %lld with --lineid, or configure more under [config]", last));
+}
+
+// Ends the command: its closing line is its last line. An operation that
+// failed without leaving one ends with the fallback's.
+int Finish(const TopThreadMsg& msg, int ret, const std::optional<Ending>& fallback = std::nullopt) {
+    auto note = TakeFailureNote();
+    if (!note && ret != 0 && fallback) note = ClosingLine(*fallback);
+    SetEndedWithNote(note && ret != 0);
+    if (EndedWithNote()) msg.logError(*note);
+    return ret;
+}
+
+} // namespace
+
 int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const LineOp& op,
                  const PostStep& post) {
     const auto& msg = ctx.tTopThreadMsg;
     const std::int64_t lineid = ctx.LineIdArg();
-    // A break asked for while no command ran is none of this one's concern.
+    // A break asked for while no command ran is none of this one's concern,
+    // nor is what an earlier command left for its closing line.
     SharedDefs::ResetUserBreak();
     SetEndedWithNote(false);
+    ClearFailureNote();
+
+    // A refusal before the operation: the step and the port as far as known.
+    const auto refuse = [&](const char* step, int code, const std::string& port) {
+        SetFailureNote(ClosingLine({ctx.cmd, lineid, port, step, code, code}));
+        return Finish(msg, code);
+    };
 
     // Before the first successful load there is nothing to work on.
     std::shared_ptr<SharedDefs::ParaArgs> copy;
     ImageListsPtr images;
     if (const int rc = GetDevCopyFromPLArgs(copy, &images)) {
         msg.logError(FailedText(cmd.msgName, rc));
-        return rc;
+        return refuse("parameters", rc, "");
     }
     SharedDefs::ParaArgs& args = *copy;
     args.LineId = lineid;
     if (prep) {
-        if (const int refused = prep(args)) return refused;
+        if (const int refused = prep(args)) return refuse("arguments", refused, "");
     }
     GetCopyFromCmdArgs(args, ctx.cmdargs);
     if (post) post(args);
 
     if (LineIdOutOfRange(lineid, args)) {
         msg.logError(FailedText(cmd.msgName, SharedDefs::LineNoNumError));
-        return SharedDefs::LineNoNumError;
+        LineNumberCause(lineid, args);
+        return refuse("line check", SharedDefs::LineNoNumError, "");
     }
     auto& pl = *ctx.tProductLine;
     const std::shared_ptr<FlashLineApi> tLine = pl.GetLineById(args.LineId);
     if (!tLine) {
         msg.logError(FailedText(cmd.msgName, SharedDefs::LineNotExistError));
-        return SharedDefs::LineNotExistError;
+        return refuse("line check", SharedDefs::LineNotExistError, ConfiguredPort(lineid, args));
     }
     if (pl.TryLockLine(*tLine) != 0) {
         msg.logError(FailedText(cmd.msgName, SharedDefs::LineBusyError));
-        return SharedDefs::LineBusyError;
+        return refuse("line claim", SharedDefs::LineBusyError, ConfiguredPort(lineid, args));
     }
 
     int ret = 0;
-    // A note of an earlier command is no concern of this one.
-    TakeFailureNote();
-    SetFailureDetail("");
+    const char* step = cmd.msgName.c_str();
     {
         LineClaim claim(pl, *tLine, args, std::move(images));
         try {
@@ -158,14 +201,12 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
             if (ret != 0) msg.logError(FailedText(cmd.msgName, ret));
             else if (!cmd.finishText.empty()) msg.log(cmd.finishText);
         } catch (...) {
+            step = "exception";
             ret = FailureResult(msg, cmd, std::current_exception());
         }
     }
     if (cmd.unlockFinishLine) msg.log("tProductLine.UnLockLine finish");
-    auto note = TakeFailureNote();
-    SetEndedWithNote(note && ret != 0);
-    if (EndedWithNote()) msg.logError(*note);
-    return ret;
+    return Finish(msg, ret, Ending{ctx.cmd, lineid, ConfiguredPort(lineid, args), step, ret, ret});
 }
 
 } // namespace BurnCore

@@ -2,6 +2,7 @@
 // control's entries that decide when a reset is due.
 #include "line/BoardReset.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "SharedDefs/ChildProcess.h"
@@ -25,6 +26,31 @@ void CloseQuietly(SerialPort& ser) {
         ser.Close();
     } catch (...) {
     }
+}
+
+bool NoModemLines(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SharedDefs::SerialPortError& e) {
+        return e.SysErrno() == ENOTTY || e.SysErrno() == EINVAL;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A pin reset that could not move a pin: the port is closed. A port without
+// modem lines (a pseudo-terminal answers ENOTTY, some drivers EINVAL) is
+// said to be one, not left to read as a port that cannot be opened.
+int PinsFailed(LineControl& ctl, ParaArgs& args, SerialPort& port, const char* way, std::exception_ptr failure) {
+    CloseQuietly(port);
+    ctl.LogSerClose(args, std::string(way) + " fail:" + port.GetPortName());
+    if (NoModemLines(failure)) {
+        const std::string why = "port " + port.GetPortName() + " has no modem lines to reset the board with";
+        Journal::LogMgr::Instance().ModLog(ctl.ModName).logError(why);
+        SetFailureCause(why, "reset the board another way: externreset under [control] (a command, or dummy "
+                             "when it is reset by hand)");
+    }
+    return SharedDefs::ComOpenFailErr;
 }
 
 // Reset and boot pin low together, 0.5 s, reset high, 0.5 s, boot high; the
@@ -54,9 +80,7 @@ public:
             port.Drain();
             Log().log("ResetBoard(Normal Mod) finish");
         } catch (...) {
-            CloseQuietly(port);
-            ctl.LogSerClose(args, StrFormat("ResetBoard (Normal Mod) fail:%s", port.GetPortName().c_str()));
-            return SharedDefs::ComOpenFailErr;
+            return PinsFailed(ctl, args, port, "ResetBoard (Normal Mod)", std::current_exception());
         }
         port.Close();
         ctl.LogSerClose(args, StrFormat("ResetBoard (Normal Mod) finish,:%s", port.GetPortName().c_str()));
@@ -95,9 +119,7 @@ public:
             port.Drain();
             Log().log("ResetBoard(Reset Pin) finish");
         } catch (...) {
-            CloseQuietly(port);
-            ctl.LogSerClose(args, StrFormat("ResetBoard(Reset Pin) fail:%s", port.GetPortName().c_str()));
-            return SharedDefs::ComOpenFailErr;
+            return PinsFailed(ctl, args, port, "ResetBoard(Reset Pin)", std::current_exception());
         }
         if (stayOpen) {
             Log().log(StrFormat("ResetBoard(Detect mode) finish,ser stay open:%s", port.GetPortName().c_str()));

@@ -3,6 +3,7 @@
 // decisions read from the parameter record.
 #include "line/FlashOperation.h"
 
+#include "front/FailureNote.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "SharedDefs/StrFormat.h"
 #include "SetupArgs/LineConfig.h"
@@ -122,9 +123,12 @@ bool FlashOperation::PrepLineSer(SharedDefs::ParaArgs& args) {
     } else if (args.cli_flag == 1 && args.cli_port && !args.cli_port->empty()) {
         args.port = *args.cli_port;
     } else {
-        Log().logError(SharedDefs::StrFormat("line %lld has no port: line_%lld_com is not configured",
-                                             static_cast<long long>(args.LineId),
-                                             static_cast<long long>(args.LineId)));
+        const long long id = args.LineId;
+        const std::string why = SharedDefs::StrFormat("line %lld has no port: line_%lld_com is not configured", id, id);
+        Log().logError(why);
+        SetFailureCause(why, SharedDefs::StrFormat("set line_%lld_com under [config] in config.ini, or name the "
+                                                   "port with --port",
+                                                   id));
         return false;
     }
     args.ser->SetPortName(args.port);

@@ -10,6 +10,7 @@
 
 #include "setup/ArgCopies.h"
 #include "BurnCore/ImageLookups.h"
+#include "front/FailureNote.h"
 #include "setup/ParaLoadFront.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
@@ -210,12 +211,11 @@ TEST_F(BoardFlows, FaultKnobsGiveTheirCodesNeverBurnOk) {
         } else {
             EXPECT_NE(ret, 0);
         }
-        EXPECT_TRUE(cap.Contains(c.line)) << cap.Text();
+        // The cause in the log or in the closing line the flow leaves.
+        const std::string closing = BurnCore::TakeFailureNote().value_or("");
+        EXPECT_TRUE(cap.Contains(c.line) || closing.find(c.line) != std::string::npos) << cap.Text() << closing;
         EXPECT_FALSE(cap.Contains("Burn OK!"));
-        const auto errors = cap.At(Journal::Level::Error);
-        ASSERT_FALSE(errors.empty());
-        EXPECT_NE(errors.back().find("burnone failed: line 0, port " + board.Port()), std::string::npos)
-            << errors.back();
+        EXPECT_NE(closing.find("burnone failed: line 0, port " + board.Port()), std::string::npos) << closing;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "TestSupport/Logging.h"
 #include "flows/Flows.h"
 #include "flows/SingleOps.h"
+#include "front/FailureNote.h"
 
 using namespace BurnCore;
 using namespace BurnCore::Flows;
@@ -21,10 +22,8 @@ namespace {
 
 class LineFlows : public FlowTest {
 protected:
-    std::string LastError() const {
-        const auto errs = cap.At(Journal::Level::Error);
-        return errs.empty() ? "" : errs.back();
-    }
+    // The closing line the flow left for the command frame.
+    static std::string LastError() { return BurnCore::TakeFailureNote().value_or(""); }
 };
 
 } // namespace
@@ -242,8 +241,9 @@ TEST_F(LineFlows, SingleOperationsCloseAsTheirProcedureSays) {
         cap.clear();
         EXPECT_EQ(c.run(), c.result);
         EXPECT_EQ(line.portOpen, c.portOpen);
+        const std::string closing = LastError();
         if (c.line) {
-            EXPECT_TRUE(cap.Contains(c.line)) << cap.Text();
+            EXPECT_TRUE(cap.Contains(c.line) || closing.find(c.line) != std::string::npos) << cap.Text();
         }
     }
 

@@ -8,6 +8,7 @@
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "ReadBackFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 
 namespace LoaderCalls {
 
@@ -34,7 +35,7 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
     const std::string name = "line" + std::to_string(args.LineId) + "_" + args.efuserbf;
     if (!file.Create(name, args)) {
         MgrLog(ModName).logError("LPCEFuseRead efuserbf(" + name + ") cannot be written: " + file.Failure());
-        return SharedDefs::FileNotExistErr;
+        return file.FailureCode();
     }
     OtpAccess::LPCEFuseRWCell cell(ModName);
     cell.from_bytes(ex.HasData() ? ex.Data() : Bytes());
@@ -55,6 +56,7 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
     if (!file.bytes) {
         log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") " + file.problem + ", burn fail. ");
+        SharedDefs::NoteInputProblem(args.efusebin, file.problem);
         return SharedDefs::FileNotExistErr;
     }
     // A burn cannot be undone: only a file that is exactly one image, whose

@@ -2,6 +2,7 @@
 
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/SameFile.h"
 
 namespace LoaderCalls {
@@ -13,12 +14,15 @@ bool ReadBackFile::Create(std::string p, const SharedDefs::ParaArgs& args) {
     if (const std::string clash = SharedDefs::OutputOverInput(path, {args.cfgfile, args.ag_biname, args.aghead_biname});
         !clash.empty()) {
         failure = "refused, " + clash;
+        failureCode = SharedDefs::ParameterError;
+        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
         return false;
     }
     try {
         SharedDefs::WriteFileAtomic(path, std::span<const std::uint8_t>());
     } catch (const SharedDefs::FileWriteError& e) {
         failure = e.what();
+        failureCode = SharedDefs::FileNotExistErr;
         return false;
     }
     return true;
@@ -28,7 +32,7 @@ int ReadBackFile::CreateOrLog(std::string p, const SharedDefs::ParaArgs& args, c
                               const Journal::CModLog& log) {
     if (Create(std::move(p), args)) return 0;
     log.logError(std::string(who) + " read-back file " + path + " cannot be written: " + failure);
-    return SharedDefs::FileNotExistErr;
+    return failureCode;
 }
 
 void ReadBackFile::Append(std::span<const std::uint8_t> bytes) {

@@ -23,9 +23,13 @@ public:
     // is refused before anything is written.
     bool Create(std::string path, const SharedDefs::ParaArgs& args);
     // The same; on failure the line "<who> read-back file <path> cannot be
-    // written: <why>" and FileNotExistErr, else 0.
+    // written: <why>" and FailureCode(), else 0.
     int CreateOrLog(std::string path, const SharedDefs::ParaArgs& args, const char* who, const Journal::CModLog& log);
     const std::string& Failure() const { return failure; }
+    // Why Create failed, as a result: ParameterError for a name that is an
+    // input (a wrong argument, as for the offline tools' outputs),
+    // FileNotExistErr for a file that cannot be written.
+    int FailureCode() const { return failureCode; }
     void Append(std::span<const std::uint8_t> data);
     // Writes the file with everything appended; raises when it cannot.
     void Commit();
@@ -42,6 +46,7 @@ public:
 private:
     std::string path;
     std::string failure;
+    int failureCode = 0;
     SharedDefs::Bytes data;
     bool pending = false;
 };

@@ -3,7 +3,6 @@
 
 #include <libxml/tree.h>
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -14,6 +13,7 @@
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/LocalTime.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -24,10 +24,6 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -107,7 +103,7 @@ Bytes EFuseXmlCfg::PadTo64Bytes(const Bytes& src_bytes) const {
 int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::string& keyfile,
                                    const std::string& xmlfile) {
     auto& log = Log();
-    if (!Exists(xmlfile)) {
+    if (!SharedDefs::PathExists(xmlfile)) {
         log.logError(StrFormat("xmlfile %s does not exist", xmlfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }
@@ -127,16 +123,16 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
 int CfgToXml(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
     const std::string& keyfile = args.pubkeyfilebl;
-    if (!Exists(keyfile)) {
+    if (!SharedDefs::PathExists(keyfile)) {
         log.logError(StrFormat("keyfile %s does not exist", keyfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }
-    if (!Exists(args.xsdfile)) {
+    if (!SharedDefs::PathExists(args.xsdfile)) {
         log.logError(StrFormat("xsdfile %s does not exist", args.xsdfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }
     Validator validator(args.xsdfile);
-    if (!Exists(args.xmlfile)) {
+    if (!SharedDefs::PathExists(args.xmlfile)) {
         log.logError(StrFormat("xmlfile %s does not exist", args.xmlfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }

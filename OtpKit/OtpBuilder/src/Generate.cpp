@@ -1,26 +1,17 @@
 // The generation command's flow.
 #include "OtpBuilder/Generate.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "BuilderLog.h"
 #include "OtpBuilder/EFuseXMLClass.h"
 #include "OtpBuilder/Validator.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace OtpBuilder {
-
-namespace {
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
-} // namespace
 
 int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
@@ -29,11 +20,11 @@ int Generate(const SharedDefs::ParaArgs& args) {
         log.logError("outfile " + clash + ", nothing generated");
         return SharedDefs::ParameterError;
     }
-    if (!Exists(args.xsdfile)) {
+    if (!SharedDefs::PathExists(args.xsdfile)) {
         log.logError(SharedDefs::StrFormat("xsdfile %s does not exist", args.xsdfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }
-    if (!Exists(args.xmlfile)) {
+    if (!SharedDefs::PathExists(args.xmlfile)) {
         log.logError(SharedDefs::StrFormat("xmlfile %s does not exist", args.xmlfile.c_str()));
         return SharedDefs::FileNotExistErr;
     }

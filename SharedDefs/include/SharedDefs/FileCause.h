@@ -1,0 +1,31 @@
+#pragma once
+// What the latest refusal of a file on this thread found wrong with it. The
+// component that refuses the file logs its own line and answers its own
+// code; the command's closing line, written later on the same thread, takes
+// the cause from here so that what it says agrees with that line.
+#include <string>
+
+namespace SharedDefs {
+
+enum class FileCause {
+    None,
+    Missing,      // does not exist, or a dangling link
+    Folder,       // a folder where a file is wanted
+    NotRegular,   // a FIFO, device or socket
+    Unreadable,   // no permission, or a read failed
+    NamesAnInput, // an output that would overwrite an input of the run
+    WrongSize,    // a size the file's use does not allow
+};
+
+struct FileCauseNote {
+    FileCause kind = FileCause::None;
+    std::string text; // "<path> is a folder", as the refusing line says it
+};
+
+void NoteFileCause(FileCause kind, std::string text);
+// The kind from InputProblem's words ("does not exist", "is a folder", ...).
+void NoteInputProblem(const std::string& path, const std::string& problem);
+// The note, cleared; kind None when no refusal left one since the last take.
+FileCauseNote TakeFileCause();
+
+} // namespace SharedDefs
