@@ -170,9 +170,11 @@ TEST_F(ImageInfoFile, AnUnusableFileNamesTheCause) {
         WriteInfo(c.doc);
         TestSupport::LogCapture log;
         EXPECT_EQ(bw.PkgLoadPrimInfo(args), FileCheckErr);
-        const std::string line = "PkgLoadPrimInfo image-info file " + args.arg_chk_info_path + " cannot be used: " + c.cause;
+        const std::string line =
+            "PkgLoadPrimInfo image-info file " + args.arg_chk_info_path + " cannot be used: " + c.cause;
         const auto errors = log.At(Level::Error);
-        EXPECT_NE(std::find(errors.begin(), errors.end(), kPre + line), errors.end()) << ::testing::PrintToString(errors);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), kPre + line), errors.end())
+            << ::testing::PrintToString(errors);
     }
     EXPECT_EQ(Flags(), 0);
 }

@@ -16,11 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SharedObjectName(const std::string& name) {
-    const std::size_t at = name.find(".so");
-    if (at == std::string::npos || at == 0) return false;
-    const std::string_view rest = std::string_view(name).substr(at + 3);
-    return rest.empty() || rest.front() == '.' || SharedObjectName(std::string(rest));
+// "<name>.so" or "<name>.so.<digits and dots>".
+bool SharedObjectName(std::string_view name) {
+    for (std::size_t at = name.find(".so", 1); at != std::string_view::npos; at = name.find(".so", at + 1)) {
+        const std::string_view rest = name.substr(at + 3);
+        if (rest.empty()) return true;
+        if (rest.size() > 1 && rest.front() == '.' &&
+            rest.find_first_not_of("0123456789.") == std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 // Whether output is, once its links are followed, a program or library of

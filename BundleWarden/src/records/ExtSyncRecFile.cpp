@@ -57,7 +57,8 @@ int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
             if (rec.contains("PackageExtDir")) sync.pkg_extdir = TextMember(rec, "PackageExtDir");
             if (rec.contains("PackageSize")) sync.package_size = JsonToInt(rec.at("PackageSize"), "PackageSize");
             if (rec.contains("PackageHash")) sync.package_hashv = HashStrToByte(TextMember(rec, "PackageHash"));
-            if (rec.contains("PackageModTime")) sync.package_mtime = JsonToInt(rec.at("PackageModTime"), "PackageModTime");
+            if (rec.contains("PackageModTime"))
+                sync.package_mtime = JsonToInt(rec.at("PackageModTime"), "PackageModTime");
             pkginfo.SetExtSyncRecCfgStat(1);
             SetChkRstLstSynTm();
         }

@@ -71,7 +71,8 @@ int CBundleWarden::PkgLoadPrimInfo(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadPrimMVRGOnly(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadPrimMVRGOnly", "PkgLoadPrimMVRGOnly fail,  %s %s", "PkgLoadPrimMVRGOnly except, path %s ",
+    static const StageTexts texts{"PkgLoadPrimMVRGOnly", "PkgLoadPrimMVRGOnly fail,  %s %s",
+                                  "PkgLoadPrimMVRGOnly except, path %s ",
                                   "PkgLoadPrimMVRGOnly unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         int count = 0;
@@ -89,7 +90,8 @@ int CBundleWarden::PkgLoadPrimMVRGOnly(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadToolVerInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadToolVerInfo", "PkgLoadToolVerInfo fail,  %s %s", "PkgLoadToolVerInfo except, path %s ",
+    static const StageTexts texts{"PkgLoadToolVerInfo", "PkgLoadToolVerInfo fail,  %s %s",
+                                  "PkgLoadToolVerInfo except, path %s ",
                                   "PkgLoadToolVerInfo unknown except, path %s ", true};
     return RunStage(args, texts, [&](const Json& top) {
         if (top.contains("version")) {

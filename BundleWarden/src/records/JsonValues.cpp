@@ -74,8 +74,8 @@ std::string JsonFailureCause(const std::exception& failure) {
 }
 
 void LogUnusableInfoFile(const char* op, const std::string& path, const std::exception& failure) {
-    ModLog().logError(
-        SharedDefs::StrFormat("%s image-info file %s cannot be used: %s", op, path.c_str(), JsonFailureCause(failure).c_str()));
+    ModLog().logError(SharedDefs::StrFormat("%s image-info file %s cannot be used: %s", op, path.c_str(),
+                                            JsonFailureCause(failure).c_str()));
 }
 
 std::string RenderJson(const Json& value) {

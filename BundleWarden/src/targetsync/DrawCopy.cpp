@@ -33,7 +33,8 @@ int CBundleWarden::PkgSyncBurnBinsDrMd(const SharedDefs::ParaArgs& args) {
             // bootloader's size limit.
             CPkgImageItem checked = m.item;
             if (&m.item == &pkginfo.bl_image && PkgNeedCmpBnSizeDrMd(args) == 0) checked.filemsize = kNoSizeLimit;
-            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, m.key, &checked); ret != 0) return ret;
+            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, m.key, &checked); ret != 0)
+                return ret;
             AppendChkRstSyncBins(m.tag);
         }
         if (args.pkg_drmd_pkgflx_support != 1) return 0;
@@ -75,7 +76,8 @@ int CBundleWarden::PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args, Copy
             return SharedDefs::FileCheckErr;
         }
         const std::string& target = CfgPkgFlxPath(entry);
-        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, PkgFlxKey(entry), &item); ret != 0) return ret;
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, PkgFlxKey(entry), &item); ret != 0)
+            return ret;
         AppendChkRstSyncBins(IndexedStemTag(idx, target));
     }
     return 0;

@@ -43,7 +43,8 @@ int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
                 ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
                 return SharedDefs::FileCheckErr;
             }
-            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, m.key, &m.item); ret != 0) return ret;
+            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, m.key, &m.item); ret != 0)
+                return ret;
             AppendChkRstSyncBins(m.tag);
         }
         return PkgSyncBurnPkgFlxsRgMd(args, run);
