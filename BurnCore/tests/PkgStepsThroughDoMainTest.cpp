@@ -133,26 +133,25 @@ TEST_F(PkgStepsThroughDoMain, ADrawRunOntoAFileOfTheToolCopiesNothing) {
     const struct {
         std::string target;
         const char* key;
+        const char* was; // the draw configuration's file that the target stands in for
         const char* is;
         bool program;
     } cases[] = {
-        {cfg, "system[syspath]", "is the configuration in use", false},
-        {tool + "/PRMgrCfg.json", "system[syspath]", "is the product file", false},
-        {tool + "/logging.conf", "cp_system[cp_syspath]", "is the logging configuration", false},
-        {tool + "/efuse_config.xml", "bootloader[blpath]", "is the eFuse XML", false},
-        {tool + "/efuse_config.xsd", "system[syspath]", "is the eFuse schema", false},
-        {tool + "/BurnCore", "system[syspath]", "is a program or library of the tool", true},
-        {tool + "/libBundleWarden.so", "cp_system[cp_syspath]", "is a program or library of the tool", false},
-        {tool + "/OtpKit/OtpBuilder", "system[syspath]", "is a program or library of the tool", true},
+        {cfg, "system[syspath]", "cfg/sys.bin", "is the configuration in use", false},
+        {tool + "/PRMgrCfg.json", "system[syspath]", "cfg/sys.bin", "is the product file", false},
+        {tool + "/logging.conf", "cp_system[cp_syspath]", "cfg/cp.bin", "is the logging configuration", false},
+        {tool + "/efuse_config.xml", "bootloader[blpath]", "cfg/bl.bin", "is the eFuse XML", false},
+        {tool + "/efuse_config.xsd", "system[syspath]", "cfg/sys.bin", "is the eFuse schema", false},
+        {tool + "/BurnCore", "system[syspath]", "cfg/sys.bin", "is a program or library of the tool", true},
+        {tool + "/libBundleWarden.so", "cp_system[cp_syspath]", "cfg/cp.bin", "is a program or library of the tool",
+         false},
+        {tool + "/OtpKit/OtpBuilder", "system[syspath]", "cfg/sys.bin", "is a program or library of the tool", true},
     };
-    const std::string top = PackageSamples::TopConfig;
     dir.Write("fw.pkg", Json{{"version", "110"}, {"images", Images()}}.dump(1));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        const std::string key = std::string(c.key).substr(std::string(c.key).find('[') + 1);
-        const std::string was = "cfg/" + std::string(key == "blpath" ? "bl" : key == "syspath" ? "sys" : "cp") + ".bin";
-        std::string text = top;
-        text.replace(text.find(was), was.size(), c.target);
+        std::string text = PackageSamples::TopConfig;
+        text.replace(text.find(c.was), std::string(c.was).size(), c.target);
         dir.Write("config.ini", text);
         for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) dir.Write(name, "production");
         if (c.target != cfg) {
@@ -168,8 +167,11 @@ TEST_F(PkgStepsThroughDoMain, ADrawRunOntoAFileOfTheToolCopiesNothing) {
         EXPECT_FALSE(LinesWith("PkgSyncOneBin refused, " + std::string(c.key) + ": " + c.target + " " + c.is).empty())
             << Dump();
         EXPECT_EQ(TestSupport::ReadString(c.target), before);
-        for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"})
-            if (dir.Path(name) != c.target) EXPECT_EQ(dir.Read(name), "production") << name;
+        for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) {
+            if (dir.Path(name) != c.target) {
+                EXPECT_EQ(dir.Read(name), "production") << name;
+            }
+        }
         if (c.target != cfg) std::filesystem::remove(c.target);
     }
 }
