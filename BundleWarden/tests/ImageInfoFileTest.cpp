@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,6 +136,45 @@ TEST_F(ImageInfoFile, FilesThatAreNotAnImageInfoObject) {
             // Only the tool-version stage adds a critical line.
             EXPECT_EQ(log.At(Level::Critical).size(), std::string(s.name) == "PkgLoadToolVerInfo" ? 1u : 0u);
         }
+    }
+    EXPECT_EQ(Flags(), 0);
+}
+
+// A file that cannot be used is refused with a line that names it and the
+// cause, besides the stage's own line and code.
+TEST_F(ImageInfoFile, AnUnusableFileNamesTheCause) {
+    const auto with = [](const std::string& key, const Json& value) {
+        Json entry = Entry("BL", "bl.bin");
+        entry[key] = value;
+        return Json{{"imageinfo", Json::array({entry})}}.dump();
+    };
+    const std::string bad_byte = "{\"imageinfo\": [], \"v\": \"\xff\"}";
+    const struct {
+        std::string doc;
+        std::string cause;
+    } cases[] = {
+        {"{\"imageinfo\": " + std::string(60000, '[') + std::string(60000, ']') + "}", "nested deeper than 64 levels"},
+        {"", "empty"},
+        {" \n\t", "empty"},
+        {bad_byte, "not UTF-8 at byte " + std::to_string(bad_byte.find('\xff'))},
+        {with("addr", "0x800000"), "key addr: a number is needed, got \"0x800000\""},
+        {with("addr", true), "key addr: a number is needed, got true"},
+        {with("addr", "99999999999999999999"), "key addr: out of range"},
+        {with("flashsize", "4096"), "key flashsize: a number is needed, got \"4096\""},
+        {with("flashsize", 1.5), "key flashsize: a whole number is needed, got 1.5"},
+        {with("flashsize", 4294967296LL), "key flashsize: out of range"},
+        {with("flashsize", -1), "key flashsize: out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        WriteInfo(c.doc);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(bw.PkgLoadPrimInfo(args), FileCheckErr);
+        const std::string line =
+            "PkgLoadPrimInfo image-info file " + args.arg_chk_info_path + " cannot be used: " + c.cause;
+        const auto errors = log.At(Level::Error);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), kPre + line), errors.end())
+            << ::testing::PrintToString(errors);
     }
     EXPECT_EQ(Flags(), 0);
 }

@@ -5,6 +5,7 @@
 // of a regeneration run). The extractor is the stand-in.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +13,14 @@
 #include "BurnCore/DoMain.h"
 #include "setup/ConfigServiceDefault.h"
 #include "FrontFakes.h"
+#include "Journal/Paths.h"
 #include "PackageSamples.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "TestSupport/Files.h"
 #include "TestSupport/PackageArgs.h"
 #include "TestSupport/TempDir.h"
 
@@ -53,6 +57,7 @@ protected:
             a.sys_biname = path(top.Get("system", "syspath"));
             a.cp_sys_biname = path(top.Get("cp_system", "cp_syspath"));
             a.blburnaddr = blburnaddr;
+            a.cfgfile = cfg;
         });
     }
 
@@ -117,6 +122,57 @@ TEST_F(PkgStepsThroughDoMain, ADrawRunRefusedForOneEntryLeavesEveryTarget) {
         EXPECT_NE(Run(ctl->step_postextract), 0);
         EXPECT_FALSE(LinesWith(c.says).empty()) << Dump();
         for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) EXPECT_EQ(dir.Read(name), "production");
+    }
+}
+
+// A draw configuration whose image file is one of the tool's own files: the
+// run is refused before any copy, naming the key and the file; that file and
+// every other target keep what they held.
+TEST_F(PkgStepsThroughDoMain, ADrawRunOntoAFileOfTheToolCopiesNothing) {
+    const std::string tool = Journal::GetPyExeScriptDir();
+    const struct {
+        std::string target;
+        const char* key;
+        const char* was; // the draw configuration's file that the target stands in for
+        const char* is;
+        bool program;
+    } cases[] = {
+        {cfg, "system[syspath]", "cfg/sys.bin", "is the configuration in use", false},
+        {tool + "/PRMgrCfg.json", "system[syspath]", "cfg/sys.bin", "is the product file", false},
+        {tool + "/logging.conf", "cp_system[cp_syspath]", "cfg/cp.bin", "is the logging configuration", false},
+        {tool + "/efuse_config.xml", "bootloader[blpath]", "cfg/bl.bin", "is the eFuse XML", false},
+        {tool + "/efuse_config.xsd", "system[syspath]", "cfg/sys.bin", "is the eFuse schema", false},
+        {tool + "/BurnCore", "system[syspath]", "cfg/sys.bin", "is a program or library of the tool", true},
+        {tool + "/libBundleWarden.so", "cp_system[cp_syspath]", "cfg/cp.bin", "is a program or library of the tool",
+         false},
+        {tool + "/OtpKit/OtpBuilder", "system[syspath]", "cfg/sys.bin", "is a program or library of the tool", true},
+    };
+    dir.Write("fw.pkg", Json{{"version", "110"}, {"images", Images()}}.dump(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::string text = PackageSamples::TopConfig;
+        text.replace(text.find(c.was), std::string(c.was).size(), c.target);
+        dir.Write("config.ini", text);
+        for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) dir.Write(name, "production");
+        if (c.target != cfg) {
+            std::filesystem::create_directories(std::filesystem::path(c.target).parent_path());
+            TestSupport::WriteFile(c.target, "own file");
+            if (c.program) std::filesystem::permissions(c.target, std::filesystem::perms::owner_all);
+        }
+        const std::string before = TestSupport::ReadString(c.target);
+        Reload();
+        ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
+        ASSERT_EQ(Run(ctl->step_prextract), 0) << Dump();
+        EXPECT_EQ(Run(ctl->step_postextract), SharedDefs::ParameterError) << Dump();
+        EXPECT_FALSE(LinesWith("PkgSyncOneBin refused, " + std::string(c.key) + ": " + c.target + " " + c.is).empty())
+            << Dump();
+        EXPECT_EQ(TestSupport::ReadString(c.target), before);
+        for (const char* name : {"cfg/bl.bin", "cfg/sys.bin", "cfg/cp.bin"}) {
+            if (dir.Path(name) != c.target) {
+                EXPECT_EQ(dir.Read(name), "production") << name;
+            }
+        }
+        if (c.target != cfg) std::filesystem::remove(c.target);
     }
 }
 

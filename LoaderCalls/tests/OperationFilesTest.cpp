@@ -33,11 +33,14 @@ TEST_F(MgrTest, InputThatIsNoRegularFileSendsNothing) {
     }
 }
 
-// The file-size limit stands in for a full disk.
+// The file-size limit stands in for a full disk: the earlier read-back files
+// keep their bytes and no temporary file is left.
 TEST_F(MgrTest, ReadBackFileThatCannotBeWrittenFailsTheRead) {
     TestSupport::TempDir dir;
     ExpectRead300(dir.Path("r.bin"), 60);
     args.uuidrbf = dir.Path("uid.bin");
+    TestSupport::WriteFile(args.memrbf, std::string(135, 'm'));
+    TestSupport::WriteFile(args.uuidrbf, std::string(20, 'u'));
     Expect(LPCFlhUUIDRd, {0x01, 0xE0}, Ack(LPCFlhUUIDRd, Bytes(16, 5)));
     int memRet = 0;
     int uuidRet = 0;
@@ -48,10 +51,9 @@ TEST_F(MgrTest, ReadBackFileThatCannotBeWrittenFailsTheRead) {
     }
     EXPECT_EQ(memRet, FileNotExistErr);
     EXPECT_EQ(uuidRet, FileNotExistErr);
-    // The files made empty before the exchanges, and nothing else.
     EXPECT_EQ(Names(dir.Path()).size(), 2u);
-    EXPECT_EQ(TestSupport::ReadBytes(args.memrbf), Bytes());
-    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
+    EXPECT_EQ(TestSupport::ReadString(args.memrbf), std::string(135, 'm'));
+    EXPECT_EQ(TestSupport::ReadString(args.uuidrbf), std::string(20, 'u'));
 }
 
 // A read-back file named like the configuration in use or the agent is

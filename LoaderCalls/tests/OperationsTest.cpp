@@ -298,7 +298,8 @@ TEST_F(MgrTest, UuidReadBackFile) {
     EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), uuid);
     Expect(LPCFlhUUIDRd, {0x01, 0xE0}, Nack(LPCFlhUUIDRd, SharedDefs::StorRDIDError));
     EXPECT_EQ(mgr.LPCReadUUID(args), SharedDefs::StorRDIDError);
-    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
+    // A refused read leaves the earlier file as it was.
+    EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), uuid);
     args.uuidrbf = dir.Path("missing/uid.bin");
     EXPECT_EQ(mgr.LPCReadUUID(args), SharedDefs::FileNotExistErr);
 }

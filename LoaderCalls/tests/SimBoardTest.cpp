@@ -1,11 +1,14 @@
 // The manager against the simulated board over a pseudo-terminal: the real
 // serial port, the board's own frame code, real time.
+#include <filesystem>
+
 #include "HostMsgs/RunTmCtl.h"
 #include "LoaderCalls/FetchCells.h"
 #include "MgrFixture.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/TransPara.h"
+#include "TestSupport/FileSizeLimit.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/SimBoardProcess.h"
@@ -105,14 +108,28 @@ TEST_F(OnBoard, EveryOperationOfALine) {
     args.efuserbf = "efuse_rbf.bin";
     EXPECT_EQ(mgr.LPCEFuseRead(args), 0);
     EXPECT_EQ(TestSupport::ReadBytes("line2_efuse_rbf.bin"), image.to_bytes());
+    // The line's prefix goes before the file's own name, in its folder.
+    std::filesystem::create_directory(InDir("sub"));
+    args.efuserbf = InDir("sub") + "/rbf.bin";
+    EXPECT_EQ(mgr.LPCEFuseRead(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes(InDir("sub") + "/line2_rbf.bin"), image.to_bytes());
     // A read-back name whose folder is missing is refused with that cause.
     args.efuserbf = "no_such_folder/rbf.bin";
     {
         TestSupport::LogCapture cap;
         EXPECT_EQ(mgr.LPCEFuseRead(args), FileNotExistErr);
-        EXPECT_TRUE(cap.Contains("efuserbf(line2_no_such_folder/rbf.bin) cannot be written"));
+        EXPECT_TRUE(cap.Contains("efuserbf(no_such_folder/line2_rbf.bin) cannot be written"));
         EXPECT_TRUE(cap.Contains("No such file or directory"));
     }
+    // A read whose file cannot be written (the file-size limit stands in for
+    // a full disk) leaves the earlier file as it was.
+    args.efuserbf = "efuse_rbf.bin";
+    TestSupport::WriteFile("line2_efuse_rbf.bin", std::string(135, 'e'));
+    {
+        const TestSupport::FileSizeLimit limit(8);
+        EXPECT_EQ(mgr.LPCEFuseRead(args), FileNotExistErr);
+    }
+    EXPECT_EQ(TestSupport::ReadString("line2_efuse_rbf.bin"), std::string(135, 'e'));
 
     // Identity.
     args.uuidrbf = InDir("uuid.bin");

@@ -4,7 +4,7 @@
 
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
-#include "Utf8.h"
+#include "SharedDefs/Utf8.h"
 
 namespace SetupArgs {
 
@@ -37,7 +37,7 @@ int chk_chinese_forbid() { return ProcessCjkGuard().chk_chinese_forbid(); }
 bool find_chinese_bytes(std::string_view char_src) {
     std::size_t pos = 0;
     while (pos < char_src.size()) {
-        const auto cp = detail::NextCodePoint(char_src, pos);
+        const auto cp = SharedDefs::NextCodePoint(char_src, pos);
         if (cp && *cp >= 0x4E00 && *cp <= 0x9FA5) return true;
     }
     return false;

@@ -7,7 +7,7 @@
 
 #include "SharedDefs/Blanks.h"
 #include "SharedDefs/InputFile.h"
-#include "Utf8.h"
+#include "SharedDefs/Utf8.h"
 
 namespace SetupArgs {
 
@@ -98,7 +98,7 @@ bool RawSyntaxOk(std::string_view raw) {
 // The form in which a value reads back: each line stripped, end blanks and
 // end empty lines dropped. Throws for what cannot be written at all.
 std::string CanonicalValue(const std::string& key, const std::string& value) {
-    if (detail::FirstInvalidUtf8(value))
+    if (SharedDefs::FirstInvalidUtf8(value))
         throw IniError(IniErrorKind::BadValue, "value of '" + key + "' is not UTF-8");
     if (value.find('\r') != std::string::npos)
         throw IniError(IniErrorKind::BadValue, "value of '" + key + "' holds a carriage return");
@@ -126,13 +126,13 @@ std::string CanonicalValue(const std::string& key, const std::string& value) {
 void CheckKeyName(const std::string& key) {
     const bool bad = key.empty() || TrimBlanks(key).size() != key.size() ||
                      key.find_first_of("=:\r\n") != std::string::npos || key.front() == '#' ||
-                     key.front() == ';' || key.front() == '[' || detail::FirstInvalidUtf8(key);
+                     key.front() == ';' || key.front() == '[' || SharedDefs::FirstInvalidUtf8(key);
     if (bad) throw IniError(IniErrorKind::BadName, "key name '" + key + "' cannot be written");
 }
 
 void CheckSectionName(const std::string& name) {
     if (name.empty() || name.find_first_of("\r\n") != std::string::npos ||
-        TrimBlanks(name).size() != name.size() || detail::FirstInvalidUtf8(name))
+        TrimBlanks(name).size() != name.size() || SharedDefs::FirstInvalidUtf8(name))
         throw IniError(IniErrorKind::BadName, "section name '" + name + "' cannot be written");
 }
 
@@ -163,7 +163,7 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     const bool hasBom = text.substr(0, bom.size()) == bom;
     if (hasBom) text.remove_prefix(bom.size());
-    if (const auto bad = detail::FirstInvalidUtf8(text)) {
+    if (const auto bad = SharedDefs::FirstInvalidUtf8(text)) {
         const std::size_t line = LineOfOffset(text, *bad);
         throw IniError(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
     }

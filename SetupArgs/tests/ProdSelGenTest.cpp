@@ -69,6 +69,23 @@ protected:
     }
     // What a reload of the written file hands the next run.
     void Reload() { Asso().selected_base_inicfg_rec = Conf(TopText()).Get("package_info", "selected_base_inicfg_rec"); }
+    // Writes text as file and runs: the run is refused with an error line
+    // that starts with says and holds why, the top file stays as it was, and
+    // file gets its text back.
+    void ExpectRefusal(const std::string& file, const std::string& text, const std::string& says,
+                       const std::string& why) {
+        const std::string before = TopText();
+        const std::string was = ReadString(file);
+        WriteFile(file, text);
+        EXPECT_EQ(Run(), SharedDefs::ParameterError);
+        const auto errors = lines.Error();
+        const bool named = std::any_of(errors.begin(), errors.end(), [&](const std::string& l) {
+            return l.rfind(says, 0) == 0 && l.find(why) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << ::testing::PrintToString(errors);
+        EXPECT_EQ(TopText(), before);
+        WriteFile(file, was);
+    }
     std::string Golden() const {
         std::string g = ReadString(DataPath("prodsel/merged.golden.ini"));
         g = Replace(g, "@PRMGR_HASH@", SetupArgs::loaders::FileDigestHex(prmgr));
@@ -166,23 +183,63 @@ TEST_F(ProdSelGen, PackageIniPathsStayInsideTheToolFolder) {
         {&ovwr, ovwr_text + "[flexfile0]\nfilepath = " + outside + "\n", "ProcOvwrItems flexfile0[filepath]="},
         {&ovwr, ovwr_text + "[system]\nheadpath = /tmp/sys_head.bin\n", "ProcOvwrItems system[headpath]="},
     };
-    const std::string before = TopText();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        WriteFile(*c.file, c.text);
-        EXPECT_EQ(Run(), SharedDefs::ParameterError);
-        const auto errors = lines.Error();
-        const bool named = std::any_of(errors.begin(), errors.end(), [&](const std::string& l) {
-            return l.rfind(c.says, 0) == 0 && l.find("lies outside the tool folder") != std::string::npos;
-        });
-        EXPECT_TRUE(named) << ::testing::PrintToString(errors);
-        EXPECT_EQ(TopText(), before);
-        WriteFile(base, base_text);
-        WriteFile(ovwr, ovwr_text);
+        ExpectRefusal(*c.file, c.text, c.says, "lies outside the tool folder");
     }
     // Inside the regeneration folder is the package's own place.
     Asso().pkg_bins_regen_targetdir = fs::path(outside).parent_path().string() + "/regen";
     WriteFile(ovwr, ovwr_text + "[flexfile0]\nfilepath = " + Asso().pkg_bins_regen_targetdir + "/nv.bin\n");
+    EXPECT_EQ(Run(), 0) << ::testing::PrintToString(lines.Error());
+}
+
+// Nor can they name one of the tool's own files as an image or header
+// file: the configuration, the product file, the logging configuration, the
+// eFuse XML and schema, a program or a library of the tool.
+TEST_F(ProdSelGen, PackageIniPathsNameNoFileOfTheTool) {
+    const std::string ovwr = dir.Path("product_sets/mvr_products/PX_ovwrcfg_uart.ini");
+    const std::string base_text = ReadString(base);
+    const std::string ovwr_text = ReadString(ovwr);
+    for (const char* name : {"PRMgrCfg.json", "logging.conf", "efuse_config.xml", "efuse_config.xsd",
+                             "libBurnCore.so.1"})
+        WriteFile(dir.Path(name), "own");
+    for (const char* name : {"BurnCore", "OtpKit/OtpBuilder"}) {
+        fs::create_directories(fs::path(dir.Path(name)).parent_path());
+        WriteFile(dir.Path(name), "program");
+        fs::permissions(dir.Path(name), fs::perms::owner_all);
+    }
+    const struct {
+        const std::string* file;
+        std::string text;
+        const char* says;
+        const char* own;
+    } cases[] = {
+        // syspath is taken against the tool folder, blpath against the base ini's.
+        {&base, Replace(base_text, "syspath = img/sys.bin", "syspath = config.ini"),
+         "PrSelGenFrBaseCfg system[syspath]=", "is the configuration"},
+        {&base, Replace(base_text, "syspath = img/sys.bin", "syspath = PRMgrCfg.json"),
+         "PrSelGenFrBaseCfg system[syspath]=", "is the product file"},
+        {&base, Replace(base_text, "blpath = img/bl.bin", "blpath = ../logging.conf"),
+         "PrSelGenFrBaseCfg bootloader[blpath]=", "is the logging configuration"},
+        {&base, Replace(base_text, "syspath = img/sys.bin", "syspath = efuse_config.xml"),
+         "PrSelGenFrBaseCfg system[syspath]=", "is the eFuse XML"},
+        {&base, Replace(base_text, "syspath = img/sys.bin", "syspath = BurnCore"),
+         "PrSelGenFrBaseCfg system[syspath]=", "is a program or library of the tool"},
+        {&ovwr, ovwr_text + "[system]\nheadpath = " + dir.Path("efuse_config.xsd") + "\n",
+         "ProcOvwrItems system[headpath]=", "is the eFuse schema"},
+        {&ovwr, ovwr_text + "[flexfile0]\nfilepath = " + dir.Path("libBurnCore.so.1") + "\n",
+         "ProcOvwrItems flexfile0[filepath]=", "is a program or library of the tool"},
+        {&ovwr, ovwr_text + "[flexfile0]\nfilepath = " + dir.Path("OtpKit/OtpBuilder") + "\n",
+         "ProcOvwrItems flexfile0[filepath]=", "is a program or library of the tool"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectRefusal(*c.file, c.text, c.says, c.own);
+    }
+    EXPECT_EQ(ReadString(dir.Path("PRMgrCfg.json")), "own");
+    // A plain data file of the tool folder is no program.
+    WriteFile(dir.Path("data.bin"), "data");
+    WriteFile(base, Replace(base_text, "syspath = img/sys.bin", "syspath = data.bin"));
     EXPECT_EQ(Run(), 0) << ::testing::PrintToString(lines.Error());
 }
 

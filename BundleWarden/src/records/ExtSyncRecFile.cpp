@@ -51,13 +51,14 @@ int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
                 return SharedDefs::FileCheckErr;
             }
             CPkgExtSyncRec& sync = pkginfo.extract_sync_rec;
-            sync.last_sync_time = rec.contains("LastSyncTime") ? JsonToInt(rec.at("LastSyncTime")) : 0;
-            sync.last_sync_stat = rec.contains("LastSyncStat") ? JsonToInt(rec.at("LastSyncStat")) : 0;
+            sync.last_sync_time = rec.contains("LastSyncTime") ? JsonToInt(rec.at("LastSyncTime"), "LastSyncTime") : 0;
+            sync.last_sync_stat = rec.contains("LastSyncStat") ? JsonToInt(rec.at("LastSyncStat"), "LastSyncStat") : 0;
             if (rec.contains("PackagePath")) sync.package_path = TextMember(rec, "PackagePath");
             if (rec.contains("PackageExtDir")) sync.pkg_extdir = TextMember(rec, "PackageExtDir");
-            if (rec.contains("PackageSize")) sync.package_size = JsonToInt(rec.at("PackageSize"));
+            if (rec.contains("PackageSize")) sync.package_size = JsonToInt(rec.at("PackageSize"), "PackageSize");
             if (rec.contains("PackageHash")) sync.package_hashv = HashStrToByte(TextMember(rec, "PackageHash"));
-            if (rec.contains("PackageModTime")) sync.package_mtime = JsonToInt(rec.at("PackageModTime"));
+            if (rec.contains("PackageModTime"))
+                sync.package_mtime = JsonToInt(rec.at("PackageModTime"), "PackageModTime");
             pkginfo.SetExtSyncRecCfgStat(1);
             SetChkRstLstSynTm();
         }

@@ -30,16 +30,17 @@ struct Entry {
 
 // The texts one loading operation logs while reading an entry.
 struct ReadTexts {
+    const char* op;
     const char* noSize;   // warning, with the type
     const char* failed;   // error, with the entry
     bool printTrace;
 };
 
-const ReadTexts kImageTexts{"PkgLoadPrimInfo image bindtype%s filemsize default",
+const ReadTexts kImageTexts{"PkgLoadPrimInfo", "PkgLoadPrimInfo image bindtype%s filemsize default",
                             "PkgLoadPrimInfo image item except,  %s ", true};
-const ReadTexts kFlexTexts{"LoadImgPkgFlxItem image prim_bindtype%s filemsize default",
+const ReadTexts kFlexTexts{"LoadImgPkgFlxItem", "LoadImgPkgFlxItem image prim_bindtype%s filemsize default",
                            "LoadImgPkgFlxItem image item except,  %s ", false};
-const ReadTexts kDataTexts{"LoadMVRGDItem image prim_bindtype%s filemsize default",
+const ReadTexts kDataTexts{"LoadMVRGDItem", "LoadMVRGDItem image prim_bindtype%s filemsize default",
                            "LoadMVRGDItem image item except,  %s ", false};
 
 const std::string& Text(const Json& item, const char* key) {
@@ -50,7 +51,7 @@ const std::string& Text(const Json& item, const char* key) {
 
 Entry ReadFields(const Json& item, const ReadTexts& texts) {
     Entry e;
-    e.addr = JsonToInt(item.at("addr"));
+    e.addr = JsonToInt(item.at("addr"), "addr");
     e.file = Text(item, "file");
     // The name is joined to the extraction folder and the file copied onto
     // configured targets: it must not reach outside that folder.
@@ -58,14 +59,15 @@ Entry ReadFields(const Json& item, const ReadTexts& texts) {
     e.hash = Text(item, "hash");
     e.type = Text(item, "type");
     if (item.contains("flashsize"))
-        e.size = static_cast<uint32_t>(JsonIntegerIn(item.at("flashsize"), 0, kNoSizeLimit, "\"flashsize\""));
+        e.size = static_cast<uint32_t>(JsonIntegerIn(item.at("flashsize"), 0, kNoSizeLimit, "flashsize"));
     else
         ModLog().logWarn(StrFormat(texts.noSize, e.type.c_str()));
     return e;
 }
 
-void LogReadFailure(const Json& item, const ReadTexts& texts, const std::exception& failure) {
+void LogReadFailure(const std::string& path, const Json& item, const ReadTexts& texts, const std::exception& failure) {
     ModLog().logError(StrFormat(texts.failed, RenderJson(item).c_str()));
+    LogUnusableInfoFile(texts.op, path, failure);
     if (texts.printTrace) {
         std::fprintf(stderr, "%s\n", Journal::DescribeException(failure).c_str());
         std::fflush(stderr);
@@ -73,11 +75,11 @@ void LogReadFailure(const Json& item, const ReadTexts& texts, const std::excepti
 }
 
 // The entry's fields, or no value after the failure line.
-std::optional<Entry> ReadEntry(const Json& item, const ReadTexts& texts) {
+std::optional<Entry> ReadEntry(const SharedDefs::ParaArgs& args, const Json& item, const ReadTexts& texts) {
     try {
         return ReadFields(item, texts);
     } catch (const std::exception& failure) {
-        LogReadFailure(item, texts, failure);
+        LogReadFailure(args.arg_chk_info_path, item, texts, failure);
         return std::nullopt;
     }
 }
@@ -99,7 +101,7 @@ void Fill(CPkgImageItem& slot, const Entry& e, SharedDefs::Bytes hash, const std
 } // namespace
 
 int CBundleWarden::LoadImageItem(const SharedDefs::ParaArgs& args, const Json& item_n) {
-    const std::optional<Entry> e = ReadEntry(item_n, kImageTexts);
+    const std::optional<Entry> e = ReadEntry(args, item_n, kImageTexts);
     if (!e) return SharedDefs::FileCheckErr;
     const std::string& type = e->type;
 
@@ -138,7 +140,7 @@ int CBundleWarden::LoadImageItem(const SharedDefs::ParaArgs& args, const Json& i
 }
 
 int CBundleWarden::LoadImgPkgFlxItem(const SharedDefs::ParaArgs& args, const Json& item_n) {
-    const std::optional<Entry> e = ReadEntry(item_n, kFlexTexts);
+    const std::optional<Entry> e = ReadEntry(args, item_n, kFlexTexts);
     if (!e) return SharedDefs::FileCheckErr;
 
     int64_t ext = 0;
@@ -183,8 +185,8 @@ int CBundleWarden::LoadImgPkgFlxItem(const SharedDefs::ParaArgs& args, const Jso
     return 0;
 }
 
-int CBundleWarden::LoadMVRGDItem(const SharedDefs::ParaArgs&, const Json& item_n) {
-    const std::optional<Entry> e = ReadEntry(item_n, kDataTexts);
+int CBundleWarden::LoadMVRGDItem(const SharedDefs::ParaArgs& args, const Json& item_n) {
+    const std::optional<Entry> e = ReadEntry(args, item_n, kDataTexts);
     if (!e) return SharedDefs::FileCheckErr;
     if (!StartsWith(e->type, "MVRGD")) {
         ModLog().logError(StrFormat("LoadMVRGDItem item bindtype not valid,  %s ", e->type.c_str()));

@@ -20,6 +20,7 @@ namespace BundleWarden {
 namespace {
 
 struct StageTexts {
+    const char* name;
     const char* missing; // warning, with the path and what it is
     const char* failed;  // error, with the path
     const char* unknown; // error, with the path
@@ -40,6 +41,7 @@ int RunStage(const SharedDefs::ParaArgs& args, const StageTexts& texts, Body&& b
         return body(ReadJsonObjectFile(path));
     } catch (const std::exception& failure) {
         ModLog().logError(StrFormat(texts.failed, path.c_str()));
+        LogUnusableInfoFile(texts.name, path, failure);
         if (texts.critical)
             ModLog().logCritical("\n A fatal error occurred: " + Journal::DescribeException(failure));
     } catch (...) {
@@ -57,7 +59,7 @@ const Json& ImageArray(const Json& top) {
 } // namespace
 
 int CBundleWarden::PkgLoadPrimInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadPrimInfo fail,  %s %s", "PkgLoadPrimInfo except, path %s ",
+    static const StageTexts texts{"PkgLoadPrimInfo", "PkgLoadPrimInfo fail,  %s %s", "PkgLoadPrimInfo except, path %s ",
                                   "PkgLoadPrimInfo unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         for (const Json& entry : ImageArray(top))
@@ -69,7 +71,8 @@ int CBundleWarden::PkgLoadPrimInfo(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadPrimMVRGOnly(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadPrimMVRGOnly fail,  %s %s", "PkgLoadPrimMVRGOnly except, path %s ",
+    static const StageTexts texts{"PkgLoadPrimMVRGOnly", "PkgLoadPrimMVRGOnly fail,  %s %s",
+                                  "PkgLoadPrimMVRGOnly except, path %s ",
                                   "PkgLoadPrimMVRGOnly unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         int count = 0;
@@ -87,7 +90,8 @@ int CBundleWarden::PkgLoadPrimMVRGOnly(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadToolVerInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgLoadToolVerInfo fail,  %s %s", "PkgLoadToolVerInfo except, path %s ",
+    static const StageTexts texts{"PkgLoadToolVerInfo", "PkgLoadToolVerInfo fail,  %s %s",
+                                  "PkgLoadToolVerInfo except, path %s ",
                                   "PkgLoadToolVerInfo unknown except, path %s ", true};
     return RunStage(args, texts, [&](const Json& top) {
         if (top.contains("version")) {
@@ -110,7 +114,7 @@ int CBundleWarden::PkgLoadToolVerInfo(const SharedDefs::ParaArgs& args) {
 }
 
 int CBundleWarden::PkgLoadCargInfo(const SharedDefs::ParaArgs& args) {
-    static const StageTexts texts{"PkgCarriedArg fail,  %s %s", "PkgCarriedArg except, path %s ",
+    static const StageTexts texts{"PkgLoadCargInfo", "PkgCarriedArg fail,  %s %s", "PkgCarriedArg except, path %s ",
                                   "PkgCarriedArg unknown except, path %s ", false};
     return RunStage(args, texts, [&](const Json& top) {
         if (top.contains("pkgarg")) {
@@ -136,7 +140,7 @@ int CBundleWarden::LoadCarriedArg(const Json& pkgcarg_data) {
             ModLog().logError("LoadCarriedArg  pkgmode not exist");
             return SharedDefs::FileCheckErr;
         }
-        const int64_t mode = JsonIntegerIn(pkgcarg_data.at("pkgmode"), INT64_MIN, INT64_MAX, "\"pkgmode\"");
+        const int64_t mode = JsonIntegerIn(pkgcarg_data.at("pkgmode"), INT64_MIN, INT64_MAX, "pkgmode");
         std::optional<std::string> product;
         if (pkgcarg_data.contains("productname")) {
             const Json& name = pkgcarg_data.at("productname");

@@ -73,7 +73,7 @@ private:
 
     bool Open(Json container) {
         if (open_.size() >= kMaxJsonDepth)
-            throw JsonNestingError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            throw JsonNestingError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         open_.push_back(Frame{Put(std::move(container)), {}});
         return true;
     }

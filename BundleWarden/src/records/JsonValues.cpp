@@ -5,12 +5,18 @@
 #include <stdexcept>
 
 #include "SharedDefs/InputFile.h"
+#include "ModLog.h"
 #include "SharedDefs/NumberText.h"
+#include "SharedDefs/StrFormat.h"
+#include "SharedDefs/Utf8.h"
 
 namespace BundleWarden {
 
 Json ReadJsonObjectFile(const std::string& path) {
     const std::string data = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
+    if (data.find_first_not_of(" \t\r\n") == std::string::npos) throw JsonInputError("empty");
+    if (const auto bad = SharedDefs::FirstInvalidUtf8(data))
+        throw JsonInputError("not UTF-8 at byte " + std::to_string(*bad));
     // The parser would skip a byte-order mark silently; the format has none.
     if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) throw std::runtime_error("unexpected UTF-8 byte-order mark");
     Json doc = ParseJsonBounded(data);
@@ -18,7 +24,18 @@ Json ReadJsonObjectFile(const std::string& path) {
     return doc;
 }
 
-int64_t JsonToInt(const Json& value) {
+namespace {
+
+[[noreturn]] void NumberNeeded(const Json& value, const char* key) {
+    throw JsonInputError(std::string("key ") + key + (value.is_number_float() ? ": a whole number" : ": a number") +
+                         " is needed, got " + RenderJson(value));
+}
+
+[[noreturn]] void OutOfRange(const char* key) { throw JsonInputError(std::string("key ") + key + ": out of range"); }
+
+} // namespace
+
+int64_t JsonToInt(const Json& value, const char* key) {
     if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<int64_t>();
     if (value.is_number_unsigned()) {
         const uint64_t u = value.get<uint64_t>();
@@ -30,12 +47,14 @@ int64_t JsonToInt(const Json& value) {
     } else if (value.is_string()) {
         const auto parsed = SharedDefs::ParseNumberText(value.get_ref<const std::string&>(), SharedDefs::kDecimalText);
         if (parsed && parsed->Int64()) return *parsed->Int64();
-        throw std::invalid_argument("not a decimal integer: " + RenderJson(value));
+        if (!parsed) NumberNeeded(value, key);
+    } else {
+        NumberNeeded(value, key);
     }
-    throw std::invalid_argument("not an integer: " + RenderJson(value));
+    OutOfRange(key);
 }
 
-int64_t JsonIntegerIn(const Json& value, int64_t lo, int64_t hi, const char* what) {
+int64_t JsonIntegerIn(const Json& value, int64_t lo, int64_t hi, const char* key) {
     if (value.is_number_integer()) {
         if (value.is_number_unsigned()) {
             const uint64_t u = value.get<uint64_t>();
@@ -44,8 +63,19 @@ int64_t JsonIntegerIn(const Json& value, int64_t lo, int64_t hi, const char* wha
             const int64_t v = value.get<int64_t>();
             if (v >= lo && v <= hi) return v;
         }
+        OutOfRange(key);
     }
-    throw std::invalid_argument(std::string(what) + " is not an integer in range: " + RenderJson(value));
+    NumberNeeded(value, key);
+}
+
+std::string JsonFailureCause(const std::exception& failure) {
+    if (dynamic_cast<const Json::parse_error*>(&failure)) return std::string("not JSON: ") + failure.what();
+    return failure.what();
+}
+
+void LogUnusableInfoFile(const char* op, const std::string& path, const std::exception& failure) {
+    ModLog().logError(SharedDefs::StrFormat("%s image-info file %s cannot be used: %s", op, path.c_str(),
+                                            JsonFailureCause(failure).c_str()));
 }
 
 std::string RenderJson(const Json& value) {

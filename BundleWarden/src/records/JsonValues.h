@@ -16,9 +16,18 @@ using Json = nlohmann::ordered_json;
 // documents are refused, so that nothing that walks a tree runs out of stack.
 inline constexpr std::size_t kMaxJsonDepth = 64;
 
-class JsonNestingError : public std::runtime_error {
+// A document or a value that cannot be used; what() is the cause as the
+// line refusing the file gives it: "empty", "not UTF-8 at byte 7" (counted
+// from 0), "nested deeper than 64 levels", "key addr: a number is needed,
+// got \"x\"", "key flashsize: out of range".
+class JsonInputError : public std::invalid_argument {
 public:
-    using std::runtime_error::runtime_error;
+    using std::invalid_argument::invalid_argument;
+};
+
+class JsonNestingError : public JsonInputError {
+public:
+    using JsonInputError::JsonInputError;
 };
 
 // One JSON document; members keep their order, a name given twice keeps its
@@ -28,18 +37,27 @@ Json ParseJsonBounded(std::string_view text);
 
 // The whole file parsed as one JSON document whose top level is an object.
 // Throws SharedDefs::InputFileError when the file cannot be taken (not a
-// regular file, larger than the cap of text files), and as above; also when
-// it starts with a byte-order mark or its top level is not an object.
+// regular file, larger than the cap of text files); JsonInputError when it
+// holds nothing but blanks or a byte that is not UTF-8, and as above; also
+// when it starts with a byte-order mark or its top level is not an object.
 Json ReadJsonObjectFile(const std::string& path);
 
-// A value taken as an integer: an integer unchanged, a number with a
-// fraction truncated toward zero, a text holding a decimal whole number
-// (blanks around and a sign allowed). Throws std::invalid_argument for any
-// other value, booleans included, and for values beyond 64 bits.
-int64_t JsonToInt(const Json& value);
+// The value of member key taken as an integer: an integer unchanged, a
+// number with a fraction truncated toward zero, a text holding a decimal
+// whole number (blanks around and a sign allowed). Throws JsonInputError for
+// any other value, booleans included, and for values beyond 64 bits.
+int64_t JsonToInt(const Json& value, const char* key);
 
-// A JSON integer (no fraction, no text) within [lo, hi]; throws otherwise.
-int64_t JsonIntegerIn(const Json& value, int64_t lo, int64_t hi, const char* what);
+// The value of member key as a JSON integer (no fraction, no text) within
+// [lo, hi]; throws JsonInputError otherwise.
+int64_t JsonIntegerIn(const Json& value, int64_t lo, int64_t hi, const char* key);
+
+// Why a document or value could not be used, for a line: the cause of a
+// JsonInputError, nlohmann's own text of a parse failure, else what().
+std::string JsonFailureCause(const std::exception& failure);
+
+// The error line "<op> image-info file <path> cannot be used: <cause>".
+void LogUnusableInfoFile(const char* op, const std::string& path, const std::exception& failure);
 
 // The value as compact JSON text for log lines; bytes that are not UTF-8
 // are replaced.

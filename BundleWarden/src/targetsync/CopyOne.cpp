@@ -10,7 +10,7 @@ namespace BundleWarden {
 int CBundleWarden::PkgSyncOneBin(const SharedDefs::ParaArgs& args, const std::string& src_file,
                                  const std::string& target_file) {
     CopyRun run(*this, args);
-    if (const int ret = run.Stage(src_file, target_file); ret != 0) return ret;
+    if (const int ret = run.Stage(src_file, target_file, "target_file"); ret != 0) return ret;
     return run.Commit();
 }
 

@@ -11,6 +11,7 @@
 #include "SafeCopy.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/ToolOwnFiles.h"
 #include "TargetParts.h"
 #include "records/FileFacts.h"
 
@@ -77,7 +78,12 @@ bool StagedItemValid(const CPkgImageItem& item, const char* op, int64_t idx) {
     return false;
 }
 
-int CopyRun::Stage(const std::string& src, const std::string& target, const CPkgImageItem* image) {
+int CopyRun::Stage(const std::string& src, const std::string& target, const std::string& key,
+                   const CPkgImageItem* image) {
+    if (const std::string clash = SharedDefs::OutputOverToolFile(target, args_); !clash.empty()) {
+        ModLog().logError(StrFormat("PkgSyncOneBin refused, %s: %s", key.c_str(), clash.c_str()));
+        return SharedDefs::ParameterError;
+    }
     const std::string tgt_dir = PathDirPart(target);
     if (!PathExists(tgt_dir)) {
         std::error_code ec;

@@ -33,13 +33,16 @@ public:
     CopyRun(CBundleWarden& bw, const SharedDefs::ParaArgs& args) : bw_(bw), args_(args) {}
 
     // Stages src as the new content of target after the checks of a copy
-    // (the target's folder made, the target no folder and not the source
-    // itself, the source present). With an image, the source must lie in
+    // (the target none of the tool's own files, refused with ParameterError
+    // after a line naming key, the setting that named the target; the
+    // target's folder made, the target no folder and not the source itself,
+    // the source present). With an image, the source must lie in
     // the extraction folder without passing through a symlink there, the
     // image's address must be a 32-bit logical address, and the staged bytes
     // must be that image's. 0 or a result code after the
     // lines of the failure (logged as PkgSyncOneBin's).
-    int Stage(const std::string& src, const std::string& target, const CPkgImageItem* image = nullptr);
+    int Stage(const std::string& src, const std::string& target, const std::string& key,
+              const CPkgImageItem* image = nullptr);
 
     // Puts every staged copy in place in the order staged, then writes their
     // sync record lines; when a rename fails, the targets already replaced

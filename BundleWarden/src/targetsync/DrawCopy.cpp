@@ -22,17 +22,19 @@ int CBundleWarden::PkgSyncBurnBinsDrMd(const SharedDefs::ParaArgs& args) {
         const struct {
             const CPkgImageItem& item;
             const std::string& target;
+            const char* key;
             const char* tag;
-        } mains[] = {{pkginfo.bl_image, args.bl_biname, "BL "},
-                     {pkginfo.ap_image, args.sys_biname, "AP "},
-                     {pkginfo.cp_image, args.cp_sys_biname, "CP "}};
+        } mains[] = {{pkginfo.bl_image, args.bl_biname, "bootloader[blpath]", "BL "},
+                     {pkginfo.ap_image, args.sys_biname, "system[syspath]", "AP "},
+                     {pkginfo.cp_image, args.cp_sys_biname, "cp_system[cp_syspath]", "CP "}};
         for (const auto& m : mains) {
             if (m.item.valid != 1) continue;
             // The copy's check follows the target check, which may lift the
             // bootloader's size limit.
             CPkgImageItem checked = m.item;
             if (&m.item == &pkginfo.bl_image && PkgNeedCmpBnSizeDrMd(args) == 0) checked.filemsize = kNoSizeLimit;
-            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, &checked); ret != 0) return ret;
+            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, m.key, &checked); ret != 0)
+                return ret;
             AppendChkRstSyncBins(m.tag);
         }
         if (args.pkg_drmd_pkgflx_support != 1) return 0;
@@ -74,7 +76,8 @@ int CBundleWarden::PkgSyncBurnPkgFlxsDrMd(const SharedDefs::ParaArgs& args, Copy
             return SharedDefs::FileCheckErr;
         }
         const std::string& target = CfgPkgFlxPath(entry);
-        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, &item); ret != 0) return ret;
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, PkgFlxKey(entry), &item); ret != 0)
+            return ret;
         AppendChkRstSyncBins(IndexedStemTag(idx, target));
     }
     return 0;

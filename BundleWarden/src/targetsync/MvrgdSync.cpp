@@ -35,7 +35,8 @@ int CBundleWarden::PkgSyncMVRGDLpCmn(const SharedDefs::ParaArgs& args, CopyRun& 
         const CPkgImageItem& item = pkginfo.mvrgd_img_list[static_cast<std::size_t>(i)];
         if (!StagedItemValid(item, "PkgSyncMVRGDLpCmn", i)) return SharedDefs::FileCheckErr;
         const std::string target = GetTgtImgAbsFile(regen_dir, item.GetFileName());
-        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, &item); ret != 0) return ret;
+        const std::string key = "image-info file " + item.GetFileName();
+        if (const int ret = run.Stage(PkgGetExtImgPath(args, item), target, key, &item); ret != 0) return ret;
         AppendChkRstSyncBins(IndexedStemTag(i, target));
     }
     return 0;

@@ -26,11 +26,12 @@ int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
             const CPkgImageItem& item;
             const std::string& target;
             const char* cfg_name;
+            const char* key;
             const char* tag;
-        } mains[] = {{pkginfo.bl_image, args.bl_biname, "bl_biname", "BL "},
-                     {pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "BL2 "},
-                     {pkginfo.ap_image, args.sys_biname, "sys_biname", "AP "},
-                     {pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "CP "}};
+        } mains[] = {{pkginfo.bl_image, args.bl_biname, "bl_biname", "bootloader[blpath]", "BL "},
+                     {pkginfo.bl2_image, args.bl2_biname, "bl2_biname", "bootld2[blpath]", "BL2 "},
+                     {pkginfo.ap_image, args.sys_biname, "sys_biname", "system[syspath]", "AP "},
+                     {pkginfo.cp_image, args.cp_sys_biname, "cp_sys_biname", "cp_system[cp_syspath]", "CP "}};
         for (const auto& m : mains) {
             if (m.item.valid != 1) continue;
             // The configured file must be the image's own place in the folder
@@ -42,7 +43,8 @@ int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
                 ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
                 return SharedDefs::FileCheckErr;
             }
-            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, &m.item); ret != 0) return ret;
+            if (const int ret = run.Stage(PkgGetExtImgPath(args, m.item), m.target, m.key, &m.item); ret != 0)
+                return ret;
             AppendChkRstSyncBins(m.tag);
         }
         return PkgSyncBurnPkgFlxsRgMd(args, run);
@@ -71,7 +73,8 @@ int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args, Copy
                                         static_cast<long long>(CfgPkgFlxLen(args))));
             return SharedDefs::FileCheckErr;
         }
-        const std::string& target = CfgPkgFlxPath(CfgPkgFlx(args, idx));
+        const SetupArgs::TPkgFlximg& entry = CfgPkgFlx(args, idx);
+        const std::string& target = CfgPkgFlxPath(entry);
         const std::string place = GetTgtImgAbsFile(regen_dir, item.GetFileName());
         if (!SamePlaceOrThrow(place, target)) {
             ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd pkgload_tgt_img_name %s", place.c_str()));
@@ -79,7 +82,7 @@ int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args, Copy
             ModLog().logError("PkgSyncBurnPkgFlxsRgMd path not equal");
             return SharedDefs::FileCheckErr;
         }
-        if (const int ret = run.Stage(src, target, &item); ret != 0) return ret;
+        if (const int ret = run.Stage(src, target, PkgFlxKey(entry), &item); ret != 0) return ret;
         AppendChkRstSyncBins(IndexedStemTag(idx, target));
     }
     return 0;

@@ -34,6 +34,9 @@ inline const std::string& CfgPkgFlxPath(const SetupArgs::TPkgFlximg& entry) {
     return *entry.filepath;
 }
 
+// The setting that names the file of a package flex entry.
+inline std::string PkgFlxKey(const SetupArgs::TPkgFlximg& entry) { return entry.flexname + "[filepath]"; }
+
 // "[idx]name " with the target's base name less its extension.
 inline std::string IndexedStemTag(int64_t idx, const std::string& target) {
     return SharedDefs::StrFormat("[%lld]%s ", static_cast<long long>(idx), StemOf(PathBaseName(target)).c_str());

@@ -4,6 +4,7 @@
 // catch-all reports a failure, and what they log on success.
 #include "setup/ArgCopies.h"
 #include "front/Commands.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
@@ -218,6 +219,13 @@ int efuseread(CallCtx& ctx) {
         ctx, {.msgName = "efuseread"},
         [&](ParaArgs& a) {
             a.efuserbf = Need(ctx.cmdargs.efuserbf, "efuserbf");
+            // A read-back file without a folder to go to is refused before the
+            // line is claimed and the board connected.
+            const std::string name = LoaderCalls::EFuseRbfName(a);
+            if (const std::string problem = LoaderCalls::ReadBackFolderProblem(name); !problem.empty()) {
+                ctx.tTopThreadMsg.logError("efuseread efuserbf(" + name + ") refused, " + problem);
+                return SharedDefs::FileNotExistErr;
+            }
             return 0;
         },
         [](FlashLineApi& l, ParaArgs& a) { return l.EfuseRead(a); });

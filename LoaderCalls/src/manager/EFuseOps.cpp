@@ -3,6 +3,7 @@
 
 #include "Exchange.h"
 #include "LoaderCalls/LpcConsts.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "OtpAccess/EFuseImageFile.h"
 #include "OtpAccess/EFuseReadCell.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
@@ -32,7 +33,7 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
     ex.SetData(OtpAccess::LPCEFuseReadCell().to_bytes());
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
     ReadBackFile file;
-    const std::string name = "line" + std::to_string(args.LineId) + "_" + args.efuserbf;
+    const std::string name = EFuseRbfName(args);
     if (!file.Create(name, args)) {
         MgrLog(ModName).logError("LPCEFuseRead efuserbf(" + name + ") cannot be written: " + file.Failure());
         return file.FailureCode();

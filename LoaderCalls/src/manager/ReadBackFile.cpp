@@ -1,9 +1,14 @@
 #include "ReadBackFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/SameFile.h"
+#include "SharedDefs/ToolOwnFiles.h"
 
 namespace LoaderCalls {
 
@@ -11,16 +16,24 @@ bool ReadBackFile::Create(std::string p, const SharedDefs::ParaArgs& args) {
     path = std::move(p);
     data.clear();
     pending = false;
-    if (const std::string clash = SharedDefs::OutputOverInput(path, {args.cfgfile, args.ag_biname, args.aghead_biname});
-        !clash.empty()) {
+    std::string clash = SharedDefs::OutputOverInput(path, {args.ag_biname, args.aghead_biname});
+    if (clash.empty()) clash = SharedDefs::OutputOverToolFile(path, args);
+    if (!clash.empty()) {
         failure = "refused, " + clash;
         failureCode = SharedDefs::ParameterError;
         SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
         return false;
     }
+    // A trial temporary file beside it, dropped at once: the file itself,
+    // and an earlier read-back file there, stay as they are until Commit.
     try {
-        SharedDefs::WriteFileAtomic(path, std::span<const std::uint8_t>());
+        SharedDefs::StagedFile::Write(path, std::span<const std::uint8_t>());
     } catch (const SharedDefs::FileWriteError& e) {
+        // A folder that takes no new file still lets a writable file be
+        // rewritten in place (WriteFileAtomic).
+        if (e.step() == SharedDefs::FileWriteError::Step::Create && (e.err() == EACCES || e.err() == EPERM) &&
+            ::access(path.c_str(), W_OK) == 0)
+            return true;
         failure = e.what();
         failureCode = SharedDefs::FileNotExistErr;
         return false;
@@ -47,6 +60,8 @@ void ReadBackFile::Commit() {
 }
 
 int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
+    // A read that succeeded writes its file even when it read no byte.
+    if (ret == 0) pending = true;
     try {
         Commit();
     } catch (const SharedDefs::FileWriteError& e) {

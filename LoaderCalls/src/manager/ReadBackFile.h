@@ -1,10 +1,15 @@
 #pragma once
-// A read-back file: created empty before the first exchange (so a name that
-// cannot be written is refused before anything is sent), then written whole,
-// through the atomic file write, with everything read when the operation
-// ends, however it ends. An operation that has read everything ends with
-// Finish, so that a file it could not write (a full disk, the file-size
-// limit) is its failure.
+// A read-back file, written like every other output: before the first
+// exchange only a trial temporary file is made beside it and dropped (so a
+// name that cannot be written is refused before anything is sent, and an
+// earlier file of that name stays untouched); when the operation ends, what
+// it read goes to a temporary file beside it that takes the file's place by
+// rename once all of it is written (the atomic file write). An operation that
+// read nothing leaves an earlier file as it was; a write that fails (a full
+// disk, the file-size limit) leaves it byte for byte and removes the
+// temporary file. An operation that has read everything ends with Finish, so
+// that a file it could not write is its failure; one broken off by a raised
+// failure after some bytes still leaves what it read.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -17,10 +22,11 @@ namespace LoaderCalls {
 
 class ReadBackFile {
 public:
-    // False when the file cannot be created or emptied; Failure() then says
-    // why (a missing folder, a name that is a folder, no permission). A name
-    // that is one of the run's inputs (the configuration in use, the agent)
-    // is refused before anything is written.
+    // False when the file could not be written; Failure() then says why (a
+    // missing folder, a name that is a folder, no permission). A name that is
+    // one of the run's inputs (the agent) or one of the tool's own files (the
+    // configuration in use, the programs...) is refused. Nothing is written
+    // at path.
     bool Create(std::string path, const SharedDefs::ParaArgs& args);
     // The same; on failure the line "<who> read-back file <path> cannot be
     // written: <why>" and FailureCode(), else 0.
@@ -33,7 +39,8 @@ public:
     void Append(std::span<const std::uint8_t> data);
     // Writes the file with everything appended; raises when it cannot.
     void Commit();
-    // Commits and gives the operation's result: ret when it is already a
+    // Commits (the file is written on success even with nothing appended)
+    // and gives the operation's result: ret when it is already a
     // failure, else 0, or, when the file cannot be written, FileNotExistErr
     // (the code of a read-back file that cannot be created) with a logged
     // line naming the file and the reason.

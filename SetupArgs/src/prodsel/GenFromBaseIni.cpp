@@ -150,7 +150,7 @@ int PrSelGenFrBaseCfg(RegenArgs& a, IniFile& cf, const SelGenBaseCfgPara& state)
             }
             const std::string& val = conv.pathconv_result_val;
             if (fromPackage)
-                if (const int r = PackagePathRefused("PrSelGenFrBaseCfg", asso.GetSelRegenTgtDir(), section, key, val))
+                if (const int r = PackagePathRefused("PrSelGenFrBaseCfg", a.args, section, key, val))
                     return r;
             if (RegenItemTestAndSetVal(cf, section, key, val) == 1) {
                 a.tRgMdSynCtl->SetCfgChged();

@@ -35,8 +35,7 @@ int OvwrBaseIniPara::ProcOvwrItems(RegenArgs& a, IniFile& cf) const {
                 continue;
             }
             const std::string value = ovwr_basecf->Get(section, key);
-            if (const int r = PackagePathRefused("ProcOvwrItems", AssoPara(a.args).GetSelRegenTgtDir(), section,
-                                                 key, value))
+            if (const int r = PackagePathRefused("ProcOvwrItems", a.args, section, key, value))
                 return r;
             if (RegenItemTestAndSetVal(cf, section, key, value) == 1) {
                 a.tRgMdSynCtl->SetCfgChged();

@@ -18,8 +18,9 @@ public:
     OvwrBaseIniPara(int cfg_ovwr_en_val, std::string cfg_ovwr_baseini_abspath_);
 
     // Every item but [package_info]'s and the host command keys into cf: 0,
-    // or ParameterError for an image path outside the tool's folders
-    // (PackagePathRefused), with the items before it applied.
+    // or ParameterError for an image path outside the tool's folders or
+    // onto one of the tool's own files (PackagePathRefused), with the items
+    // before it applied.
     int ProcOvwrItems(RegenArgs& a, IniFile& cf) const;
 
     int cfg_ovwr_inst_rdy = 0;

@@ -6,6 +6,8 @@
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/ToolOwnFiles.h"
+#include "regen/RegenArgs.h"
 
 namespace SetupArgs {
 
@@ -41,19 +43,25 @@ bool Inside(const fs::path& path, const std::string& folder) {
 
 } // namespace
 
-int PackagePathRefused(const char* op, const std::string& regen_dir, const std::string& section,
+int PackagePathRefused(const char* op, const SharedDefs::ParaArgs& args, const std::string& section,
                        const std::string& key, const std::string& value) {
     if (value.empty() || !IsImagePathKey(section, key)) return 0;
     std::error_code ec;
     const std::string resolved = GetImageAbsFile(TransPlatPath(value));
     const fs::path real = fs::weakly_canonical(resolved, ec);
-    if (!ec && value.find('\0') == std::string::npos &&
-        (Inside(real, GetPyExeScriptDir()) || Inside(real, regen_dir)))
-        return 0;
-    ParaLog().logError(StrFormat("%s %s[%s]=%s of a package ini lies outside the tool folder and the regeneration "
-                                 "folder (%s), refused",
-                                 op, section.c_str(), key.c_str(), value.c_str(), resolved.c_str()));
-    return SharedDefs::ParameterError;
+    if (ec || value.find('\0') != std::string::npos ||
+        !(Inside(real, GetPyExeScriptDir()) || Inside(real, AssoPara(args).GetSelRegenTgtDir()))) {
+        ParaLog().logError(StrFormat("%s %s[%s]=%s of a package ini lies outside the tool folder and the "
+                                     "regeneration folder (%s), refused",
+                                     op, section.c_str(), key.c_str(), value.c_str(), resolved.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    if (const std::string clash = SharedDefs::OutputOverToolFile(resolved, args); !clash.empty()) {
+        ParaLog().logError(StrFormat("%s %s[%s]=%s of a package ini refused, %s", op, section.c_str(), key.c_str(),
+                                     value.c_str(), clash.c_str()));
+        return SharedDefs::ParameterError;
+    }
+    return 0;
 }
 
 void LogItemUpdate(const char* op, const std::string& section, const std::string& key, const std::string& value) {

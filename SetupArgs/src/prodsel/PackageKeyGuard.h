@@ -6,6 +6,8 @@
 // logged so that an operator sees them.
 #include <string>
 
+#include "SharedDefs/ParaArgs.h"
+
 namespace SetupArgs {
 
 // [control] externreset and [test] test_protocol.
@@ -20,10 +22,13 @@ void LogHostCmdKeyKept(const char* op, const std::string& section, const std::st
 bool IsImagePathKey(const std::string& section, const std::string& key);
 
 // 0 when value, resolved as the configuration load will resolve it, lies
-// inside the tool folder or inside regen_dir (when not empty); else
-// ParameterError after "<op> <section>[<key>]=<value> of a package ini lies
-// outside the tool folder and the regeneration folder (<resolved>), refused".
-int PackagePathRefused(const char* op, const std::string& regen_dir, const std::string& section,
+// inside the tool folder or inside the regeneration folder of args (when
+// set) and is none of the tool's own files; else ParameterError after
+// "<op> <section>[<key>]=<value> of a package ini lies outside the tool
+// folder and the regeneration folder (<resolved>), refused" or
+// "<op> <section>[<key>]=<value> of a package ini refused, <resolved> is
+// <which file> ...".
+int PackagePathRefused(const char* op, const SharedDefs::ParaArgs& args, const std::string& section,
                        const std::string& key, const std::string& value);
 
 // The "<op> <section>[<key>]=<value> update" line: at warning level for

@@ -1,6 +1,6 @@
-#include "Utf8.h"
+#include "SharedDefs/Utf8.h"
 
-namespace SetupArgs::detail {
+namespace SharedDefs {
 
 std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -51,4 +51,4 @@ std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
     return std::nullopt;
 }
 
-} // namespace SetupArgs::detail
+} // namespace SharedDefs

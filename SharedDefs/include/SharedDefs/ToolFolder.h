@@ -1,0 +1,25 @@
+#pragma once
+// The tool folder: where the tool keeps its own files. It is the folder of
+// the SharedDefs library's own file (of the running executable when the
+// library is built into it), found from the program itself: started through
+// PATH, by a relative path or through a symlink, from any current folder, or
+// loaded by a host program elsewhere. Argument 0 and the current folder play
+// no part.
+//
+// A tool folder set with SetToolDir stands in for it: a host that keeps the
+// tool's files in a folder of its own, or a test program that keeps them in a
+// scratch folder, names it once and every tool file follows.
+#include <optional>
+#include <string>
+
+namespace SharedDefs {
+
+// Names the tool folder for the whole process; nullopt puts the rule above
+// back in force. Safe against callers on other threads.
+void SetToolDir(std::optional<std::string> dir);
+// The folder given to SetToolDir, if any.
+std::optional<std::string> GetToolDirOverride();
+// The folder given to SetToolDir, otherwise the folder of this library's file.
+std::string ToolFolder();
+
+} // namespace SharedDefs

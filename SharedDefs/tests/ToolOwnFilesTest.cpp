@@ -1,0 +1,77 @@
+#include "SharedDefs/ToolOwnFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SharedDefs/ToolFolder.h"
+#include "TestSupport/Files.h"
+#include "TestSupport/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToolOwnFiles : public ::testing::Test {
+protected:
+    ToolOwnFiles() : saved(SharedDefs::GetToolDirOverride()) { SharedDefs::SetToolDir(tool.Path()); }
+    ~ToolOwnFiles() override { SharedDefs::SetToolDir(saved); }
+    std::string Program(const std::string& name, fs::perms perms) {
+        fs::create_directories(fs::path(tool.Path(name)).parent_path());
+        TestSupport::WriteFile(tool.Path(name), "\x7f" "ELF");
+        fs::permissions(tool.Path(name), perms);
+        return tool.Path(name);
+    }
+
+    TestSupport::TempDir tool;
+    TestSupport::TempDir elsewhere;
+    std::optional<std::string> saved;
+    SharedDefs::ParaArgs args;
+};
+
+TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
+    args.cfgfile = elsewhere.Path("my.ini");
+    args.prmgrcfg_path = tool.Path("PRMgrCfg.json");
+    args.xmlfile = elsewhere.Path("fuses.xml");
+    args.xsdfile = elsewhere.Path("fuses.xsd");
+    TestSupport::WriteFile(args.cfgfile, "[config]\n");
+    fs::create_symlink(args.cfgfile, elsewhere.Path("link.ini"));
+    const std::string exe = Program("BurnCore", fs::perms::owner_all);
+    const std::string lib = Program("libSharedDefs.so.1", fs::perms::owner_read | fs::perms::owner_write);
+    const std::string otp = Program("OtpKit/OtpBuilder", fs::perms::owner_all);
+    const struct {
+        std::string output;
+        const char* is; // "" for none
+    } cases[] = {
+        {args.cfgfile, "the configuration in use"},
+        {elsewhere.Path("link.ini"), "the configuration in use"},
+        {tool.Path("config.ini"), "the configuration"}, // not there yet: still the tool's
+        {tool.Path("sub/../PRMgrCfg.json"), "the product file"},
+        {tool.Path("logging.conf"), "the logging configuration"},
+        {args.xmlfile, "the eFuse XML"},
+        {tool.Path("efuse_config.xml"), "the eFuse XML"},
+        {tool.Path("efuse_config.xsd"), "the eFuse schema"},
+        {exe, "a program or library of the tool"},
+        {lib, "a program or library of the tool"},
+        {otp, "a program or library of the tool"},
+        {tool.Path("data.bin"), ""},
+        {tool.Path("new.so.bak.txt"), ""},
+        {elsewhere.Path("BurnCore"), ""},
+    };
+    fs::create_directory(tool.Path("sub"));
+    TestSupport::WriteFile(tool.Path("data.bin"), "data");
+    TestSupport::WriteFile(tool.Path("new.so.bak.txt"), "data");
+    TestSupport::WriteFile(elsewhere.Path("BurnCore"), "a copy elsewhere");
+    fs::permissions(elsewhere.Path("BurnCore"), fs::perms::owner_all);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string clash = SharedDefs::OutputOverToolFile(c.output, args);
+        if (*c.is == '\0') {
+            EXPECT_EQ(clash, "");
+            continue;
+        }
+        EXPECT_EQ(clash.rfind(c.output + " is " + c.is, 0), 0u) << clash;
+    }
+}
+
+} // namespace
