@@ -92,8 +92,8 @@ void FlashOperation::TakeBoardOf(const SharedDefs::ParaArgs& args) {
     // command its state.
     const bool moved = boardMoved.exchange(false);
     if (knownBoard && (moved || *knownBoard != ports)) {
-        Log().log(StrFormat("FlhOP, board on %s is not the one known (%s): line starts afresh",
-                            ports.port.c_str(), knownBoard->port.c_str()));
+        Log().log(StrFormat("FlhOP, %s: the line starts afresh on %s", moved ? "moved by a reload" : "other ports",
+                            ports.port.c_str()));
         ForgetBoard();
     }
     knownBoard = ports;
