@@ -150,6 +150,15 @@ public:
         for (std::int64_t l = 0; l < 4; ++l)
             if (!busy.count(l)) ++resets[l];
     }
+    void MarkLinesMoved(const std::set<std::int64_t>& lineids) override {
+        std::lock_guard lk(mu);
+        moves.push_back(lineids);
+    }
+    // The sets of every MarkLinesMoved, in order.
+    std::vector<std::set<std::int64_t>> Moves() const {
+        std::lock_guard lk(mu);
+        return moves;
+    }
 
     // Status: every line answers as an unknown one.
     std::optional<int> GetLineDldStat(std::int64_t, std::int64_t) override { return std::nullopt; }
@@ -184,6 +193,7 @@ private:
     std::map<std::int64_t, std::shared_ptr<FakeLine>> lines;
     std::set<std::int64_t> busy;
     std::map<std::int64_t, int> resets;
+    std::vector<std::set<std::int64_t>> moves;
     std::atomic<int> releases{0};
     std::vector<std::string> calls;
 };

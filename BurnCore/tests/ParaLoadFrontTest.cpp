@@ -79,6 +79,7 @@ TEST_F(ParaLoadFront, FailedSyncLoadKeepsItsCodeButDeviceCommandsRefuse) {
     EXPECT_EQ(ToolState::Instance().Images(), imagesBefore);
     EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::APFlashMaxSizeDefault);
     EXPECT_EQ(line->Resets().at(0), 2);   // all lines reset, also after a failure
+    EXPECT_EQ(line->Moves().size(), 1u); // only a load that succeeded moves lines
 
     std::shared_ptr<SharedDefs::ParaArgs> copy;
     EXPECT_EQ(GetDevCopyFromPLArgs(copy), SharedDefs::ParameterError);
@@ -189,6 +190,7 @@ TEST_P(AsyncReload, TakesOverOnlyWhatBusyLinesMayNotice) {
     const auto recordBefore = ToolState::Instance().Loaded();
     const auto imagesBefore = ToolState::Instance().Images();
     const auto resetsBefore = line->Resets();
+    const auto movesBefore = line->Moves().size();
 
     line->SetBusy({1});
     config->digest = c.newDigest;
@@ -210,11 +212,13 @@ TEST_P(AsyncReload, TakesOverOnlyWhatBusyLinesMayNotice) {
         EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, 0x200000u);
         for (int l : {0, 2, 3}) EXPECT_EQ(resets[l], resetsBefore.count(l) ? resetsBefore.at(l) + 1 : 1);
         EXPECT_EQ(resets[1], resetsBefore.count(1) ? resetsBefore.at(1) : 0); // the busy line keeps its states
+        EXPECT_EQ(line->Moves().size(), movesBefore + 1); // lines on other ports are told
     } else {
         EXPECT_EQ(ToolState::Instance().Loaded(), recordBefore);
         EXPECT_EQ(ToolState::Instance().Images(), imagesBefore);
         EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::APFlashMaxSizeDefault);
         EXPECT_EQ(line->Resets(), resetsBefore);
+        EXPECT_EQ(line->Moves().size(), movesBefore); // no line is moved by a reload not taken over
     }
 }
 

@@ -197,6 +197,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     {
         LineClaim claim(pl, *tLine, args, std::move(images));
         try {
+            tLine->TakeBoardOf(args);
             ret = CommandResult(op(*tLine, args));
             if (ret != 0) msg.logError(FailedText(cmd.msgName, ret));
             else if (!cmd.finishText.empty()) msg.log(cmd.finishText);

@@ -1,6 +1,7 @@
 // The line object: its construction, the hooks' fallbacks, the forwarders,
-// the agent status, the board reset with its status update and the three
-// decisions read from the parameter record.
+// the agent status, what it knows of the board on its ports, the board reset
+// with its status update and the three decisions read from the parameter
+// record.
 #include "line/FlashOperation.h"
 
 #include "front/FailureNote.h"
@@ -82,6 +83,31 @@ std::optional<SharedDefs::Bytes> FlashOperation::GetATResetRspStr() const {
 void FlashOperation::SetATResetRspStr(std::optional<SharedDefs::Bytes> rsp) {
     std::lock_guard<std::mutex> lk(atRspMu);
     ATResetRspStr = std::move(rsp);
+}
+
+// ---- The board on the line's ports ------------------------------------------------
+
+void FlashOperation::TakeBoardOf(const SharedDefs::ParaArgs& args) {
+    const LinePorts ports = PortsOfLine(args, args.LineId);
+    // Taken whatever the ports: a mark left would wrongly cost the next
+    // command its state.
+    const bool moved = boardMoved.exchange(false);
+    if (knownBoard && (moved || *knownBoard != ports)) {
+        Log().log(StrFormat("FlhOP, %s: the line starts afresh on %s", moved ? "moved by a reload" : "other ports",
+                            ports.port.c_str()));
+        ForgetBoard();
+    }
+    knownBoard = ports;
+}
+
+void FlashOperation::ForgetBoard() {
+    SetAgDownloadStatus(AgNotDownloadStatus);
+    tLineControl.SetBoardStatus(BoardStatusNotReset);
+    tLPCMgr.ResetSyncStat();
+    tSecDldCtx.ForgetNegotiation();
+    SetATResetRspStr(std::nullopt);
+    AssSndPortCmdRspStr.reset();
+    BootDetSynced = false;
 }
 
 // ---- Board reset ----------------------------------------------------------------

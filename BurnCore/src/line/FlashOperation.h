@@ -17,6 +17,7 @@
 // operation runs on the thread of the host command that holds the line; the
 // line has no lock of its own except the one around the AT reset answer,
 // which host threads read.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -38,6 +39,7 @@
 #include "flows/FlowLine.h"
 #include "setup/ImageSet.h"
 #include "setup/LineApi.h"
+#include "setup/LinePorts.h"
 
 namespace BurnCore {
 
@@ -90,6 +92,16 @@ public:
     // none: false, with args.ser unnamed and the line named in the log, when
     // there is neither.
     bool PrepLineSer(SharedDefs::ParaArgs& args) override;
+
+    // ---- The board on the line's ports -------------------------------------
+    // A reload gave the line other ports: the next command starts afresh.
+    // Any thread; the line's own state is left to that command.
+    void MarkBoardMoved() { boardMoved = true; }
+    void TakeBoardOf(const SharedDefs::ParaArgs& args) override;
+    // Everything known of the board (agent running, board reset, loader sync,
+    // negotiation, the AT and assist answers) is dropped: the next connect
+    // treats the board as one it meets for the first time.
+    void ForgetBoard();
 
     // ---- Connect sequence ---------------------------------------------------
     // TryConnect and BurnAg run the connect sequence of flows/ConnectSequence.h
@@ -199,6 +211,10 @@ public:
 private:
     // Set and read only by the thread of the command that holds the line.
     ImageListsPtr cmdImages;
+    // The ports of the board the line's state belongs to; none before the
+    // first command.
+    std::optional<LinePorts> knownBoard;
+    std::atomic<bool> boardMoved{false};
     mutable std::mutex atRspMu;
     std::optional<SharedDefs::Bytes> ATResetRspStr;
 };

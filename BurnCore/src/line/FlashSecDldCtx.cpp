@@ -19,6 +19,15 @@ using SharedDefs::StrFormat;
 
 FlashSecDldCtx::FlashSecDldCtx(const FlashOperation& parent) : tLineParent(parent), ModName(parent.ModName) {}
 
+void FlashSecDldCtx::ForgetNegotiation() {
+    SecDldCtxNegoPend = 1;
+    SecDldCtxLastNegoSuc = 0;
+    SDCLastNegoRspSecMd = 0;
+    LPCSecCIDV = 0xFF;
+    LPCSecNCIDV = 0;
+    ConnPeerInstType = SharedDefs::ConnPeerInstUnknown;
+}
+
 int FlashSecDldCtx::LoadSecDldCfg(SharedDefs::ParaArgs& args) {
     SecNegoForceCreatTest = args.sec_nego_force_creat_test != 0 ? 1 : 0;
     if (args.bl1_sec_dld_support != 1) {

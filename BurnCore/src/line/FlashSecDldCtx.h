@@ -51,6 +51,9 @@ public:
     int LoadImgAgData(SharedDefs::ParaArgs& args);
     // SecDldLpcCIDWord16 from src_bytes: CRC-8 low, the fixed byte high.
     void MapSecLpcCIdAlgo(const SharedDefs::Bytes& src_bytes);
+    // Back to the state before any negotiation, for a board the line has not
+    // negotiated with: negotiation due, no outcome, the plain command-id pair.
+    void ForgetNegotiation();
 
     const FlashOperation& tLineParent;
     const std::string ModName;

@@ -1,5 +1,5 @@
-// What a configuration reload asks of the lines: which are busy, and the
-// reset of their per-image download records.
+// What a configuration reload asks of the lines: which are busy, the reset
+// of their per-image download records, and which have another board now.
 #include <mutex>
 
 #include "ProductLine.h"
@@ -22,6 +22,12 @@ void ProductLine::ResetDldStatIdleLines() {
     Log().log("ResetDldStat Idle Lines");
     for (const auto& line : FlashLineList)
         if (!IsLineBusy(*line)) line->ResetDldStat();
+}
+
+void ProductLine::MarkLinesMoved(const std::set<std::int64_t>& lineids) {
+    std::lock_guard lk(tPLLock);
+    for (const auto& line : FlashLineList)
+        if (lineids.count(line->GetLineId()) != 0) line->MarkMoved();
 }
 
 std::set<std::int64_t> ProductLine::GetBusyLineSet() {

@@ -35,6 +35,7 @@ public:
     std::optional<int> BootDetGetStat() override { return tBootDetMgr.BootDetGetStat(); }
     std::optional<SharedDefs::Bytes> GetATResetRsp() const override { return GetATResetRspStr(); }
     void ResetDldStat() override { FlashOperation::ResetDldStat(); }
+    void MarkMoved() override { MarkBoardMoved(); }
 };
 
 } // namespace BurnCore

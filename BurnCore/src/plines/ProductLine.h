@@ -70,6 +70,7 @@ public:
     // ---- Reloads --------------------------------------------------------------
     void ResetDldStat() override;
     void ResetDldStatIdleLines() override;
+    void MarkLinesMoved(const std::set<std::int64_t>& lineids) override;
     std::set<std::int64_t> GetBusyLineSet() override;
 
     // ---- Status queries: never create, claim or wait for a line --------------

@@ -69,6 +69,9 @@ public:
     virtual std::optional<SharedDefs::Bytes> GetATResetRsp() const = 0;
     // Drops every per-image download record of the line.
     virtual void ResetDldStat() = 0;
+    // A reload gave the line other ports; any thread (see
+    // ProductLineApi::MarkLinesMoved).
+    virtual void MarkMoved() = 0;
 
 protected:
     ProductLine& tProductLine;

@@ -35,6 +35,13 @@ public:
     // installed at each look-up. Lines without image look-ups ignore it.
     virtual void SetCmdImages(ImageListsPtr images) { (void)images; }
 
+    // Run with the claim held, before the command's operation: what the line
+    // knows of its board holds for the board on the command's ports only. A
+    // command on other ports, or the first one after a reload moved the line
+    // (ProductLineApi::MarkLinesMoved), starts the line afresh. Lines that
+    // keep no board state ignore it.
+    virtual void TakeBoardOf(const SharedDefs::ParaArgs& args) { (void)args; }
+
     // Burn and connection.
     virtual int Burn(SharedDefs::ParaArgs& args) = 0;
     virtual int BurnOne(SharedDefs::ParaArgs& args) = 0;
@@ -95,6 +102,10 @@ public:
     virtual void ResetDldStat() = 0;
     // Resets the download states of the lines that are not busy.
     virtual void ResetDldStatIdleLines() = 0;
+    // A reload gave these lines other ports: each forgets its board at its
+    // next command (a command running now goes on undisturbed). Ids without
+    // a line are passed over.
+    virtual void MarkLinesMoved(const std::set<std::int64_t>& lineids) = 0;
 
     // The host's status calls (BurnCore/LineStatus.h) ask these; none
     // creates, claims or waits for a line.

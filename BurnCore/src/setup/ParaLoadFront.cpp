@@ -8,6 +8,7 @@
 #include <set>
 
 #include "setup/ImageSet.h"
+#include "setup/LinePorts.h"
 #include "setup/Startup.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
@@ -45,17 +46,20 @@ BuiltImages BuildForHandOver(SharedDefs::ParaArgs& args) {
 
 // Installs args with its image set; a record whose load and build both
 // succeeded is loaded, and only then do the shared flash-layout values
-// follow it. A failed record is installed (marked not loaded) only when
-// installFailed says so: a failed asynchronous reload leaves what busy lines
-// see as it was. Returns the build's code.
+// follow it, and lines whose ports it changes (against the record they ran
+// on) are marked to start afresh. A failed record is installed (marked not
+// loaded) only when installFailed says so: a failed asynchronous reload
+// leaves what busy lines see as it was. Returns the build's code.
 int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet, bool installFailed) {
     auto& state = ToolState::Instance();
     BuiltImages images;
     if (loadRet == 0) images = BuildForHandOver(*args);
     const bool loaded = loadRet == 0 && images.rc == 0;
     if (!loaded && !installFailed) return loadRet != 0 ? loadRet : images.rc;
+    const auto before = state.LoadedArgs();
     if (loaded) state.Config()->ApplyFlashLayout(*args);
     state.Install(std::make_shared<const LoadedRecord>(LoadedRecord{args, loaded}), images.lists);
+    if (loaded) state.ProductLine()->MarkLinesMoved(LinesOnOtherPorts(before.get(), *args));
     return loadRet != 0 ? loadRet : images.rc;
 }
 

@@ -4,7 +4,9 @@
 // checks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "LineTestKit.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -97,6 +99,83 @@ TEST_F(OpFixture, ConfiguredResetOfAResetBoardKeepsAgentAndSync) {
     EXPECT_EQ(line.AgDownloadStatusVar, AgDownloadStatus);
     EXPECT_EQ(line.tLPCMgr.GetSyncStat(), 1);
     EXPECT_TRUE(ports.made.back()->Events().empty());
+}
+
+// What a line knows of its board after a connect and an AT or assist
+// command: agent running, board reset, loader synced, negotiated.
+void KnowTheBoard(TestLine& line) {
+    line.SetAgDownloadStatus(AgDownloadStatus);
+    line.tLineControl.BoardStatusVar = BoardStatusReset;
+    line.tLPCMgr.SetSyncStat(1);
+    auto& sec = line.tSecDldCtx;
+    sec.SecDldCtxNegoPend = 0;
+    sec.SetSecDldLastNegoSuc();
+    sec.SetLastNegoRspSecMd(1);
+    sec.LPCSecCIDV = 0x12;
+    sec.LPCSecNCIDV = BurnCore::SecDldLpcCIDHighByte;
+    sec.SetConnPeerInstType(SharedDefs::ConnPeerInstBrom);
+    line.SetATResetRspStr(SharedDefs::Bytes{'O', 'K'});
+    line.AssSndPortCmdRspStr = SharedDefs::Bytes{'O', 'K'};
+    line.BootDetSynced = true;
+}
+
+::testing::AssertionResult KnowsNothingOfItsBoard(TestLine& line) {
+    const auto& sec = line.tSecDldCtx;
+    const std::pair<const char*, bool> known[] = {
+        {"agent", line.AgDownloadStatusVar != AgNotDownloadStatus},
+        {"reset", line.tLineControl.BoardStatusVar != BurnCore::BoardStatusNotReset},
+        {"loader sync", line.tLPCMgr.GetSyncStat() != 0},
+        {"negotiation", sec.ChkDldCtxNegoPend() != 1 || sec.ChkSecDldLastNegoSuc() != 0 ||
+                            sec.ChkLastNegoRspSecMd() != 0 || sec.ConnPeerInstType != SharedDefs::ConnPeerInstUnknown},
+        {"command-id pair", line.GetLPCSecCIDV() != 0xFF || line.GetLPCSecNCIDV() != 0},
+        {"AT answer", line.GetATResetRspStr().has_value()},
+        {"assist answer", line.AssSndPortCmdRspStr.has_value()},
+        {"boot ROM sync", line.BootDetSynced},
+    };
+    for (const auto& [what, kept] : known)
+        if (kept) return ::testing::AssertionFailure() << what << " kept";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(OpFixture, ALineKeepsWhatItKnowsOfItsBoardOnlyWhileItStaysOnItsPorts) {
+    line.TakeBoardOf(args);
+    KnowTheBoard(line);
+    line.TakeBoardOf(args);
+    EXPECT_EQ(line.AgDownloadStatusVar, AgDownloadStatus) << "same ports, same board";
+    EXPECT_EQ(line.tLPCMgr.GetSyncStat(), 1);
+
+    struct Case {
+        const char* name;
+        std::function<void(SharedDefs::ParaArgs&)> change;
+    };
+    const Case cases[] = {
+        {"main port", [](SharedDefs::ParaArgs& a) { a = OneLineArgs("/dev/ttyFAKE1"); }},
+        {"assist port", [](SharedDefs::ParaArgs& a) { a.lineconfig->tLineList[0]->snd_ass_port = "/dev/ttyFAKE9"; }},
+        {"no port any more", [](SharedDefs::ParaArgs& a) { a.lineconfig->tLineList.clear(); }},
+        {"moved by a reload onto the same ports", [this](SharedDefs::ParaArgs&) { line.MarkBoardMoved(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto command = OneLineArgs("/dev/ttyFAKE0");
+        line.TakeBoardOf(command);
+        KnowTheBoard(line);
+        c.change(command);
+        line.TakeBoardOf(command);
+        EXPECT_TRUE(KnowsNothingOfItsBoard(line));
+    }
+}
+
+TEST_F(OpFixture, ACommandOnACopyFromBeforeAMoveLeavesTheNextOneToStartAfreshToo) {
+    const auto onA = OneLineArgs("/dev/ttyFAKE0"), onB = OneLineArgs("/dev/ttyFAKE1");
+    line.TakeBoardOf(onA);
+    KnowTheBoard(line);
+    // The reload to B lands between a command's copy (still A) and its claim.
+    line.MarkBoardMoved();
+    line.TakeBoardOf(onA);
+    EXPECT_TRUE(KnowsNothingOfItsBoard(line));
+    KnowTheBoard(line); // that command connected the board on A
+    line.TakeBoardOf(onB);
+    EXPECT_TRUE(KnowsNothingOfItsBoard(line));
 }
 
 TEST_F(OpFixture, SecureContextOffLeavesThePairAndTakesTheForceTest) {

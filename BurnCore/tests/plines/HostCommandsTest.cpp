@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,9 +56,9 @@ protected:
     void TearDown() override { BurnCore::ToolState::Instance().ResetForTests(); }
 
     // A configuration with these line ports (the registry keeps each line's
-    // agent status for the life of the process, so every test takes lines
-    // of its own), loaded through do_main.
-    int Configure(const std::map<std::int64_t, std::string>& ports) {
+    // state for the life of the process, so every test takes lines of its
+    // own), loaded through do_main with the host's load record.
+    int Configure(const std::map<std::int64_t, std::string>& ports, const CmdArgs& load = {}) {
         std::string lines;
         std::int64_t linenum = 0;
         for (const auto& [n, port] : ports) {
@@ -69,10 +70,11 @@ protected:
                                                   "[agentboot]\nagpath = agentboot.bin\n"
                                                   "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
                                                   "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                                  "[control]\ndetect = 0\nexternreset = dummy\nmsg_waittime = 10\n"
+                                                  "[control]\ndetect = 0\nexternreset = " + externreset +
+                                                  "\nmsg_waittime = 10\n"
                                                   "[storage_cfg]\nopt_storage_list = ap_flash\n");
         if (const int rc = Host("setcfgfile", set)) return rc;
-        return Host("loadpara", CmdArgs{});
+        return Host("loadpara", load);
     }
 
     static std::string SystemOnBoard(const TestSupport::SimBoardProcess& board, std::size_t size) {
@@ -81,14 +83,17 @@ protected:
         return std::string(flash.begin() + kSysOffset, flash.begin() + static_cast<std::ptrdiff_t>(kSysOffset + size));
     }
 
+    // The board reset of the loaded configurations: none by default; the
+    // simulated board's reset script makes each reset a power cycle it logs.
+    std::string externreset = "dummy";
     TestSupport::TempDir dir;
     TestSupport::LogCapture cap;
 };
 
 TEST_F(HostCommands, AReloadDuringABurnTakesEffectForTheNextCommand) {
-    // The third burn trigger (the bootloader of the second burn) is answered
-    // late, so the reload lands while that burn runs.
-    TestSupport::SimBoardProcess board({"--fault", "delay:burnone:3:3000"});
+    // The third burn trigger (the bootloader of the second burn) is held
+    // until the reload has returned, so the reload lands while that burn runs.
+    TestSupport::SimBoardProcess board({"--fault", "hold:burnone:3"});
     ASSERT_EQ(Configure({{10, board.Port()}}), 0) << cap.Text();
     const std::string first(20000, 's'), second(20000, 't');
     ASSERT_EQ(Host("burn", OnLine(10)), 0) << cap.Text();
@@ -99,16 +104,87 @@ TEST_F(HostCommands, AReloadDuringABurnTakesEffectForTheNextCommand) {
     dir.Write("system.bin", second);
     std::atomic<int> burned{-1};
     std::thread burn([&] { burned = Host("burn", OnLine(10)); });
-    EXPECT_TRUE(board.WaitFor("fault", 1));
+    const bool held = board.WaitFor("held");
+    EXPECT_TRUE(held);
     CmdArgs reload;
     reload.mului_async_load_en = 1;
     EXPECT_EQ(Host("loadpara", reload), 0);
+    if (held) board.Release();
     burn.join();
     EXPECT_EQ(burned, 0) << cap.Text();
     EXPECT_EQ(SystemOnBoard(board, first.size()), first) << "the running burn kept its image set";
 
     EXPECT_EQ(Host("burn", OnLine(10)), 0) << cap.Text();
     EXPECT_EQ(SystemOnBoard(board, second.size()), second) << "the next burn takes the reloaded set";
+    EXPECT_TRUE(board.Violations().empty());
+}
+
+// What a board went through, from its log: power cycles (resets by the
+// reset script) and agents the boot ROM took.
+struct BoardHistory {
+    std::size_t resets = 0, agents = 0;
+    bool operator==(const BoardHistory&) const = default;
+};
+
+BoardHistory HistoryOf(const TestSupport::SimBoardProcess& board) {
+    BoardHistory h;
+    h.resets = board.Events("power-cycle").size();
+    for (const auto& e : board.Events("image"))
+        if (e.value("region", "") == "rom.body") ++h.agents;
+    return h;
+}
+
+void PrintTo(const BoardHistory& h, std::ostream* os) { *os << h.resets << " resets, " << h.agents << " agents"; }
+
+// A line moved by a reload to a board fresh in its boot ROM: the board knows
+// nothing of the agent the line gave the old one, and its reset (mode 0:
+// once per board) is still due. Both loads take the same course, the
+// asynchronous one while another line burns.
+TEST_F(HostCommands, ALineMovedToAnotherBoardResetsAndConnectsItAfresh) {
+    externreset = BURN_EXTERNRESET_PATH;
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous load" : "synchronous load");
+        const std::int64_t moved = async ? 15 : 14, other = 16;
+        TestSupport::SimBoardProcess b0, b1, busy({"--fault", "hold:burnone:1"});
+        ASSERT_EQ(Configure({{moved, b0.Port()}, {other, busy.Port()}}), 0) << cap.Text();
+        ASSERT_EQ(Host("burn", OnLine(moved)), 0) << cap.Text();
+        ASSERT_EQ(HistoryOf(b0), (BoardHistory{1, 1}));
+
+        std::thread burning;
+        std::atomic<int> otherBurned{-1};
+        CmdArgs load;
+        if (async) {
+            load.mului_async_load_en = 1;
+            burning = std::thread([&] { otherBurned = Host("burn", OnLine(other)); });
+            EXPECT_TRUE(busy.WaitFor("held"));
+        }
+        EXPECT_EQ(Configure({{moved, b1.Port()}, {other, busy.Port()}}, load), 0) << cap.Text();
+        if (async) {
+            EXPECT_TRUE(cap.Contains("Load para async success."));
+            busy.Release();
+            burning.join();
+            EXPECT_EQ(otherBurned, 0) << cap.Text();
+        }
+
+        EXPECT_EQ(Host("burn", OnLine(moved)), 0) << cap.Text();
+        EXPECT_EQ(Host("burn", OnLine(moved)), 0) << cap.Text();
+        EXPECT_EQ(HistoryOf(b1), (BoardHistory{1, 1})) << "reset and given the agent once, then kept";
+        EXPECT_EQ(HistoryOf(b0), (BoardHistory{1, 1})) << "the old board is left alone";
+        EXPECT_EQ(SystemOnBoard(b1, 20000), std::string(20000, 's'));
+        EXPECT_TRUE(b1.Violations().empty());
+    }
+}
+
+TEST_F(HostCommands, AReloadThatKeepsTheLinesPortKeepsWhatTheLineKnows) {
+    externreset = BURN_EXTERNRESET_PATH;
+    TestSupport::SimBoardProcess board;
+    ASSERT_EQ(Configure({{17, board.Port()}}), 0) << cap.Text();
+    ASSERT_EQ(Host("burn", OnLine(17)), 0) << cap.Text();
+    // Another line comes in; line 17 stays where it was.
+    const std::string elsewhere = dir.Path("port18");
+    ASSERT_EQ(Configure({{17, board.Port()}, {18, elsewhere}}), 0) << cap.Text();
+    EXPECT_EQ(Host("burn", OnLine(17)), 0) << cap.Text();
+    EXPECT_EQ(HistoryOf(board), (BoardHistory{1, 1})) << "no second reset, no second agent";
     EXPECT_TRUE(board.Violations().empty());
 }
 
@@ -137,6 +213,7 @@ public:
     std::set<std::int64_t> GetBusyLineSet() override { return pl->GetBusyLineSet(); }
     void ResetDldStat() override { pl->ResetDldStat(); }
     void ResetDldStatIdleLines() override { pl->ResetDldStatIdleLines(); }
+    void MarkLinesMoved(const std::set<std::int64_t>& ids) override { pl->MarkLinesMoved(ids); }
     std::optional<int> GetLineDldStat(std::int64_t l, std::int64_t i) override { return pl->GetLineDldStat(l, i); }
     std::optional<int> GetLineDldErrV(std::int64_t l, std::int64_t i) override { return pl->GetLineDldErrV(l, i); }
     std::uint64_t GetLineDldProcSize(std::int64_t l) override { return pl->GetLineDldProcSize(l); }

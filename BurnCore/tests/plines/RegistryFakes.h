@@ -103,6 +103,9 @@ public:
         std::lock_guard lk(mu);
         return resets;
     }
+    void MarkMoved() override { ++moves; }
+
+    std::atomic<int> moves{0};
 
     std::atomic<std::uint64_t> procSize{0};
     // Runs inside every processed-size read; set before any poller starts.
