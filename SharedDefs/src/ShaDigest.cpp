@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "SharedDefs/InputFile.h"
@@ -14,9 +13,6 @@ namespace {
 
 // Large enough that the per-read cost vanishes, small enough to stay in cache.
 constexpr std::size_t kFileChunk = 256 * 1024;
-// A small file (a configuration file, digested at every load) gets a buffer of
-// about its size; one that grows while read still goes in pieces of this.
-constexpr std::size_t kSmallChunk = 4096;
 
 const EVP_MD* Md(bool is224) { return is224 ? EVP_sha224() : EVP_sha256(); }
 
@@ -68,7 +64,7 @@ std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224) {
     const int fd = in.fd.get();
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     ShaHasher hasher(is224);
-    Bytes buf(std::clamp<std::uint64_t>(in.size + 1, kSmallChunk, kFileChunk));
+    Bytes buf(kFileChunk);
     for (;;) {
         const long long n = ReadFull(fd, buf);
         if (n < 0) return std::nullopt;
