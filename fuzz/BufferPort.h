@@ -5,7 +5,9 @@
 // arrives after each send, so discarding input drops nothing: an exchange
 // that flushes before every attempt reads its retries' replies from the
 // bytes that follow. With it the protocol records read replies exactly as
-// from a real port, without a port.
+// from a real port, without a port. Given a clock, a read the input cannot
+// fill waits its whole timeout on it, as on a real port, so that code
+// bounded by time ends when the peer has nothing more to say.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -29,9 +31,10 @@ private:
     SharedDefs::Seconds now{0};
 };
 
-class BufferPort final : public TestSupport::StubPort {
+class BufferPort : public TestSupport::StubPort {
 public:
-    explicit BufferPort(std::span<const std::uint8_t> input) : StubPort("fuzz", SharedDefs::Seconds(1)), input(input) {}
+    explicit BufferPort(std::span<const std::uint8_t> input, SharedDefs::Clock* clock = nullptr)
+        : StubPort("fuzz", SharedDefs::Seconds(1)), input(input), clock(clock) {}
 
     // Bytes handed out so far.
     std::size_t Consumed() const { return pos; }
@@ -40,6 +43,7 @@ public:
         const std::size_t take = std::min(n, input.size() - pos);
         std::vector<std::uint8_t> out(input.begin() + pos, input.begin() + pos + take);
         pos += take;
+        if (clock && take < n) clock->SleepFor(timeout);
         return out;
     }
     std::size_t InWaiting() override { return input.size() - pos; }
@@ -47,6 +51,7 @@ public:
 private:
     std::span<const std::uint8_t> input;
     std::size_t pos = 0;
+    SharedDefs::Clock* clock;
 };
 
 } // namespace Fuzz

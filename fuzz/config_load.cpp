@@ -1,15 +1,21 @@
 // Whole loads of a top configuration file, which puts every configuration
 // value through its reader (numbers, lists, compare sequences, paths, line
 // settings, storage layout). Any content loads or is refused with a result
-// code, and loading the same file again gives the same answer. The configuration folder is also the tool folder: a scratch folder
-// with an empty product manager file and two small chip-id choice files
-// "c0.bin" and "c1.bin" for flex sections to compare against.
+// code; loading the same file again gives the same answer and, when it
+// loads, the same values (a load must not lean on what the one before it
+// left); and the values a load keeps lie within their clamps. The
+// configuration folder is also the tool folder: a scratch folder with an
+// empty product manager file and two small chip-id choice files "c0.bin"
+// and "c1.bin" for flex sections to compare against.
+#include "DumpArgsPara.h"
 #include "Journal/Paths.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "ScratchDir.h"
+#include "SetupArgs/LineConfig.h"
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/Constants.h"
 #include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/ParaArgs.h"
 
@@ -17,6 +23,39 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+using Fuzz::Require;
+
+namespace {
+
+// A fresh parameter record loaded from the file; its result code.
+int Load(const std::string& path, SharedDefs::ParaArgs& args) {
+    args.cfgfile = path;
+    args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+    args.tLdCallPara->SetInterEmptyAssPara();
+    return SetupArgs::LoadParaToArgs(args);
+}
+
+// What a load kept: the parameter dump (package switch on, so its extraction
+// settings count too) and the line list.
+std::vector<std::string> Summary(const SharedDefs::ParaArgs& args) {
+    std::vector<std::string> out = SetupArgs::DumpArgsLines(args, 1);
+    out.push_back("linenum " + std::to_string(args.lineconfig->linenum.value_or(-1)));
+    for (const auto& line : args.lineconfig->tLineList) out.push_back("line " + line->port);
+    return out;
+}
+
+void CheckClamps(const SharedDefs::ParaArgs& a) {
+    Require(a.agbaud >= 115200 && a.agbaud <= 3200000, "agent baud rate within its clamp");
+    Require(a.max_preamble_cnt >= 8 && a.max_preamble_cnt <= 16, "preamble count within its clamp");
+    Require(a.msg_waittime >= 2 && a.msg_waittime <= 5, "message wait within its clamp");
+    Require(a.prempt_detect_time >= 6 && a.prempt_detect_time <= 60, "preempt detection time within its clamp");
+    Require(a.lineconfig->tLineList.size() <= static_cast<std::size_t>(SharedDefs::gMaxLineNum),
+            "no more lines than the line limit");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::QuietLogs();
@@ -31,13 +70,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SharedDefs::ParaArgs args;
-    args.cfgfile = Fuzz::ScratchDir::Write("config.ini", data, size);
-    args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
-    args.tLdCallPara->SetInterEmptyAssPara();
-    SetupArgs::SetTopCfgFile(args.cfgfile);
-    const int first = SetupArgs::LoadParaToArgs(args);
-    const int again = SetupArgs::LoadParaToArgs(args);
-    Fuzz::Require(again == first, "a second load of an unchanged file answers as the first");
+    const std::string path = Fuzz::ScratchDir::Write("config.ini", data, size);
+    SetupArgs::SetTopCfgFile(path);
+    SharedDefs::ParaArgs first, again;
+    const int firstCode = Load(path, first);
+    const int againCode = Load(path, again);
+    Require(againCode == firstCode, "a second load of an unchanged file answers as the first");
+    if (firstCode != 0) return 0;
+    CheckClamps(first);
+    Require(Summary(again) == Summary(first), "a second load of an unchanged file keeps the same values");
     return 0;
 }

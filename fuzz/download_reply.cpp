@@ -5,6 +5,7 @@
 // the command, and the exchange keeps an answer's values without reading
 // past its data.
 #include "BufferPort.h"
+#include "DownloadLine.h"
 #include "QuietLogs.h"
 #include "Require.h"
 
@@ -26,15 +27,6 @@ using Fuzz::Require;
 using namespace Download;
 
 namespace {
-
-class Line final : public DldLine {
-public:
-    std::string ModName() const override { return "fuzz"; }
-    int GetDetectPara() const override { return 0; }
-    void SetConnPeerInstType(int) override {}
-    int GetLPCNonNegoCIDV() const override { return 0x4C; }
-    int GetLPCNonNegoNCIDV() const override { return 0xB3; }
-};
 
 constexpr std::uint8_t kCommands[] = {GetVersionCmd, SelImageCmd,   VerifyImageCmd, DataHeadCmd,   DownloadDataCmd,
                                       DoneCmd,       DisconnectCmd, DldAssMemAddrCmd, DldWriteMemCmd, DldReadMemCmd};
@@ -85,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TestSupport::ManualClock clock;
     Fuzz::BufferPort again(wire);
     again.step = port.step;
-    Line line;
+    Fuzz::DownloadLine line;
     DLDManage mgr(line, clock);
     ProtocolInfo info("fuzz");
     info.Reset();

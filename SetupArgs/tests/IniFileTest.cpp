@@ -416,10 +416,11 @@ TEST(IniFileWrite, ShippedConfigurationKeepsItsComments) {
 
 // Look-ups find a section through an index, kept in step with removals:
 // the cost of a read, a look-up in every section and the removal of half of
-// them grows with the number of sections, not with its square (four times
-// the sections may cost about four times as much, not sixteen), whatever the
-// machine's speed. The cost is this thread's processor time, which other
-// programs on a busy machine do not add to.
+// them grows with the number of sections, not with its square (ten times
+// the sections may cost about ten times as much, not a hundred), whatever
+// the machine's speed or build. Only the growth is compared, so a quadratic
+// reader fails however fast the small case runs. The cost is this thread's
+// processor time, which other programs on a busy machine do not add to.
 TEST(IniFileRead, ManySectionsCostLittle) {
     const auto cpu_now = [] {
         timespec ts{};
@@ -446,9 +447,9 @@ TEST(IniFileRead, ManySectionsCostLittle) {
     // The fastest of three runs of each size evens out cache and allocator
     // effects.
     const auto fastest = [&](int sections) { return std::min({run(sections), run(sections), run(sections)}); };
-    const auto small = fastest(5000);
+    const auto small = fastest(2000);
     const auto large = fastest(20000);
-    EXPECT_LT(large, small * 8 + std::chrono::milliseconds(200));
+    EXPECT_LT(large, small * 30);
 }
 
 TEST(IniFileWrite, GoldenValuesReadBack) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "SharedDefs/UniqueFd.h"
@@ -39,7 +40,14 @@ Bytes Region::Read(std::uint64_t offset, std::size_t n) const {
     return out;
 }
 
-Memory::Memory(std::string dumpDir) : dumpDir_(std::move(dumpDir)) {}
+Memory::Memory(std::string dumpDir) : dumpDir_(std::move(dumpDir)) {
+    if (dumpDir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dumpDir_, ec);
+    if (!ec && !std::filesystem::is_directory(dumpDir_, ec))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) throw std::runtime_error("cannot make the dump folder " + dumpDir_ + ": " + ec.message());
+}
 
 void Memory::Write(const std::string& region, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     regions_[region].Write(offset, bytes);

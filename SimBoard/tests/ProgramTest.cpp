@@ -52,12 +52,15 @@ TEST(Program, PublishesItsPortAndOutlivesTheHost) {
 
 TEST(Program, RefusesBadStarts) {
     TestSupport::TempDir dir;
+    dir.Write("plain", "not a folder");
     for (std::vector<std::string> args : {
              std::vector<std::string>{"--link", dir.Path("ttyACM7")},
              std::vector<std::string>{"--link", dir.Path("p"), "--fault", "drop:data"},
              std::vector<std::string>{"--link", dir.Path("p"), "--rom-version", "zz"},
              std::vector<std::string>{"--link", dir.Path("p"), "--start", "ram"},
              std::vector<std::string>{"--link", dir.Path()}, // a folder, not a symlink
+             std::vector<std::string>{"--link", dir.Path("p"), "--dump-dir", dir.Path("plain")},
+             std::vector<std::string>{"--link", dir.Path("p"), "--dump-dir", dir.Path("plain/mem")},
          }) {
         args.insert(args.begin(), BURN_SIMBOARD_PATH);
         EXPECT_GT(TestSupport::WaitExit(TestSupport::Spawn(args)), 0) << args[2];
@@ -95,6 +98,20 @@ TEST(Program, AgentDownloadAndImageTransfer) {
     board.Stop();
     const auto regions = board.Events("stop").at(0)["regions"];
     EXPECT_EQ(regions.size(), 5u);
+}
+
+// The dump folder (the test's helper names one that does not exist yet) is
+// made at the start and mirrors what lands in memory.
+TEST(Program, DumpFolderMadeAtStart) {
+    SimBoardProcess board;
+    EXPECT_TRUE(std::filesystem::is_directory(board.DumpDir()));
+    Line line(board.Port());
+    const Bytes header = ImageHeader(kAgentId, 100);
+    EXPECT_EQ(line.Exchange(Hex("00D3022B00D3022B"), 4), Hex("00D3022B"));
+    Transaction(line.Asker(), Framing::Rom, header, kHeaderId);
+    EXPECT_EQ(board.Region("rom.header"), header);
+    EXPECT_TRUE(board.Violations().empty());
+    EXPECT_EQ(board.Stop(), 0);
 }
 
 TEST(Program, KnobsFromTheCommandLine) {

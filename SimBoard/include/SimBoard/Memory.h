@@ -6,7 +6,8 @@
 // commands, at their address), and per image transferred to the agent
 // "agent.<ID>.header" and "agent.<ID>" (ID the body's image id, e.g. DKBI).
 // With a dump folder every write is mirrored into <folder>/<region>.bin at
-// the same offset.
+// the same offset; the folder is made when the memory is, so a folder that
+// cannot be made stops the board at its start, not at its first transfer.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -36,6 +37,8 @@ private:
 
 class Memory {
 public:
+    // Makes the dump folder (and its parents) when missing; throws
+    // std::runtime_error naming the folder when it cannot.
     explicit Memory(std::string dumpDir = "");
 
     void Write(const std::string& region, std::uint64_t offset, std::span<const std::uint8_t> bytes);

@@ -40,7 +40,6 @@ public:
     // test may want one with a blank).
     explicit SimBoardProcess(std::vector<std::string> options = {}, const std::string& portName = "board-port") {
         port_ = dir_.Path(portName);
-        std::filesystem::create_directories(DumpDir());
         std::vector<std::string> args = {BURN_SIMBOARD_PATH, "--link", port_, "--log", LogPath(), "--dump-dir", DumpDir()};
         args.insert(args.end(), options.begin(), options.end());
         pid_ = Spawn(std::move(args));
