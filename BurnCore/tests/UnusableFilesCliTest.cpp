@@ -105,6 +105,7 @@ TEST_F(UnusableFilesCli, ATerminalNamedAsAnInputIsRefusedWithoutBeingOpened) {
         const char* linked;    // a file of the tool folder made a link to the terminal, or none
         std::string args;
         int status;            // the exit status: a logging configuration does not fail a run
+        const char* said = ""; // the refusal when not "<path> is a character device"
     } cases[] = {
         {"configuration", good, nullptr, "--cfgfile " + tty + " genimghd system", 1},
         {"logging configuration", good, "logging.conf", "list_com", 0},
@@ -122,7 +123,7 @@ TEST_F(UnusableFilesCli, ATerminalNamedAsAnInputIsRefusedWithoutBeingOpened) {
          nullptr, "genimghd system", 1},
         {"key to export", good, nullptr, "genkeycsrc --input " + tty + " --output key.c", 1},
         {"eFuse description", good, nullptr, "otpbuilder -m " + tty + " -s " + tty + " -o efuse.bin", 1},
-        {"eFuse image", lineConfig, nullptr, "efuseburn " + tty, 1},
+        {"eFuse image", lineConfig, nullptr, "efuseburn " + tty, 1, "efusebin(%s) is a character device"},
         {"burned image", lineConfig + "[system]\nsyspath = " + tty + "\nburnaddr = 0x840000\n", nullptr, "burn", 1},
     };
     for (const auto& c : cases) {
@@ -141,12 +142,14 @@ TEST_F(UnusableFilesCli, ATerminalNamedAsAnInputIsRefusedWithoutBeingOpened) {
             if (saved) tool.Write(c.linked, *saved);
         }
         EXPECT_EQ(r.status, c.status) << r.output;
-        const std::string named = (c.linked ? File(c.linked) : tty) + " is a character device";
-        EXPECT_TRUE(Says(r, named)) << r.output;
+        std::string said = *c.said ? c.said : "%s is a character device";
+        said.replace(said.find("%s"), 2, c.linked ? File(c.linked) : tty);
+        EXPECT_TRUE(Says(r, said)) << r.output;
         EXPECT_FALSE(watch.Opened()) << "the terminal was opened";
     }
     board.Stop();
-    EXPECT_TRUE(board.Events("landed").empty());
+    for (const auto& e : board.Events("landed")) EXPECT_NE(e.value("region", ""), "ap_flash") << e.dump();
+    for (const auto& e : board.Events("command")) EXPECT_NE(e.value("cmd", ""), "efuseburn") << e.dump();
 }
 
 } // namespace

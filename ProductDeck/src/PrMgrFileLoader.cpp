@@ -101,7 +101,12 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
     const std::string& path = args.prmgrcfg_path_para;
     int ret = 0;
     if (!IsRegularFile(path)) {
-        log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s not exist", path.c_str()));
+        // Something else in the file's place (a folder, a FIFO, a device) is named.
+        const std::string why = SharedDefs::InputProblem(path);
+        if (why.empty() || why == "does not exist")
+            log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s not exist", path.c_str()));
+        else
+            log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s %s", path.c_str(), why.c_str()));
         return SharedDefs::FileNotExistErr;
     }
     try {
