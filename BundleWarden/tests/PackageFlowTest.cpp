@@ -87,7 +87,7 @@ TEST_F(PackageFlow, ABadImageLeavesEveryTargetAsItWas) {
         {"unsafe_name", "cp.bin", FileCheckErr, ""},             // refused when the image-info file is read
         {"missing", "cp.bin", FileNotExistErr, "copy fail"},     // no source to copy
         {"wrong_hash", "cp.bin", InvalidBodyKeyHashError, "hash value for"},
-        {"fifo", "cp.bin", FileCheckErr, "is not a regular file (a FIFO)"}, // never waited on
+        {"fifo", "cp.bin", FileCheckErr, "is a FIFO"}, // never waited on
         {"link", "cp.bin", FileCheckErr, "passes through a link in the extraction folder"},
         {"exit", 3, PkgExtractErr, "script excuted ret = 0x00000003"},
     };

@@ -1,7 +1,8 @@
 // The program's logs, run as a subprocess from a temporary tool folder: one
 // run, one log; the tool folder found from the program itself, however it is
-// started; a log that cannot be written said once without changing the exit
-// status; help texts and usage errors write no file.
+// started; a log that cannot be opened (a FIFO, a device) said once without
+// holding the run or changing its exit status; help texts and usage errors
+// write no file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,7 +10,9 @@
 #include <sys/wait.h>
 
 #include <ctime>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -18,7 +21,9 @@
 #include "CmdLineProgram.h"
 #include "SharedDefs/LocalTime.h"
 #include "SharedDefs/UniqueFd.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/Shell.h"
+#include "TestSupport/Spawn.h"
 #include "TestSupport/TempDir.h"
 
 namespace {
@@ -154,29 +159,45 @@ TEST_F(CmdLineProgram, TheToolFolderIsFoundFromTheProgramItself) {
     }
 }
 
-// A log file on a full device: one line on standard error with the path and
-// the cause, and the run ends as it would have with a good log.
-TEST_F(CmdLineProgram, ALogThatCannotBeWrittenIsSaidOnceAndTheStatusStays) {
-    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n"
-                               "[handler_file]\nkind = file\nfilename = run.log\nmode = a\n");
+// A log output that is a FIFO (nobody reads it) or a device, in every open
+// mode: the run ends as it would have with a good log (its end is the event
+// waited for, within a safety bound), the problem said once on standard error
+// with the path.
+TEST_F(CmdLineProgram, ALogThatIsNoFileNeverHoldsTheRunAndIsSaidOnce) {
     const std::map<std::string, int> runs{{"list_com", 0}, {"genimghd flexfile0", 1}};
-    for (const auto& [args, status] : runs) {
-        SCOPED_TRACE(args);
-        fs::remove(File("run.log"));
-        tool.Write("run.log", "");
-        const auto good = Run(args);
-        EXPECT_EQ(good.status, status) << good.output;
-        EXPECT_NE(tool.Read("run.log"), "");
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* is;
+    } kinds[] = {
+        {"FIFO", [](const std::string& p) { TestSupport::MakeFifo(p); }, "a FIFO"},
+        {"device", [](const std::string& p) { fs::create_symlink("/dev/full", p); }, "a character device"},
+    };
+    for (const char* mode : {"a", "a+", "w", "w+"}) {
+        tool.Write("logging.conf", std::string("[root]\nlevel = DEBUG\nhandlers = file\n"
+                                               "[handler_file]\nkind = file\nfilename = run.log\nmode = ") +
+                                       mode + "\ndelay = 1\n");
+        for (const auto& [args, status] : runs) {
+            SCOPED_TRACE(std::string(mode) + " " + args);
+            fs::remove(File("run.log"));
+            tool.Write("run.log", "");
+            ASSERT_EQ(Run(args).status, status);
+            EXPECT_NE(tool.Read("run.log"), "");
 
-        fs::remove(File("run.log"));
-        fs::create_symlink("/dev/full", File("run.log"));
-        const auto full = Run(args);
-        EXPECT_EQ(full.status, status) << full.output;
-        EXPECT_EQ(Occurrences(full.output, "--- Logging error --- cannot write log file " + File("run.log") +
-                                               ": No space left on device"),
-                  1u)
-            << full.output;
-        EXPECT_EQ(Occurrences(full.output, "Logging error"), 1u) << full.output;
+            for (const auto& kind : kinds) {
+                SCOPED_TRACE(kind.what);
+                fs::remove(File("run.log"));
+                kind.make(File("run.log"));
+                const pid_t pid = Start(args, "run.out");
+                EXPECT_EQ(TestSupport::WaitExitWithin(pid, std::chrono::minutes(2)), status) << "the run ended";
+                const std::string out = tool.Read("run.out");
+                EXPECT_EQ(Occurrences(out, "--- Logging error --- cannot open log file " + File("run.log") + ": it is " +
+                                               kind.is),
+                          1u)
+                    << out;
+                EXPECT_EQ(Occurrences(out, "Logging error"), 1u) << out;
+            }
+        }
     }
 }
 

@@ -24,6 +24,12 @@ int DigestBodyForHead(const char* who, const std::string& path, bool is224, Shar
     if (!body) return SharedDefs::FileNotExistErr;
     // The file may have grown between the size test and the read.
     if (!Fits(who, path, body->size)) return SharedDefs::ImageToBigError;
+    if (!body->steady) {
+        // Written, truncated or replaced meanwhile: the digest fits no version
+        // of the body, and a header made from it would fail on the board.
+        ImgLog().logError(SharedDefs::StrFormat("%s failed, body %s changed while it was read", who, path.c_str()));
+        return SharedDefs::FileCheckErr;
+    }
     out = std::move(*body);
     return 0;
 }

@@ -14,7 +14,8 @@ inline constexpr std::uint64_t kMaxBodySize = 0xFFFFFFFFu;
 // 0 with out filled; FileNotExistErr when the body cannot be read;
 // ImageToBigError (after an error line naming who and the file) when it is
 // larger than kMaxBodySize, tested before any byte is read so a huge body
-// costs nothing.
+// costs nothing; FileCheckErr (after an error line naming who and the file)
+// when the body changed while it was read.
 int DigestBodyForHead(const char* who, const std::string& path, bool is224, SharedDefs::FileDigest& out);
 
 } // namespace Image

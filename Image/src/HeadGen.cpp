@@ -60,6 +60,11 @@ int ImageInfo::GenImgHdBuf(const SharedDefs::ParaArgs& args) {
     // The body is read once, in chunks, and never held whole.
     SharedDefs::FileDigest body;
     if (int ret = DigestBodyForHead("genimghd", bodypath, is224, body)) return ret;
+    // The burn refuses an image without a body; no header is made for one.
+    if (body.size == 0) {
+        ImgLog().logError(StrFormat("genimghd failed, body %s is empty", bodypath.c_str()));
+        return SharedDefs::ImageSizeErr;
+    }
 
     // Built off to the side; published only when complete.
     auto head = std::make_shared<ImageHead>();

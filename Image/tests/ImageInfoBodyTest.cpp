@@ -62,11 +62,18 @@ TEST_F(ImageInfoBody, LoadedBytesAreHeldOnceAndShared) {
     EXPECT_EQ(rec.GetLoaded().data, data);
 }
 
-TEST_F(ImageInfoBody, EmptyBodyLoadsAsTheHeaderAlone) {
+// The burn refuses an image without a body; no header is made for one, and
+// the record has nothing to load.
+TEST_F(ImageInfoBody, AnEmptyBodyGetsNoHeader) {
     WriteFile(body, Bytes{});
-    ImageInfo rec = Prepared("system", DKBIDENTIFIER);
-    ASSERT_EQ(rec.LoadImage(args), 0);
-    EXPECT_EQ(*rec.GetData(), rec.GetImghd()->to_bytes());
+    ImageInfo rec = MakeRecord("system", body);
+    rec.SetBurnAddr(0x00840000);
+    args.imgid = DKBIDENTIFIER;
+    TestSupport::LogCapture log;
+    EXPECT_EQ(rec.GenImghd(args), SharedDefs::ImageSizeErr);
+    EXPECT_TRUE(log.Contains("genimghd failed, body " + body + " is empty"));
+    EXPECT_NE(rec.LoadImage(args), 0);
+    EXPECT_EQ(rec.GetData(), nullptr);
 }
 
 TEST_F(ImageInfoBody, MismatchIsNeitherPublishedNorFlagged) {

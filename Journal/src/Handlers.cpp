@@ -105,26 +105,33 @@ void FileHandler::openLocked() {
         OpenedLog log = OpenLogFile(filename_, mode_, newFile_);
         filename_ = std::move(log.path);
         fd_ = log.fd.release();
-    } catch (const std::system_error& e) {
-        failed_ = true;
-        SayLoggingError(e.what());
+    } catch (const std::runtime_error& e) {
+        sayFailure(e.what());
     }
 }
 
+void FileHandler::sayFailure(const std::string& what) {
+    if (!failing_) SayLoggingError(what);
+    failing_ = true;
+}
+
+// A file that cannot be opened or written is tried again with each record:
+// a disk that fills up in a long-running host may have room again later.
 void FileHandler::emit(const LogRecord&, const std::string& text) {
-    if (failed_) return;
     if (fd_ < 0) openLocked();
     if (fd_ < 0) return;
     // One write a record: lines of runs appending to one file stay whole.
-    const std::string line = text + '\n';
-    if (!SharedDefs::WriteAll(fd_, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()})) {
-        const int cause = errno;
-        failed_ = true;
-        SayLoggingError("cannot write log file " + filename_ + ": " + std::generic_category().message(cause) +
-                        "; its further lines are dropped");
-        SharedDefs::UniqueFd(fd_).Close();
-        fd_ = -1;
+    // After a failure the record starts a line of its own, since the failed
+    // one may have left a part.
+    const std::string line = (writeFailed_ ? "\n" : "") + text + '\n';
+    if (SharedDefs::WriteAll(fd_, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()})) {
+        failing_ = writeFailed_ = false;
+        return;
     }
+    const int cause = errno;
+    writeFailed_ = true;
+    sayFailure("cannot write log file " + filename_ + ": " + std::generic_category().message(cause) +
+               "; later lines are tried again");
 }
 
 bool IsConsoleKind(const Handler& handler) { return typeid(handler) == typeid(StreamHandler); }

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
+
+#include "SharedDefs/InputFile.h"
 
 namespace Journal {
 
@@ -16,13 +19,26 @@ namespace {
 // taken to be full of stale logs and the open fails.
 constexpr int kMaxSuffix = 999;
 
-// O_NONBLOCK only for the open: a FIFO that nobody reads fails it (ENXIO)
-// instead of holding the run at its start.
+// A log is only ever a regular file, opened through the shared helper that
+// looks before it opens: a FIFO or device in its place, in any mode, fails
+// the open instead of holding the run (a FIFO opened read-write would take
+// records until its buffer filled, then block every later one).
 int OpenFlags(const std::string& mode, bool newFile) {
-    int flags = O_CREAT | O_NOCTTY | O_NONBLOCK | (mode.size() > 1 && mode[1] == '+' ? O_RDWR : O_WRONLY);
+    int flags = O_CREAT | (mode.size() > 1 && mode[1] == '+' ? O_RDWR : O_WRONLY);
     if (mode[0] == 'a') flags |= O_APPEND;
     if (newFile) flags |= O_EXCL;
     return flags;
+}
+
+// A failed open as the line that says it: the path, then the cause.
+[[noreturn]] void OpenFailed(const std::string& path, const SharedDefs::InputFileError& e) {
+    const std::string what = "cannot open log file " + path;
+    if (e.fault() != SharedDefs::InputFault::NotRegular)
+        throw std::system_error(e.err(), std::generic_category(), what);
+    // "<path> is a FIFO": the path is said once.
+    std::string kind = e.what();
+    if (kind.starts_with(path + " ")) kind.erase(0, path.size() + 1);
+    throw std::runtime_error(what + ": it " + kind);
 }
 
 // "w" and "w+": takes the file for this output and empties it, unless another
@@ -32,8 +48,7 @@ bool TakeForRewrite(int fd) {
         if (errno == EWOULDBLOCK) return false;
         // A file system without locks: the file is emptied as before.
     }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)
+    if (::ftruncate(fd, 0) != 0)
         throw std::system_error(errno, std::generic_category());
     return true;
 }
@@ -52,13 +67,13 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
     int cause = 0;
     for (int n = 0; n <= kMaxSuffix; ++n) {
         OpenedLog log{{}, n == 0 ? path : SuffixedName(path, n)};
-        log.fd = SharedDefs::UniqueFd::Open(log.path, OpenFlags(mode, newFile), 0666);
-        if (!log.fd.valid()) {
-            cause = errno;
-            if (newFile && cause == EEXIST) continue;
-            throw std::system_error(cause, std::generic_category(), "cannot open log file " + log.path);
+        try {
+            log.fd = SharedDefs::OpenRegularFile(log.path, OpenFlags(mode, newFile), 0666);
+        } catch (const SharedDefs::InputFileError& e) {
+            cause = e.err();
+            if (newFile && e.fault() == SharedDefs::InputFault::Open && cause == EEXIST) continue;
+            OpenFailed(log.path, e);
         }
-        ::fcntl(log.fd.get(), F_SETFL, ::fcntl(log.fd.get(), F_GETFL) & ~O_NONBLOCK);
         try {
             if (rewrite && !TakeForRewrite(log.fd.get())) {
                 cause = EWOULDBLOCK;

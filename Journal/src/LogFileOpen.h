@@ -17,8 +17,9 @@ struct OpenedLog {
 // newFile: the file is created here (the output's own, never one that exists).
 // "w" and "w+" otherwise empty the file only while no other open output holds
 // it, and hold it from then on. When the name is taken, the first free name
-// with "-1", "-2", ... before the extension is used. Throws std::system_error
-// with the cause when no file can be opened.
+// with "-1", "-2", ... before the extension is used. Only a regular file is
+// opened. Throws std::runtime_error (std::system_error with the cause where
+// the system gave one) when no file can be opened.
 OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool newFile);
 
 // path with "-n" before the extension of its last component ("a/run.log" ->

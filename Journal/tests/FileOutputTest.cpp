@@ -1,13 +1,16 @@
 // File outputs: one run, one file (a taken name gets a suffix, another run's
-// file is never emptied), and a file that cannot be opened or written said
-// once on standard error with its name and the cause.
+// file is never emptied); only a regular file is opened; a file that cannot be
+// opened or written said on standard error with its name and the cause, once
+// a stretch of failures, and later records tried again.
 #include "Journal/LogFacility.h"
 
 #include "JournalTestSupport.h"
 #include "LogFileOpen.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/FileSizeLimit.h"
+#include "SharedDefs/UniqueFd.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,46 +110,72 @@ std::string StderrOfChild(const std::function<void()>& body) {
     return text;
 }
 
-struct FailureCase {
-    const char* what;
-    const char* name;        // the output's file in the case's folder
-    rlim_t sizeLimit;        // RLIM_INFINITY: none
-    const char* said;        // after "--- Logging error --- cannot "
-};
-
-// A file output that cannot open or write its file (a removed folder, a FIFO
-// that nobody reads, a full device, the file-size limit) says so once, with the path and the cause,
-// drops its later records and leaves the run going.
-TEST_F(JournalFixture, AFileThatCannotBeWrittenIsSaidOnce) {
-    const FailureCase cases[] = {
-        {"removed folder", "logs/run.log", RLIM_INFINITY, "open log file %s: No such file or directory"},
-        {"FIFO without a reader", "pipe.log", RLIM_INFINITY, "open log file %s: No such device or address"},
-        {"full device", "full.log", RLIM_INFINITY,
-         "write log file %s: No space left on device; its further lines are dropped"},
-        {"file-size limit", "big.log", 16, "write log file %s: File too large; its further lines are dropped"},
+// A file output that cannot open its file (a removed folder, a FIFO, with or
+// without a reader, in every mode, a device) says so once, with the path and
+// the cause, and leaves the run going: nothing is opened but a regular file,
+// so no record ever waits on a pipe nobody empties.
+TEST_F(JournalFixture, AFileThatCannotBeOpenedIsSaidOnceAndNeverHoldsTheRun) {
+    const struct {
+        const char* what;
+        const char* name; // the output's file in the case's folder
+        const char* said; // after "--- Logging error --- cannot open log file <path>: "
+    } cases[] = {
+        {"removed folder", "logs/run.log", "No such file or directory"},
+        {"FIFO", "pipe.log", "it is a FIFO"},
+        {"FIFO with a reader", "read-pipe.log", "it is a FIFO"},
+        {"device", "full.log", "it is a character device"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-#if defined(__SANITIZE_THREAD__)
-        // The ThreadSanitizer runtime ends the process on SIGXFSZ even when ignored.
-        if (c.sizeLimit != RLIM_INFINITY) continue;
-#endif
-        JournalTest::TempDir d;
-        fs::create_symlink("/dev/full", d.Path("full.log"));
-        TestSupport::MakeFifo(d.Path("pipe.log"));
-        const std::string path = d.Path(c.name);
-        auto out = Delayed(path, "a", false);
-        const std::string err = StderrOfChild([&] {
-            std::optional<TestSupport::FileSizeLimit> limit;
-            if (c.sizeLimit != RLIM_INFINITY) limit.emplace(c.sizeLimit);
-            out->handle(Record("fits"));
-            out->handle(Record(std::string(40, 'x')));
-            out->handle(Record("after"));
-        });
-        std::string said = c.said;
-        said.replace(said.find("%s"), 2, path);
-        EXPECT_EQ(err, "--- Logging error --- cannot " + said + "\n");
+    for (const char* mode : {"a", "a+", "w", "w+"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + mode);
+            JournalTest::TempDir d;
+            fs::create_symlink("/dev/full", d.Path("full.log"));
+            TestSupport::MakeFifo(d.Path("pipe.log"));
+            TestSupport::MakeFifo(d.Path("read-pipe.log"));
+            // A reader that never reads: a pipe opened for writing would fill.
+            const SharedDefs::UniqueFd reader = SharedDefs::UniqueFd::Open(d.Path("read-pipe.log"), O_RDONLY | O_NONBLOCK);
+            ASSERT_TRUE(reader.valid());
+            const std::string path = d.Path(c.name);
+            auto out = Delayed(path, mode, false);
+            const std::string err = StderrOfChild([&] {
+                // More than a pipe holds.
+                for (int i = 0; i < 100; ++i) out->handle(Record(std::string(1000, 'x')));
+            });
+            EXPECT_EQ(err, "--- Logging error --- cannot open log file " + path + ": " + c.said + "\n");
+            char byte;
+            EXPECT_LE(::read(reader.get(), &byte, 1), 0) << "nothing went into the pipe";
+        }
     }
+}
+
+// A write that fails (here the file-size limit, as a full disk) is said with
+// the path and the cause once for each stretch of failures; the failed
+// records are lost, each later one is tried again, and once writes go
+// through the log goes on, each record on a line of its own.
+TEST_F(JournalFixture, AWriteFailureIsSaidOncePerStretchAndLaterRecordsAreWritten) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the ThreadSanitizer runtime ends the process on SIGXFSZ even when ignored";
+#endif
+    const std::string path = dir.Path("big.log");
+    auto out = Delayed(path, "a", false);
+    const std::string err = StderrOfChild([&] {
+        std::optional<TestSupport::FileSizeLimit> limit;
+        limit.emplace(16);
+        out->handle(Record("fits"));                  // 5 bytes
+        out->handle(Record(std::string(40, 'x')));    // past the limit: said
+        out->handle(Record("lost"));                  // same stretch: not said again
+        limit.reset();                                // room again
+        out->handle(Record("written again"));
+        limit.emplace(16);
+        out->handle(Record("fails once more"));       // a new stretch: said again
+        limit.reset();
+        out->handle(Record("and again"));
+    });
+    const std::string said = "--- Logging error --- cannot write log file " + path +
+                             ": File too large; later lines are tried again\n";
+    EXPECT_EQ(err, said + said);
+    // What the limit let through of the long record stays, cut short.
+    EXPECT_EQ(dir.Read("big.log"), "fits\n" + std::string(11, 'x') + "\nwritten again\n\nand again\n");
 }
 
 } // namespace

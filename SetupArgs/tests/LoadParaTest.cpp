@@ -177,7 +177,7 @@ TEST_F(LoadPara, FileThatExistsButCannotBeReadFailsTheLoad) {
     ParaArgs a = FreshArgs(dir.Path("folder.ini"));
     EXPECT_EQ(Load(a), SharedDefs::FileNotExistErr);
     EXPECT_TRUE(cap.Contains("IniParser read error from cfgfile(" + dir.Path("folder.ini") +
-                             "), please check it: " + dir.Path("folder.ini") + " is not a regular file"));
+                             "), please check it: " + dir.Path("folder.ini") + " is a folder"));
 }
 
 TEST_F(LoadPara, SyntaxErrorsAndMissingFilesAreFileErrors) {

@@ -23,26 +23,82 @@ const char* KindOf(mode_t mode) {
     return "not a plain file";
 }
 
-// The descriptor of a regular file, blocking again, and its status.
-UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct stat& st) {
-    UniqueFd fd = UniqueFd::Open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC, mode);
-    if (!fd.valid()) {
-        const int err = errno;
-        Fail(InputFault::Open, err, "cannot open " + path + ": " + std::strerror(err));
-    }
-    if (::fstat(fd.get(), &st) != 0) {
+[[noreturn]] void OpenFailed(const std::string& path) {
+    const int err = errno;
+    Fail(InputFault::Open, err, "cannot open " + path + ": " + std::strerror(err));
+}
+
+void StatusOf(int fd, const std::string& path, struct stat& st) {
+    if (::fstat(fd, &st) != 0) {
         const int err = errno;
         Fail(InputFault::Open, err, "cannot examine " + path + ": " + std::strerror(err));
     }
-    if (!S_ISREG(st.st_mode))
-        Fail(InputFault::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
-             path + " is not a regular file (" + KindOf(st.st_mode) + ")");
+}
+
+[[noreturn]] void NotRegular(const std::string& path, const struct stat& st) {
+    Fail(InputFault::NotRegular, S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+         path + " is " + KindOf(st.st_mode));
+}
+
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The file that an O_PATH descriptor names, opened for real. Through
+// /proc/self/fd the very inode is reopened, so nothing swapped in at the path
+// since it was examined is ever opened; without /proc the path is opened and
+// the caller checks that it is still the same file.
+UniqueFd Reopen(int where, const std::string& path, int flags, mode_t mode) {
+    UniqueFd fd = UniqueFd::Open("/proc/self/fd/" + std::to_string(where), flags & ~O_CREAT, mode);
+    if (fd.valid() || errno != ENOENT) return fd;
+    return UniqueFd::Open(path, flags & ~O_CREAT, mode);
+}
+
+// The descriptor of a regular file, blocking again, and its status. What the
+// path names is learnt first through an O_PATH descriptor, which reaches no
+// driver: a terminal or other device in the path's place is never opened (an
+// open would raise its modem lines and could reset the board on it). Every
+// open is non-blocking and without a controlling terminal.
+UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct stat& st) {
+    const int openFlags = (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    UniqueFd fd;
+    // A few rounds: a file that appears or goes while it is being opened.
+    for (int round = 0; !fd.valid(); ++round) {
+        if (round == 3) {
+            errno = EBUSY;
+            OpenFailed(path);
+        }
+        const UniqueFd where = UniqueFd::Open(path, O_PATH | O_CLOEXEC);
+        if (where.valid()) {
+            StatusOf(where.get(), path, st);
+            if (!S_ISREG(st.st_mode)) NotRegular(path, st);
+            if (flags & O_EXCL) {
+                errno = EEXIST;
+                OpenFailed(path);
+            }
+            fd = Reopen(where.get(), path, openFlags, mode);
+            if (!fd.valid()) OpenFailed(path);
+            struct stat now{};
+            StatusOf(fd.get(), path, now);
+            if (!S_ISREG(now.st_mode)) NotRegular(path, now);
+            if (!SameInode(now, st)) fd = UniqueFd(); // replaced under us: look again
+            st = now;
+        } else if (errno == ENOENT && (flags & O_CREAT)) {
+            // Nothing there: create the file, and only a new file, so that
+            // something made there meanwhile is examined first. A dangling
+            // link is followed on the last round, as open(2) would.
+            fd = UniqueFd::Open(path, openFlags | (round < 2 ? O_EXCL : 0), mode);
+            if (!fd.valid() && (errno != EEXIST || (flags & O_EXCL))) OpenFailed(path);
+            if (fd.valid()) {
+                StatusOf(fd.get(), path, st);
+                if (!S_ISREG(st.st_mode)) NotRegular(path, st);
+            }
+        } else {
+            OpenFailed(path);
+        }
+    }
     const int fl = ::fcntl(fd.get(), F_GETFL);
     if (fl < 0 || ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) != 0 ||
-        ((flags & O_TRUNC) && ::ftruncate(fd.get(), 0) != 0)) {
-        const int err = errno;
-        Fail(InputFault::Open, err, "cannot open " + path + ": " + std::strerror(err));
-    }
+        ((flags & O_TRUNC) && ::ftruncate(fd.get(), 0) != 0))
+        OpenFailed(path);
     return fd;
 }
 
@@ -84,6 +140,7 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
     InputFile in;
     in.fd = OpenChecked(path, O_RDONLY, 0, st);
     in.size = static_cast<std::uint64_t>(st.st_size);
+    in.status = st;
     if (in.size > cap) TooLarge(path, cap);
     return in;
 }

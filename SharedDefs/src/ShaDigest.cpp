@@ -1,10 +1,12 @@
 #include "SharedDefs/ShaDigest.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 
 #include <stdexcept>
 
+#include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 
 namespace SharedDefs {
@@ -18,6 +20,19 @@ const EVP_MD* Md(bool is224) { return is224 ? EVP_sha224() : EVP_sha256(); }
 
 void Check(int rc) {
     if (rc != 1) throw std::runtime_error("SHA digest failed");
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the file read through in, read bytes long, is as it was at the open.
+bool HeldStill(const InputFile& in, const std::string& path, std::uint64_t read) {
+    struct stat now{};
+    if (read != in.size || ::fstat(in.fd.get(), &now) != 0) return false;
+    if (now.st_size != in.status.st_size || !SameTime(now.st_mtim, in.status.st_mtim)) return false;
+    const auto there = StatOf(path);
+    return there && there->st_dev == in.status.st_dev && there->st_ino == in.status.st_ino;
 }
 
 } // namespace
@@ -72,7 +87,7 @@ std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224) {
         hasher.Update(std::span(buf).first(static_cast<std::size_t>(n)));
     }
     const std::uint64_t size = hasher.Size();
-    return FileDigest{hasher.Final(), size};
+    return FileDigest{hasher.Final(), size, HeldStill(in, path, size)};
 }
 
 } // namespace SharedDefs

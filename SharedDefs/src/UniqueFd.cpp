@@ -24,7 +24,8 @@ UniqueFd UniqueFd::Open(const std::string& path, int flags, unsigned mode) {
     }
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        // Never a controlling terminal, whatever is opened.
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     return UniqueFd(fd);
 }

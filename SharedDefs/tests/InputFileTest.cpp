@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
-#include "TestSupport/TempDir.h"
+#include "SharedDefs/ShaDigest.h"
 #include "TestSupport/Fifo.h"
+#include "TestSupport/OpenWatch.h"
+#include "TestSupport/PtyPair.h"
+#include "TestSupport/TempDir.h"
 
 using namespace SharedDefs;
 using TestSupport::TempDir;
@@ -78,9 +82,8 @@ TEST(InputFile, OpenedFileIsBlockingAndSized) {
 TEST(InputFile, AppendTargetMustBeRegularAndIsTruncatedOnlyThen) {
     TempDir dir;
     const std::string fifo = TestSupport::MakeFifo(dir.Path("fifo"));
-    // No reader: opening for writing fails at once rather than waiting for one.
-    EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_APPEND | O_CREAT); }), InputFault::Open);
-    // With a reader: refused, and nothing is written into it.
+    // Without a reader or with one: refused, never waited on, nothing written.
+    EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_APPEND | O_CREAT); }), InputFault::NotRegular);
     UniqueFd reader = UniqueFd::Open(fifo, O_RDONLY | O_NONBLOCK);
     ASSERT_TRUE(reader.valid());
     EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_TRUNC | O_CREAT); }), InputFault::NotRegular);
@@ -90,6 +93,44 @@ TEST(InputFile, AppendTargetMustBeRegularAndIsTruncatedOnlyThen) {
     ASSERT_TRUE(fd.valid());
     EXPECT_EQ(dir.Read("rec"), "");
     EXPECT_TRUE(OpenRegularFile(dir.Path("new"), O_WRONLY | O_APPEND | O_CREAT).valid());
+    EXPECT_EQ(dir.Read("new"), "");
+    // Exclusive creation keeps its meaning: an existing file is not taken.
+    std::string what;
+    EXPECT_EQ(FaultOf([&] { OpenRegularFile(rec, O_WRONLY | O_CREAT | O_EXCL); }, &what), InputFault::Open);
+    EXPECT_NE(what.find("File exists"), std::string::npos) << what;
+    // A dangling link is followed and its target created, as open(2) does.
+    ASSERT_EQ(::symlink(dir.Path("target").c_str(), dir.Path("dangling").c_str()), 0);
+    EXPECT_TRUE(OpenRegularFile(dir.Path("dangling"), O_WRONLY | O_CREAT).valid());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path("target")));
+}
+
+// A terminal named as an input (a board's port typed in a file's place) is
+// refused by every reader without being opened: an open would raise its modem
+// lines and reset the board on it, and could make it the controlling
+// terminal of a host started without one.
+TEST(InputFile, ATerminalIsRefusedWithoutBeingOpened) {
+    TestSupport::PtyPair pty;
+    const std::string tty = pty.SlavePath();
+    TestSupport::OpenWatch watch(tty);
+    const struct {
+        const char* reader;
+        std::function<void()> read;
+    } readers[] = {
+        {"OpenInputFile", [&] { OpenInputFile(tty); }},
+        {"ReadInputText", [&] { ReadInputText(tty, kSmallFileCap); }},
+        {"ReadInputFile", [&] { ReadInputFile(tty, kNoSizeCap); }},
+        {"ReadInputHead", [&] { ReadInputHead(tty, 148); }},
+        {"OpenRegularFile append", [&] { OpenRegularFile(tty, O_WRONLY | O_APPEND | O_CREAT); }},
+        {"OpenRegularFile rewrite", [&] { OpenRegularFile(tty, O_RDWR | O_TRUNC); }},
+    };
+    for (const auto& r : readers) {
+        std::string what;
+        EXPECT_EQ(FaultOf(r.read, &what), InputFault::NotRegular) << r.reader;
+        EXPECT_EQ(what, tty + " is a character device") << r.reader;
+    }
+    EXPECT_EQ(InputProblem(tty), "is a character device");
+    EXPECT_FALSE(ShaFileDigest(tty));
+    EXPECT_FALSE(watch.Opened()) << "the terminal was opened";
 }
 
 // What the line that refuses a file says after its path.

@@ -100,7 +100,7 @@ protected:
 
 // Plain file output. Modes "w", "w+", "a" and "a+"; any other mode throws
 // std::invalid_argument. Without delay the file opens at once (a failure
-// throws std::system_error); with delay it opens, under the name held then,
+// throws std::runtime_error); with delay it opens, under the name held then,
 // when the first record arrives. Replacing the name of an output that has
 // already opened its file keeps writing to that file.
 //
@@ -108,10 +108,12 @@ protected:
 // only while no other output, of this process or another, holds it, and an
 // output told to claimNewFile creates a file of its own. When the name is
 // taken the output opens the first free name with "-1", "-2", ... before the
-// extension, and baseFilename tells it. A file that cannot be opened or
-// written (a full disk, the file-size limit, a removed folder) is said once on
-// standard error with its name and the cause; the output then drops its
-// records and the run goes on.
+// extension, and baseFilename tells it. Only a regular file is opened: a
+// FIFO or device in its place fails the open in every mode and never holds
+// the run. A file that cannot be opened or written (a full disk, the
+// file-size limit, a removed folder) is said on standard error with its name
+// and the cause, once for each stretch of failures; the record is lost, the
+// run goes on, and each later record is tried again.
 class FileHandler : public StreamHandler {
 public:
     FileHandler(std::string filename, std::string mode = "a", bool delay = false);
@@ -130,11 +132,13 @@ protected:
 
 private:
     void openLocked();
+    void sayFailure(const std::string& what);
     std::string filename_;
     std::string mode_;
     bool delay_;
     bool newFile_ = false;
-    bool failed_ = false; // said once; records are dropped from then on
+    bool failing_ = false;     // the last open or write failed and was said
+    bool writeFailed_ = false; // the last write failed, perhaps after a part
     int fd_ = -1;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // libxml2 as this component uses it: initialised once, with a loader for
-// external resources that never reaches the network.
+// external resources that never reaches the network and reads a local file
+// only as a regular file of bounded size, never opening anything else.
 #include <libxml/parser.h>
 
 namespace OtpBuilder {

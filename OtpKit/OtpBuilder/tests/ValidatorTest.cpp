@@ -5,6 +5,8 @@
 #include "BuilderFixture.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/Fifo.h"
+#include "TestSupport/OpenWatch.h"
+#include "TestSupport/PtyPair.h"
 
 using namespace OtpBuilder;
 using namespace BuilderTest;
@@ -104,4 +106,26 @@ TEST_F(ValidatorTest, ExternalEntitiesStayOutside) {
     EXPECT_EQ(ElementText(nodes[0]), std::nullopt);
     Validator v(kSchema);
     EXPECT_FALSE(v.validate(xml));
+}
+
+// A schema's include is read as every outside file is: a regular file is
+// taken, a FIFO (nobody writes it) or a terminal fails the schema without
+// being waited on or opened.
+TEST_F(ValidatorTest, AnIncludedSchemaIsReadOnlyFromARegularFile) {
+    const auto including = [&](const std::string& path) {
+        return dir.Write("top.xsd", "<?xml version=\"1.0\"?>\n<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                    "<xs:include schemaLocation=\"" + path + "\"/></xs:schema>\n");
+    };
+    dir.Write("part.xsd", "<?xml version=\"1.0\"?>\n<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                          "<xs:element name=\"efuse\" type=\"xs:string\"/></xs:schema>\n");
+    Validator v(including("part.xsd"));
+    EXPECT_TRUE(v.validate(dir.Write("doc.xml", "<?xml version=\"1.0\"?>\n<efuse>x</efuse>\n")));
+
+    TestSupport::PtyPair pty;
+    TestSupport::OpenWatch watch(pty.SlavePath());
+    for (const std::string& path : {TestSupport::MakeFifo(dir.Path("fifo.xsd")), pty.SlavePath()}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(Validator(including(path)), SchemaBuildError);
+    }
+    EXPECT_FALSE(watch.Opened()) << "the terminal was opened";
 }

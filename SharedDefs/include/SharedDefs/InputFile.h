@@ -4,12 +4,15 @@
 // files, images and package sources. The file is opened without blocking, so
 // that a FIFO or a device put in its place cannot stall a command; it must be
 // a regular file, no larger than the caller's cap, and only then is it read.
+// What a path names is learnt before anything is opened: a terminal or other
+// device is never opened at all, and nothing becomes a controlling terminal.
 // Callers keep their own result codes: the error says what went wrong and
 // names the path, the caller decides what it means.
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "SharedDefs/Bytes.h"
@@ -42,17 +45,20 @@ inline constexpr std::uint64_t kNoSizeCap = std::numeric_limits<std::uint64_t>::
 // files have no cap of their own.
 inline constexpr std::uint64_t kSmallFileCap = 64ULL << 20;
 
-// An outside file open for reading (blocking again), with its size at the open.
+// An outside file open for reading (blocking again), with its size and
+// status at the open.
 struct InputFile {
     UniqueFd fd;
     std::uint64_t size = 0;
+    struct stat status{};
 };
 
 // Opens path for reading as above; throws InputFileError.
 InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap);
 
-// open(2) of path with flags plus O_NONBLOCK, refused unless it is a regular
-// file, then made blocking again. For a file this system appends to or
+// open(2) of path with flags plus O_NONBLOCK and O_NOCTTY, refused unless it
+// is a regular file, then made blocking again. A path that does not exist is
+// created only with O_CREAT, as a new file. For a file this system appends to or
 // rewrites in place, so that a FIFO or device in its place neither blocks nor
 // takes the bytes. O_TRUNC is applied only once the file is known to be
 // regular. Throws InputFileError (Open or NotRegular).
@@ -71,7 +77,8 @@ Bytes ReadInputHead(const std::string& path, std::size_t count);
 // exist", "is a folder", "is a FIFO", "is a character device", "cannot be
 // read (Permission denied)", "holds a NUL byte", "is empty text". Said after
 // the path in the line that refuses a file before anything is sent or
-// written. The file is opened without blocking and not read.
+// written. A regular file is opened without blocking and not read; nothing
+// else is opened.
 std::string InputProblem(const std::string& path);
 
 } // namespace SharedDefs

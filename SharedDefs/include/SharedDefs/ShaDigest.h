@@ -46,6 +46,11 @@ private:
 struct FileDigest {
     Bytes digest;
     std::uint64_t size = 0;
+    // The file held still while it was read: the bytes read are its size at
+    // the open, and afterwards its size and modification time are those of
+    // the open and the path still names the same file (device and inode).
+    // A digest of a file that changed meanwhile describes no version of it.
+    bool steady = true;
 };
 
 // The digest of the whole file at path, read once in chunks; no value when it

@@ -18,7 +18,8 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd();
 
-    // open(2) of path; an invalid descriptor (errno set) when it fails. A path
+    // open(2) of path, close-on-exec and never as a controlling terminal; an
+    // invalid descriptor (errno set) when it fails. A path
     // with an embedded NUL names no file (ENOENT) rather than a shorter one.
     static UniqueFd Open(const std::string& path, int flags, unsigned mode = 0);
 

@@ -3,13 +3,17 @@
 // default action and none blocked, whatever the test runner inherited. A
 // runner started with & from a script ignores SIGINT, and a program keeps an
 // ignored SIGINT, so without this an interrupt test would test nothing.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +58,26 @@ inline int WaitExit(pid_t pid) {
     while (::waitpid(pid, &st, 0) < 0)
         if (errno != EINTR) return -1;
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Waits for the process to end, but no longer than bound (a safety bound for
+// a process that must end by itself; its end is the event waited for): its
+// exit status, -1 when a signal ended it, no value when it was still running
+// at the bound (it is then killed and reaped).
+inline std::optional<int> WaitExitWithin(pid_t pid, std::chrono::milliseconds bound) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) throw std::runtime_error(std::string("pidfd_open failed: ") + std::strerror(errno));
+    pollfd p{pidfd, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&p, 1, static_cast<int>(bound.count()))) < 0 && errno == EINTR) {
+    }
+    ::close(pidfd);
+    if (ready == 0) {
+        ::kill(pid, SIGKILL);
+        WaitExit(pid);
+        return std::nullopt;
+    }
+    return WaitExit(pid);
 }
 
 // Runs a shell command line through Spawn.
