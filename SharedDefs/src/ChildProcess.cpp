@@ -1,6 +1,6 @@
 // The child runner: a forked reaper starts the program in a process group of
 // its own, waits for it and reports its end through a pipe, which the tool
-// waits on against the time limit.
+// waits on against the time limit (and, when asked, the caller's stop).
 #include "SharedDefs/ChildProcess.h"
 
 #include <fcntl.h>
@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "CloseInherited.h"
 #include "PollUntil.h"
 #include "SharedDefs/UniqueFd.h"
 
@@ -64,11 +66,14 @@ void Send(int fd, int kind, int value) {
     ::_exit(127);
 }
 
-// The reaper: leads the program's process group, puts SIGCHLD back to its
-// default in itself (so its wait sees the program end, and the program
+// The reaper: drops every descriptor of the host but its report pipe (it
+// lives as long as the program, and a copy of another line's port would keep
+// that port busy), leads the program's process group, puts SIGCHLD back to
+// its default in itself (so its wait sees the program end, and the program
 // starts with the default too), starts the program and waits for it. When
 // its own wait fails it reports nothing rather than a made-up status.
 [[noreturn]] void ReaperMain(const Launch& l) {
+    detail::CloseInheritedExcept(l.reportFd);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     ::sigaction(SIGCHLD, &dfl, nullptr);
@@ -100,14 +105,21 @@ void Send(int fd, int kind, int value) {
     ::_exit(0);
 }
 
-enum class Got { Report, Eof, Timeout };
+enum class Got { Report, Eof, Timeout, Stopped };
 
-// The reaper's report, awaited until the deadline on clock.
-Got AwaitReport(int fd, Report& r, Seconds deadline, Clock& clock) {
+// How often the caller's stop is asked while the program runs.
+constexpr Seconds kStopCheck{0.05};
+
+// The reaper's report, awaited until the deadline on clock or until stop
+// (when given) says so.
+Got AwaitReport(int fd, Report& r, Seconds deadline, Clock& clock, const std::function<bool()>& stop) {
     auto* bytes = reinterpret_cast<unsigned char*>(&r);
     std::size_t have = 0;
     while (have < sizeof r) {
-        const int ready = detail::PollUntil(fd, POLLIN, deadline, clock);
+        if (stop && stop()) return Got::Stopped;
+        const Seconds until = stop ? std::min(deadline, clock.Now() + kStopCheck) : deadline;
+        const int ready = detail::PollUntil(fd, POLLIN, until, clock);
+        if (ready == 0 && until < deadline) continue;
         if (ready == 0) return Got::Timeout;
         if (ready < 0) return Got::Eof;
         const ssize_t n = ::read(fd, bytes + have, sizeof r - have);
@@ -134,7 +146,8 @@ int ChildEnd::ShellStatus() const {
     return -1;
 }
 
-ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock) {
+ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock,
+                  const std::function<bool()>& stop) {
     using How = ChildEnd::How;
     if (argv.empty()) return {How::StartFailed, EINVAL};
     std::vector<char*> cargv;
@@ -157,12 +170,13 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     writeEnd.Close();
 
     Report r{};
-    const Got got = AwaitReport(readEnd.get(), r, clock.Now() + timeLimit, clock);
-    // Past the limit, or with the reaper gone, nobody waits for the program
-    // any more: its group goes.
+    const Got got = AwaitReport(readEnd.get(), r, clock.Now() + timeLimit, clock, stop);
+    // Past the limit, stopped, or with the reaper gone, nobody waits for the
+    // program any more: its group goes.
     if (got != Got::Report) ::kill(-reaper, SIGKILL);
     Reap(reaper);
     if (got == Got::Timeout) return {How::TimedOut, 0};
+    if (got == Got::Stopped) return {How::Stopped, 0};
     if (got == Got::Eof) return {How::Lost, 0};
     if (r.kind == kStartFailed) return {How::StartFailed, r.value};
     if (WIFEXITED(r.value)) return {How::Exited, WEXITSTATUS(r.value)};
