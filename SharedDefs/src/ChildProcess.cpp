@@ -110,17 +110,25 @@ enum class Got { Report, Eof, Timeout, Stopped };
 // How often the caller's stop is asked while the program runs.
 constexpr Seconds kStopCheck{0.05};
 
-// The reaper's report, awaited until the deadline on clock or until stop
-// (when given) says so.
-Got AwaitReport(int fd, Report& r, Seconds deadline, Clock& clock, const std::function<bool()>& stop) {
+// The reaper's report, awaited for the time limit or until stop (when
+// given) says so. The wait is real time, in slices for the stop; only a
+// limit that runs out is told to the caller's clock, as a sleep to its
+// deadline, so a manual clock moves just as it would for one long wait.
+Got AwaitReport(int fd, Report& r, Seconds limit, Clock& clock, const std::function<bool()>& stop) {
+    const Seconds deadline = clock.Now() + limit;
+    Clock& real = SystemClock();
+    const Seconds realEnd = real.Now() + limit;
     auto* bytes = reinterpret_cast<unsigned char*>(&r);
     std::size_t have = 0;
     while (have < sizeof r) {
         if (stop && stop()) return Got::Stopped;
-        const Seconds until = stop ? std::min(deadline, clock.Now() + kStopCheck) : deadline;
-        const int ready = detail::PollUntil(fd, POLLIN, until, clock);
-        if (ready == 0 && until < deadline) continue;
-        if (ready == 0) return Got::Timeout;
+        const Seconds until = stop ? std::min(realEnd, real.Now() + kStopCheck) : realEnd;
+        const int ready = detail::PollUntil(fd, POLLIN, until, real);
+        if (ready == 0 && until < realEnd) continue;
+        if (ready == 0) {
+            clock.SleepFor(deadline - clock.Now());
+            return Got::Timeout;
+        }
         if (ready < 0) return Got::Eof;
         const ssize_t n = ::read(fd, bytes + have, sizeof r - have);
         if (n < 0 && errno == EINTR) continue;
@@ -170,7 +178,7 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     writeEnd.Close();
 
     Report r{};
-    const Got got = AwaitReport(readEnd.get(), r, clock.Now() + timeLimit, clock, stop);
+    const Got got = AwaitReport(readEnd.get(), r, timeLimit, clock, stop);
     // Past the limit, stopped, or with the reaper gone, nobody waits for the
     // program any more: its group goes.
     if (got != Got::Report) ::kill(-reaper, SIGKILL);

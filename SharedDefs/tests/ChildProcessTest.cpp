@@ -175,12 +175,15 @@ TEST(ChildProcess, NeitherTheProgramNorItsReaperHoldsTheHostsDescriptors) {
     EXPECT_TRUE(gone) << "the stopped program " << program << " runs on";
 }
 
+// Also while a stop is asked that never says so: its checks are no sleeps.
 TEST(ChildProcess, AProgramThatEndsInTimeLeavesTheClockAlone) {
-    TestSupport::ManualClock clock;
-    const ChildEnd end = RunChild(Sh("exit 7"), Seconds(60), clock);
-    EXPECT_EQ(end.how, How::Exited);
-    EXPECT_EQ(end.value, 7);
-    EXPECT_EQ(clock.Now(), Seconds(0));
+    for (const std::function<bool()>& stop : {std::function<bool()>(), std::function<bool()>([] { return false; })}) {
+        TestSupport::ManualClock clock;
+        const ChildEnd end = RunChild(Sh("sleep 0.3; exit 7"), Seconds(60), clock, stop);
+        EXPECT_EQ(end.how, How::Exited);
+        EXPECT_EQ(end.value, 7);
+        EXPECT_EQ(clock.Now(), Seconds(0));
+    }
 }
 
 } // namespace

@@ -46,9 +46,9 @@ struct ChildEnd {
 };
 
 // Runs the program at the path argv[0] (no search of PATH), with argv as its
-// arguments, and waits for its end at most timeLimit measured on clock. The
-// wait is real; when the limit passes it is told to the clock as a sleep,
-// as the serial port does with its timeouts. An empty argv or an argument
+// arguments, and waits for its end at most timeLimit. The wait is real;
+// when the limit passes it is told to clock as a sleep, as the serial port
+// does with its timeouts. An empty argv or an argument
 // holding a NUL byte does not start (StartFailed, EINVAL). When stop is
 // given it is asked every 50 ms while the program runs; once it answers true
 // the program's group is killed at once (Stopped).
