@@ -14,6 +14,7 @@
 
 #include "CloseInherited.h"
 #include "PollUntil.h"
+#include "SerialPortInternal.h"
 #include "SharedDefs/UniqueFd.h"
 
 extern char** environ;
@@ -29,6 +30,7 @@ struct Report {
 };
 constexpr int kEnded = 1;
 constexpr int kStartFailed = 2;
+constexpr int kDropped = 3; // the host's descriptors are closed; value 0
 
 // All that the reaper and the program need, made before the fork: after it
 // only async-signal-safe calls are made and nothing is allocated.
@@ -74,6 +76,7 @@ void Send(int fd, int kind, int value) {
 // its own wait fails it reports nothing rather than a made-up status.
 [[noreturn]] void ReaperMain(const Launch& l) {
     detail::CloseInheritedExcept(l.reportFd);
+    Send(l.reportFd, kDropped, 0);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     ::sigaction(SIGCHLD, &dfl, nullptr);
@@ -169,13 +172,25 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     if (::pipe2(fds, O_CLOEXEC) != 0) return {How::StartFailed, errno};
     UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
     const Launch launch{cargv[0], cargv.data(), environ, writeEnd.get()};
-    const pid_t reaper = ::fork();
-    if (reaper < 0) return {How::StartFailed, errno};
-    if (reaper == 0) ReaperMain(launch);
-    // Also made here, so that the group exists for a kill whichever of the
-    // two processes runs first.
-    ::setpgid(reaper, reaper);
-    writeEnd.Close();
+    pid_t reaper = -1;
+    {
+        // Until the reaper has dropped its copies of the host's descriptors
+        // no port of this process is closed: a close in that window would
+        // leave the port, with its lock, held by the reaper.
+        auto fence = detail::HeldPorts::Instance().Lock();
+        reaper = ::fork();
+        if (reaper < 0) return {How::StartFailed, errno};
+        if (reaper == 0) ReaperMain(launch);
+        // Also made here, so that the group exists for a kill whichever of
+        // the two processes runs first.
+        ::setpgid(reaper, reaper);
+        writeEnd.Close();
+        // A reaper that ends first gives end of file, told below as Lost.
+        Report dropped{};
+        ssize_t n;
+        while ((n = ::read(readEnd.get(), &dropped, sizeof dropped)) < 0 && errno == EINTR) {
+        }
+    }
 
     Report r{};
     const Got got = AwaitReport(readEnd.get(), r, timeLimit, clock, stop);
