@@ -13,7 +13,9 @@
 // waits for the program and reports the status through a pipe. The reaper
 // keeps no other descriptor of the host, and the program gets none beyond
 // standard input, output and error: a port or lock of another thread stays
-// that thread's alone for as long as the program runs. The host's
+// that thread's alone for as long as the program runs. (Until the reaper has
+// dropped its copies, right after the fork, a port of this process that is
+// being closed waits.) The host's
 // handling of SIGCHLD therefore plays no part: a host that ignores SIGCHLD
 // (whose ended children the kernel removes unseen) or that reaps every child
 // in a handler still gets the program's status. The reaper changes SIGCHLD
