@@ -6,8 +6,11 @@
 # Prints each run's aggregate bytes per second and its ratio to N times the
 # single-line figure, all measured in this one run.
 #
-# Usage: bench/lines_throughput.sh [--baud RATE] [bin folder] [system KiB] [line counts...]
+# Usage: bench/lines_throughput.sh [--baud RATE] [--extreset] [bin folder] [system KiB] [line counts...]
 #   --baud      the agent baud rate the lines burn at (default 1500000)
+#   --extreset  each line resets its board with the external reset command
+#               (SimBoard/tools/externreset.sh, given the line's port), as a
+#               production line wires it; default: no reset
 #   bin folder  holds linehost, simboard and the libraries; default: the
 #               default preset's build in this tree, built here when missing
 #   system KiB  size of the system image body (default 512)
@@ -17,11 +20,19 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/tool-config.sh"
 baud=1500000
-if [[ ${1:-} == --baud ]]; then
-  [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "--baud needs a rate in baud" >&2; exit 2; }
-  baud=$2
-  shift 2
-fi
+reset=dummy
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+  --baud)
+    [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "--baud needs a rate in baud" >&2; exit 2; }
+    baud=$2
+    shift 2 ;;
+  --extreset)
+    reset="/bin/sh $repo/SimBoard/tools/externreset.sh"
+    shift ;;
+  *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
 bin=${1:-}
 kib=${2:-512}
 shift $(( $# > 2 ? 2 : $# ))
@@ -60,7 +71,7 @@ head -c "$((kib * 1024))" /dev/urandom > "$tool/system.bin"
 config() { # lines...
   printf '[config]\nlinenum = 32\nagbaud = %s\n' "$baud"
   printf '%s\n' "$@"
-  ap_images_config
+  ap_images_config | sed "s|^externreset = dummy\$|externreset = $reset|"
 }
 
 # One run: n paced boards, one configuration naming their ports, linehost.
@@ -88,7 +99,7 @@ run() {
   echo "$out" | sed -n 's/^aggregate: .* \([0-9]*\) bytes\/s$/\1/p'
 }
 
-echo "agent baud rate $baud"
+echo "agent baud rate $baud, board reset: $reset"
 echo "lines   aggregate B/s   ratio to N x single line"
 single=
 for n in "${counts[@]}"; do

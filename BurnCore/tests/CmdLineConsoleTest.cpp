@@ -95,8 +95,8 @@ TEST_F(CmdLineConsole, FailedBurnEndsWithWhereWhatAndWhatToDo) {
          "ret=0x70 (.*); the board does not answer: check its power .*boot mode.*reset way"},
         {"port cannot be opened", "/dev/ttyNOBOARD", "externreset = dummy\n",
          "burn failed: line 0, port /dev/ttyNOBOARD, step ", "ret=0x1010 .*; .*`BurnCore list_com`.*dialout"},
-        {"external reset fails", "/dev/ttyNOBOARD", "externreset = sh exit3.sh\n",
-         "burn failed: line 0, port /dev/ttyNOBOARD, step ",
+        {"external reset fails", silent.Port(), "externreset = sh exit3.sh\n",
+         "burn failed: line 0, port " + silent.Port() + ", step ",
          "ret=0x2301 .*; the external reset command ended with status 3; run it .*by hand"},
     };
     for (const auto& c : cases) {

@@ -17,6 +17,7 @@
 
 #include "BurnCore/CmdLine.h"
 #include "CmdLineProgram.h"
+#include "TestSupport/PtyPair.h"
 #include "CurveKeys/Ecdsa.h"
 #include "CurveKeys/KeyExport.h"
 #include "Image/ImageInfo.h"
@@ -306,7 +307,8 @@ TEST_F(CmdLineProgram, InterruptMidTransferBreaksTheBurnAndTheNextRunBurns) {
 
 // The external reset command's failures through do_main: each a code of its
 // own, 2 or more, with the command's own status in the log, and exit status
-// 1. No board is needed: the reset comes before the port is opened.
+// 1. No board is needed, only a free terminal: the reset comes before the
+// port is opened.
 TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
     tool.Write("agentboot.bin", std::string(3000, 'a'));
     tool.Write("exit1.sh", "exit 1\n");
@@ -328,8 +330,9 @@ TEST_F(CmdLineProgram, ExternalResetFailuresHaveCodesOfTheirOwn) {
         {"true " + std::string(200000, 'x'), "60", SharedDefs::ExtRstCmdStartErr,
          "ResetBoardExtern failed, ret = -1, could not start /bin/sh: Argument list too long"},
     };
+    TestSupport::PtyPair pty;
     for (const auto& c : cases) {
-        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = /dev/ttyNOBOARD\n"
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + pty.SlavePath() + "\n"
                                  "[bootloader]\nblloadskip = 1\n"
                                  "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
                                  "[control]\nexternreset = " +

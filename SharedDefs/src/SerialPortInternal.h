@@ -53,6 +53,15 @@ private:
 bool LockedByAnyProcess(const struct stat& st);
 bool HeldAnywhere(const struct stat& st);
 
+// The refusals an open of the port called name raises.
+SerialPortError PortBusy(const std::string& name);
+SerialPortError NotATerminal(const std::string& name);
+SerialPortError OpenRefused(const std::string& name, int err);
+
+// Raises the refusal an open of the port called name would meet now (see
+// SerialPort::CheckTakeable), without opening a held port.
+void CheckPortTakeable(const std::string& name);
+
 // The POSIX implementation of SerialPort on a terminal device.
 class PosixSerialPort final : public SerialPort {
 public:
@@ -73,6 +82,7 @@ public:
     bool GetRTS() const override { return rtsState; }
 
     void Open() override;
+    void CheckTakeable() override;
     void Close() override;
     bool IsOpen() const override { return fd >= 0; }
 

@@ -43,6 +43,18 @@ private:
 
 } // namespace
 
+SerialPortError PortBusy(const std::string& name) {
+    return SerialPortError(StrFormat("could not open port %s: port is busy", name.c_str()), EBUSY);
+}
+
+SerialPortError NotATerminal(const std::string& name) {
+    return SerialPortError(StrFormat("could not open port %s: not a terminal device", name.c_str()), ENOTTY);
+}
+
+SerialPortError OpenRefused(const std::string& name, int err) {
+    return SerialPortError(StrFormat("could not open port %s: %s", name.c_str(), ErrnoText(err).c_str()), err);
+}
+
 PosixSerialPort::PosixSerialPort(std::string name, int baud, Seconds timeout, Clock& clock_)
     : clock(clock_), portName(std::move(name)), baudRate(baud), readTimeout(timeout) {
     if (baud <= 0) throw std::invalid_argument(StrFormat("invalid baud rate: %d", baud));
@@ -126,24 +138,14 @@ void PosixSerialPort::Open() {
 std::optional<std::string> PosixSerialPort::OpenLocked() {
     struct stat named {};
     if (::stat(portName.c_str(), &named) == 0 && S_ISCHR(named.st_mode) && HeldAnywhere(named))
-        throw SerialPortError(StrFormat("could not open port %s: port is busy", portName.c_str()),
-                              EBUSY);
+        throw PortBusy(portName);
     int f = ::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (f < 0) {
-        int err = errno;
-        throw SerialPortError(
-            StrFormat("could not open port %s: %s", portName.c_str(), ErrnoText(err).c_str()), err);
-    }
+    if (f < 0) throw OpenRefused(portName, errno);
     FdGuard guard(f);
 
     struct stat st {};
-    if (fstat(f, &st) != 0 || !isatty(f))
-        throw SerialPortError(StrFormat("could not open port %s: not a terminal device",
-                                        portName.c_str()),
-                              ENOTTY);
-    if (flock(f, LOCK_EX | LOCK_NB) != 0)
-        throw SerialPortError(StrFormat("could not open port %s: port is busy", portName.c_str()),
-                              EBUSY);
+    if (fstat(f, &st) != 0 || !isatty(f)) throw NotATerminal(portName);
+    if (flock(f, LOCK_EX | LOCK_NB) != 0) throw PortBusy(portName);
     if (ioctl(f, TIOCEXCL) != 0) {
         int err = errno;
         throw SerialPortError(StrFormat("could not open port %s exclusively: %s",
@@ -160,6 +162,12 @@ std::optional<std::string> PosixSerialPort::OpenLocked() {
     heldDevice = st.st_rdev;
     fd = guard.Release();
     return warning;
+}
+
+void PosixSerialPort::CheckTakeable() {
+    if (IsOpen()) return;
+    if (portName.empty()) throw SerialPortError("Port must be configured before it can be used.");
+    CheckPortTakeable(portName);
 }
 
 void PosixSerialPort::Close() {

@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -56,20 +57,36 @@ bool HeldAnywhere(const struct stat& st) {
     return HeldPorts::Instance().Contains(st.st_rdev) || LockedByAnyProcess(st);
 }
 
+void CheckPortTakeable(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) throw OpenRefused(name, errno);
+    if (!S_ISCHR(st.st_mode)) throw NotATerminal(name);
+
+    auto lock = HeldPorts::Instance().Lock();
+    if (HeldAnywhere(st)) throw PortBusy(name);
+
+    const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        throw err == EBUSY ? PortBusy(name) : OpenRefused(name, err); // EBUSY: another's TIOCEXCL
+    }
+    const bool terminal = ::isatty(fd) != 0;
+    const bool free = terminal && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    if (!terminal) throw NotATerminal(name);
+    if (!free) throw PortBusy(name);
+}
+
 } // namespace detail
 
 bool ProbePortFree(const std::string& name) {
-    struct stat st {};
-    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-
-    auto lock = detail::HeldPorts::Instance().Lock();
-    if (detail::HeldAnywhere(st)) return false;
-
-    int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false; // EBUSY under TIOCEXCL, gone, no permission, ...
-    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
+    if (name.empty()) return false;
+    try {
+        detail::CheckPortTakeable(name);
+        return true;
+    } catch (const SerialPortError&) {
+        return false;
+    }
 }
 
 } // namespace SharedDefs

@@ -24,12 +24,16 @@ void RequestUserBreak() noexcept { gRequests.fetch_add(1); }
 
 void ResetUserBreak() noexcept { Seen() = gRequests.load(); }
 
-void CheckUserBreak() {
+bool TakeUserBreak() noexcept {
     const std::uint32_t now = gRequests.load();
     std::uint32_t& seen = Seen();
-    if (now == seen) return;
+    if (now == seen) return false;
     seen = now;
-    throw UserBreak();
+    return true;
+}
+
+void CheckUserBreak() {
+    if (TakeUserBreak()) throw UserBreak();
 }
 
 } // namespace SharedDefs

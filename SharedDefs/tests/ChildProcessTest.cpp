@@ -3,11 +3,16 @@
 // that outlives its time limit is killed with everything it started.
 #include "SharedDefs/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -107,12 +112,78 @@ TEST(ChildProcess, PastTheLimitTheWholeGroupIsKilled) {
     }
 }
 
+// The descriptors a process holds: number and what it points at.
+std::map<int, std::string> Descriptors(pid_t pid) {
+    std::map<int, std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        out[std::stoi(e.path().filename().string())] = std::filesystem::read_symlink(e.path(), ec).string();
+    return out;
+}
+
+std::string Comm(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// While the program runs, neither it nor the reaper that waits for it holds
+// a descriptor of the host beyond 0-2 (the reaper: its two pipes besides), be
+// it inheritable or close-on-exec; and the caller's stop ends it, with its
+// group, at once.
+TEST(ChildProcess, NeitherTheProgramNorItsReaperHoldsTheHostsDescriptors) {
+    TestSupport::TempDir dir;
+    const std::string marker = dir.Write("marker", "x");
+    const int inheritable = ::open(marker.c_str(), O_RDONLY);
+    const int closeOnExec = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inheritable, 3);
+    ASSERT_GE(closeOnExec, 3);
+    const std::string pids = dir.Path("pids");
+
+    std::map<int, std::string> programFds, reaperFds;
+    pid_t program = 0, reaper = 0;
+    // Asked every 50 ms: once the program runs "sleep", look and stop it.
+    const auto lookedAndStop = [&] {
+        std::ifstream in(pids);
+        if (!(in >> program >> reaper) || Comm(program) != "sleep") return false;
+        programFds = Descriptors(program);
+        reaperFds = Descriptors(reaper);
+        return true;
+    };
+    const ChildEnd end = RunChild(Sh("echo $$ $PPID > '" + pids + "'; exec sleep 300"), Seconds(120),
+                                  SharedDefs::SystemClock(), lookedAndStop);
+    ::close(inheritable);
+    ::close(closeOnExec);
+
+    EXPECT_EQ(end.how, How::Stopped);
+    std::set<int> numbers;
+    for (const auto& [fd, target] : programFds) numbers.insert(fd);
+    EXPECT_EQ(numbers, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(reaperFds.size(), 5u) << "0-2, the report pipe and the start-error pipe";
+    for (const auto& [fd, target] : reaperFds) {
+        EXPECT_NE(target, marker) << "the reaper holds the host's descriptor " << fd;
+        if (fd > 2) {
+            EXPECT_EQ(target.rfind("pipe:", 0), 0u) << fd << " -> " << target;
+        }
+    }
+    bool gone = false;
+    for (int i = 0; i < 2000 && !gone; ++i) {
+        gone = !Running(program);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the stopped program " << program << " runs on";
+}
+
+// Also while a stop is asked that never says so: its checks are no sleeps.
 TEST(ChildProcess, AProgramThatEndsInTimeLeavesTheClockAlone) {
-    TestSupport::ManualClock clock;
-    const ChildEnd end = RunChild(Sh("exit 7"), Seconds(60), clock);
-    EXPECT_EQ(end.how, How::Exited);
-    EXPECT_EQ(end.value, 7);
-    EXPECT_EQ(clock.Now(), Seconds(0));
+    for (const std::function<bool()>& stop : {std::function<bool()>(), std::function<bool()>([] { return false; })}) {
+        TestSupport::ManualClock clock;
+        const ChildEnd end = RunChild(Sh("sleep 0.3; exit 7"), Seconds(60), clock, stop);
+        EXPECT_EQ(end.how, How::Exited);
+        EXPECT_EQ(end.value, 7);
+        EXPECT_EQ(clock.Now(), Seconds(0));
+    }
 }
 
 } // namespace

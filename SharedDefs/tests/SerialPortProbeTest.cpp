@@ -1,5 +1,6 @@
-// ProbePortFree: free ports answer free, held ports busy, and a probe never
-// gets in the way of a port object opening.
+// ProbePortFree and a port object's CheckTakeable: free ports answer free,
+// held ports busy without being opened, what is no port says why, and a probe
+// never gets in the way of a port object opening.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -104,6 +105,42 @@ TEST(SerialPortProbe, WhatIsNoPortIsBusy) {
     const std::string regular = dir.Write("regular_file", "");
     for (const std::string& name : {std::string(), std::string("/dev/no-such-tty"), regular})
         EXPECT_FALSE(ProbePortFree(name)) << name;
+}
+
+// The check before a reset tells why an open would fail, naming the port,
+// without opening a held one; an object that holds its port passes.
+TEST(SerialPortProbe, CheckTakeableNamesThePortAndWhy) {
+    TestSupport::TempDir dir;
+    TestSupport::PtyPair pty;
+    OpenWatch watch(pty.SlavePath());
+    auto holder = MakeSerialPort(pty.SlavePath());
+    holder->Open();
+    watch.Opens();
+    const std::string regular = dir.Write("regular_file", "");
+    struct Case {
+        std::string port;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"/dev/no-such-tty", "No such file or directory"},
+        {regular, "not a terminal device"},
+        {"/dev/null", "not a terminal device"},
+        {pty.SlavePath(), "port is busy"},
+    };
+    for (const auto& c : cases) {
+        try {
+            MakeSerialPort(c.port)->CheckTakeable();
+            ADD_FAILURE() << c.port << " passed";
+        } catch (const SharedDefs::SerialPortError& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find(c.port), std::string::npos) << text;
+            EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(watch.Opens(), 0) << "the held port was opened by the check";
+    EXPECT_NO_THROW(holder->CheckTakeable());
+    holder->Close();
+    EXPECT_NO_THROW(MakeSerialPort(pty.SlavePath())->CheckTakeable());
 }
 
 // A listing that runs while a line opens and closes its port must never make

@@ -55,6 +55,7 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             return SharedDefs::PkgExtractErr;
         case How::StartFailed:
         case How::Lost:
+        case How::Stopped:
             break;
         }
     } catch (...) {

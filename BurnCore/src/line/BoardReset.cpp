@@ -8,6 +8,7 @@
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 #include "front/FailureNote.h"
 #include "setup/ToolState.h"
 #include "line/LineControl.h"
@@ -152,7 +153,7 @@ private:
 
 // The user's reset command, run through the shell with the port name and
 // the configuration path as quoted arguments, within its time limit; 0.5 s
-// pause afterwards, however it ended. Its status stays in the log line; the
+// pause afterwards, unless the operator's break ended it. Its status stays in the log line; the
 // result is a code of its own, as a status of 1 would read as no failure.
 class ExternalCommandReset final : public BoardResetWay {
 public:
@@ -165,9 +166,11 @@ public:
             log.log(StrFormat("ResetBoardExtern:%s ", cmdline.c_str()));
         else
             log.logDebug(StrFormat("%s ", cmdline.c_str()));
-        const SharedDefs::ChildEnd end = SharedDefs::RunChild(
-            {"/bin/sh", "-c", cmdline}, Seconds(static_cast<double>(args.externreset_waittime)), ctl.GetClock());
-        ctl.GetClock().SleepFor(Seconds(0.5));
+        // The operator's break ends the command at once, not at its limit.
+        const SharedDefs::ChildEnd end =
+            SharedDefs::RunChild({"/bin/sh", "-c", cmdline}, Seconds(static_cast<double>(args.externreset_waittime)),
+                                 ctl.GetClock(), [] { return SharedDefs::TakeUserBreak(); });
+        if (end.how != SharedDefs::ChildEnd::How::Stopped) ctl.GetClock().SleepFor(Seconds(0.5));
         return Outcome(log, end, args.externreset_waittime);
     }
 
@@ -194,6 +197,9 @@ private:
             log.logError(StrFormat("ResetBoardExtern failed, ret = -1, could not start /bin/sh: %s",
                                    std::strerror(end.value)));
             return SharedDefs::ExtRstCmdStartErr;
+        case How::Stopped:
+            log.logError("ResetBoardExtern stopped by the operator's break, command and its process group killed");
+            return SharedDefs::DownloadBreakError;
         case How::Lost:
             break;
         }

@@ -135,6 +135,15 @@ int LineControl::OpenSer(SharedDefs::ParaArgs& args) {
     }
 }
 
+int LineControl::CheckPortTakeable(SharedDefs::ParaArgs& args) {
+    try {
+        args.ser->CheckTakeable();
+        return 0;
+    } catch (...) {
+        return OpenFailed(args.ser->GetPortName(), std::current_exception());
+    }
+}
+
 void LineControl::CloseSer(SharedDefs::ParaArgs& args) {
     const std::string name = args.ser ? args.ser->GetPortName() : std::string();
     try {

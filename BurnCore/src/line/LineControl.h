@@ -53,6 +53,10 @@ public:
     int OpenSer(SharedDefs::ParaArgs& args);
     // Never fails; a failure to close is logged.
     void CloseSer(SharedDefs::ParaArgs& args);
+    // Whether the port could be opened now (there, a terminal, held by no
+    // other run), told without touching a held port: 0 or ComOpenFailErr,
+    // logged as a failed open.
+    int CheckPortTakeable(SharedDefs::ParaArgs& args);
 
     int GetBoardStatus();
     void SetBoardStatus(int stat);

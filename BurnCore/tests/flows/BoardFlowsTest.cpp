@@ -108,11 +108,7 @@ protected:
                "filepath = flex_other.bin\nindex0_chipid = 0000\nfilepath1 = flexfile0.bin\nindex1_chipid = 12ab\n"
                "[flexfile1]\nfilepath = flexfile1.bin\nburnaddr = 0x1000\nstorage_type = EF\n";
         const std::string path = dir.Write("config.ini", cfg);
-        ASSERT_EQ(SetTopCfgFile(path), 0);
-        auto a = std::make_shared<SharedDefs::ParaArgs>();
-        a->tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
-        a->tLdCallPara->SetInterEmptyAssPara();
-        ASSERT_EQ(LoadParaToArgs(a), 0) << cap.Text();
+        ASSERT_EQ(BurnCore::Testing::LoadTopConfig(path), 0) << cap.Text();
     }
 
     int Run(const std::string& cmd, const std::string& imgtype = "") {

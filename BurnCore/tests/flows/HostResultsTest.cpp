@@ -75,11 +75,7 @@ protected:
                                         "opt_storage_list = ap_flash cp_flash EF\n"
                                         "cp_flash_spec_images = cp_system\n"
                                         "[flexfile1]\nfilepath = ext.bin\nburnaddr = 0x1000\nstorage_type = EF\n");
-        ASSERT_EQ(BurnCore::SetTopCfgFile(path), 0);
-        auto a = std::make_shared<SharedDefs::ParaArgs>();
-        a->tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
-        a->tLdCallPara->SetInterEmptyAssPara();
-        ASSERT_EQ(BurnCore::LoadParaToArgs(a), 0) << cap.Text();
+        ASSERT_EQ(BurnCore::Testing::LoadTopConfig(path), 0) << cap.Text();
     }
 
     TestSupport::TempDir dir;

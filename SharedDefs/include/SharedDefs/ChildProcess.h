@@ -10,11 +10,17 @@
 // program started included.
 //
 // Its end is learnt from a small reaper process forked for the run, which
-// waits for the program and reports the status through a pipe. The host's
+// waits for the program and reports the status through a pipe. The reaper
+// keeps no other descriptor of the host, and the program gets none beyond
+// standard input, output and error: a port or lock of another thread stays
+// that thread's alone for as long as the program runs. (Until the reaper has
+// dropped its copies, right after the fork, a port of this process that is
+// being closed waits.) The host's
 // handling of SIGCHLD therefore plays no part: a host that ignores SIGCHLD
 // (whose ended children the kernel removes unseen) or that reaps every child
 // in a handler still gets the program's status. The reaper changes SIGCHLD
 // only in itself; the host's setting is never touched.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +36,8 @@ struct ChildEnd {
         StartFailed, // value: the errno of the failed start
         Lost,        // the reaper ended without a report (killed by someone
                      // else); value 0
+        Stopped,     // killed with its group when the caller's stop said so;
+                     // value 0
     };
     How how;
     int value;
@@ -40,10 +48,13 @@ struct ChildEnd {
 };
 
 // Runs the program at the path argv[0] (no search of PATH), with argv as its
-// arguments, and waits for its end at most timeLimit measured on clock. The
-// wait is real; when the limit passes it is told to the clock as a sleep,
-// as the serial port does with its timeouts. An empty argv or an argument
-// holding a NUL byte does not start (StartFailed, EINVAL).
-ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock = SystemClock());
+// arguments, and waits for its end at most timeLimit. The wait is real;
+// when the limit passes it is told to clock as a sleep, as the serial port
+// does with its timeouts. An empty argv or an argument
+// holding a NUL byte does not start (StartFailed, EINVAL). When stop is
+// given it is asked every 50 ms while the program runs; once it answers true
+// the program's group is killed at once (Stopped).
+ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock = SystemClock(),
+                  const std::function<bool()>& stop = {});
 
 } // namespace SharedDefs

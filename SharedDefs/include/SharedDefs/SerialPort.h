@@ -82,6 +82,12 @@ public:
     // baud rate and DTR/RTS states. Raises SerialPortError when refused,
     // also when the port is held by another object.
     virtual void Open() = 0;
+    // Raises the SerialPortError an Open() now would raise because the named
+    // port is missing, not a terminal or held, here or by another process
+    // of this tool; an open object has its port and passes. A held port is
+    // told without being opened, so its holder's modem lines stay as they
+    // are; a free one is opened and closed again, its settings untouched.
+    virtual void CheckTakeable() = 0;
     // Closes the port; closing a closed port does nothing.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

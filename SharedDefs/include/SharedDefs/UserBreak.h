@@ -8,7 +8,9 @@
 // The request reaches a line at the points that test it (CheckUserBreak): the
 // attempts of the boot download's exchanges and preamble syncs, and of the
 // loader's preamble sync. There it is thrown as UserBreak, which the download
-// drivers and the loader sync turn into their break results. Each thread sees
+// drivers and the loader sync turn into their break results. The wait for an
+// external reset command takes it (TakeUserBreak) and ends the command at
+// once. Each thread sees
 // a request once: after the throw its break path (a disconnect, say) runs
 // undisturbed, and a further request breaks it again. A device command starts
 // with ResetUserBreak, so a request made while nothing ran does not break the
@@ -28,6 +30,10 @@ void RequestUserBreak() noexcept;
 
 // Requests made before now are none of this thread's concern.
 void ResetUserBreak() noexcept;
+
+// True when a break was requested since this thread last saw one (or
+// reset); the request then counts as seen.
+bool TakeUserBreak() noexcept;
 
 // Throws UserBreak when a break was requested since this thread last saw one
 // (or reset); the request then counts as seen.

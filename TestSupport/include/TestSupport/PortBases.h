@@ -32,6 +32,7 @@ public:
     bool GetDTR() const override { return false; }
     bool GetRTS() const override { return false; }
     void Open() override {}
+    void CheckTakeable() override {}
     void Close() override {}
     bool IsOpen() const override { return true; }
     std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
@@ -61,6 +62,7 @@ public:
     bool GetDTR() const override { return Target().GetDTR(); }
     bool GetRTS() const override { return Target().GetRTS(); }
     void Open() override { Target().Open(); }
+    void CheckTakeable() override { Target().CheckTakeable(); }
     void Close() override { Target().Close(); }
     bool IsOpen() const override { return Target().IsOpen(); }
     std::vector<std::uint8_t> Read(std::size_t n) override { return Target().Read(n); }

@@ -115,6 +115,8 @@ public:
         open = true;
         Record("open", 0);
     }
+    // A scripted port is always there and free.
+    void CheckTakeable() override {}
     void Close() override {
         if (!open) return;
         open = false;
