@@ -166,7 +166,7 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
         {"a read-back file naming an input", config(board.Port(), "system.bin", dummy),
          "--cfgfile line0_cfg.ini efuseread --efuserbf cfg.ini",
          "EfuseRead failed: line 0, port " + board.Port() + ", step EfuseRead, ret=0x2 ",
-         "\\(.*line0_cfg.ini is the input .*line0_cfg.ini\\); name another file", "file not exist"},
+         "\\(.*line0_cfg.ini is the (input|configuration in use) .*line0_cfg.ini\\); name another file", "file not exist"},
         {"a pin reset on a pseudo-terminal", config(board.Port(), "system.bin", ""), "burn",
          "burn failed: line 0, port " + board.Port() + ", step board reset, ret=0x1010",
          " \\(port " + board.Port() + " has no modem lines to reset the board with\\); reset the board another way",

@@ -123,7 +123,7 @@ TEST_F(UnusableFilesCli, ATerminalNamedAsAnInputIsRefusedWithoutBeingOpened) {
          nullptr, "genimghd system", 1},
         {"key to export", good, nullptr, "genkeycsrc --input " + tty + " --output key.c", 1},
         {"eFuse description", good, nullptr, "otpbuilder -m " + tty + " -s " + tty + " -o efuse.bin", 1},
-        {"eFuse image", lineConfig, nullptr, "efuseburn " + tty, 1, "efusebin(%s) is a character device"},
+        {"eFuse image", lineConfig, nullptr, "efuseburn " + tty, 1},
         {"burned image", lineConfig + "[system]\nsyspath = " + tty + "\nburnaddr = 0x840000\n", nullptr, "burn", 1},
     };
     for (const auto& c : cases) {

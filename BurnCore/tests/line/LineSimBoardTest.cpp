@@ -5,6 +5,7 @@
 // operations; a memory write whose data file is refused before the connect.
 #include <gtest/gtest.h>
 
+#include "front/FailureNote.h"
 #include "Image/ImageInfo.h"
 #include "setup/ImageSet.h"
 #include "LineTestKit.h"
@@ -253,8 +254,9 @@ TEST_F(OnBoard, MemoryWriteRefusesItsDataFileBeforeTheConnect) {
         args.memwrf = c.path;
         EXPECT_EQ(line.MemWrite(args), c.code) << logs.Text();
         EXPECT_TRUE(logs.Contains(c.says)) << logs.Text();
-        EXPECT_TRUE(logs.Contains("MemWrite failed: line 0, port " + board->Port() + ", step input check"))
-            << logs.Text();
+        EXPECT_NE(BurnCore::TakeFailureNote().value_or("").find("MemWrite failed: line 0, port " + board->Port() +
+                                                                ", step input check"),
+                  std::string::npos);
     }
     EXPECT_TRUE(board->Events("port-open").empty()) << BoardLog();
     EXPECT_TRUE(board->Events("landed").empty()) << BoardLog();
