@@ -87,7 +87,7 @@ const char* FileHint(SharedDefs::FileCause kind) {
     case FileCause::NamesAnInput:
         return "name another file: this one is an input of the run and is never overwritten";
     case FileCause::WrongSize:
-        return "check that it is the right file (a head file and its image belong together)";
+        return "check that it is the right file and that it is whole (a head file and its image belong together)";
     case FileCause::None:
         break;
     }

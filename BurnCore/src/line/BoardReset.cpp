@@ -153,8 +153,9 @@ private:
 
 // The user's reset command, run through the shell with the port name and
 // the configuration path as quoted arguments, within its time limit; 0.5 s
-// pause afterwards, unless the operator's break ended it. Its status stays in the log line; the
-// result is a code of its own, as a status of 1 would read as no failure.
+// pause afterwards, unless the operator's break ended it. Its status stays
+// in the log line; the result is a code of its own, as a status of 1 would
+// read as no failure.
 class ExternalCommandReset final : public BoardResetWay {
 public:
     ExternalCommandReset(LineControl& ctl, bool forced) : ctl(ctl), forced(forced) {}

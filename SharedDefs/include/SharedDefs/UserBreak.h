@@ -10,9 +10,8 @@
 // loader's preamble sync. There it is thrown as UserBreak, which the download
 // drivers and the loader sync turn into their break results. The wait for an
 // external reset command takes it (TakeUserBreak) and ends the command at
-// once. Each thread sees
-// a request once: after the throw its break path (a disconnect, say) runs
-// undisturbed, and a further request breaks it again. A device command starts
+// once. Each thread sees a request once: after the throw its break path (a
+// disconnect, say) runs undisturbed, and a further request breaks it again. A device command starts
 // with ResetUserBreak, so a request made while nothing ran does not break the
 // next command.
 #include <stdexcept>
