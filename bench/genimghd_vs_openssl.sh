@@ -36,7 +36,7 @@ trap 'rm -rf "$tool"' EXIT
 
 # A tool folder as scripts/offline-flow.sh sets it up: program, libraries,
 # product manager file, configuration naming keys and bodies.
-cp "$bin/BurnCore" "$bin"/lib*.so "$tool/"
+cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$tool/"
 printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 cp "$repo/config/config.ini" "$tool/config.ini"
 name_keys_and_bodies "$tool/config.ini"

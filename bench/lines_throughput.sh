@@ -6,11 +6,15 @@
 # Prints each run's aggregate bytes per second and its ratio to N times the
 # single-line figure, all measured in this one run.
 #
-# Usage: bench/lines_throughput.sh [--baud RATE] [--extreset] [bin folder] [system KiB] [line counts...]
+# Usage: bench/lines_throughput.sh [--baud RATE] [--extreset] [--ballast-mb M] [bin folder] [system KiB]
+#                                  [line counts...]
 #   --baud      the agent baud rate the lines burn at (default 1500000)
 #   --extreset  each line resets its board with the external reset command
 #               (SimBoard/tools/externreset.sh, given the line's port), as a
-#               production line wires it; default: no reset
+#               production line wires it; default: no reset. Each run also
+#               prints how far apart the lines' reset commands started.
+#   --ballast-mb the host holds M MiB of written memory while its lines run,
+#               as a production front end does (default 0)
 #   bin folder  holds linehost, simboard and the libraries; default: the
 #               default preset's build in this tree, built here when missing
 #   system KiB  size of the system image body (default 512)
@@ -21,6 +25,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/tool-config.sh"
 baud=1500000
 reset=dummy
+ballast=0
 while [[ ${1:-} == --* ]]; do
   case $1 in
   --baud)
@@ -28,8 +33,12 @@ while [[ ${1:-} == --* ]]; do
     baud=$2
     shift 2 ;;
   --extreset)
-    reset="/bin/sh $repo/SimBoard/tools/externreset.sh"
+    reset=extreset
     shift ;;
+  --ballast-mb)
+    [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "--ballast-mb needs a size in MiB" >&2; exit 2; }
+    ballast=$2
+    shift 2 ;;
   *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -68,6 +77,12 @@ printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 head -c 4096 /dev/urandom > "$tool/agentboot.bin"
 head -c 16384 /dev/urandom > "$tool/bootloader.bin"
 head -c "$((kib * 1024))" /dev/urandom > "$tool/system.bin"
+if [[ $reset == extreset ]]; then
+  # Notes when it starts (seconds since the epoch), then resets the board.
+  printf '#!/bin/sh\ndate +%%s.%%N >> "%s/reset-starts"\nexec /bin/sh "%s" "$@"\n' \
+    "$work" "$repo/SimBoard/tools/externreset.sh" > "$work/reset.sh"
+  reset="/bin/sh $work/reset.sh"
+fi
 config() { # lines...
   printf '[config]\nlinenum = 32\nagbaud = %s\n' "$baud"
   printf '%s\n' "$@"
@@ -88,25 +103,30 @@ run() {
   done
   config "${lines[@]}" > "$tool/config.ini"
   local out
+  rm -f "$work/reset-starts"
   out=$(cd "$tool" && "$bin/linehost" --cfgfile "$tool/config.ini" --lines "$n" \
-          --tooldir "$tool" --log "$work/linehost$n.log" --poll-ms 50) || {
+          --tooldir "$tool" --log "$work/linehost$n.log" --poll-ms 50 --ballast-mb "$ballast") || {
     echo "$out" | tail -n "$((n + 2))" >&2
     echo "linehost failed with $n lines (log: $work/linehost$n.log)" >&2
     stop_boards
     exit 1
   }
   stop_boards
-  echo "$out" | sed -n 's/^aggregate: .* \([0-9]*\) bytes\/s$/\1/p'
+  local spread=-
+  [[ -s $work/reset-starts ]] && spread=$(sort -n "$work/reset-starts" | awk 'NR == 1 { f = $1 } { l = $1 } END { printf "%.3f", l - f }')
+  echo "$(echo "$out" | sed -n 's/^aggregate: .* \([0-9]*\) bytes\/s$/\1/p') $spread"
 }
 
-echo "agent baud rate $baud, board reset: $reset"
-echo "lines   aggregate B/s   ratio to N x single line"
+echo "agent baud rate $baud, board reset: $reset, host ballast ${ballast} MiB"
+echo "lines   aggregate B/s   ratio to N x single line   reset starts spread (s)"
 single=
 for n in "${counts[@]}"; do
   # run is a subshell: it stops its own boards.
-  agg=$(run "$n")
+  res=$(run "$n")
+  read -r agg spread <<<"$res"
   if [[ -z $single ]]; then
-    if [[ $n == 1 ]]; then single=$agg; else single=$(run 1); fi
+    if [[ $n == 1 ]]; then single=$agg; else res=$(run 1) && read -r single _ <<<"$res"; fi
   fi
-  awk -v n="$n" -v a="$agg" -v s="$single" 'BEGIN { printf "%5d   %13.0f   %.3f\n", n, a, a / (n * s) }'
+  awk -v n="$n" -v a="$agg" -v s="$single" -v d="$spread" \
+    'BEGIN { printf "%5d   %13.0f   %24.3f   %s\n", n, a, a / (n * s), d }'
 done

@@ -25,7 +25,7 @@ else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
   tool=$work/tool
   mkdir "$tool"
-  cp "$bin/BurnCore" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
+  cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
   printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 fi
 board_pid=

@@ -29,7 +29,7 @@ else
   tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
   trap 'rm -rf "$tool"' EXIT
   step "Tool folder $tool: the program, its libraries and the product manager file"
-  cp "$bin/BurnCore" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
+  cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
   printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
   if [[ -x $bin/OtpKit/OtpBuilder ]]; then
     mkdir -p "$tool/OtpKit"

@@ -8,10 +8,12 @@
 // board go on after that line, so the check always falls inside the burn.
 //
 //   linehost --cfgfile CFG [--lines N] [--cmd burn] [--pollers K] [--poll-ms M] [--log FILE]
-//            [--tooldir DIR]
+//            [--tooldir DIR] [--ballast-mb M]
 //
 // --tooldir names the tool folder (product manager file, tool-relative
-// images) when it is not the program's own.
+// images) when it is not the program's own. --ballast-mb makes the host hold
+// M MiB of written memory before the lines start, as a production front end
+// with its buffers does, so that costs growing with the host show.
 //
 // Exit status 0 when every line answered 0, logged "Burn OK!", reported a
 // processed size that never went down and reached its total, and every busy
@@ -46,11 +48,12 @@ struct Options {
     int pollMs = 20;
     std::string log = "linehost.log";
     std::string tooldir;
+    int ballastMb = 0;
 };
 
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr, "linehost: %s\nusage: linehost --cfgfile CFG [--lines N] [--cmd burn|burnone|...] "
-                         "[--pollers K] [--poll-ms M] [--log FILE] [--tooldir DIR]\n", why);
+                         "[--pollers K] [--poll-ms M] [--log FILE] [--tooldir DIR] [--ballast-mb M]\n", why);
     std::exit(2);
 }
 
@@ -68,6 +71,7 @@ Options Parse(int argc, char** argv) {
             else if (key == "--poll-ms") o.pollMs = std::stoi(val);
             else if (key == "--log") o.log = val;
             else if (key == "--tooldir") o.tooldir = val;
+            else if (key == "--ballast-mb") o.ballastMb = std::stoi(val);
             else Usage(("unknown option " + key).c_str());
         } catch (const std::logic_error&) {
             Usage(("bad number for " + key).c_str());
@@ -76,6 +80,7 @@ Options Parse(int argc, char** argv) {
     if (o.cfgfile.empty()) Usage("--cfgfile is required");
     if (o.lines < 1 || o.lines > 32) Usage("--lines must be 1 to 32");
     if (o.pollers < 1) Usage("--pollers must be at least 1");
+    if (o.ballastMb < 0 || o.ballastMb > 65536) Usage("--ballast-mb must be 0 to 65536");
     return o;
 }
 
@@ -132,6 +137,9 @@ void SetUpLogging(const std::string& file, const std::shared_ptr<BurnOkCounter>&
 
 int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
+    // Written, not only reserved: every page is mapped for as long as the host runs.
+    std::vector<char> ballast(static_cast<std::size_t>(o.ballastMb) << 20, '\1');
+    asm volatile("" : : "r"(ballast.data()) : "memory"); // kept, though never read
     auto counter = std::make_shared<BurnOkCounter>();
     SetUpLogging(o.log, counter);
     if (!o.tooldir.empty()) Journal::SetToolDir(o.tooldir);

@@ -26,6 +26,7 @@ protected:
         const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
         ASSERT_TRUE(fs::exists(bin / "BurnCore")) << "the program is built beside the tests";
         fs::copy_file(bin / "BurnCore", File("BurnCore"));
+        fs::copy_file(bin / "childreaper", File("childreaper"));
         for (const auto& entry : fs::directory_iterator(bin))
             if (entry.path().extension() == ".so")
                 fs::copy_file(entry.path(), tool.Path(entry.path().filename().string()));

@@ -14,6 +14,7 @@
 
 #include "CmdLineProgram.h"
 #include "TestSupport/HeldCommand.h"
+#include "TestSupport/OpenWatch.h"
 #include "TestSupport/PtyPair.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -24,14 +25,14 @@ using BurnCore::Testing::CmdLineProgram;
 
 class ExternalResetCli : public CmdLineProgram {
 protected:
-    // One line on port, reset by `command`.
-    void Configure(const std::string& port, const std::string& command) {
+    // One line on port, reset by `command`; control: more keys of [control].
+    void Configure(const std::string& port, const std::string& command, const std::string& control = "") {
         tool.Write("agentboot.bin", std::string(3000, 'a'));
         tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
                                      "\n[bootloader]\nblloadskip = 1\n"
                                      "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                     "[control]\nexternreset = " + command +
-                                     "\n[storage_cfg]\nopt_storage_list = ap_flash\n");
+                                     "[control]\nexternreset = " + command + "\n" + control +
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n");
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
@@ -76,6 +77,34 @@ TEST_F(ExternalResetCli, ASecondRunOnABurningPortIsRefusedBeforeItsReset) {
     board.Stop();
     EXPECT_TRUE(SystemBurned(board));
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+// A connect that resets nothing opens the port only to connect: the
+// take-check's trial open, whose DTR and RTS pulse a board wired to them
+// takes as a reset, belongs to a reset that will run.
+TEST_F(ExternalResetCli, AConnectWithoutAResetOpensThePortOnlyToConnect) {
+    const std::string command = std::string("/bin/sh ") + BURN_EXTERNRESET_PATH;
+    struct Case {
+        const char* what;
+        std::string externreset;
+        const char* reset;
+    };
+    const Case cases[] = {
+        {"straight download, pins", "", "2"},
+        {"straight download, external command", command, "2"},
+        {"reset by hand (dummy)", "dummy", "0"},
+    };
+    for (const auto& c : cases) {
+        TestSupport::SimBoardProcess board;
+        Configure(board.Port(), c.externreset, std::string("reset = ") + c.reset + "\n");
+        const TestSupport::OpenWatch watch(board.Port());
+        const auto r = Run("burn");
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.output;
+        EXPECT_TRUE(Has(r.output, "Burn OK!")) << c.what << "\n" << r.output;
+        // The connection's own three opens: one more was the check's.
+        EXPECT_EQ(watch.Opens(), 3) << c.what;
+        EXPECT_TRUE(board.Events("power-cycle").empty()) << c.what;
+    }
 }
 
 TEST_F(ExternalResetCli, AMisspeltPortIsRefusedAndTheCommandNeverRuns) {

@@ -1,8 +1,11 @@
-// The child runner: a forked reaper starts the program in a process group of
-// its own, waits for it and reports its end through a pipe, which the tool
-// waits on against the time limit (and, when asked, the caller's stop).
+// The child runner: the tool's small reaper program (childreaper, beside
+// this library) is started without copying the host (see ChildSpawn.h); it
+// starts the program in its process group, waits for it and reports its end
+// through a pipe, which the tool waits on against the time limit and, when
+// asked, the caller's stop.
 #include "SharedDefs/ChildProcess.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,13 +14,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
-#include "CloseInherited.h"
+#include "ChildSpawn.h"
 #include "PollUntil.h"
-#include "SerialPortInternal.h"
 #include "SharedDefs/UniqueFd.h"
 
 extern char** environ;
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
 
 namespace SharedDefs {
 
@@ -30,83 +37,6 @@ struct Report {
 };
 constexpr int kEnded = 1;
 constexpr int kStartFailed = 2;
-constexpr int kDropped = 3; // the host's descriptors are closed; value 0
-
-// All that the reaper and the program need, made before the fork: after it
-// only async-signal-safe calls are made and nothing is allocated.
-struct Launch {
-    const char* path;
-    char* const* argv;
-    char* const* envp;
-    int reportFd;
-};
-
-void WriteWhole(int fd, const void* data, std::size_t size) {
-    while (::write(fd, data, size) < 0 && errno == EINTR) {
-    }
-}
-
-void Send(int fd, int kind, int value) {
-    const Report r{kind, value};
-    WriteWhole(fd, &r, sizeof r);
-}
-
-// The program's side of the reaper's fork: standard input from /dev/null, no
-// signal blocked, then the program itself. A failed start is told to the
-// reaper through errFd, which the exec closes when it succeeds.
-[[noreturn]] void ProgramMain(const Launch& l, int errFd) {
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (in >= 0 && (in == STDIN_FILENO || ::dup2(in, STDIN_FILENO) == STDIN_FILENO)) {
-        if (in != STDIN_FILENO) ::close(in);
-        ::execve(l.path, l.argv, l.envp);
-    }
-    const int err = errno;
-    WriteWhole(errFd, &err, sizeof err);
-    ::_exit(127);
-}
-
-// The reaper: drops every descriptor of the host but its report pipe (it
-// lives as long as the program, and a copy of another line's port would keep
-// that port busy), leads the program's process group, puts SIGCHLD back to
-// its default in itself (so its wait sees the program end, and the program
-// starts with the default too), starts the program and waits for it. When
-// its own wait fails it reports nothing rather than a made-up status.
-[[noreturn]] void ReaperMain(const Launch& l) {
-    detail::CloseInheritedExcept(l.reportFd);
-    Send(l.reportFd, kDropped, 0);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    ::sigaction(SIGCHLD, &dfl, nullptr);
-    ::setpgid(0, 0);
-    int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        Send(l.reportFd, kStartFailed, errno);
-        ::_exit(0);
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) ProgramMain(l, errPipe[1]);
-    if (pid < 0) {
-        Send(l.reportFd, kStartFailed, errno);
-        ::_exit(0);
-    }
-    ::close(errPipe[1]);
-    int err = 0;
-    ssize_t got;
-    while ((got = ::read(errPipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
-    }
-    int status = 0;
-    pid_t waited;
-    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
-    if (got == static_cast<ssize_t>(sizeof err))
-        Send(l.reportFd, kStartFailed, err);
-    else if (waited == pid)
-        Send(l.reportFd, kEnded, status);
-    ::_exit(0);
-}
 
 enum class Got { Report, Eof, Timeout, Stopped };
 
@@ -142,11 +72,23 @@ Got AwaitReport(int fd, Report& r, Seconds limit, Clock& clock, const std::funct
 }
 
 // The reaper ends right after its report or its kill. A host that ignores
-// SIGCHLD or reaps in a handler leaves nothing to collect (ECHILD).
-void Reap(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// SIGCHLD or reaps its children in a handler may have taken it already.
+void Reap(int pidfd) {
+    siginfo_t info{};
+    while (::waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info, WEXITED | __WALL) < 0 &&
+           errno == EINTR) {
     }
+}
+
+// The reaper program: beside this library, wherever the tool folder is.
+std::string ReaperPath() {
+    Dl_info info{};
+    std::filesystem::path self;
+    if (::dladdr(reinterpret_cast<void*>(&RunChild), &info) && info.dli_fname && info.dli_fname[0] == '/')
+        self = info.dli_fname;
+    else
+        self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path() / "childreaper").string();
 }
 
 } // namespace
@@ -161,43 +103,36 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
                   const std::function<bool()>& stop) {
     using How = ChildEnd::How;
     if (argv.empty()) return {How::StartFailed, EINVAL};
-    std::vector<char*> cargv;
-    for (const std::string& a : argv) {
+    for (const std::string& a : argv)
         if (a.find('\0') != std::string::npos) return {How::StartFailed, EINVAL};
-        cargv.push_back(const_cast<char*>(a.c_str()));
+    std::string reaper;
+    try {
+        reaper = ReaperPath();
+    } catch (const std::exception&) {
+        return {How::StartFailed, ENOENT};
     }
+    std::vector<char*> cargv{reaper.data()};
+    for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {How::StartFailed, errno};
     UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
-    const Launch launch{cargv[0], cargv.data(), environ, writeEnd.get()};
-    pid_t reaper = -1;
-    {
-        // Until the reaper has dropped its copies of the host's descriptors
-        // no port of this process is closed: a close in that window would
-        // leave the port, with its lock, held by the reaper.
-        auto fence = detail::HeldPorts::Instance().Lock();
-        reaper = ::fork();
-        if (reaper < 0) return {How::StartFailed, errno};
-        if (reaper == 0) ReaperMain(launch);
-        // Also made here, so that the group exists for a kill whichever of
-        // the two processes runs first.
-        ::setpgid(reaper, reaper);
-        writeEnd.Close();
-        // A reaper that ends first gives end of file, told below as Lost.
-        Report dropped{};
-        ssize_t n;
-        while ((n = ::read(readEnd.get(), &dropped, sizeof dropped)) < 0 && errno == EINTR) {
-        }
+    const detail::Spawned child = detail::SpawnProgram(reaper.c_str(), cargv.data(), environ, writeEnd.get());
+    writeEnd.Close();
+    if (child.pid < 0) return {How::StartFailed, child.err};
+    const UniqueFd pidfd(child.pidfd);
+    if (child.err != 0) {
+        Reap(pidfd.get());
+        return {How::StartFailed, child.err};
     }
 
     Report r{};
     const Got got = AwaitReport(readEnd.get(), r, timeLimit, clock, stop);
     // Past the limit, stopped, or with the reaper gone, nobody waits for the
     // program any more: its group goes.
-    if (got != Got::Report) ::kill(-reaper, SIGKILL);
-    Reap(reaper);
+    if (got != Got::Report) ::kill(-child.pid, SIGKILL);
+    Reap(pidfd.get());
     if (got == Got::Timeout) return {How::TimedOut, 0};
     if (got == Got::Stopped) return {How::Stopped, 0};
     if (got == Got::Eof) return {How::Lost, 0};

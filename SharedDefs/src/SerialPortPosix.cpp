@@ -173,10 +173,14 @@ void PosixSerialPort::CheckTakeable() {
 void PosixSerialPort::Close() {
     if (fd < 0) return;
     ioctl(fd, TIOCNXCL);
+    // Outside the registry's lock: a terminal's close waits until its unsent
+    // bytes are on the wire, and other lines' opens must not wait with it.
+    // Until the port is out of the registry a probe of it says busy, as the
+    // port still is.
+    ::close(fd); // also drops the flock
     {
         auto held = HeldPorts::Instance().Lock();
         HeldPorts::Instance().Remove(heldDevice);
-        ::close(fd); // also drops the flock
     }
     fd = -1;
 }

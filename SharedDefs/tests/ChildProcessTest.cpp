@@ -52,7 +52,7 @@ TEST(ChildProcess, EveryEndReachesTheCallerWhateverTheHostsSignals) {
     };
     const Case cases[] = {
         {Sh("exit 0"), How::Exited, 0, 0},
-        {Sh("exit 1"), How::Exited, 1, 1},
+        {Sh("exit 3"), How::Exited, 3, 3},
         {Sh("exit 200"), How::Exited, 200, 200},
         // The program's own children are waited for as usual: it starts with
         // SIGCHLD at its default whatever the host had.

@@ -238,6 +238,11 @@ std::string ExternResetCmdLine(const std::string& externreset, const std::string
 
 // ---- The line control's entries ---------------------------------------------------
 
+// A reset that will run takes the line's port first: a port that is missing,
+// misspelt or in another run's hands is refused before an external command
+// could power-cycle someone else's board. A reset that is skipped checks
+// nothing, as the check's trial open of a free port pulses DTR and RTS.
+
 int LineControl::ResetBoard(ParaArgs& args, SerialPort& ser, int way) {
     if (!args.externreset.empty()) return ResetBoardExtern(args, ser, way);
     if (way != 1) {
@@ -248,6 +253,7 @@ int LineControl::ResetBoard(ParaArgs& args, SerialPort& ser, int way) {
         if (args.reset != 0 && args.reset != 1) return 0;
         if (args.reset == 0 && GetBoardStatus() == BoardStatusReset) return 0;
     }
+    if (const int ret = CheckPortTakeable(args)) return ret;
     if (const int ret = ResetBoardForce(args, ser)) return ret;
     SetBoardStatus(BoardStatusReset);
     return 0;
@@ -268,6 +274,7 @@ int LineControl::ResetBoardExtern(ParaArgs& args, SerialPort& ser, int way) {
         }
         if (GetBoardStatus() == BoardStatusReset) return 0;
     }
+    if (const int ret = CheckPortTakeable(args)) return ret;
     if (const int ret = ExternalCommandReset(*this, way == 1).Reset(args, ser)) return ret;
     SetBoardStatus(BoardStatusReset);
     return 0;

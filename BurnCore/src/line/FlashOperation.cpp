@@ -112,11 +112,8 @@ void FlashOperation::ForgetBoard() {
 
 // ---- Board reset ----------------------------------------------------------------
 
-// The line takes its port before any reset way touches the board: a port
-// that is missing, misspelt or in another run's hands is refused here,
-// before an external command could power-cycle someone else's board.
+// The line control takes the port before a reset way touches the board.
 int FlashOperation::FlashOpResetBoard(SharedDefs::ParaArgs& args, SharedDefs::SerialPort&, int way) {
-    if (const int ret = tLineControl.CheckPortTakeable(args)) return ret;
     const int oldStat = tLineControl.BoardStatusVar;
     const int ret = tLineControl.ResetBoard(args, *args.ser, way);
     const int newStat = tLineControl.BoardStatusVar;

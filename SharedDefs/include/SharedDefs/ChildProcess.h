@@ -9,17 +9,18 @@
 // own: past the time limit the whole group is killed (SIGKILL), helpers the
 // program started included.
 //
-// Its end is learnt from a small reaper process forked for the run, which
-// waits for the program and reports the status through a pipe. The reaper
-// keeps no other descriptor of the host, and the program gets none beyond
-// standard input, output and error: a port or lock of another thread stays
-// that thread's alone for as long as the program runs. (Until the reaper has
-// dropped its copies, right after the fork, a port of this process that is
-// being closed waits.) The host's
-// handling of SIGCHLD therefore plays no part: a host that ignores SIGCHLD
-// (whose ended children the kernel removes unseen) or that reaps every child
-// in a handler still gets the program's status. The reaper changes SIGCHLD
-// only in itself; the host's setting is never touched.
+// Its end is learnt from the tool's small reaper program (childreaper,
+// beside this library), which starts the program, waits for it and reports
+// the status through a pipe. The reaper is started without copying the host:
+// it shares the host's memory only until its exec and keeps no
+// descriptor beyond standard input, output and error and its pipe, so a
+// port or lock of another thread stays that thread's alone, and a start
+// costs as little in a large host as in a small one; the program gets no
+// descriptor beyond 0-2. No lock of the tool is held while either starts or
+// runs. The host's handling of SIGCHLD plays no part: a host that ignores
+// SIGCHLD (whose ended children the kernel removes unseen) or that reaps
+// every child in a handler still gets the program's status. The host's
+// signal settings are never touched.
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ struct ChildEnd {
         Exited,      // value: its exit code
         Signaled,    // value: the signal that ended it
         TimedOut,    // killed at the time limit, with its group; value 0
-        StartFailed, // value: the errno of the failed start
+        StartFailed, // value: the errno of the failed start (of the program,
+                     // or of the reaper when it is missing)
         Lost,        // the reaper ended without a report (killed by someone
                      // else); value 0
         Stopped,     // killed with its group when the caller's stop said so;

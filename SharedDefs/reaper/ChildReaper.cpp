@@ -1,0 +1,70 @@
+// childreaper: waits for one program on behalf of the tool and reports its
+// end. The tool starts it (without copying the host) in a process group of
+// its own, with standard input from /dev/null, every signal at its default
+// and the write end of a report pipe as descriptor 3:
+//
+//   childreaper PROGRAM [ARG...]
+//
+// It starts PROGRAM (no search of PATH) with the arguments, waits for it and
+// writes one report to descriptor 3: {kind, value} as two native ints, kind
+// 1 with the wait status when the program ended, kind 2 with an errno when
+// it could not start. A host program that ignores SIGCHLD or reaps every
+// child in a handler may take this process's own status; the program's
+// status reaches the tool all the same, because this process is the
+// program's parent and keeps SIGCHLD at its default.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kReportFd = 3;
+constexpr int kEnded = 1;
+constexpr int kStartFailed = 2;
+
+void Report(int kind, int value) {
+    const int r[2] = {kind, value};
+    while (::write(kReportFd, r, sizeof r) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The program never sees the report pipe.
+    if (argc < 2 || ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC) != 0) return 2;
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        Report(kStartFailed, errno);
+        return 0;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[1], argv + 1);
+        const int err = errno;
+        while (::write(errPipe[1], &err, sizeof err) < 0 && errno == EINTR) {
+        }
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        Report(kStartFailed, errno);
+        return 0;
+    }
+    ::close(errPipe[1]);
+    int err = 0;
+    ssize_t got;
+    while ((got = ::read(errPipe[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof err))
+        Report(kStartFailed, err);
+    else if (waited == pid)
+        Report(kEnded, status);
+    // A failed wait reports nothing rather than a made-up status.
+    return 0;
+}
