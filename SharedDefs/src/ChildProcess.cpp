@@ -33,9 +33,8 @@ namespace {
 // The reaper's one report, written in one piece (far below PIPE_BUF).
 struct Report {
     int kind;
-    int value; // kEnded: a wait status; kStartFailed: an errno
+    int value; // kind 1 (ended): a wait status; kStartFailed: an errno
 };
-constexpr int kEnded = 1;
 constexpr int kStartFailed = 2;
 
 enum class Got { Report, Eof, Timeout, Stopped };
