@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang, libFuzzer) and runs every fuzz target, or the
 # ones named, for SECONDS seconds each (default 60), as many at once as there
-# are processors. Each run starts from a scratch copy of fuzz/corpus/<target>/,
+# are processors (or BURN_JOBS). Each run starts from a scratch copy of fuzz/corpus/<target>/,
 # so the repository is not written. A finding fails the script and leaves the
 # input and the log in the scratch folder it names. fuzz/<target>.options, when present, holds further
 # libFuzzer flags for that target, one a line (e.g. a larger -max_len).
@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
-parallel=$(nproc)
+parallel=${BURN_JOBS:-$(nproc)}
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$parallel"

@@ -3,9 +3,12 @@
 # test; builds the test programs labelled "threaded" under ThreadSanitizer and
 # runs them; then builds the fuzz targets with clang and runs each briefly so
 # that they keep building and working. Warnings are errors in all three builds.
+# Last, the README's build and install in a fresh copy of the tree
+# (scripts/readme-install-flow.sh).
+# Every step runs as many jobs as there are processors, or BURN_JOBS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${BURN_JOBS:-$(nproc)}
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
@@ -19,3 +22,5 @@ cmake --build --preset tsan -j "$jobs" --target "${threaded[@]}"
 ctest --preset tsan -j "$jobs" -L threaded
 
 bash scripts/fuzz.sh 5
+
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash scripts/readme-install-flow.sh

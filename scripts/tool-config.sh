@@ -31,3 +31,51 @@ externreset = dummy
 opt_storage_list = ap_flash
 CFG
 }
+
+# Fails unless the folder holds everything an install lays out: the
+# programs, every library, the samples to edit and the host kit.
+check_tool_folder() {
+  local tool=$1 f missing=()
+  for f in BurnCore romprobe_test childreaper OtpKit/OtpBuilder \
+           config.ini PRMgrCfg.json logging.conf efuse_config.xsd efuse_config.xml \
+           include/BurnCore/DoMain.h lib/cmake/BurnTool/BurnToolConfig.cmake \
+           lib/cmake/BurnTool/BurnToolConfigVersion.cmake lib/cmake/BurnTool/BurnToolTargets.cmake; do
+    [[ -e $tool/$f ]] || missing+=("$f")
+  done
+  for f in SharedDefs Journal StoreKinds CurveKeys PokeScript Image ProductDeck SetupArgs RomProbe Download \
+           HostMsgs OtpAccess LoaderCalls OtpBuilder RebuildShared BundleWarden BurnCore; do
+    [[ -e $tool/lib$f.so ]] || missing+=("lib$f.so")
+  done
+  if ((${#missing[@]})); then
+    echo "the tool folder $tool lacks ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+# Installs again over the tool folder after the operator edited config.ini
+# and PRMgrCfg.json and a program was damaged: the edited files stay as they
+# are, with the new samples beside them, and the install says so; the
+# unedited samples stay alone; the program is replaced.
+# Usage: check_reinstall_keeps_edits <tool folder> <install command...>
+check_reinstall_keeps_edits() {
+  local tool=$1 repo out f
+  shift
+  repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  printf '\n# the operator edited this\n' >> "$tool/config.ini"
+  printf '\n' >> "$tool/PRMgrCfg.json"
+  for f in config.ini PRMgrCfg.json; do cp "$tool/$f" "$tool/$f.edited"; done
+  echo "not a program" > "$tool/romprobe_test"
+  out=$("$@" 2>&1) || { echo "the second install failed: $out" >&2; return 1; }
+  for f in config.ini PRMgrCfg.json; do
+    cmp -s "$tool/$f" "$tool/$f.edited" || { echo "the second install replaced the edited $f" >&2; return 1; }
+    cmp -s "$tool/$f.sample" "$repo/config/$f" || { echo "no new sample beside the edited $f" >&2; return 1; }
+    [[ $out == *"Kept: $tool/$f, the operator's own"* ]] || { echo "the install did not say it kept $f: $out" >&2; return 1; }
+    rm "$tool/$f.edited"
+  done
+  for f in logging.conf efuse_config.xsd efuse_config.xml; do
+    cmp -s "$tool/$f" "$repo/config/$f" || { echo "the second install changed the unedited $f" >&2; return 1; }
+    [[ ! -e $tool/$f.sample ]] || { echo "a sample beside the unedited $f" >&2; return 1; }
+  done
+  ! echo "not a program" | cmp -s - "$tool/romprobe_test" || { echo "the second install kept a damaged program" >&2; return 1; }
+  check_tool_folder "$tool"
+}

@@ -5,7 +5,8 @@
 # folder (no path into the build),
 # and runs the offline flow and a burn onto the simulated board from the
 # moved folder, with no environment variables set. The simulated board comes
-# from the build; it is test tooling, no part of the tool folder.
+# from the build; it is test tooling, no part of the tool folder. Last, an
+# install over the used folder keeps the operator's edited files.
 #
 # Usage: scripts/tool-folder-flow.sh <build folder> [cmake program]
 set -euo pipefail
@@ -13,6 +14,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: $0 <build folder> [cmake program]}" && pwd)
 cmake=${2:-cmake}
 repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/tool-config.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "$*" >&2; exit 1; }
@@ -20,10 +22,7 @@ fail() { echo "$*" >&2; exit 1; }
 "$cmake" --install "$build" --prefix "$work/installed" --strip >/dev/null
 mv "$work/installed" "$work/moved"
 tool=$work/moved
-for f in BurnCore romprobe_test OtpKit/OtpBuilder config.ini PRMgrCfg.json logging.conf efuse_config.xsd \
-         efuse_config.xml libBurnCore.so libJournal.so; do
-  [[ -e $tool/$f ]] || fail "the installed tool folder lacks $f"
-done
+check_tool_folder "$tool"
 
 for f in "$tool"/BurnCore "$tool"/romprobe_test "$tool"/OtpKit/OtpBuilder "$tool"/lib*.so; do
   runpath=$(readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' || true)
@@ -70,3 +69,6 @@ bash "$repo/scripts/offline-flow.sh" "$build/bin" "$tool"
 bash "$repo/scripts/burn-flow.sh" "$build/bin" "$tool"
 ls "$tool"/logs/burn*.log >/dev/null 2>&1 || fail "no log file under $tool/logs"
 echo "The moved tool folder ran the offline flow and the burn, and logged into its logs folder."
+
+check_reinstall_keeps_edits "$tool" "$cmake" --install "$build" --prefix "$tool" --strip
+echo "An install over the used folder kept the edited config.ini and PRMgrCfg.json and replaced the program."

@@ -4,6 +4,10 @@
 // failed device command, whatever its step, ends with one line that names
 // the line, the port, the step and the code, says what to do in words that
 // agree with the cause, and stands once on the console and once in the log.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include "CmdLineProgram.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/Files.h"
+#include "TestSupport/PtyPair.h"
 #include "TestSupport/SimBoardProcess.h"
 
 namespace {
@@ -94,7 +99,8 @@ TEST_F(CmdLineConsole, FailedBurnEndsWithWhereWhatAndWhatToDo) {
         {"no answer", silent.Port(), "externreset = dummy\nmax_preamble_cnt = 8\n", "burn failed: line 0, port " + silent.Port() + ", step ",
          "ret=0x70 (.*); the board does not answer: check its power .*boot mode.*reset way"},
         {"port cannot be opened", "/dev/ttyNOBOARD", "externreset = dummy\n",
-         "burn failed: line 0, port /dev/ttyNOBOARD, step ", "ret=0x1010 .*; .*`BurnCore list_com`.*dialout"},
+         "burn failed: line 0, port /dev/ttyNOBOARD, step ",
+         "ret=0x1010 \\(could not open port /dev/ttyNOBOARD: .*\\); the port is not there: .*`BurnCore list_com`"},
         {"external reset fails", silent.Port(), "externreset = sh exit3.sh\n",
          "burn failed: line 0, port " + silent.Port() + ", step ",
          "ret=0x2301 .*; the external reset command ended with status 3; run it .*by hand"},
@@ -134,6 +140,11 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
                "\nburnaddr = 0x840000\n[control]\n" + control + "[storage_cfg]\nopt_storage_list = ap_flash\n";
     };
     const std::string dummy = "externreset = dummy\nmax_preamble_cnt = 8\n";
+    // A port another program holds, by the lock a run of the tool takes too.
+    TestSupport::PtyPair held;
+    const int holder = ::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     struct Case {
         const char* name;
         std::string config;
@@ -167,6 +178,15 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
          "--cfgfile line0_cfg.ini efuseread --efuserbf cfg.ini",
          "EfuseRead failed: line 0, port " + board.Port() + ", step EfuseRead, ret=0x2 ",
          "\\(.*line0_cfg.ini is the (input|configuration in use) .*line0_cfg.ini\\); name another file", "file not exist"},
+        {"an erase outside the flash windows", config(board.Port(), "system.bin", dummy), "flasherase 100000 1000",
+         "FlashErase failed: line 0, port " + board.Port() + ", step input check, ret=0x2 ",
+         "\\(flash erase of 0x1000 bytes at 0x100000 does not lie within one flash window .*\\); give a logical "
+         "address and a length",
+         "parameter error"},
+        {"a port another program holds", config(held.SlavePath(), "system.bin", dummy), "burn",
+         "burn failed: line 0, port " + held.SlavePath() + ", step board reset, ret=0x1010",
+         " \\(could not open port " + held.SlavePath() + ": port is busy\\); another run or program holds the port",
+         "com open fail"},
         {"a pin reset on a pseudo-terminal", config(board.Port(), "system.bin", ""), "burn",
          "burn failed: line 0, port " + board.Port() + ", step board reset, ret=0x1010",
          " \\(port " + board.Port() + " has no modem lines to reset the board with\\); reset the board another way",
@@ -188,6 +208,7 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
         EXPECT_EQ(Count(console, c.closing), 1u) << console;
         EXPECT_EQ(Count(log, c.closing), 1u) << log;
     }
+    ::close(holder);
     board.Stop();
     EXPECT_TRUE(board.Events("burned").empty());
 }

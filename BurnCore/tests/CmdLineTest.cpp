@@ -121,7 +121,10 @@ using BurnCore::Testing::CmdLineProgram;
 TEST_F(CmdLineProgram, ExitStatuses) {
     auto r = Run("");
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Run flash -h for additional help"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Run BurnCore <subcommand> -h for additional help"), std::string::npos) << r.output;
+    // burn's line names every image it burns.
+    EXPECT_NE(r.output.find("\"bootloader\", \"bootld2\", \"system\" and \"cp_system\""), std::string::npos)
+        << r.output;
     EXPECT_EQ(r.output.find("LoadPara"), std::string::npos) << "no configuration read";
 
     EXPECT_EQ(Run("-h").status, 0);
@@ -133,6 +136,9 @@ TEST_F(CmdLineProgram, ExitStatuses) {
                               "--port", "burnone"}) {
         r = Run(usage);
         EXPECT_EQ(r.status, 2) << usage << "\n" << r.output;
+        // The error and where to read more, not the whole usage.
+        EXPECT_NE(r.output.find("Run with --help for more information."), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Usage:"), std::string::npos) << r.output;
     }
     EXPECT_NE(Run("flasherase 100000000 10").output.find("100000000 large than int32"), std::string::npos);
 

@@ -58,6 +58,16 @@ TEST(FailureNote, TheClosingLineSaysTheCauseAStepFoundElseTheCodesOwnWords) {
          "way (reset and externreset under [control])"},
         {"a step's own cause", [] { BurnCore::SetFailureCause("line 1 has no port", "set line_1_com"); },
          {"burn", 1, "", "line check", 0x2002, 0x2002}, "burn failed: line 1, step line check, ret=0x2002 (line 1 has no port); set line_1_com"},
+        {"a cause for the code the command fails with",
+         [] { BurnCore::SetFailureCause(0x1010, "could not open port p: port is busy", "wait for it"); },
+         {"burn", 0, "p", "board reset", 0x1010, 0x1010},
+         "burn failed: line 0, port p, step board reset, ret=0x1010 (could not open port p: port is busy); wait for it"},
+        {"a cause for another code stays out (a step tried again, the command failing later)",
+         [] { BurnCore::SetFailureCause(0x1010, "could not open port p: port is busy", "wait for it"); },
+         {"burn", 0, "p", "boot detection", 0x70, 0x70},
+         "burn failed: line 0, port p, step boot detection, ret=0x70 (preamble no response); the board does "
+         "not answer: check its power and serial wiring, that it starts in its boot ROM (boot mode), and the reset "
+         "way (reset and externreset under [control])"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,7 +33,9 @@ enum class Window { None, Ap, Cp };
 
 constexpr const char* kStep = "image check";
 
-int Refuse(FlowLine& line, int code, const std::string& why) { return RefuseUnsent(line, kStep, code, why); }
+int Refuse(FlowLine& line, int code, const std::string& why, const std::string& hint = "") {
+    return RefuseUnsent(line, kStep, code, why, hint);
+}
 
 int RefuseSize(FlowLine& line, const std::string& why) { return RefuseWrongSize(line, kStep, why); }
 
@@ -72,12 +74,10 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
         return 0;
     }
     const std::string body = rec.GetBodyPath();
-    if (body.empty()) {
-        SetFailureCause(type + " image: no file is configured",
-                        "give its path in config.ini, or leave it out with its skip key at 1 (blloadskip, "
-                        "sysloadskip, cp_sysloadskip)");
-        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured");
-    }
+    if (body.empty())
+        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured",
+                      "give its path in config.ini, or leave it out with its skip key at 1 (blloadskip, "
+                      "sysloadskip, cp_sysloadskip)");
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;
     } catch (const SharedDefs::InputFileError& e) {

@@ -46,15 +46,17 @@ int PreCheckFlashErase(FlowLine& line, const ParaArgs& args) {
     if (storage == SharedDefs::StorIdApFlash || storage == SharedDefs::StorIdCpFlash) return 0;
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
     const std::uint64_t apBase = SharedDefs::APFlashBaseAddr, cpBase = layout.cp_flash_base_addr;
-    return RefuseUnsent(
-        line, kStep, SharedDefs::ParameterError,
+    const std::string why =
         StrFormat("flash erase of 0x%llx bytes at 0x%llx does not lie within one flash window (AP 0x%llx-0x%llx, "
                   "CP 0x%llx-0x%llx)",
                   static_cast<unsigned long long>(len), static_cast<unsigned long long>(addr),
                   static_cast<unsigned long long>(apBase),
                   static_cast<unsigned long long>(apBase + layout.ap_flash_size),
                   static_cast<unsigned long long>(cpBase),
-                  static_cast<unsigned long long>(cpBase + layout.cp_flash_size)));
+                  static_cast<unsigned long long>(cpBase + layout.cp_flash_size));
+    return RefuseUnsent(line, kStep, SharedDefs::ParameterError, why,
+                        "give a logical address and a length (hexadecimal) that lie within one flash window: the "
+                        "windows follow ap_flash_size, cp_flash_base_addr and cp_flash_size under [storage_cfg]");
 }
 
 int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {

@@ -1,13 +1,23 @@
 #include "PreCheckLines.h"
 
+#include "front/FailureNote.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 
 namespace BurnCore::Flows {
 
-int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& why) {
+namespace {
+
+int LogRefusal(FlowLine& line, const char* step, int code, const std::string& why) {
     line.Log().logError(std::string(step) + ": " + why);
     return code;
+}
+
+} // namespace
+
+int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& why, const std::string& hint) {
+    SetFailureCause(code, why, hint);
+    return LogRefusal(line, step, code, why);
 }
 
 int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
@@ -15,12 +25,12 @@ int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, c
     const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
     const std::string problem = SharedDefs::InputProblem(path);
     SharedDefs::NoteInputProblem(path, problem);
-    return RefuseUnsent(line, step, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
+    return LogRefusal(line, step, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
 }
 
 int RefuseWrongSize(FlowLine& line, const char* step, const std::string& why) {
     SharedDefs::NoteFileCause(SharedDefs::FileCause::WrongSize, why);
-    return RefuseUnsent(line, step, SharedDefs::FileCheckErr, why);
+    return LogRefusal(line, step, SharedDefs::FileCheckErr, why);
 }
 
 } // namespace BurnCore::Flows

@@ -1,6 +1,7 @@
 #pragma once
 // The refusal lines of the checks a command makes before its first byte goes
-// to the board: one error line "<step>: <why>", and the code.
+// to the board: one error line "<step>: <why>", the cause for the closing
+// line, and the code.
 #include <string>
 
 #include "FlowLine.h"
@@ -8,7 +9,9 @@
 
 namespace BurnCore::Flows {
 
-int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& why);
+// A refusal: the error line, and why as the cause the command's closing
+// line gives, with hint (the code's own hint when empty).
+int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& why, const std::string& hint = "");
 
 // An input file the reader refused, as "<what>: <path> <what is wrong>":
 // what the path is ("does not exist", "is a FIFO", ...) where that tells,

@@ -119,7 +119,7 @@ struct CliValues {
 };
 
 CLI::App* AddSub(CLI::App& app, const char* name, const char* help) {
-    return app.add_subcommand(name, help)->group("Run flash -h for additional help");
+    return app.add_subcommand(name, help)->group("Run BurnCore <subcommand> -h for additional help");
 }
 
 } // namespace
@@ -160,8 +160,9 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
     auto* erase = AddSub(app, "flasherase", "erase flash data by specify erase addr and size");
     erase->add_option("memaddr", v.memaddr, "mem erase address")->required()->type_name("HEX")->check(hexWord);
     erase->add_option("memlen", v.memlen, "mem erase len")->required()->type_name("HEX")->check(hexWord);
-    AddSub(app, "burn", "burn the binary file \"bootloader\" and \"system\" to flash memory");
-    AddSub(app, "burnone", "burn one binary file \"flexfile\" to flash memory")
+    AddSub(app, "burn",
+           "burn the binary files \"bootloader\", \"bootld2\", \"system\" and \"cp_system\" to flash memory");
+    AddSub(app, "burnone", "burn one binary file (\"system\", \"flexfile0\", ...) to flash memory")
         ->add_option("imgtype", a.imgtype, "burn type of image")
         ->required();
     AddSub(app, "burnag", "download the agentboot file to sram");
@@ -172,15 +173,15 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
         ->required();
     auto* otp = AddSub(app, "otpbuilder", "efuse config file check and generate bin");
     otp->add_option("-s,--xsdfile", a.xsdfile, "input xsdfile for schema check")->capture_default_str();
-    otp->add_option("-m,--xmlfile", a.xmlfile, "input xsdfile to be checked and gen bin data ")
+    otp->add_option("-m,--xmlfile", a.xmlfile, "input xmlfile to be checked and gen bin data")
         ->capture_default_str();
-    otp->add_option("-o,--outfile", a.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
+    otp->add_option("-o,--outfile", a.outfile, "output: bin data generated from xmlfile")->capture_default_str();
     AddSub(app, "efuseburn", "burn the efuse bits")->add_option("efusebin", a.efusebin, "efuse bin file")->required();
     AddSub(app, "efuseread", "read the efuse bits")
         ->add_option("--efuserbf", a.efuserbf, "efuse bin file readback")
         ->capture_default_str();
     AddSub(app, "genimghd", "generate image head bin file from bootloader.bin or system.bin")
-        ->add_option("imgtype", a.imgtype, "type of image uesd to generate image head")
+        ->add_option("imgtype", a.imgtype, "type of image used to generate image head")
         ->required();
     auto* csrc = AddSub(app, "genkeycsrc", "generate key c source file from keyfile");
     csrc->add_option("--input", a.input, "input security key pem file");

@@ -12,6 +12,7 @@ namespace {
 
 struct Cause {
     std::string text, hint;
+    std::optional<int> code; // the only code it explains; none: any
 };
 
 thread_local std::optional<std::string> note;
@@ -97,9 +98,9 @@ const char* FileHint(SharedDefs::FileCause kind) {
 std::optional<Cause> TakeCause(int result) {
     std::optional<Cause> own = std::exchange(cause, std::nullopt);
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
-    if (own) return own;
+    if (own && (!own->code || *own->code == result)) return own;
     if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) return std::nullopt;
-    return Cause{file.text, FileHint(file.kind)};
+    return Cause{file.text, FileHint(file.kind), {}};
 }
 
 } // namespace
@@ -112,7 +113,7 @@ std::string ClosingLine(const Ending& e) {
     const std::optional<Cause> found = TakeCause(e.result);
     const std::string text = found ? found->text : SharedDefs::GetErrorInfo(e.result);
     if (!text.empty()) line += " (" + text + ")";
-    std::string hint = found ? found->hint : HintText(e.result);
+    std::string hint = found && !found->hint.empty() ? found->hint : HintText(e.result);
     if (!detail.empty() && !hint.empty()) hint = detail + "; " + hint;
     detail.clear();
     if (!hint.empty()) line += "; " + hint;
@@ -125,7 +126,11 @@ std::optional<std::string> TakeFailureNote() { return std::exchange(note, std::n
 
 void SetFailureDetail(std::string text) { detail = std::move(text); }
 
-void SetFailureCause(std::string text, std::string hint) { cause = Cause{std::move(text), std::move(hint)}; }
+void SetFailureCause(std::string text, std::string hint) { cause = Cause{std::move(text), std::move(hint), {}}; }
+
+void SetFailureCause(int code, std::string text, std::string hint) {
+    cause = Cause{std::move(text), std::move(hint), code};
+}
 
 void ClearFailureNote() {
     note.reset();

@@ -38,6 +38,10 @@ void SetFailureDetail(std::string text);
 // The cause a step found, in its own words, and what to do about it; the
 // next closing line says these instead of the code's text and hint.
 void SetFailureCause(std::string text, std::string hint);
+// The same, standing only when the command fails with code, the one the
+// step answered (a step tried again, the command failing later for another
+// reason, leaves it out). An empty hint leaves the code's own.
+void SetFailureCause(int code, std::string text, std::string hint);
 
 // Forgets the note, detail and causes an earlier command left.
 void ClearFailureNote();

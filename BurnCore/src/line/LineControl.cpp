@@ -2,10 +2,12 @@
 // and close with their trace, the ROM USB port mark and the board status.
 #include "line/LineControl.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "front/FailureNote.h"
 #include "line/FlashOperation.h"
 #include "line/RomVCom.h"
 #include "line/SerTrace.h"
@@ -23,12 +25,42 @@ std::shared_ptr<SharedDefs::SerialPort> LineControl::NewSer(const SharedDefs::Pa
                        *env.clock);
 }
 
+namespace {
+
+// What a person at the line can do about a port that could not be taken, by
+// the system's answer; "" where the code's own hint fits as well.
+const char* OpenFailureHint(int sysErrno) {
+    switch (sysErrno) {
+    case EBUSY:
+        return "another run or program holds the port: wait for it to end, or name another port (`BurnCore "
+               "list_com` shows which are busy)";
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return "the port is not there: check its name against `BurnCore list_com`, and the cable";
+    case EACCES:
+    case EPERM:
+        return "you may not use the port: join the group dialout (sudo usermod -aG dialout $USER, then log in "
+               "again)";
+    case ENOTTY:
+        return "name a serial port: this one is no terminal device";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
 int LineControl::OpenFailed(const std::string& portName, const std::exception_ptr& fault) {
     Log().logDebug(StrFormat("args.ser.port :%s", portName.c_str()));
     try {
         std::rethrow_exception(fault);
     } catch (const SharedDefs::SerialPortError& e) {
         Log().logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+        // The port's own words say why (busy, not there, not allowed); the
+        // closing line gives them in place of the bare "com open fail".
+        if (const char* hint = OpenFailureHint(e.SysErrno()); *hint != '\0')
+            SetFailureCause(SharedDefs::ComOpenFailErr, e.what(), hint);
     } catch (...) {
         Log().logCritical("\n A fatal error occurred");
     }

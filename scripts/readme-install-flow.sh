@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A newcomer's path through the README: in a fresh copy of the source tree
+# (no build folder), runs the build of the README's first command and then
+# the README's install command, both as the README writes them, the install
+# into a temporary folder instead of ~/burntool. Both must succeed and the
+# folder must be a complete tool folder. Then a second install over it, after
+# the operator edited config.ini, keeps the edit.
+#
+# The build takes CMAKE_BUILD_PARALLEL_LEVEL (as many jobs as processors when
+# unset) from the environment, and ccache as the compiler launcher when it
+# is installed and no launcher is set (CMAKE_CXX_COMPILER_LAUNCHER): a cold
+# build takes minutes, one from the cache seconds.
+#
+# Usage: scripts/readme-install-flow.sh
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/tool-config.sh"
+fail() { echo "$*" >&2; exit 1; }
+if [[ -z ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
+
+# The README's first command, its cmake part ("cmake --preset default &&
+# cmake --build ..."), and its install command.
+first=$(awk '/^```sh$/ { getline; print; exit }' "$repo/README.md")
+build_cmd=
+while IFS= read -r part; do
+  if [[ $part == "cmake "* ]]; then build_cmd+="${build_cmd:+ && }$part"; fi
+done < <(printf '%s\n' "$first" | sed 's/ && /\n/g')
+install_cmd=$(grep -m1 '^cmake --install build/default --prefix ~/burntool' "$repo/README.md") \
+  || fail "the README shows no install command 'cmake --install build/default --prefix ~/burntool ...'"
+[[ $build_cmd == "cmake --preset default && cmake --build --preset default "* ]] \
+  || fail "the README's first command builds otherwise than expected: $first"
+
+# Under the build folder, which the copy leaves out: a compiler cache keyed
+# on paths relative to the tree finds this tree's objects.
+mkdir -p "$repo/build"
+work=$(mktemp -d "$repo/build/readme-flow.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+src=$work/src
+tool=$work/burntool
+mkdir "$src"
+tar -C "$repo" --exclude=./build --exclude=./.git -cf - . | tar -C "$src" -xf -
+
+echo "\$ $build_cmd"
+(cd "$src" && bash -c "$build_cmd") >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; fail "the README's build failed"; }
+install_here=${install_cmd/"~/burntool"/$tool}
+echo "\$ $install_cmd  (into $tool)"
+(cd "$src" && bash -c "$install_here") >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "the README's install failed"; }
+check_tool_folder "$tool"
+echo "The README's build and install gave a complete tool folder."
+
+# shellcheck disable=SC2086 # the words of the README's install command
+(cd "$src" && check_reinstall_keeps_edits "$tool" ${install_here})
+echo "A second install kept the edited config.ini and PRMgrCfg.json and put the new samples beside them."
