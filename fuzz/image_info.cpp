@@ -22,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,54 @@ std::size_t Depth(const Json& doc) {
     return deepest;
 }
 
+// Whether no object of a JSON text gives a name twice; read as events, so
+// that the parse keeping the last value cannot hide one.
+class UniqueNames {
+public:
+    static bool Of(const std::string& text) {
+        UniqueNames names;
+        return Json::sax_parse(text, &names) && names.unique_;
+    }
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+    bool string(Json::string_t&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    // Arrays hold no names; they get an empty set so that ends pair up.
+    bool start_object(std::size_t) { return Open(); }
+    bool start_array(std::size_t) { return Open(); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(Json::string_t& name) {
+        unique_ = unique_ && open_.back().insert(name).second;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool Open() {
+        open_.emplace_back();
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<std::set<std::string>> open_;
+    bool unique_ = true;
+};
+
 // The document as the loaders accept it: UTF-8 JSON without a byte-order
-// mark whose top level is an object, nested at most 64 deep.
+// mark whose top level is an object, nested at most 64 deep, no object
+// giving a name twice.
 std::optional<Json> AsObject(const std::string& text) {
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
     Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || Depth(doc) > 64) return std::nullopt;
+    if (doc.is_discarded() || !doc.is_object() || Depth(doc) > 64 || !UniqueNames::Of(text)) return std::nullopt;
     return doc;
 }
 

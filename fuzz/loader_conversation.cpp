@@ -9,25 +9,38 @@
 // memory read's length and the run-time control's parts. The rest is what
 // the agent sends, read in order.
 //
-// A memory read that says OK leaves a file of exactly the length asked for;
-// an identity or eFuse read that says OK leaves its file; a negotiation
-// records its outcome on the line.
+// What the tool writes is read back with the simulated board's own frame
+// reader, and what it reads is kept with the request it answers: the tool
+// writes only whole, well-formed frames; a read that says OK asked for every
+// piece in order (address, length, sequence 0, a re-send repeating its
+// piece) and left a file of exactly the data of the replies it took, the
+// last answer to each piece, in order; an eFuse read that says OK leaves its
+// file; a negotiation records its outcome on the line.
 #include "BufferPort.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "ScratchDir.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "HostMsgs/RunTmCtl.h"
 #include "LoaderCalls/LPCManage.h"
 #include "LoaderCalls/LpcLineParent.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ParaArgs.h"
+#include "SimBoard/BoardCrc.h"
+#include "SimBoard/FrameReader.h"
+#include "SimBoard/LoaderWire.h"
 #include "TestSupport/ManualClock.h"
 
 using Fuzz::Require;
@@ -64,10 +77,103 @@ public:
     std::string outcome;
 };
 
-std::uintmax_t SizeOf(const std::string& name) {
-    std::error_code ec;
-    const auto n = std::filesystem::file_size(name, ec);
-    return ec ? 0 : n;
+using SharedDefs::Bytes;
+
+// One send of a request frame, and the bytes the tool read after it, up to
+// its next send.
+struct Attempt {
+    SimBoard::HostFrame frame;
+    Bytes answer;
+};
+
+// The agent's side of the line: replies from the input, and what the tool
+// writes read as loader frames.
+class AgentPort final : public Fuzz::BufferPort {
+public:
+    using BufferPort::BufferPort;
+
+    std::size_t Write(std::span<const std::uint8_t> data) override {
+        reader.Feed(data);
+        while (auto item = reader.Next()) {
+            if (item->kind == SimBoard::ReaderItem::Kind::Preamble) continue;
+            Require(item->kind == SimBoard::ReaderItem::Kind::Frame && item->flaw == SimBoard::Flaw::None,
+                    "the tool writes only sync words and well-formed frames");
+            attempts.push_back({item->frame, {}});
+        }
+        return data.size();
+    }
+    std::vector<std::uint8_t> Read(std::size_t n) override {
+        std::vector<std::uint8_t> got = BufferPort::Read(n);
+        if (!attempts.empty()) attempts.back().answer.insert(attempts.back().answer.end(), got.begin(), got.end());
+        return got;
+    }
+
+    std::vector<Attempt> attempts;
+
+private:
+    SimBoard::FrameReader reader = [] {
+        SimBoard::FrameReader r;
+        r.SetFraming(SimBoard::Framing::Agent);
+        return r;
+    }();
+};
+
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+// The data of the reply the tool read after the attempt, when those bytes
+// are exactly one good ACK to it: command, sequence, ids, status, length,
+// data, CRC-32 of all before.
+std::optional<Bytes> ReplyData(const Attempt& a) {
+    const Bytes& r = a.answer;
+    if (r.size() < 10 || r.size() != 10u + r[5]) return std::nullopt;
+    const std::size_t len = r[5];
+    if (SimBoard::Crc32(std::span(r.data(), 6 + len)) != Le32(r, 6 + len)) return std::nullopt;
+    if (r[0] != a.frame.command || r[1] != a.frame.sequence || r[2] != a.frame.cid || r[3] != a.frame.ncid ||
+        r[4] != SimBoard::kAck)
+        return std::nullopt;
+    return Bytes(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(len));
+}
+
+// The attempts grouped by request: a re-send repeats its request's frame.
+// The last attempt of each is the one whose reply the tool took.
+std::vector<const Attempt*> Taken(const std::vector<Attempt>& attempts) {
+    std::vector<const Attempt*> taken;
+    for (std::size_t i = 0; i < attempts.size(); ++i)
+        if (i + 1 == attempts.size() || attempts[i + 1].frame.raw != attempts[i].frame.raw)
+            taken.push_back(&attempts[i]);
+    return taken;
+}
+
+Bytes FileBytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A memory read of len bytes at addr that said OK: one request a piece of at
+// most 240 bytes, in order, each answered with exactly its bytes, and the
+// file their concatenation.
+void CheckMemoryRead(const std::vector<Attempt>& attempts, std::uint32_t addr, std::uint32_t len,
+                     const std::string& file) {
+    Bytes replied;
+    std::uint32_t done = 0;
+    for (const Attempt* a : Taken(attempts)) {
+        const SimBoard::HostFrame& f = a->frame;
+        Require(f.command == SimBoard::LoaderCmd::MemRead && f.sequence == 0 && f.data.size() == 8,
+                "a memory read sends memory read requests, each at sequence 0");
+        Require(done < len, "a memory read asks for no piece beyond its length");
+        const std::uint32_t want = std::min<std::uint32_t>(240, len - done);
+        Require(Le32(f.data, 0) == want && Le32(f.data, 4) == addr + done,
+                "each request asks for the next piece: its length, then its address");
+        const std::optional<Bytes> data = ReplyData(*a);
+        Require(data && data->size() == want, "a read that says OK took a whole reply of each piece's length");
+        replied.insert(replied.end(), data->begin(), data->end());
+        done += want;
+    }
+    Require(done == len, "a read that says OK asked for every piece");
+    Require(FileBytes(file) == replied, "the read-back file holds the replied data, every piece in order");
 }
 
 bool Exists(const std::string& name) {
@@ -99,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const InScratch scratch;
     TestSupport::ManualClock clock;
-    auto port = std::make_shared<Fuzz::BufferPort>(std::span<const std::uint8_t>(data + 2, size - 2), &clock);
+    auto port = std::make_shared<AgentPort>(std::span<const std::uint8_t>(data + 2, size - 2), &clock);
     Line line(data[0] >> 4);
     LoaderCalls::LPCManage mgr(line, clock);
     SharedDefs::ParaArgs args;
@@ -113,14 +219,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.memlen = 1 + data[1] * 4u;
         args.memrbf = "mem.bin";
         std::filesystem::remove(args.memrbf);
-        if (mgr.LPCMemRd(args) == 0) Require(SizeOf("mem.bin") == static_cast<std::uintmax_t>(*args.memlen),
-                    "a read that says OK has every byte");
+        if (mgr.LPCMemRd(args) == 0)
+            CheckMemoryRead(port->attempts, 0x20000, static_cast<std::uint32_t>(*args.memlen), "mem.bin");
         break;
     }
     case 2:
         args.uuidrbf = "uuid.bin";
         std::filesystem::remove(args.uuidrbf);
-        if (mgr.LPCReadUUID(args) == 0) Require(SizeOf("uuid.bin") > 0, "an identity read that says OK has its bytes");
+        if (mgr.LPCReadUUID(args) == 0) {
+            const std::vector<const Attempt*> taken = Taken(port->attempts);
+            Require(taken.size() == 1 && taken[0]->frame.command == SimBoard::LoaderCmd::Uuid &&
+                        taken[0]->frame.sequence == 0,
+                    "an identity read sends one identity request at sequence 0");
+            const std::optional<Bytes> id = ReplyData(*taken[0]);
+            Require(id && !id->empty() && FileBytes("uuid.bin") == *id,
+                    "an identity read that says OK leaves exactly the replied identity");
+        }
         break;
     case 3:
         args.efuserbf = "efuse.bin";

@@ -60,10 +60,18 @@ TEST_F(ExtSyncRecFile, MembersThatAreAbsentOrOfAnotherKind) {
     EXPECT_EQ(rec.last_sync_time + rec.last_sync_stat, 0);
     EXPECT_EQ(rec.package_path, "kept");
 
-    WriteInfo(std::string(R"({"ExtractSyncRec": {"LastSyncTime": 12.9, "LastSyncStat": "1"}})"));
+    WriteInfo(std::string(R"({"ExtractSyncRec": {"LastSyncTime": 12, "LastSyncStat": "1"}})"));
     EXPECT_EQ(bw.PkgLoadExtSyncRec(args), 0);
     EXPECT_EQ(rec.last_sync_time, 12);
     EXPECT_EQ(rec.last_sync_stat, 1);
+    // Whole seconds: a fraction is not dropped but refused, naming the key.
+    {
+        WriteInfo(std::string(R"({"ExtractSyncRec": {"LastSyncTime": 12.9}})"));
+        TestSupport::LogCapture log;
+        EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileNotExistErr);
+        EXPECT_TRUE(log.Contains("key LastSyncTime: a whole number is needed, got 12.9")) << log.Text();
+        EXPECT_EQ(rec.last_sync_time, 12);
+    }
 
     BundleWarden::CBundleWarden other;
     for (const char* doc : {R"({"ExtractSyncRec": [1]})", R"({"ExtractSyncRec": "x"})"}) {

@@ -99,13 +99,33 @@ TEST_F(HostileInfo, ManyMembersLoadAndWriteBackInLinearTime) {
     EXPECT_NE(back.find("\n \"m19999\": 19999,\n"), std::string::npos);
 }
 
-TEST_F(HostileInfo, RepeatedNameKeepsItsFirstPlaceAndLastValue) {
-    WriteInfo(std::string(R"({"a": 1, "imageinfo": [], "a": {"b": 2, "b": 3}})"));
-    ASSERT_EQ(bw.DumpExtSyncRec(args), 0);
-    const Json back = ReadJsonInfo();
-    EXPECT_EQ(back.begin().key(), "a");
-    EXPECT_EQ(back["a"], Json({{"b", 3}}));
-    EXPECT_EQ(back.size(), 3u); // a, imageinfo, ExtractSyncRec
+// Which of two values of one name was meant cannot be told: every stage and
+// the write-back refuse the file, name the key, and leave the file as it was.
+TEST_F(HostileInfo, ANameGivenTwiceInOneObjectRefusesTheFile) {
+    const struct {
+        const char* text;
+        const char* key;
+    } cases[] = {
+        {R"({"a": 1, "imageinfo": [], "a": 2})", "a"},
+        {R"({"imageinfo": [], "x": {"b": 2, "b": 2}})", "b"},
+        {R"({"imageinfo": [{"addr": 1, "addr": 2}]})", "addr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const Stage stage : kStages) {
+            WriteInfo(std::string(c.text));
+            BundleWarden::CBundleWarden fresh;
+            TestSupport::LogCapture log;
+            EXPECT_NE((fresh.*stage)(args), 0);
+            EXPECT_TRUE(log.Contains(std::string("key \"") + c.key + "\": given twice in one object"))
+                << log.Text();
+            EXPECT_EQ(dir.Read("imagedata.json"), c.text);
+        }
+    }
+    // The same names in different objects are no repetition.
+    WriteInfo(std::string(R"({"a": {"b": 1}, "imageinfo": [], "c": {"b": 2}})"));
+    EXPECT_EQ(bw.DumpExtSyncRec(args), 0);
+    EXPECT_EQ(ReadJsonInfo()["c"], Json({{"b", 2}}));
 }
 
 // The record beside a copied target is written only into a regular file; the

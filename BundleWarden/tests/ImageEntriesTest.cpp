@@ -52,14 +52,17 @@ TEST_F(ImageEntries, FixedImagesFillTheirOwnSlot) {
     EXPECT_TRUE(log.Contains("PkgLoadPrimInfo item bindtype not valid,  BLX "));
 }
 
+// A number written with a fraction or an exponent is no address, even when
+// its value is whole: a dropped fraction would move the image.
 TEST_F(ImageEntries, AddressesAreIntegersOrDecimalTexts) {
     struct Case {
         Json addr;
         int64_t expected; // -1: the entry is refused
     };
     const Case cases[] = {
-        {4096, 4096}, {"4096", 4096}, {" -12 ", -12}, {"+7", 7}, {12.9, 12}, {-3.7, -3},
-        {"0x10", -1}, {"1.5", -1},    {"", -1},       {true, -1}, {nullptr, -1}, {Json::array(), -1},
+        {4096, 4096},   {"4096", 4096}, {" -12 ", -12},   {"+7", 7},   {12.9, -1},
+        {-3.7, -1},     {8388608.9, -1}, {8388608.0, -1}, {"0x10", -1}, {"1.5", -1},
+        {"", -1},       {true, -1},     {nullptr, -1},    {Json::array(), -1},
         {"99999999999999999999", -1},
     };
     for (const Case& k : cases) {

@@ -3,23 +3,19 @@
 // flash-specific lists that route the CP system image nowhere, an image on an
 // external storage that is not configured and a missing agent are refused
 // with the file, list or storage named and the board's port never opened; a
-// skipped CP system image without a file is left out of a good burn; an
-// image outside its flash window is warned about before the connect and
-// burned all the same. A skip or forbid flag that cannot be read, a key file
-// the header signing cannot use, an empty image or agent, an image running
-// past the end of its flash window, an eFuse image of the wrong size and a
-// flash erase outside the flash windows are refused before the board is
-// touched.
+// skipped CP system image without a file is left out of a good burn. A skip
+// or forbid flag that cannot be read, a key file the header signing cannot
+// use, an empty image or agent, an image running past the end of its flash
+// window, an eFuse image of the wrong size and a flash erase outside the
+// flash windows are refused before the board is touched.
 #include <gtest/gtest.h>
-
-#include <sys/inotify.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "CmdLineProgram.h"
+#include "PortOpens.h"
 #include "SharedDefs/StrFormat.h"
-#include "SharedDefs/UniqueFd.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -27,30 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
-
-// Counts the opens of a port from now on. The kernel queues each open as it
-// happens, so once a command has ended the count is complete.
-class PortOpens {
-public:
-    explicit PortOpens(const std::string& port) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (!fd_.valid() || inotify_add_watch(fd_.get(), fs::canonical(port).c_str(), IN_OPEN) < 0)
-            throw std::runtime_error("cannot watch " + port);
-    }
-    int Count() {
-        alignas(inotify_event) char buf[4096];
-        for (ssize_t n; (n = ::read(fd_.get(), buf, sizeof buf)) > 0;)
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-                count_ += (e->mask & IN_OPEN) != 0;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            }
-        return count_;
-    }
-
-private:
-    SharedDefs::UniqueFd fd_;
-    int count_ = 0;
-};
+using BurnCore::Testing::PortOpens;
 
 // Lines added to the sections BurnCheckCli::Configure writes itself.
 struct More {
@@ -156,22 +129,6 @@ TEST_F(BurnCheckCli, ASkippedCpSystemImageWithoutAFileIsLeftOut) {
     ASSERT_GE(flash.size(), 9000u);
     EXPECT_TRUE(std::all_of(flash.begin(), flash.begin() + 9000, [](std::uint8_t b) { return b == 'b'; }));
     EXPECT_TRUE(board.Region("cp_flash").empty());
-}
-
-TEST_F(BurnCheckCli, AnImageOutsideItsFlashWindowIsWarnedAboutBeforeTheConnect) {
-    // 0x40000 is no logical address of the AP flash: the system image goes
-    // where the board puts such an address, outside its flash.
-    Configure("[system]\nsyspath = system.bin\nburnaddr = 0x40000\n[storage_cfg]\nopt_storage_list = ap_flash\n");
-    const auto r = Run("burn");
-    EXPECT_EQ(r.status, 0) << r.output;
-    const std::size_t warning =
-        At(r, "system image at burn address 0x40000, 5000 bytes, lies outside the AP flash window 0x800000-0xc00000");
-    ASSERT_NE(warning, std::string::npos) << r.output;
-    EXPECT_LT(warning, At(r, "TryDownload agentboot")) << r.output;
-    EXPECT_NE(At(r, "Burn OK!"), std::string::npos) << r.output;
-    board.Stop();
-    EXPECT_FALSE(board.Events("burned").empty());
-    EXPECT_FALSE(SystemBurned(board));
 }
 
 // Each slip is refused before the board is touched, naming the key or the

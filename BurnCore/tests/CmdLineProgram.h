@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "TestSupport/Shell.h"
@@ -74,6 +75,10 @@ protected:
                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
     }
     std::string File(const char* name) const { return tool.Path(name); }
+    // What any run writes in the tool folder besides its outputs: the log
+    // (there is no logging.conf) and the digest of the configuration it
+    // loaded, the tool's own record.
+    static std::set<std::string> RunRecords() { return {"logging_output.log", "cfg.digest"}; }
     // A draw-mode package configuration for the stand-in extractor, and a
     // package of three images for it.
     void WriteDrawPackage() const {

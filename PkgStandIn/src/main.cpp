@@ -8,7 +8,7 @@
 //                "data": "bytes of the image", "flashsize": 65536}],
 //    "exit": 3, "delay_ms": 20, "missing": "bl.bin",
 //    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin", "fifo": "cp.bin",
-//    "link": "cp.bin", "mtime": 1000000000}
+//    "link": "cp.bin", "mtime": 1000000000, "info_text": "{...}"}
 //
 // It writes each image into the folder and the image-info file listing them
 // with their SHA-256. The switches: "exit" ends the run at once with that
@@ -17,8 +17,11 @@
 // "../<file>", "fifo" puts a FIFO in the image's place, "link" a symlink to
 // a file beside the folder ("<folder>.outside") that holds the image's
 // bytes, "mtime" dates the written images back to that time (seconds since
-// 1970), as an extractor that keeps the packed files' times does. Every call
-// appends its arguments, one line, to "<package>.calls".
+// 1970), as an extractor that keeps the packed files' times does,
+// "info_text" is written as the image-info file in place of the listing (a
+// document JSON itself cannot build: a name given twice, a number as
+// written). Every call appends its arguments, one line, to
+// "<package>.calls".
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -106,7 +109,7 @@ int Run(int argc, char** argv) {
         if (image.contains("flashsize")) entry["flashsize"] = image.at("flashsize");
         out["imageinfo"].push_back(entry);
     }
-    SharedDefs::WriteFileAtomic(info, out.dump(1));
+    SharedDefs::WriteFileAtomic(info, manifest.contains("info_text") ? Text(manifest, "info_text") : out.dump(1));
     return 0;
 }
 

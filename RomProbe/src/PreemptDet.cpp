@@ -3,6 +3,7 @@
 // confirm with the establishment check.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ProbeLog.h"
 #include "RomProbe/RomProbeCls.h"
@@ -35,7 +36,9 @@ int RomProbeCls::BootPreemptDet(const ParaArgs& args) {
     log.log("BootPreemptDet start ");
     // Each run discards as many matches as its own record asks for: a test
     // setting of an earlier run does not linger.
-    discard_n_pkt = static_cast<int>(std::max<std::int64_t>(args.premptest, 0));
+    // A configured count beyond int (up to 0xFFFFFFFF) discards every match,
+    // as it says, rather than turning negative.
+    discard_n_pkt = static_cast<int>(std::clamp<std::int64_t>(args.premptest, 0, std::numeric_limits<int>::max()));
     if (discard_n_pkt > 0)
         log.logDebug(StrFormat("BootPreemptDet test mode, discard %d sync detect rsp packet", discard_n_pkt));
     const std::int64_t probeMs = args.prmptime > 0 ? args.prmptime : kDefaultProbeMs;

@@ -42,6 +42,25 @@ std::string ValueText(const CfgValue& v) {
     return "no value";
 }
 
+[[noreturn]] void RefuseWide(const std::string& section, const std::string& option, const std::string& text) {
+    const std::string line = StrFormat("invalid config, section[%s] option[%s] value %s does not fit 32 bits",
+                                       section.c_str(), option.c_str(), text.c_str());
+    ParaLog().logError(line);
+    throw CfgRefusedError(line);
+}
+
+// A number a 32-bit field cannot hold as written: its 32-bit image where the
+// rule takes negative values that way, 0xFFFFFFFF for a clamp to judge, or
+// refused.
+int64_t OutsideField(const std::string& section, const std::string& option, const std::string& text,
+                     const SharedDefs::ParsedNumber& n, CfgOnBad onBad) {
+    if (onBad != CfgOnBad::Wrap && onBad != CfgOnBad::Clamp) RefuseWide(section, option, text);
+    if (n.negative && !n.overflow && n.magnitude <= 0x80000000u) return n.Low32();
+    if (onBad == CfgOnBad::Wrap) RefuseWide(section, option, text);
+    CfgWarnUnreadable(section, option, text, "does not fit 32 bits", "4294967295");
+    return 0xFFFFFFFF;
+}
+
 // The converted value, or no value when the text is not of the kind.
 std::optional<CfgValue> Convert(const std::string& section, const std::string& option, const std::string& text,
                                 std::string_view datatype, CfgOnBad onBad) {
@@ -50,11 +69,7 @@ std::optional<CfgValue> Convert(const std::string& section, const std::string& o
                                                                            : SharedDefs::kHexText);
         if (!n) return std::nullopt;
         if (const auto v = n->Fit32()) return CfgValue(static_cast<int64_t>(*v));
-        if (onBad == CfgOnBad::Wrap) return CfgValue(static_cast<int64_t>(n->Low32()));
-        const std::string line = StrFormat("invalid config, section[%s] option[%s] value %s does not fit 32 bits",
-                                           section.c_str(), option.c_str(), text.c_str());
-        ParaLog().logError(line);
-        throw CfgRefusedError(line);
+        return CfgValue(OutsideField(section, option, text, *n, onBad));
     }
     if (datatype == "float") {
         const auto f = ParseFloat(text);
@@ -64,6 +79,12 @@ std::optional<CfgValue> Convert(const std::string& section, const std::string& o
     if (datatype == "bool") {
         const auto n = SharedDefs::ParseNumberText(text, SharedDefs::kDecimalText);
         if (!n) return std::nullopt;
+        // A switch written as a number wider than 32 bits is refused, as
+        // such a number is for any other key; any other reads as 1 only for
+        // 1, and a value other than 0 is said to read as 0.
+        if (n->overflow || n->magnitude > 0xFFFFFFFFu) RefuseWide(section, option, text);
+        if (n->magnitude > 1 || (n->negative && n->magnitude != 0))
+            CfgWarnUnreadable(section, option, text, "is not 0 or 1", "0");
         return CfgValue(int64_t{n->EqualsOne() ? 1 : 0});
     }
     return CfgValue(text);

@@ -11,7 +11,8 @@
 // datatype (compared exactly, case included):
 //   "int"   decimal integer (sign, digits, blanks around), 0 to 0xFFFFFFFF
 //   "hex"   hexadecimal integer (sign, optional 0x/0X), 0 to 0xFFFFFFFF
-//   "bool"  decimal integer as for "int", not masked; 1 when it is 1, else 0
+//   "bool"  decimal integer of at most 32 bits either sign; 1 when it is
+//           1, else 0 (a value other than 0 and 1 with a warning)
 //   "float" decimal floating-point number
 //   other   the value text as the document holds it (loaders pass "str")
 #include <cstdint>
@@ -36,10 +37,15 @@ enum class CfgOnBad {
     // identifiers, paths): an unreadable value is refused as a value that
     // does not fit 32 bits is.
     Refuse,
-    // A range the loader clamps: as Warn, except that negative and wide
-    // "int" and "hex" values keep their low 32 bits (-1 reads as 4294967295)
-    // for the clamp to judge and log.
+    // A key whose negative values the loader takes as their 32-bit image:
+    // as Warn, except that an "int" or "hex" value from -2^31 to -1 keeps
+    // its low 32 bits (-1 reads as 4294967295). Values beyond that are
+    // refused as under Warn.
     Wrap,
+    // A range the loader clamps from above: as Wrap, and a value beyond 32
+    // bits either way reads as 0xFFFFFFFF, with a warning naming key and
+    // text, so that the clamp takes it for too large and logs it too.
+    Clamp,
 };
 
 // A value refused by the read. The read has logged the error line naming

@@ -62,11 +62,12 @@ int64_t SerialTraceMask(const IniFile& conf) {
 }
 
 // Keeps a value read from the file within [lo, hi]; too large becomes
-// tooLarge. A negative or wide value keeps its low 32 bits and meets the clamp.
+// tooLarge. A negative value keeps its low 32 bits and one beyond 32 bits
+// reads as 0xFFFFFFFF: either meets the clamp as too large.
 int64_t Ranged(const IniFile& conf, const std::string& key, int64_t absent, int64_t lo, int64_t hi,
                int64_t tooLarge) {
     if (!HasKey(conf, sec, key)) return absent;
-    int64_t v = Int(conf, sec, key, 0, CfgOnBad::Wrap);
+    int64_t v = Int(conf, sec, key, 0, CfgOnBad::Clamp);
     if (v < lo) {
         ParaLog().logError(StrFormat("%s too small %lld, set to %lld", key.c_str(), static_cast<long long>(v),
                                      static_cast<long long>(lo)));
@@ -95,8 +96,14 @@ int LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     }
     r.control.premptest = IntOr(conf, "premptest", 0, -1);
     if (HasKey(conf, sec, "prmptime")) {
+        // No upper bound: -1 reads as 4294967295, a value beyond 32 bits is
+        // refused.
         const int64_t v = Int(conf, sec, "prmptime", 0, CfgOnBad::Wrap);
-        r.control.prmptime = v < 10 ? 10 : v;
+        r.control.prmptime = v;
+        if (v < 10) {
+            ParaLog().logError(StrFormat("prmptime too small %lld, set to 10", static_cast<long long>(v)));
+            r.control.prmptime = 10;
+        }
     } else {
         r.control.prmptime = -1;
     }

@@ -81,8 +81,9 @@ int LoadLineSettings(const IniFile& conf, CfgRecords& r) {
     ParaLog().logDebug(StrFormat("linelist.append(%s)", summary.c_str()));
 
     r.config.baud = HasKey(conf, sec, "baud") ? Int(conf, sec, "baud", 115200) : 115200;
-    // The transfer clamps the agent rate, so -1 reads as 4294967295 for it.
-    r.config.agbaud = HasKey(conf, sec, "agbaud") ? Int(conf, sec, "agbaud", 0, CfgOnBad::Wrap) : 0;
+    // The transfer clamps the agent rate, so -1 reads as 4294967295 for it
+    // and a value beyond 32 bits as 0xFFFFFFFF: both too big.
+    r.config.agbaud = HasKey(conf, sec, "agbaud") ? Int(conf, sec, "agbaud", 0, CfgOnBad::Clamp) : 0;
     r.config.snd_ass_port_baud =
         HasKey(conf, sec, "snd_ass_port_baud") ? Int(conf, sec, "snd_ass_port_baud", 0) : 115200;
     return 0;

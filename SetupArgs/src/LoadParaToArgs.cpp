@@ -23,8 +23,13 @@ int64_t ClampAgBaud(int64_t agbaud) {
         ParaLog().logError(StrFormat("agbaud too big %lld, set to 3200000", static_cast<long long>(agbaud)));
         return 3200000;
     }
+    // 0 stands for the default rate; any other rate too slow is raised, and
+    // said so, as a configured value is never changed quietly.
     if (agbaud == 0) return 1500000;
-    if (agbaud < 115200) return 115200;
+    if (agbaud < 115200) {
+        ParaLog().logError(StrFormat("agbaud too small %lld, set to 115200", static_cast<long long>(agbaud)));
+        return 115200;
+    }
     return agbaud;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "TestSupport/Logging.h"
 
 namespace SetupArgs {
@@ -43,8 +45,7 @@ TEST(CfgGetOpt, ConversionTable) {
         {"0", "bool", int64_t{0}},
         {"2", "bool", int64_t{0}},
         {"-1", "bool", int64_t{0}},
-        {"4294967297", "bool", int64_t{0}},
-        {"18446744073709551617", "bool", int64_t{0}},
+        {"4294967295", "bool", int64_t{0}},
         {"true", "bool", fails},
         {"yes", "bool", fails},
         {"1.0", "bool", fails},
@@ -73,11 +74,15 @@ TEST(CfgGetOpt, ConversionTable) {
         EXPECT_EQ(got, c.expected);
         // A present value that cannot be read is no absent key: a warning
         // naming key, text and the default used, never the absent-key line.
+        // A switch that is neither 0 nor 1 reads as 0 and says so.
         const bool failed = got == dflt;
-        const std::string used = textKind ? "\"dflt\" used instead" : "777 used instead";
+        const bool notSwitch =
+            std::string(c.datatype) == "bool" && got == CfgValue(int64_t{0}) && std::string(c.stored) != "0";
+        const std::string used = textKind ? "\"dflt\" used instead" : notSwitch ? "is not 0 or 1; 0 used instead"
+                                                                                : "777 used instead";
         const auto warnings = cap.At(Journal::Level::Warning);
-        EXPECT_EQ(warnings.size(), failed ? 1u : 0u);
-        if (failed && !warnings.empty()) {
+        EXPECT_EQ(warnings.size(), failed || notSwitch ? 1u : 0u);
+        if ((failed || notSwitch) && !warnings.empty()) {
             EXPECT_NE(warnings[0].find(std::string("config section[s] option[k] value \"") + c.stored + "\""),
                       std::string::npos)
                 << warnings[0];
@@ -110,24 +115,55 @@ TEST(CfgGetOpt, ValuesA32BitFieldCannotHoldAreRefusedNotCutUnlessAClampFollows) 
                             " does not fit 32 bits"),
                   2);
     }
-    // A key whose range the loader clamps reads the low 32 bits.
+    // A switch wider than 32 bits is refused too, whatever its sign.
+    for (const char* stored : {"4294967297", "18446744073709551617", "-4294967296"}) {
+        SCOPED_TRACE(std::string(stored) + " as bool");
+        TestSupport::LogCapture cap;
+        for (const CfgOnBad rule : {CfgOnBad::Warn, CfgOnBad::Refuse})
+            EXPECT_THROW(CfgGetBool(OneValue(stored), "s", "k", kDefault, rule), CfgRefusedError);
+        EXPECT_EQ(cap.Count(std::string("invalid config, section[s] option[k] value ") + stored +
+                            " does not fit 32 bits"),
+                  2);
+    }
+}
+
+// A key whose negative values the load takes as their 32-bit image reads
+// -2^31 to -1 that way; a key the load clamps from above also reads a value
+// beyond 32 bits, after a warning, as 0xFFFFFFFF for its clamp. Anything
+// wider is refused where no clamp follows.
+TEST(CfgGetOpt, NegativeAndWideValuesWhereTheLoadTakesOrClampsThem) {
     const struct {
         const char* stored;
         const char* datatype;
-        int64_t low32;
-    } wrapped[] = {
-        {"-1", "int", 0xFFFFFFFF},
-        {"4294967297", "int", 1},
-        {"-0x10", "hex", 0xFFFFFFF0},
-        {"0x123456789", "hex", 0x23456789},
-        {"0x10000000000000001", "hex", 1},
+        std::optional<int64_t> wrap;  // none: refused
+        int64_t clamp;
+        bool clampWarns;
+    } cases[] = {
+        {"-1", "int", 0xFFFFFFFF, 0xFFFFFFFF, false},
+        {"-2147483648", "int", 0x80000000, 0x80000000, false},
+        {"-0x10", "hex", 0xFFFFFFF0, 0xFFFFFFF0, false},
+        {"7", "int", 7, 7, false},
+        {"-2147483649", "int", std::nullopt, 0xFFFFFFFF, true},
+        {"4294967297", "int", std::nullopt, 0xFFFFFFFF, true},
+        {"18446744073709551617", "int", std::nullopt, 0xFFFFFFFF, true},
+        {"0x123456789", "hex", std::nullopt, 0xFFFFFFFF, true},
+        {"0x10000000000000001", "hex", std::nullopt, 0xFFFFFFFF, true},
     };
-    for (const auto& c : wrapped) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(CfgGetOpt(OneValue(c.stored), "s", "k", kDefault, c.datatype, CfgOnBad::Wrap), CfgValue(c.low32));
+        const IniFile ini = OneValue(c.stored);
+        if (c.wrap) {
+            EXPECT_EQ(CfgGetOpt(ini, "s", "k", kDefault, c.datatype, CfgOnBad::Wrap), CfgValue(*c.wrap));
+        } else {
+            EXPECT_THROW(CfgGetOpt(ini, "s", "k", kDefault, c.datatype, CfgOnBad::Wrap), CfgRefusedError);
+        }
+        TestSupport::LogCapture cap;
+        EXPECT_EQ(CfgGetOpt(ini, "s", "k", kDefault, c.datatype, CfgOnBad::Clamp), CfgValue(c.clamp));
+        EXPECT_EQ(cap.Contains(std::string("config section[s] option[k] value \"") + c.stored +
+                               "\" does not fit 32 bits; 4294967295 used instead"),
+                  c.clampWarns)
+            << cap.Text();
     }
-    // "bool" compares with 1 and masks nothing, so a wide value is just not 1.
-    EXPECT_EQ(CfgGetBool(OneValue("4294967297"), "s", "k", kDefault), 0);
 }
 
 // Where a board or a file is at stake a present value that cannot be read

@@ -2,8 +2,8 @@
 // is at stake (addresses, sizes, storages, image identifiers, paths) the load
 // fails with a line naming section, key and text; elsewhere the default is
 // used after a warning that names key, text and the value used; a value that
-// a 32-bit field cannot hold fails the load unless the load clamps the key,
-// which then reads it as its low 32 bits and logs the clamp.
+// a 32-bit field cannot hold, a switch's included, fails the load unless the
+// load clamps the key, which then reads it as too large and logs the clamp.
 #include "LoadTestSupport.h"
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PreLoadPara.h"
@@ -52,6 +52,11 @@ TEST_F(LoadValueRange, WideOrNegativeValuesFailTheLoadNamingSectionKeyAndValue) 
         {"[config]\nlinenum = -1\n", "section[config] option[linenum] value -1"},
         {"[control]\ndld_upg_connwait_100ms_cnt = -1\n",
          "section[control] option[dld_upg_connwait_100ms_cnt] value -1"},
+        // Cut to 32 bits the switch would read as 1.
+        {"[security]\nhashtype = 4294967297\n", "section[security] option[hashtype] value 4294967297"},
+        {"[bootloader]\nblloadskip = -4294967297\n", "section[bootloader] option[blloadskip] value -4294967297"},
+        // No upper clamp to take it.
+        {"[control]\nprmptime = 4294967301\n", "section[control] option[prmptime] value 4294967301"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sections);
@@ -238,29 +243,43 @@ TEST_F(LoadValueRange, ReadableSkipFlagsKeepTheirReading) {
     }
 }
 
-// A key the load clamps reads a negative or wide value as its low 32 bits,
-// as ever, and its clamp line says what became of it; the load goes on.
-TEST_F(LoadValueRange, ClampedKeysKeepTheirReadingOfNegativeAndWideValues) {
+// A key the load clamps reads a negative value as its low 32 bits, as ever,
+// and one wider than 32 bits as 0xFFFFFFFF, with a warning naming it: both
+// meet the clamp as too large, and its line says what became of them. A
+// raise the load gives a small value is said too. The load goes on.
+TEST_F(LoadValueRange, ClampedKeysTakeNegativeAndWideValuesAsTooLarge) {
     const struct {
         const char* sections;
         int64_t SharedDefs::ParaArgs::*field;
         int64_t value;
-        const char* line; // the clamp's error line, or none
+        const char* line;   // the clamp's error line, or none
+        const char* wide;   // the text of the warning for a wide value, or none
     } cases[] = {
         {"[control]\nmax_preamble_cnt = -1\n", &SharedDefs::ParaArgs::max_preamble_cnt, 16,
-         "max_preamble_cnt too large 4294967295, set to 16"},
-        {"[control]\nmax_preamble_cnt = 4294967305\n", &SharedDefs::ParaArgs::max_preamble_cnt, 9, nullptr},
+         "max_preamble_cnt too large 4294967295, set to 16", nullptr},
+        {"[control]\nmax_preamble_cnt = 4294967305\n", &SharedDefs::ParaArgs::max_preamble_cnt, 16,
+         "max_preamble_cnt too large 4294967295, set to 16", "4294967305"},
         {"[control]\nmax_preamble_cnt = many\n", &SharedDefs::ParaArgs::max_preamble_cnt, 8,
-         "max_preamble_cnt too small 0, set to 8"},
+         "max_preamble_cnt too small 0, set to 8", nullptr},
         {"[control]\nmsg_waittime = -1\n", &SharedDefs::ParaArgs::msg_waittime, 5,
-         "msg_waittime too large 4294967295, set to 5"},
+         "msg_waittime too large 4294967295, set to 5", nullptr},
+        {"[control]\nmsg_waittime = -99999999999999999999\n", &SharedDefs::ParaArgs::msg_waittime, 5,
+         "msg_waittime too large 4294967295, set to 5", "-99999999999999999999"},
         {"[control]\nprempt_detect_time = -1\n", &SharedDefs::ParaArgs::prempt_detect_time, 6,
-         "prempt_detect_time too large 4294967295, set to 6"},
-        {"[control]\nprmptime = -1\n", &SharedDefs::ParaArgs::prmptime, 4294967295, nullptr},
-        {"[control]\nprmptime = 4294967301\n", &SharedDefs::ParaArgs::prmptime, 10, nullptr},
+         "prempt_detect_time too large 4294967295, set to 6", nullptr},
+        {"[control]\nprempt_detect_time = 0x1\n", &SharedDefs::ParaArgs::prempt_detect_time, 6,
+         "prempt_detect_time too small 0, set to 6", nullptr},
+        {"[control]\nprmptime = -1\n", &SharedDefs::ParaArgs::prmptime, 4294967295, nullptr, nullptr},
+        {"[control]\nprmptime = 5\n", &SharedDefs::ParaArgs::prmptime, 10, "prmptime too small 5, set to 10",
+         nullptr},
         {"[config]\nagbaud = -1\n", &SharedDefs::ParaArgs::agbaud, 3200000,
-         "agbaud too big 4294967295, set to 3200000"},
-        {"[config]\nagbaud = 4294967296\n", &SharedDefs::ParaArgs::agbaud, 1500000, nullptr},
+         "agbaud too big 4294967295, set to 3200000", nullptr},
+        {"[config]\nagbaud = 4294967296\n", &SharedDefs::ParaArgs::agbaud, 3200000,
+         "agbaud too big 4294967295, set to 3200000", "4294967296"},
+        {"[config]\nagbaud = 18446744073709551617\n", &SharedDefs::ParaArgs::agbaud, 3200000,
+         "agbaud too big 4294967295, set to 3200000", "18446744073709551617"},
+        {"[config]\nagbaud = 9600\n", &SharedDefs::ParaArgs::agbaud, 115200, "agbaud too small 9600, set to 115200",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sections);
@@ -270,7 +289,12 @@ TEST_F(LoadValueRange, ClampedKeysKeepTheirReadingOfNegativeAndWideValues) {
         if (c.line) {
             EXPECT_TRUE(lines.Has(Journal::Level::Error, c.line));
         }
-        EXPECT_FALSE(lines.Contains("does not fit 32 bits"));
+        if (c.wide) {
+            EXPECT_TRUE(lines.Contains(std::string("value \"") + c.wide +
+                                       "\" does not fit 32 bits; 4294967295 used instead"));
+        } else {
+            EXPECT_FALSE(lines.Contains("does not fit 32 bits"));
+        }
     }
 }
 

@@ -63,11 +63,13 @@ int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
             SetChkRstLstSynTm();
         }
         ModLog().log("PkgLoadExtSyncRec finish");
-    } catch (const JsonNestingError&) {
-        // A file shaped to exhaust the reader is refused as a bad file, not a missing one.
+    } catch (const std::exception& failure) {
         ModLog().logError(StrFormat("PkgLoadExtSyncRec item except,  %s ", path.c_str()));
+        LogUnusableInfoFile("PkgLoadExtSyncRec", path, failure);
         PrintTrace(std::current_exception());
-        return SharedDefs::FileCheckErr;
+        // A file shaped to exhaust the reader is refused as a bad file, not a missing one.
+        return dynamic_cast<const JsonNestingError*>(&failure) ? SharedDefs::FileCheckErr
+                                                                : SharedDefs::FileNotExistErr;
     } catch (...) {
         ModLog().logError(StrFormat("PkgLoadExtSyncRec item except,  %s ", path.c_str()));
         PrintTrace(std::current_exception());
@@ -90,6 +92,11 @@ int CBundleWarden::DumpExtSyncRec(const SharedDefs::ParaArgs& args) {
         SharedDefs::WriteFileAtomic(path, doc.dump(1));
         pkginfo.SetPrimLoaded();
         return 0;
+    } catch (const std::exception& failure) {
+        ModLog().logError(StrFormat("DumpExtSyncRec except,  %s ", path.c_str()));
+        LogUnusableInfoFile("DumpExtSyncRec", path, failure);
+        PrintTrace(std::current_exception());
+        return SharedDefs::FileCheckErr;
     } catch (...) {
         ModLog().logError(StrFormat("DumpExtSyncRec except,  %s ", path.c_str()));
         PrintTrace(std::current_exception());

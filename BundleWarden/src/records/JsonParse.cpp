@@ -1,6 +1,6 @@
 // The image-info document parsed into an ordered tree whose nesting is
 // bounded and whose cost grows with the input: members are appended as they
-// come, duplicate names found through a per-object index rather than by
+// come, a name given twice found through a per-object index rather than by
 // walking the members already read.
 #include <string>
 #include <unordered_map>
@@ -34,13 +34,14 @@ public:
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
 
-    // A name given twice keeps its first place and takes the last value.
+    // A name given twice is refused: taking either value would be a guess.
     bool key(string_t& name) {
         Frame& top = open_.back();
         auto& members = *top.value->get_ptr<Json::object_t*>();
-        const auto [at, fresh] = top.index.try_emplace(name, members.size());
-        if (fresh) members.emplace_back(std::move(name), nullptr);
-        slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
+        if (!top.index.emplace(name, members.size()).second)
+            throw JsonInputError("key " + RenderJson(Json(name)) + ": given twice in one object");
+        members.emplace_back(std::move(name), nullptr);
+        slot_ = &members.back().second;
         return true;
     }
 

@@ -1,6 +1,5 @@
 #include "JsonValues.h"
 
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -40,10 +39,6 @@ int64_t JsonToInt(const Json& value, const char* key) {
     if (value.is_number_unsigned()) {
         const uint64_t u = value.get<uint64_t>();
         if (u <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return static_cast<int64_t>(u);
-    } else if (value.is_number_float()) {
-        const double t = std::trunc(value.get<double>());
-        // -2^63 is exact as a double; 2^63 is the first value beyond.
-        if (t >= -9223372036854775808.0 && t < 9223372036854775808.0) return static_cast<int64_t>(t);
     } else if (value.is_string()) {
         const auto parsed = SharedDefs::ParseNumberText(value.get_ref<const std::string&>(), SharedDefs::kDecimalText);
         if (parsed && parsed->Int64()) return *parsed->Int64();

@@ -30,9 +30,11 @@ public:
     using JsonInputError::JsonInputError;
 };
 
-// One JSON document; members keep their order, a name given twice keeps its
-// first place and its last value. Throws nlohmann's parse_error for text that
-// is not UTF-8 JSON and JsonNestingError beyond kMaxJsonDepth.
+// One JSON document; members keep their order. Throws nlohmann's
+// parse_error for text that is not UTF-8 JSON, JsonNestingError beyond
+// kMaxJsonDepth and JsonInputError for a name given twice in one object
+// ("key \"addr\": given twice in one object"): which of the two was meant
+// cannot be told.
 Json ParseJsonBounded(std::string_view text);
 
 // The whole file parsed as one JSON document whose top level is an object.
@@ -42,10 +44,11 @@ Json ParseJsonBounded(std::string_view text);
 // when it starts with a byte-order mark or its top level is not an object.
 Json ReadJsonObjectFile(const std::string& path);
 
-// The value of member key taken as an integer: an integer unchanged, a
-// number with a fraction truncated toward zero, a text holding a decimal
-// whole number (blanks around and a sign allowed). Throws JsonInputError for
-// any other value, booleans included, and for values beyond 64 bits.
+// The value of member key taken as an integer: an integer unchanged, or a
+// text holding a decimal whole number (blanks around and a sign allowed).
+// Throws JsonInputError for any other value, a number written with a
+// fraction or an exponent and booleans included, and for values beyond 64
+// bits.
 int64_t JsonToInt(const Json& value, const char* key);
 
 // The value of member key as a JSON integer (no fraction, no text) within

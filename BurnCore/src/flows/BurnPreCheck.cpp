@@ -18,7 +18,6 @@
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
-#include "StoreKinds/StorKinds.h"
 
 namespace BurnCore::Flows {
 
@@ -94,24 +93,51 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     return CheckHeadFile(line, type, head, bodySize);
 }
 
-// The image's range against the window of the flash it goes to. One that
-// starts inside the window and runs past its end cannot be written whole:
-// refused. One wholly outside is only warned about, as the address may be
-// read as an offset.
+struct FlashWindow {
+    const char* name;
+    std::uint64_t base, end;
+    bool Holds(std::uint64_t addr) const { return addr >= base && addr < end; }
+};
+
+// The image's range against the flash windows. The board writes an image
+// into the flash whose window holds its burn address and anywhere else into
+// its RAM, where nothing survives a reset: an address outside every window
+// is refused, naming the section and key it comes from (a missing burnaddr
+// reads as 0). One that starts in a window and runs past its end cannot be
+// written whole: refused. One wholly inside the other flash's window is
+// only warned about: it is burned there.
 int CheckWindow(FlowLine& line, const std::string& type, std::uint32_t addr, std::uint64_t size, Window window) {
-    const int storage = window == Window::Cp ? SharedDefs::StorIdCpFlash : SharedDefs::StorIdApFlash;
-    if (StoreKinds::GetStorIdFromLNA(addr, static_cast<std::int64_t>(size)) == storage) return 0;
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
-    const std::uint64_t base = window == Window::Cp ? layout.cp_flash_base_addr : SharedDefs::APFlashBaseAddr;
-    const std::uint64_t end = base + (window == Window::Cp ? layout.cp_flash_size : layout.ap_flash_size);
-    const auto where = [&](const char* relation) {
-        return StrFormat("%s image at burn address 0x%x, %llu bytes, %s the %s flash window 0x%llx-0x%llx",
-                         type.c_str(), static_cast<unsigned>(addr), static_cast<unsigned long long>(size), relation,
-                         window == Window::Cp ? "CP" : "AP", static_cast<unsigned long long>(base),
-                         static_cast<unsigned long long>(end));
+    const FlashWindow ap{"AP", SharedDefs::APFlashBaseAddr,
+                         std::uint64_t{SharedDefs::APFlashBaseAddr} + layout.ap_flash_size};
+    const FlashWindow cp{"CP", layout.cp_flash_base_addr,
+                         std::uint64_t{layout.cp_flash_base_addr} + layout.cp_flash_size};
+    const FlashWindow& own = window == Window::Cp ? cp : ap;
+    const FlashWindow* holder = ap.Holds(addr) ? &ap : cp.Holds(addr) ? &cp : nullptr;
+    const auto span = [](const FlashWindow& w) {
+        return StrFormat("%s flash window 0x%llx-0x%llx", w.name, static_cast<unsigned long long>(w.base),
+                         static_cast<unsigned long long>(w.end));
     };
-    if (addr >= base && addr < end) return Refuse(line, SharedDefs::ParameterError, where("runs past the end of"));
-    line.Log().logWarn(where("lies outside") + " (burn addresses are logical addresses)");
+    if (!holder) {
+        // A board without CP flash has an empty CP window.
+        const std::string windows = cp.end > cp.base ? span(ap) + ", " + span(cp) : span(ap);
+        const std::string why =
+            StrFormat("%s image: burn address 0x%x (section[%s] option[burnaddr]%s) lies outside every flash window "
+                      "(%s): the image would not be burned into flash",
+                      type.c_str(), static_cast<unsigned>(addr), type.c_str(), addr == 0 ? ", 0 when not given" : "",
+                      windows.c_str());
+        SetFailureCause(why, "give [" + type + "] a burnaddr inside the flash window of its storage");
+        return Refuse(line, SharedDefs::ParameterError, why);
+    }
+    const auto where = [&](const char* relation, const FlashWindow& w) {
+        return StrFormat("%s image at burn address 0x%x, %llu bytes, %s the %s", type.c_str(),
+                         static_cast<unsigned>(addr), static_cast<unsigned long long>(size), relation,
+                         span(w).c_str());
+    };
+    if (addr + size > holder->end)
+        return Refuse(line, SharedDefs::ParameterError, where("runs past the end of", *holder));
+    if (holder != &own)
+        line.Log().logWarn(where("lies in", *holder) + ", not in the " + own.name + " flash it is listed for");
     return 0;
 }
 
@@ -222,9 +248,14 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
     const std::string& type = args.imgtype;
     const ImgPtr rec = line.GetGLImgInfoByType(type);
     if (!rec) return Refuse(line, SharedDefs::UnknownImageError, "no image of type \"" + type + "\" is configured");
-    // A file chosen by chip id is known only once the chip has answered.
-    if (rec->ChkFlxChocInfoOnNoRaise() == 1) return 0;
     Window window = Window::None;
+    // A file chosen by chip id is known only once the chip has answered; its
+    // burn address and size are known now.
+    if (rec->ChkFlxChocInfoOnNoRaise() == 1) {
+        if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
+        if (window == Window::None) return 0;
+        return CheckWindow(line, type, rec->GetBurnAddr(), rec->GetFlxChocUniDataSz(), window);
+    }
     if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
     // The agent has no burn address of its own to check, and its header is
     // made by the agent download, unsigned.

@@ -6,10 +6,10 @@
 // files the generation of its headers will sign with, the flash-specific
 // lists, and the storage each image goes to. A refusal logs one line naming
 // the file, the key, the list or the storage ("image check: ...") and
-// answers a code; the flows keep their own checks where they make them. An
-// image that starts inside the flash window of its storage and runs past its
-// end is refused; one wholly outside the window only warns: the address is a
-// logical one, and a board may read a low one as an offset.
+// answers a code; the flows keep their own checks where they make them. A
+// flash image whose burn address lies outside every flash window would land
+// in the board's RAM: refused, naming its section and key; one that starts
+// inside a window and runs past its end is refused too.
 #include "FlowLine.h"
 
 namespace BurnCore::Flows {

@@ -1,7 +1,7 @@
 // The check a burn makes before the connect, on a recording line: what it
 // refuses and the file, list or storage it names, what it passes (skipped
-// images, a record already loaded), and the warning for an image wholly
-// outside the flash window of its storage.
+// images, a record already loaded), the refusal of a burn address outside
+// every flash window and the warning for one in the other flash's window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "Image/ImageConsts.h"
 #include "Image/ImageHead.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
 #include "TestSupport/Fifo.h"
 #include "flows/BurnPreCheck.h"
 
@@ -166,38 +167,71 @@ TEST_F(BurnPreCheck, ASingleImageMustReachAStorageOfTheBoard) {
     }
 }
 
-TEST_F(BurnPreCheck, WarnsForAnImageOutsideTheFlashWindowOfItsStorage) {
+// The board burns an image into the flash whose window holds its address,
+// and keeps one outside every window in its RAM.
+TEST_F(BurnPreCheck, AnAddressOutsideEveryFlashWindowIsRefusedOneInTheOtherFlashWarned) {
+    enum class Outcome { Passes, Warns, Refused };
     struct Case {
         const char* type;
         std::size_t slot;
         std::uint32_t addr;
-        bool warns;
+        Outcome outcome;
     };
     // 64-byte bodies; the AP window is 0x800000-0xc00000, the CP window
     // 0x8800000-0x8900000.
     const Case cases[] = {
-        {"system", imgidx_sys, 0x0, true},
-        {"system", imgidx_sys, 0x820000, false},
-        {"system", imgidx_sys, 0xbfffc0, false},
-        {"system", imgidx_sys, 0x8800000, true},
-        {"cp_system", imgidx_cp_sys, 0x8800000, false},
-        {"cp_system", imgidx_cp_sys, 0x820000, true},
+        {"system", imgidx_sys, 0x0, Outcome::Refused},
+        {"system", imgidx_sys, 0x100, Outcome::Refused},
+        {"system", imgidx_sys, 0x7fffff, Outcome::Refused},
+        {"system", imgidx_sys, 0xc00000, Outcome::Refused},
+        {"system", imgidx_sys, 0x800000, Outcome::Passes},
+        {"system", imgidx_sys, 0xbfffc0, Outcome::Passes},
+        {"system", imgidx_sys, 0x8800000, Outcome::Warns},
+        {"bootloader", imgidx_bl, 0x4000, Outcome::Refused},
+        {"bootld2", imgidx_bl_2, 0x8900000, Outcome::Refused},
+        {"cp_system", imgidx_cp_sys, 0x8800000, Outcome::Passes},
+        {"cp_system", imgidx_cp_sys, 0x820000, Outcome::Warns},
+        {"cp_system", imgidx_cp_sys, 0x9000000, Outcome::Refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.addr));
         SetUp();
         cap.clear();
         line.main[c.slot]->SetBurnAddr(c.addr);
-        EXPECT_EQ(PreCheckBurn(line, args), 0);
+        args.bootloader2_support = 1;
+        EXPECT_EQ(PreCheckBurn(line, args), c.outcome == Outcome::Refused ? SharedDefs::ParameterError : 0);
         const auto warnings = cap.At(Journal::Level::Warning);
-        ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u) << cap.Text();
-        if (c.warns) {
+        ASSERT_EQ(warnings.size(), c.outcome == Outcome::Warns ? 1u : 0u) << cap.Text();
+        if (c.outcome == Outcome::Warns) {
             EXPECT_NE(warnings[0].find(std::string(c.type) + " image at burn address"), std::string::npos)
                 << warnings[0];
-            EXPECT_NE(warnings[0].find(c.slot == imgidx_cp_sys ? "CP flash window 0x8800000-0x8900000"
-                                                               : "AP flash window 0x800000-0xc00000"),
+            EXPECT_NE(warnings[0].find(c.slot == imgidx_cp_sys ? "lies in the AP flash window 0x800000-0xc00000, "
+                                                                 "not in the CP flash it is listed for"
+                                                               : "lies in the CP flash window 0x8800000-0x8900000, "
+                                                                 "not in the AP flash it is listed for"),
                       std::string::npos)
                 << warnings[0];
         }
+        if (c.outcome == Outcome::Refused) {
+            EXPECT_TRUE(cap.Contains(SharedDefs::StrFormat(
+                "image check: %s image: burn address 0x%x (section[%s] option[burnaddr]%s) lies outside every flash "
+                "window (AP flash window 0x800000-0xc00000, CP flash window 0x8800000-0x8900000)",
+                c.type, c.addr, c.type, c.addr == 0 ? ", 0 when not given" : "")))
+                << cap.Text();
+            EXPECT_TRUE(line.calls.empty());
+        }
+    }
+}
+
+// A flex image chosen by chip id has no file before the chip answers, but
+// its burn address is checked before the connect all the same.
+TEST_F(BurnPreCheck, AChipIdChoiceImageHasItsAddressChecked) {
+    for (const std::uint32_t addr : {0x900000u, 0x1000u}) {
+        SCOPED_TRACE(addr);
+        cap.clear();
+        line.flex = {recs.MakeChoice("flexfile0", addr, "ap_flash")};
+        args.imgtype = "flexfile0";
+        EXPECT_EQ(PreCheckBurnOne(line, args), addr == 0x1000u ? SharedDefs::ParameterError : 0);
+        EXPECT_EQ(cap.Contains("section[flexfile0] option[burnaddr]"), addr == 0x1000u) << cap.Text();
     }
 }

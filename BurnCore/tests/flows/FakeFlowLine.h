@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Image/FlexChoice.h"
 #include "LoaderCalls/BurnCells.h"
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/MemCells.h"
@@ -167,6 +168,20 @@ public:
         rec->InitInfo(a, type);
         rec->SetBurnAddr(burnaddr);
         rec->SetOptStorTypeStr(stor);
+        return rec;
+    }
+    // A flex record whose file is chosen by chip id: one 32-byte choice for
+    // chip id 12ab, none bound yet.
+    BurnCore::ImgPtr MakeChoice(const std::string& type, std::uint32_t burnaddr, const std::string& stor) {
+        auto rec = Make(type, burnaddr, stor);
+        Image::ChoiceFlxFileInfo info;
+        info.choose_path_by_chipid = 1;
+        info.imgtype = type;
+        info.flx_choice_item_list = {{"12ab", dir.Write(type + "_12ab.bin", std::string(32, 'C'))}};
+        info.burnaddr = burnaddr;
+        info.opt_storage_type_str = stor;
+        info.choice_universal_data_size = 32;
+        rec->InitFlxInfoByChoice(info);
         return rec;
     }
 };
