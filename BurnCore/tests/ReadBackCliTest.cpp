@@ -65,6 +65,9 @@ TEST_F(CmdLineProgram, EFuseReadBackFolderThatIsNotThereIsRefusedBeforeTheBoard)
         const auto r = Run(std::string("efuseread --efuserbf ") + c.given);
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        // The closing line's hint is about the read-back file, not the inputs.
+        EXPECT_NE(r.output.find("name a read-back file of its own"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("an image or key file is missing"), std::string::npos) << r.output;
     }
     EXPECT_FALSE(fs::exists(File("nodir")));
     EXPECT_TRUE(board.Events("port-open").empty()) << "the refused read opened the board's port";
