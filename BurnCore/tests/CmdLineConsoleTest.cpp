@@ -165,7 +165,7 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
          " \\(.*/fifo.bin is a FIFO\\); name a regular file", "file check error"},
         {"a read-back file naming an input", config(board.Port(), "system.bin", dummy),
          "--cfgfile line0_cfg.ini efuseread --efuserbf cfg.ini",
-         "EfuseRead failed: line 0, port " + board.Port() + ", step EfuseRead, ret=0x2 ",
+         "EfuseRead failed: line 0, port " + board.Port() + ", step input check, ret=0x2 ",
          "\\(.*line0_cfg.ini is the (input|configuration in use) .*line0_cfg.ini\\); name another file", "file not exist"},
         {"a pin reset on a pseudo-terminal", config(board.Port(), "system.bin", ""), "burn",
          "burn failed: line 0, port " + board.Port() + ", step board reset, ret=0x1010",
