@@ -132,7 +132,8 @@ TEST_F(CmdLineProgram, EFuseReadBackInAFolderThatTakesNoNewFileIsRefusedBeforeTh
         SCOPED_TRACE(c.given);
         const std::string out = File("run.out");
         const auto status = TestSupport::ExitStatusAsOtherUser([&] {
-            const std::string command = Command(std::string("efuseread --efuserbf ") + c.given) + " >'" + out + "' 2>&1";
+            const std::string command =
+                Command(std::string("efuseread --efuserbf ") + c.given) + " >'" + out + "' 2>&1";
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             return 127;
         });
