@@ -176,7 +176,7 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
          " \\(.*/fifo.bin is a FIFO\\); name a regular file", "file check error"},
         {"a read-back file naming an input", config(board.Port(), "system.bin", dummy),
          "--cfgfile line0_cfg.ini efuseread --efuserbf cfg.ini",
-         "EfuseRead failed: line 0, port " + board.Port() + ", step EfuseRead, ret=0x2 ",
+         "EfuseRead failed: line 0, port " + board.Port() + ", step input check, ret=0x2 ",
          "\\(.*line0_cfg.ini is the (input|configuration in use) .*line0_cfg.ini\\); name another file", "file not exist"},
         {"an erase outside the flash windows", config(board.Port(), "system.bin", dummy), "flasherase 100000 1000",
          "FlashErase failed: line 0, port " + board.Port() + ", step input check, ret=0x2 ",

@@ -1,14 +1,20 @@
 // The eFuse read-back file of the command line on the simulated board: its
 // "line<N>_" prefix goes before the file's own name, in the folder the name
-// gives; a folder that is not there is refused before the board's port is
-// opened; an earlier file survives a read or a write that fails.
+// gives; a folder that is not there, or that takes no new file, is refused
+// before the board's port is opened; an earlier file survives a read or a
+// write that fails, and a library hard-linked at the name keeps its bytes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "CmdLineProgram.h"
+#include "TestSupport/OtherUser.h"
 #include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -59,6 +65,9 @@ TEST_F(CmdLineProgram, EFuseReadBackFolderThatIsNotThereIsRefusedBeforeTheBoard)
         const auto r = Run(std::string("efuseread --efuserbf ") + c.given);
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        // The closing line's hint is about the read-back file, not the inputs.
+        EXPECT_NE(r.output.find("name a read-back file of its own"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("an image or key file is missing"), std::string::npos) << r.output;
     }
     EXPECT_FALSE(fs::exists(File("nodir")));
     EXPECT_TRUE(board.Events("port-open").empty()) << "the refused read opened the board's port";
@@ -94,6 +103,54 @@ TEST_F(CmdLineProgram, EFuseReadThatFailsKeepsTheEarlierReadBackFile) {
             EXPECT_EQ(entry.path().filename().string().find(".line0_rb.bin"), std::string::npos) << entry.path();
         EXPECT_FALSE(board.Events("port-open").empty()) << "the board was never asked";
     }
+}
+
+// As a user without root's bypass of permissions, in a folder that takes no
+// new file: neither an earlier read-back file that anyone may write nor a
+// hard link of a library of the tool at the name is written in place; the
+// read is refused before the board's port is opened, naming the file, and
+// its closing line speaks of the read-back file.
+TEST_F(CmdLineProgram, EFuseReadBackInAFolderThatTakesNoNewFileIsRefusedBeforeTheBoard) {
+    TestSupport::SimBoardProcess board;
+    ConfigureBoardLine(board.Port());
+    const std::string library = tool.Read("libOtpBuilder.so");
+    fs::create_directory(File("ro"));
+    ASSERT_EQ(::link(File("libOtpBuilder.so").c_str(), File("ro/line0_lib.bin").c_str()), 0);
+    tool.Write("ro/line0_rb.bin", std::string(135, 'm'));
+    for (const char* file : {"libOtpBuilder.so", "ro/line0_rb.bin"}) ASSERT_EQ(::chmod(File(file).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(File("ro").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(tool.Path().c_str(), 0777), 0); // the run's own log goes there
+    const struct {
+        const char* given;
+        std::string says;
+    } cases[] = {
+        {"ro/rb.bin", "read-back file ro/line0_rb.bin cannot be written: cannot create a file beside ro/line0_rb.bin: "
+                      "Permission denied"},
+        {"ro/lib.bin", "read-back file ro/line0_lib.bin cannot be written: ro/line0_lib.bin has 2 hard links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string out = File("run.out");
+        const auto status = TestSupport::ExitStatusAsOtherUser([&] {
+            const std::string command =
+                Command(std::string("efuseread --efuserbf ") + c.given) + " >'" + out + "' 2>&1";
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            return 127;
+        });
+        if (!status) {
+            ::chmod(File("ro").c_str(), 0755);
+            GTEST_SKIP() << TestSupport::kNoOtherUser;
+        }
+        const std::string output = tool.Read("run.out");
+        EXPECT_EQ(*status, 1) << output;
+        EXPECT_NE(output.find("input check: " + c.says), std::string::npos) << output;
+        EXPECT_NE(output.find("name a read-back file of its own"), std::string::npos) << output;
+    }
+    ::chmod(File("ro").c_str(), 0755);
+    EXPECT_EQ(tool.Read("libOtpBuilder.so"), library);
+    EXPECT_EQ(tool.Read("ro/line0_rb.bin"), std::string(135, 'm'));
+    EXPECT_EQ(std::distance(fs::directory_iterator(File("ro")), fs::directory_iterator()), 2) << "a file was left";
+    EXPECT_TRUE(board.Events("port-open").empty()) << "a refused read opened the board's port";
 }
 
 } // namespace

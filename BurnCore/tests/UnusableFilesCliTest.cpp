@@ -56,6 +56,23 @@ TEST_F(UnusableFilesCli, GenimghdNamesTheBody) {
     EXPECT_FALSE(fs::exists(File("sys_head.bin")));
 }
 
+// The product file (PRMgrCfg.json in the tool folder) replaced by each kind:
+// the configuration load stops with the missing-file code, and the line
+// names what is there; only nothing there is "not exist".
+TEST_F(UnusableFilesCli, TheProductFileSaysWhatIsInItsPlace) {
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.path);
+        fs::remove(File("PRMgrCfg.json"));
+        fs::create_symlink(k.path, File("PRMgrCfg.json"));
+        const auto r = Run("genimghd system");
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string is = std::string(k.is) == "does not exist" ? "not exist" : k.is;
+        EXPECT_TRUE(Says(r, "LoadPrMgrCfg fail,  " + File("PRMgrCfg.json") + " " + is)) << r.output;
+        EXPECT_TRUE(Says(r, "ret=0x00001000")) << r.output;
+        EXPECT_FALSE(fs::exists(File("system_head.bin")));
+    }
+}
+
 // On a board: an agent or an eFuse image that cannot be read is named, and
 // nothing of it reaches the board.
 TEST_F(UnusableFilesCli, BurnsNameTheAgentAndTheEFuseImage) {

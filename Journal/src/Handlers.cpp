@@ -3,6 +3,7 @@
 
 #include "ConsoleText.h"
 #include "LogFileOpen.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/UniqueFd.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <typeinfo>
+#include <utility>
 
 namespace Journal {
 
@@ -64,16 +66,35 @@ namespace {
 
 bool KnownMode(const std::string& mode) { return mode == "w" || mode == "w+" || mode == "a" || mode == "a+"; }
 
+std::atomic<bool> gHeld{false};
+
+// What one output keeps while held: past it, it writes as usual, so a run
+// that never releases cannot grow without end.
+constexpr std::size_t kHeldCap = std::size_t{4} << 20;
+
+// "is the input x" from "<path> is the input x".
+std::string WhatItIs(const std::string& path, std::string clash) {
+    if (clash.starts_with(path + " ")) clash.erase(0, path.size() + 1);
+    return clash;
+}
+
 } // namespace
+
+void HoldFileOutputs() { gHeld.store(true); }
+
+void ReleaseFileOutputs() {
+    gHeld.store(false);
+    for (const auto& h : RootLogger().handlers())
+        if (auto* file = dynamic_cast<FileHandler*>(h.get())) file->writeHeld();
+}
 
 FileHandler::FileHandler(std::string filename, std::string mode, bool delay)
     : StreamHandler(nullptr), filename_(std::move(filename)), mode_(std::move(mode)), delay_(delay) {
     if (!KnownMode(mode_)) throw std::invalid_argument("unsupported open mode \"" + mode_ + "\"");
     if (!delay_) {
         std::lock_guard<std::mutex> lk(mu_);
-        OpenedLog log = OpenLogFile(filename_, mode_, newFile_);
-        filename_ = std::move(log.path);
-        fd_ = log.fd.release();
+        if (!allowedLocked()) return;
+        adopt(OpenLogFile(filename_, mode_, newFile_));
     }
 }
 
@@ -87,6 +108,7 @@ std::string FileHandler::baseFilename() const {
 void FileHandler::setBaseFilename(const std::string& filename) {
     std::lock_guard<std::mutex> lk(mu_);
     filename_ = filename;
+    checked_ = false; // another name, checked afresh before it opens
 }
 
 void FileHandler::claimNewFile() {
@@ -100,11 +122,35 @@ void FileHandler::close() {
     fd_ = -1;
 }
 
+bool FileHandler::allowedLocked() {
+    if (refused_) return false;
+    const std::uint64_t version = SharedDefs::RunFilesVersion();
+    if (checked_ && version == checkedVersion_) return true;
+    checked_ = true;
+    checkedVersion_ = version;
+    // An open file is the one opened, whatever name the output holds since.
+    const bool open = fd_ >= 0;
+    const std::string path = open ? openedPath_ : filename_;
+    const std::string clash = SharedDefs::OutputOverRunFile(path);
+    if (clash.empty()) return true;
+    refused_ = true;
+    SharedDefs::UniqueFd(fd_).Close();
+    fd_ = -1;
+    SayLoggingError((open ? "log file " + path + " closed: it " : "cannot open log file " + path + ": it ") +
+                    WhatItIs(path, clash) + "; nothing is written there");
+    return false;
+}
+
+void FileHandler::adopt(OpenedLog log) {
+    filename_ = log.path;
+    openedPath_ = std::move(log.path);
+    emptyFirst_ = log.emptyFirst;
+    fd_ = log.fd.release();
+}
+
 void FileHandler::openLocked() {
     try {
-        OpenedLog log = OpenLogFile(filename_, mode_, newFile_);
-        filename_ = std::move(log.path);
-        fd_ = log.fd.release();
+        adopt(OpenLogFile(filename_, mode_, newFile_));
     } catch (const std::runtime_error& e) {
         sayFailure(e.what());
     }
@@ -115,16 +161,42 @@ void FileHandler::sayFailure(const std::string& what) {
     failing_ = true;
 }
 
+void FileHandler::emit(const LogRecord&, const std::string& text) {
+    if (refused_) return;
+    if (gHeld.load() && held_.size() < kHeldCap) {
+        held_ += text;
+        held_ += '\n';
+        return;
+    }
+    // What was kept goes first, in one write with this record.
+    writeLocked(std::exchange(held_, std::string()) + text + '\n');
+}
+
+void FileHandler::writeHeld() {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (!held_.empty()) writeLocked(std::exchange(held_, std::string()));
+}
+
 // A file that cannot be opened or written is tried again with each record:
 // a disk that fills up in a long-running host may have room again later.
-void FileHandler::emit(const LogRecord&, const std::string& text) {
+void FileHandler::writeLocked(const std::string& lines) {
+    if (!allowedLocked()) return;
     if (fd_ < 0) openLocked();
     if (fd_ < 0) return;
+    if (emptyFirst_) {
+        try {
+            EmptyLog(fd_);
+            emptyFirst_ = false;
+        } catch (const std::system_error& e) {
+            sayFailure("cannot empty log file " + filename_ + ": " + e.code().message());
+            return;
+        }
+    }
     // One write a record: lines of runs appending to one file stay whole.
     // After a failure the record starts a line of its own, since the failed
     // one may have left a part.
-    const std::string line = (writeFailed_ ? "\n" : "") + text + '\n';
-    if (SharedDefs::WriteAll(fd_, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()})) {
+    const std::string out = (writeFailed_ ? "\n" : "") + lines;
+    if (SharedDefs::WriteAll(fd_, {reinterpret_cast<const std::uint8_t*>(out.data()), out.size()})) {
         failing_ = writeFailed_ = false;
         return;
     }

@@ -41,19 +41,15 @@ int OpenFlags(const std::string& mode, bool newFile) {
     throw std::runtime_error(what + ": it " + kind);
 }
 
-// "w" and "w+": takes the file for this output and empties it, unless another
-// output holds it; false when it is held.
-bool TakeForRewrite(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) return false;
-        // A file system without locks: the file is emptied as before.
-    }
-    if (::ftruncate(fd, 0) != 0)
-        throw std::system_error(errno, std::generic_category());
-    return true;
-}
+// "w" and "w+": takes the file for this output, unless another output holds
+// it; false when it is held. A file system without locks: taken as before.
+bool TakeForRewrite(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK; }
 
 } // namespace
+
+void EmptyLog(int fd) {
+    if (::ftruncate(fd, 0) != 0) throw std::system_error(errno, std::generic_category());
+}
 
 std::string SuffixedName(const std::string& path, int n) {
     const std::size_t base = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
@@ -74,14 +70,11 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
             if (newFile && e.fault() == SharedDefs::InputFault::Open && cause == EEXIST) continue;
             OpenFailed(log.path, e);
         }
-        try {
-            if (rewrite && !TakeForRewrite(log.fd.get())) {
-                cause = EWOULDBLOCK;
-                continue;
-            }
-        } catch (const std::system_error& e) {
-            throw std::system_error(e.code(), "cannot open log file " + log.path);
+        if (rewrite && !TakeForRewrite(log.fd.get())) {
+            cause = EWOULDBLOCK;
+            continue;
         }
+        log.emptyFirst = rewrite;
         return log;
     }
     throw std::system_error(cause, std::generic_category(), "cannot open log file " + path);

@@ -10,17 +10,23 @@ namespace Journal {
 
 struct OpenedLog {
     SharedDefs::UniqueFd fd;
-    std::string path; // the name the file was opened under
+    std::string path;        // the name the file was opened under
+    bool emptyFirst = false; // the output empties the file before its first line
 };
 
 // Opens path for a file output of the given mode ("w", "w+", "a", "a+").
 // newFile: the file is created here (the output's own, never one that exists).
-// "w" and "w+" otherwise empty the file only while no other open output holds
-// it, and hold it from then on. When the name is taken, the first free name
-// with "-1", "-2", ... before the extension is used. Only a regular file is
-// opened. Throws std::runtime_error (std::system_error with the cause where
-// the system gave one) when no file can be opened.
+// "w" and "w+" otherwise take the file only while no other open output holds
+// it, and hold it from then on; the output empties it (EmptyLog) just before
+// its first line, so that an output refused before it writes leaves the file
+// as it was. When the name is taken, the first free name with "-1", "-2", ...
+// before the extension is used. Only a regular file is opened. Throws
+// std::runtime_error (std::system_error with the cause where the system gave
+// one) when no file can be opened.
 OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool newFile);
+
+// Empties the file of a "w" or "w+" output; throws std::system_error.
+void EmptyLog(int fd);
 
 // path with "-n" before the extension of its last component ("a/run.log" ->
 // "a/run-2.log"), or at its end when that has none.

@@ -128,7 +128,11 @@ TEST_F(JournalFixture, OpenModes) {
     dir.Write("a.log", "old\n");
     FileHandler w(dir.Path("w.log"), "w");
     FileHandler a(dir.Path("a.log"), "a");
-    EXPECT_EQ(dir.Read("w.log"), "");
+    // "w" empties the file just before its first line, not before: an output
+    // refused in between leaves the file as it was.
+    EXPECT_EQ(dir.Read("w.log"), "old\n");
+    w.handle(Record("new"));
+    EXPECT_EQ(dir.Read("w.log"), "new\n");
     a.handle(Record("new"));
     EXPECT_EQ(dir.Read("a.log"), "old\nnew\n");
     EXPECT_THROW(FileHandler(dir.Path("x.log"), "r"), std::invalid_argument);

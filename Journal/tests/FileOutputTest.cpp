@@ -23,6 +23,7 @@ namespace {
 
 using namespace Journal;
 using JournalTest::JournalFixture;
+using JournalTest::StderrOfChild;
 namespace fs = std::filesystem;
 
 LogRecord Record(const std::string& message) {
@@ -79,35 +80,15 @@ TEST_F(JournalFixture, RewriteModesLeaveAFileAnotherOutputHolds) {
 
         first->close();
         second->close();
+        // Emptied just before its first line: an output refused before it
+        // writes leaves the file as it was.
         FileHandler third(dir.Path("out.log"), mode);
         EXPECT_EQ(third.baseFilename(), dir.Path("out.log"));
-        EXPECT_EQ(dir.Read("out.log"), "");
+        EXPECT_EQ(dir.Read("out.log"), "first\nfirst again\n");
+        third.handle(Record("third"));
+        EXPECT_EQ(dir.Read("out.log"), "third\n");
         fs::remove(dir.Path("out-1.log"));
     }
-}
-
-// Runs body in a child process and returns what it wrote on standard error;
-// the child must end normally: a log that fails does not end a run.
-std::string StderrOfChild(const std::function<void()>& body) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return "no pipe";
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        body();
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end normally";
-    return text;
 }
 
 // A file output that cannot open its file (a removed folder, a FIFO, with or

@@ -119,7 +119,7 @@ TEST_F(OnBoard, EveryOperationOfALine) {
         TestSupport::LogCapture cap;
         EXPECT_EQ(mgr.LPCEFuseRead(args), FileNotExistErr);
         EXPECT_TRUE(cap.Contains("efuserbf(no_such_folder/line2_rbf.bin) cannot be written"));
-        EXPECT_TRUE(cap.Contains("No such file or directory"));
+        EXPECT_TRUE(cap.Contains("the folder no_such_folder does not exist")) << cap.Text();
     }
     // A read whose file cannot be written (the file-size limit stands in for
     // a full disk) leaves the earlier file as it was.

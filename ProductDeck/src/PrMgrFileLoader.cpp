@@ -101,10 +101,10 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
     const std::string& path = args.prmgrcfg_path_para;
     int ret = 0;
     if (!IsRegularFile(path)) {
-        // A FIFO, device or socket in the file's place is named; nothing, or
-        // a folder, is no file as before.
+        // A folder, FIFO, device or socket in the file's place is named;
+        // nothing there is no file as before.
         const std::string why = SharedDefs::InputProblem(path);
-        if (why.empty() || why == "does not exist" || why == "is a folder")
+        if (why.empty() || why == "does not exist")
             log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s not exist", path.c_str()));
         else
             log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s %s", path.c_str(), why.c_str()));

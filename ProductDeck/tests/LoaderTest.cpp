@@ -82,7 +82,8 @@ TEST_F(LoaderTest, MissingOrFolderPathIsNotOpened) {
     LogCapture cap;
     EXPECT_EQ(Load(FixturePath("absent.json")), SharedDefs::FileNotExistErr);
     EXPECT_EQ(Load(DataPath("prmgr")), SharedDefs::FileNotExistErr);
-    EXPECT_TRUE(cap.Has(Journal::Level::Warning, "LoadPrMgrCfg fail,  " + DataPath("prmgr") + " not exist"));
+    EXPECT_TRUE(cap.Has(Journal::Level::Warning, "LoadPrMgrCfg fail,  " + DataPath("prmgr") + " is a folder"));
+    EXPECT_TRUE(cap.Has(Journal::Level::Warning, "LoadPrMgrCfg fail,  " + FixturePath("absent.json") + " not exist"));
     EXPECT_EQ(frame.LoadPrMgrCfg(SharedDefs::ParaArgs{}), SharedDefs::FileNotExistErr) << "no path given";
 }
 

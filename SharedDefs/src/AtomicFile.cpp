@@ -121,7 +121,10 @@ void RewriteInPlace(const std::string& path, std::span<const std::uint8_t> data,
         throw FileWriteError(Step::Create, e.err(), e.what());
     }
     struct stat st{};
-    if (mode && (::fstat(fd.get(), &st) != 0 || ((st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)))
+    if (::fstat(fd.get(), &st) != 0) Fail(Step::Create, errno, "cannot examine", path);
+    // Written in place, a hard link's bytes would change under all its names.
+    if (st.st_nlink > 1) Fail(Step::Create, EMLINK, "will not rewrite in place a file with other hard links:", path);
+    if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
         Fail(Step::Write, errno, "cannot set the mode of", path);
     if (!WriteAll(fd.get(), data) || ::ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0)
         Fail(Step::Write, errno, "cannot write", path);

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "SharedDefs/Bytes.h"
+#include "TestSupport/OtherUser.h"
 #include "TestSupport/TempDir.h"
 
 using namespace SharedDefs;
@@ -292,5 +293,33 @@ TEST(AtomicFile, AFileInAReadOnlyFolderIsRewrittenInPlace) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dir.Read("ro/config.ini"), "new");
+    EXPECT_EQ(Entries(folder), 1);
+}
+
+// The same folder, but the file there is a hard link of a file elsewhere (a
+// library of the tool, say): written in place, the other name would change
+// too. The write fails with the folder's refusal and both names keep their
+// bytes. Run by a user without root's bypass of permissions.
+TEST(AtomicFile, AHardLinkInAReadOnlyFolderIsNeverRewrittenInPlace) {
+    TempDir dir;
+    const std::string folder = dir.Path("ro");
+    std::filesystem::create_directory(folder);
+    const std::string library = dir.Write("libTool.so", std::string(4000, 'L'));
+    ASSERT_EQ(::chmod(library.c_str(), 0666), 0);
+    ASSERT_EQ(::link(library.c_str(), (folder + "/rb.bin").c_str()), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const auto status = TestSupport::ExitStatusAsOtherUser([&] {
+        try {
+            WriteFileAtomic(folder + "/rb.bin", std::string_view("148 bytes of a read"));
+        } catch (const FileWriteError& e) {
+            return e.err() == EACCES ? 0 : 2;
+        }
+        return 1;
+    });
+    ::chmod(folder.c_str(), 0755);
+    if (!status) GTEST_SKIP() << TestSupport::kNoOtherUser;
+    EXPECT_EQ(*status, 0) << "1: written, 2: another failure";
+    EXPECT_EQ(dir.Read("libTool.so"), std::string(4000, 'L'));
     EXPECT_EQ(Entries(folder), 1);
 }

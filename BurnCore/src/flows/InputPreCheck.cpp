@@ -1,10 +1,12 @@
 #include "InputPreCheck.h"
 
 #include "LoaderCalls/MemGuards.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "PreCheckLines.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -27,6 +29,20 @@ int InputSize(FlowLine& line, const std::string& what, const std::string& path, 
     } catch (const SharedDefs::InputFileError& e) {
         return RefuseInputFile(line, kStep, what, path, e);
     }
+}
+
+// A read-back file that cannot be written at its name, as the read itself
+// would refuse it once connected.
+int RefuseReadBack(FlowLine& line, const std::string& path, const LoaderCalls::ReadBackRefusal& refusal) {
+    const std::string why = "read-back file " + path + " cannot be written: " + refusal.why;
+    SharedDefs::NoteFileCause(refusal.cause, refusal.cause == SharedDefs::FileCause::ReadBack ? why : refusal.why);
+    return RefuseUnsent(line, kStep, refusal.code, why);
+}
+
+int CheckReadBack(FlowLine& line, const ParaArgs& args, const std::string& path) {
+    if (path.empty()) return 0; // the read refuses its own range
+    const auto refusal = LoaderCalls::CheckReadBackFile(path, args);
+    return refusal ? RefuseReadBack(line, path, refusal) : 0;
 }
 
 } // namespace
@@ -70,6 +86,29 @@ int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {
                         StrFormat("memory write data %s holds %llu bytes, more than the %llu writable from 0x%llx",
                                   args.memwrf.c_str(), static_cast<unsigned long long>(size),
                                   static_cast<unsigned long long>(room), static_cast<unsigned long long>(addr)));
+}
+
+int PreCheckMemRead(FlowLine& line, const ParaArgs& args) {
+    return CheckReadBack(line, args, LoaderCalls::MemReadBackName(args));
+}
+
+int PreCheckExtStorRead(FlowLine& line, const ParaArgs& args) {
+    // The name "memrbf" asks for the offset inside the storage in the file
+    // name, which the storage table gives only to the read: its folder, the
+    // current one, is checked. Any other name is the file itself.
+    const std::string path = LoaderCalls::MemRbfName(args, static_cast<std::uint64_t>(args.memaddr.value_or(0)),
+                                                     static_cast<std::uint64_t>(args.memlen.value_or(0)));
+    if (args.memrbf != "memrbf") return CheckReadBack(line, args, path);
+    const auto refusal = LoaderCalls::CheckReadBackFolder(path);
+    return refusal ? RefuseReadBack(line, path, refusal) : 0;
+}
+
+int PreCheckUuidRead(FlowLine& line, const ParaArgs& args) {
+    return CheckReadBack(line, args, LoaderCalls::UuidRbfName(args));
+}
+
+int PreCheckEFuseRead(FlowLine& line, const ParaArgs& args) {
+    return CheckReadBack(line, args, LoaderCalls::EFuseRbfName(args));
 }
 
 } // namespace BurnCore::Flows

@@ -23,17 +23,20 @@ constexpr Flows::GuardTexts EraseTexts{"FlashErase except", false};
 }
 
 int FlashOperation::EfuseRead(ParaArgs& args) {
-    return Flows::PlainLoaderCall(*this, args, "EfuseRead", [&] { return tLPCMgr.LPCEFuseRead(args); });
+    return Flows::PlainLoaderCall(*this, args, "EfuseRead", [&] { return tLPCMgr.LPCEFuseRead(args); },
+                                  Flows::PreCheckEFuseRead);
 }
 int FlashOperation::EfuseBurn(ParaArgs& args) {
     return Flows::PlainLoaderCall(*this, args, "EfuseBurn", [&] { return tLPCMgr.LPCEFuseBurn(args); },
                                   Flows::PreCheckEFuseBurn);
 }
 int FlashOperation::ExtStorRead(ParaArgs& args) {
-    return Flows::PlainLoaderCall(*this, args, "ExtStorRead", [&] { return tLPCMgr.LPCExtStorRead(args); });
+    return Flows::PlainLoaderCall(*this, args, "ExtStorRead", [&] { return tLPCMgr.LPCExtStorRead(args); },
+                                  Flows::PreCheckExtStorRead);
 }
 int FlashOperation::MemRead(ParaArgs& args) {
-    return Flows::PlainLoaderCall(*this, args, "MemRead", [&] { return tLPCMgr.LPCMemRd(args); });
+    return Flows::PlainLoaderCall(*this, args, "MemRead", [&] { return tLPCMgr.LPCMemRd(args); },
+                                  Flows::PreCheckMemRead);
 }
 int FlashOperation::MemWrite(ParaArgs& args) {
     return Flows::PlainLoaderCall(*this, args, "MemWrite", [&] { return tLPCMgr.LPCMemWr(args); },

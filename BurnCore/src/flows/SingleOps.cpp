@@ -3,6 +3,7 @@
 #include "front/CallFrame.h"
 #include "BurnConnect.h"
 #include "Flows.h"
+#include "InputPreCheck.h"
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -107,7 +108,7 @@ int ExecRunTmCfg(FlowLine& line, ParaArgs& args, const std::function<int(bool&)>
 }
 
 int FlashUUIDRd(FlowLine& line, ParaArgs& args, const LoaderCall& call) {
-    return GuardedLoaderCall(line, args, "FlashUUIDRd", call, {"FlashUUIDRd except", true});
+    return GuardedLoaderCall(line, args, "FlashUUIDRd", call, {"FlashUUIDRd except", true}, PreCheckUuidRead);
 }
 
 int FetchChipID(FlowLine& line, ParaArgs& args) {

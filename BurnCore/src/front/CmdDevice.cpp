@@ -6,7 +6,9 @@
 #include "front/Commands.h"
 #include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/HostRecords.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore::Cmd {
@@ -135,6 +137,7 @@ int memwrite(CallCtx& ctx) {
             if (const int r = TakeMemRange(ctx, "memwrite", a, false)) return r;
             a.wrdata = Need(c.wrdata, "wrdata");
             a.memwrf = Need(c.memwrf, "memwrf");
+            SharedDefs::NoteCommandInputs({a.memwrf});
             return 0;
         },
         [](FlashLineApi& l, ParaArgs& a) { return l.MemWrite(a); });
@@ -224,6 +227,8 @@ int efuseread(CallCtx& ctx) {
             const std::string name = LoaderCalls::EFuseRbfName(a);
             if (const std::string problem = LoaderCalls::ReadBackFolderProblem(name); !problem.empty()) {
                 ctx.tTopThreadMsg.logError("efuseread efuserbf(" + name + ") refused, " + problem);
+                SharedDefs::NoteFileCause(SharedDefs::FileCause::ReadBack,
+                                          "read-back file " + name + " cannot be written: " + problem);
                 return SharedDefs::FileNotExistErr;
             }
             return 0;
@@ -236,6 +241,7 @@ int efuseburn(CallCtx& ctx) {
         ctx, {.msgName = "efuseburn"},
         [&](ParaArgs& a) {
             a.efusebin = Need(ctx.cmdargs.efusebin, "efusebin");
+            SharedDefs::NoteCommandInputs({a.efusebin});
             return 0;
         },
         [](FlashLineApi& l, ParaArgs& a) { return l.EfuseBurn(a); });

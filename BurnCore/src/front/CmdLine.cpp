@@ -6,6 +6,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "setup/ArgCopies.h"
 #include "front/BreakSignal.h"
@@ -22,6 +24,7 @@
 #include "Journal/LogMgr.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/NumberText.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -117,6 +120,24 @@ struct CliValues {
     std::string verbose = "0", skipconnect = "0", lineid = "0";
     std::string memaddr, memlen;
 };
+
+// Holds the file outputs for as long as it lives (Journal::HoldFileOutputs).
+struct HeldFileOutputs {
+    HeldFileOutputs() { Journal::HoldFileOutputs(); }
+    ~HeldFileOutputs() { Journal::ReleaseFileOutputs(); }
+    HeldFileOutputs(const HeldFileOutputs&) = delete;
+    HeldFileOutputs& operator=(const HeldFileOutputs&) = delete;
+};
+
+// The files the subcommand reads that the command line itself names.
+std::vector<std::string> CommandLineInputs(const CliParse& parsed) {
+    const ParaArgs& a = parsed.args;
+    std::vector<std::string> inputs{a.cfgfile};
+    if (parsed.operation == "genkeycsrc") inputs.push_back(a.input);
+    if (parsed.operation == "otpbuilder") inputs.insert(inputs.end(), {a.xmlfile, a.xsdfile});
+    if (parsed.operation == "efuseburn") inputs.push_back(a.efusebin);
+    return inputs;
+}
 
 CLI::App* AddSub(CLI::App& app, const char* name, const char* help) {
     return app.add_subcommand(name, help)->group("Run BurnCore <subcommand> -h for additional help");
@@ -224,6 +245,11 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
 int main(int argc, const char* const argv[]) {
     CliParse parsed = ParseCommandLine(argc, argv);
     if (parsed.exitStatus) throw CliExit{*parsed.exitStatus};
+    // The log files wait until the run knows which files it reads (those the
+    // command line names, those its configuration names), so that no line
+    // lands in one of them.
+    std::optional<HeldFileOutputs> heldLogs(std::in_place);
+    SharedDefs::NoteCommandInputs(CommandLineInputs(parsed));
     // Only now: a help text or a usage error logs nothing, so its run leaves
     // no log file behind.
     EnsureStarted();
@@ -236,7 +262,9 @@ int main(int argc, const char* const argv[]) {
     // Loads the configuration onto the record (the run carries its own
     // load-step record) and builds the image set from it.
     GetCopyFromLdCallArgs(*args, SharedDefs::CmdArgs{});
-    if (const int ret = LoadParaToArgs(args)) return ret;
+    const int loaded = LoadParaToArgs(args);
+    heldLogs.reset();
+    if (loaded != 0) return loaded;
 
     if (IsDeviceCommand(parsed.operation)) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);

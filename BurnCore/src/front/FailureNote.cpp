@@ -89,6 +89,9 @@ const char* FileHint(SharedDefs::FileCause kind) {
         return "name another file: this one is an input of the run and is never overwritten";
     case FileCause::WrongSize:
         return "check that it is the right file and that it is whole (a head file and its image belong together)";
+    case FileCause::ReadBack:
+        return "name a read-back file of its own in a folder that exists and that the user running the tool may "
+               "write to";
     case FileCause::None:
         break;
     }

@@ -12,8 +12,10 @@
 #include "setup/Startup.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
+#include "Image/ImageInfo.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -44,6 +46,20 @@ BuiltImages BuildForHandOver(SharedDefs::ParaArgs& args) {
     return out;
 }
 
+// The files the installed record reads, for the log outputs to keep off:
+// its own and those of its image records.
+void NoteInstalledFiles(const SharedDefs::ParaArgs& args, const ImageLists* lists) {
+    std::vector<std::string> paths;
+    if (lists)
+        for (const ImgList* list : {&lists->imglist, &lists->fleximglist, &lists->pkgflximglist})
+            for (const ImgPtr& img : *list)
+                if (img) {
+                    paths.push_back(img->GetBodyPath());
+                    paths.push_back(img->GetHeadPath());
+                }
+    SharedDefs::NoteConfigFiles(args, paths);
+}
+
 // Installs args with its image set; a record whose load and build both
 // succeeded is loaded, and only then do the shared flash-layout values
 // follow it, and lines whose ports it changes (against the record they ran
@@ -59,6 +75,7 @@ int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet, boo
     const auto before = state.LoadedArgs();
     if (loaded) state.Config()->ApplyFlashLayout(*args);
     state.Install(std::make_shared<const LoadedRecord>(LoadedRecord{args, loaded}), images.lists);
+    NoteInstalledFiles(*args, images.lists.get());
     if (loaded) state.ProductLine()->MarkLinesMoved(LinesOnOtherPorts(before.get(), *args));
     return loadRet != 0 ? loadRet : images.rc;
 }

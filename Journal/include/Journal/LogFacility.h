@@ -8,6 +8,7 @@
 // whole line even when many threads log at once.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -98,6 +99,8 @@ protected:
     std::FILE* stream_;
 };
 
+struct OpenedLog; // a file just opened for an output (internal)
+
 // Plain file output. Modes "w", "w+", "a" and "a+"; any other mode throws
 // std::invalid_argument. Without delay the file opens at once (a failure
 // throws std::runtime_error); with delay it opens, under the name held then,
@@ -114,6 +117,14 @@ protected:
 // file-size limit, a removed folder) is said on standard error with its name
 // and the cause, once for each stretch of failures; the record is lost, the
 // run goes on, and each later record is tried again.
+//
+// No output writes into a file of the run (SharedDefs/RunFiles.h: the tool's
+// own files, the configuration in use, the inputs of the command): the name
+// is checked before the file opens, and an open file again before the next
+// record whenever the run's files have changed. A refused output is said on
+// standard error once, with its path, and writes nothing more; the other
+// outputs go on. A "w" or "w+" file is emptied just before its first line,
+// so an output refused before it writes leaves the file as it was.
 class FileHandler : public StreamHandler {
 public:
     FileHandler(std::string filename, std::string mode = "a", bool delay = false);
@@ -126,12 +137,19 @@ public:
     // The file, when it opens, is created new: one run, one file.
     void claimNewFile();
     void close() override;
+    // Writes the records kept while file outputs were held (HoldFileOutputs).
+    void writeHeld();
 
 protected:
     void emit(const LogRecord& record, const std::string& text) override;
 
 private:
+    void adopt(OpenedLog log);
     void openLocked();
+    // Whether the output may write to its file: refuses it (said once) when
+    // its name is a file of the run.
+    bool allowedLocked();
+    void writeLocked(const std::string& lines);
     void sayFailure(const std::string& what);
     std::string filename_;
     std::string mode_;
@@ -139,8 +157,23 @@ private:
     bool newFile_ = false;
     bool failing_ = false;     // the last open or write failed and was said
     bool writeFailed_ = false; // the last write failed, perhaps after a part
+    bool emptyFirst_ = false;  // the file is emptied before the first line
+    bool refused_ = false;     // its name is a file of the run: it writes nothing
+    bool checked_ = false;     // checkedVersion_ holds the version last checked against
+    std::uint64_t checkedVersion_ = 0;
+    std::string held_;       // records kept while file outputs are held
+    std::string openedPath_; // the name the open file was opened under
     int fd_ = -1;
 };
+
+// While file outputs are held, the records a file output takes wait in
+// memory (up to a bound, past which it writes as usual) and no file opens
+// for them; ReleaseFileOutputs lets every file output of the root logger
+// write what it kept, in order, and later records as they come. A command
+// line holds its outputs until it knows which files its run reads, so that
+// not even its first lines land in one of them.
+void HoldFileOutputs();
+void ReleaseFileOutputs();
 
 // Exact kind tests: an output of a derived kind passes neither.
 bool IsConsoleKind(const Handler& handler);

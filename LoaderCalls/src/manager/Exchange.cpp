@@ -57,11 +57,8 @@ std::uint64_t Need(const std::optional<std::int64_t>& field, const char* name) {
 
 std::string HexText(std::uint64_t v) { return StrFormat("0x%llx", static_cast<unsigned long long>(v)); }
 
-std::string MemRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std::uint64_t len) {
-    const std::string line = "Thread" + std::to_string(args.LineId) + "_";
-    if (args.memrbf == "memrbf") return line + args.memrbf + "_" + HexText(addr) + "_" + HexText(len) + ".bin";
-    if (args.memrbf.empty()) return line + "memrbf";
-    return args.memrbf;
+std::string TestWindowRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std::uint64_t len) {
+    return std::to_string(args.LineId) + args.memrbf + "_" + HexText(addr) + "_" + HexText(len) + ".bin";
 }
 
 bool SetEraseTimeout(const SharedDefs::ParaArgs& args, TimeoutGuard& timeout, const std::string& ModName) {

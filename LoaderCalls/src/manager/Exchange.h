@@ -11,6 +11,7 @@
 #include "LoaderCalls/LPCInfo.h"
 #include "LoaderCalls/LPCManage.h"
 #include "LoaderCalls/LPCRsp.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ParaArgs.h"
 #include "SharedDefs/SerialPort.h"
@@ -75,10 +76,9 @@ std::uint64_t Need(const std::optional<std::int64_t>& field, const char* name);
 // "0x" and lower-case digits without leading zeros.
 std::string HexText(std::uint64_t v);
 
-// The read-back file of memory and block reads: "Thread<line>_memrbf_<addr
-// hex>_<len hex>.bin" for the text "memrbf", "Thread<line>_memrbf" for an
-// empty text, any other text as it stands.
-std::string MemRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std::uint64_t len);
+// The read-back file of a test-window read: "<line><memrbf>_<addr hex>_<len
+// hex>.bin".
+std::string TestWindowRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std::uint64_t len);
 
 // The erase wait: at least 2 s, 40 s for a chip erase or when the call gave
 // no erase type; logs the wait. Returns whether a chip erase was asked.

@@ -127,9 +127,8 @@ int LPCManage::LPCMemRdFlashTest(const SharedDefs::ParaArgs& args) {
         return SharedDefs::ParameterError;
     }
     ReadBackFile file;
-    const std::string name =
-        std::to_string(args.LineId) + args.memrbf + "_" + HexText(MemAddr) + "_" + HexText(MemLen) + ".bin";
-    if (const int r = file.CreateOrLog(name, args, "Read", log); r != 0) return r;
+    if (const int r = file.CreateOrLog(TestWindowRbfName(args, MemAddr, MemLen), args, "Read", log); r != 0)
+        return r;
     Exchange ex(*this, args, LpcMemRead);
     LPCMemRdCell cell;
     cell.Assign(static_cast<std::int64_t>(MemAddr), static_cast<std::int64_t>(MemLen));

@@ -1,14 +1,9 @@
 #include "ReadBackFile.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
-#include "SharedDefs/SameFile.h"
-#include "SharedDefs/ToolOwnFiles.h"
 
 namespace LoaderCalls {
 
@@ -16,29 +11,16 @@ bool ReadBackFile::Create(std::string p, const SharedDefs::ParaArgs& args) {
     path = std::move(p);
     data.clear();
     pending = false;
-    std::string clash = SharedDefs::OutputOverInput(path, {args.ag_biname, args.aghead_biname});
-    if (clash.empty()) clash = SharedDefs::OutputOverToolFile(path, args);
-    if (!clash.empty()) {
-        failure = "refused, " + clash;
-        failureCode = SharedDefs::ParameterError;
-        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
-        return false;
-    }
-    // A trial temporary file beside it, dropped at once: the file itself,
-    // and an earlier read-back file there, stay as they are until Commit.
-    try {
-        SharedDefs::StagedFile::Write(path, std::span<const std::uint8_t>());
-    } catch (const SharedDefs::FileWriteError& e) {
-        // A folder that takes no new file still lets a writable file be
-        // rewritten in place (WriteFileAtomic).
-        if (e.step() == SharedDefs::FileWriteError::Step::Create && (e.err() == EACCES || e.err() == EPERM) &&
-            ::access(path.c_str(), W_OK) == 0)
-            return true;
-        failure = e.what();
-        failureCode = SharedDefs::FileNotExistErr;
-        return false;
-    }
-    return true;
+    // The file itself, and an earlier read-back file there, stay as they are
+    // until Commit.
+    const ReadBackRefusal refusal = CheckReadBackFile(path, args);
+    if (!refusal) return true;
+    failure = (refusal.code == SharedDefs::ParameterError ? "refused, " : "") + refusal.why;
+    failureCode = refusal.code;
+    SharedDefs::NoteFileCause(refusal.cause, refusal.cause == SharedDefs::FileCause::ReadBack
+                                                 ? "read-back file " + path + " cannot be written: " + refusal.why
+                                                 : refusal.why);
+    return false;
 }
 
 int ReadBackFile::CreateOrLog(std::string p, const SharedDefs::ParaArgs& args, const char* who,
@@ -56,7 +38,10 @@ void ReadBackFile::Append(std::span<const std::uint8_t> bytes) {
 void ReadBackFile::Commit() {
     if (!pending) return;
     pending = false;
-    SharedDefs::WriteFileAtomic(path, data);
+    // Only ever a new file that takes the name's place whole: never the
+    // in-place rewrite, which a full disk can leave half done and which
+    // writes into every name of a hard link.
+    SharedDefs::StagedFile::Write(path, data).Commit();
 }
 
 int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
@@ -66,6 +51,8 @@ int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
         Commit();
     } catch (const SharedDefs::FileWriteError& e) {
         log.logError(std::string("read-back file not written: ") + e.what());
+        SharedDefs::NoteFileCause(SharedDefs::FileCause::ReadBack,
+                                  "read-back file " + path + " not written: " + e.what());
         return ret != 0 ? ret : SharedDefs::FileNotExistErr;
     }
     return ret;

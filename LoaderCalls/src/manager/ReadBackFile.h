@@ -1,10 +1,11 @@
 #pragma once
 // A read-back file, written like every other output: before the first
-// exchange only a trial temporary file is made beside it and dropped (so a
-// name that cannot be written is refused before anything is sent, and an
-// earlier file of that name stays untouched); when the operation ends, what
-// it read goes to a temporary file beside it that takes the file's place by
-// rename once all of it is written (the atomic file write). An operation that
+// exchange the name is checked (CheckReadBackFile: only a trial temporary
+// file is made beside it and dropped, so a name that cannot be written is
+// refused before anything is sent, and an earlier file of that name stays
+// untouched); when the operation ends, what it read goes to a temporary file
+// beside it that takes the file's place by rename once all of it is written.
+// It is never rewritten in place: a folder that takes no new file is refused. An operation that
 // read nothing leaves an earlier file as it was; a write that fails (a full
 // disk, the file-size limit) leaves it byte for byte and removes the
 // temporary file. An operation that has read everything ends with Finish, so
@@ -23,10 +24,11 @@ namespace LoaderCalls {
 class ReadBackFile {
 public:
     // False when the file could not be written; Failure() then says why (a
-    // missing folder, a name that is a folder, no permission). A name that is
-    // one of the run's inputs (the agent) or one of the tool's own files (the
-    // configuration in use, the programs...) is refused. Nothing is written
-    // at path.
+    // missing folder, a name that is a folder or a hard link, a folder that
+    // takes no new file). A name that is one of the run's inputs (the agent)
+    // or one of the tool's own files (the configuration in use, the
+    // programs...) is refused. Nothing is written at path; a refusal is
+    // noted for the command's closing line.
     bool Create(std::string path, const SharedDefs::ParaArgs& args);
     // The same; on failure the line "<who> read-back file <path> cannot be
     // written: <why>" and FailureCode(), else 0.

@@ -1,6 +1,7 @@
 #include "Exchange.h"
 #include "LoaderCalls/FetchCells.h"
 #include "LoaderCalls/LpcConsts.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "LoaderCalls/LpcTrace.h"
 #include "ReadBackFile.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -9,14 +10,11 @@ namespace LoaderCalls {
 
 int LPCManage::LPCReadUUID(const SharedDefs::ParaArgs& args) {
     auto& board = Journal::LogMgr::Instance().ModLog("Board0");
-    const std::string part = args.uuidrbf.empty() ? "uuidrbf" : args.uuidrbf;
-    std::string name = part;
-    if (part == "uuidrbf") {
-        name = "Thread" + std::to_string(args.LineId) + "_" + part + ".bin";
+    const std::string name = UuidRbfName(args);
+    if (args.uuidrbf.empty() || args.uuidrbf == "uuidrbf")
         board.logDebug("LPCReadUUID, default uuidrbf path->" + name);
-    } else {
+    else
         board.logDebug("LPCReadUUID, uuidrbf path->" + name);
-    }
     ReadBackFile file;
     if (const int r = file.CreateOrLog(name, args, "LPCReadUUID", board); r != 0) return r;
 

@@ -11,6 +11,7 @@
 
 #include "Journal/LogMgr.h"
 #include "OtpBuilder/Generate.h"
+#include "SharedDefs/RunFiles.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit fails like a full disk (EFBIG) rather
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     app.add_option("-o,--outfile", args.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
+    // The log outputs keep off the files this run reads.
+    SharedDefs::NoteCommandInputs({args.xmlfile, args.xsdfile});
     Journal::LogMgr::loadconfig();
     try {
         return OtpBuilder::Generate(args) == 0 ? 0 : 1;

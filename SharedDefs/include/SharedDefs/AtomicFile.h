@@ -95,7 +95,8 @@ void CommitAll(std::span<StagedFile> files);
 //
 // A replace whose folder takes no new file (no permission) while the file
 // itself may be written rewrites the file in place instead, a plain
-// overwrite that a crash can leave half done.
+// overwrite that a crash can leave half done; never a file with other hard
+// links, whose other names would change with it.
 //
 // Every write first removes the leftovers of earlier writes of the same
 // target that crashed (temporary files beside it that no writer holds).

@@ -15,6 +15,7 @@ enum class FileCause {
     Unreadable,   // no permission, or a read failed
     NamesAnInput, // an output that would overwrite an input of the run
     WrongSize,    // a size the file's use does not allow
+    ReadBack,     // a read-back file that cannot be written where it is named
 };
 
 struct FileCauseNote {

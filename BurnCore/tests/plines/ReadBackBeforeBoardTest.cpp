@@ -1,0 +1,118 @@
+// The read-back names of memory and flash UUID reads (host commands through
+// do_main), checked before the board is touched: a missing folder, a folder
+// or FIFO in the file's place, a hard link of another file, the
+// configuration in use; each refusal names the file, its closing line speaks
+// of the read-back file, the board's port is never opened and every file
+// keeps its bytes. A good name reads as before.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "BurnCore/DoMain.h"
+#include "FreshToolState.h"
+#include "setup/ToolState.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/HostRecords.h"
+#include "TestSupport/Fifo.h"
+#include "TestSupport/Logging.h"
+#include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SharedDefs::CmdArgs;
+
+class ReadBackBeforeBoard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BurnCore::Testing::FreshToolState();
+        dir.Write("agentboot.bin", std::string(3000, 'a'));
+        dir.Write("system.bin", std::string(2000, 's'));
+    }
+    void TearDown() override { BurnCore::ToolState::Instance().ResetForTests(); }
+
+    int Configure(std::int64_t lineid, const std::string& port) {
+        CmdArgs set;
+        set.cfgfile = dir.Write("config.ini", "[config]\nlinenum = " + std::to_string(lineid + 1) + "\nline_" +
+                                                  std::to_string(lineid) + "_com = " + port +
+                                                  "\n[agentboot]\nagpath = agentboot.bin\n"
+                                                  "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                                  "[control]\ndetect = 0\nexternreset = dummy\nmsg_waittime = 10\n"
+                                                  "[storage_cfg]\nopt_storage_list = ap_flash\n");
+        if (const int rc = BurnCore::do_main("setcfgfile", set)) return rc;
+        CmdArgs load;
+        return BurnCore::do_main("loadpara", load);
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::LogCapture cap;
+};
+
+TEST_F(ReadBackBeforeBoard, ABadReadBackNameIsRefusedBeforeTheBoard) {
+    constexpr std::int64_t kLine = 21; // the registry keeps its lines for the process
+    TestSupport::SimBoardProcess board;
+    ASSERT_EQ(Configure(kLine, board.Port()), 0) << cap.Text();
+    const std::string library = dir.Write("libTool.so", std::string(3000, 'L'));
+    ASSERT_EQ(::link(library.c_str(), dir.Path("linked.bin").c_str()), 0);
+    fs::create_directory(dir.Path("folder.bin"));
+    const std::string config = dir.Read("config.ini");
+    const std::string fileHint = "name a read-back file of its own in a folder that exists";
+    const struct {
+        std::string name;
+        int code;
+        std::string says; // after "read-back file <name> cannot be written: "
+        std::string hint; // in the closing line
+    } cases[] = {
+        {dir.Path("nodir/rb.bin"), SharedDefs::FileNotExistErr, "the folder " + dir.Path("nodir") + " does not exist",
+         fileHint},
+        {dir.Path("folder.bin"), SharedDefs::FileNotExistErr, dir.Path("folder.bin") + " is a folder", fileHint},
+        {TestSupport::MakeFifo(dir.Path("fifo.bin")), SharedDefs::FileNotExistErr,
+         dir.Path("fifo.bin") + " is a FIFO", fileHint},
+        {dir.Path("linked.bin"), SharedDefs::FileNotExistErr, dir.Path("linked.bin") + " has 2 hard links", fileHint},
+        {dir.Path("config.ini"), SharedDefs::ParameterError,
+         dir.Path("config.ini") + " is the configuration in use " + dir.Path("config.ini"),
+         "this one is an input of the run and is never overwritten"},
+    };
+    for (const char* cmd : {"memread", "flash_uuid_rd"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(cmd) + " " + c.name);
+            cap.clear();
+            CmdArgs read;
+            read.lineid = kLine;
+            read.memaddr = 0x840000;
+            read.memlen = 0x100;
+            read.memrbf = c.name;
+            read.uuidrbf = c.name;
+            EXPECT_EQ(BurnCore::do_main(cmd, read), c.code) << cap.Text();
+            EXPECT_TRUE(cap.Contains("input check: read-back file " + c.name + " cannot be written: " + c.says))
+                << cap.Text();
+            EXPECT_TRUE(cap.Contains(c.hint)) << cap.Text();
+            EXPECT_FALSE(cap.Contains("an image or key file is missing")) << cap.Text();
+        }
+    }
+    EXPECT_EQ(dir.Read("libTool.so"), std::string(3000, 'L'));
+    EXPECT_EQ(dir.Read("config.ini"), config);
+    EXPECT_FALSE(fs::exists(dir.Path("nodir")));
+    EXPECT_TRUE(board.Events("port-open").empty()) << "a refused read opened the board's port";
+
+    // The same reads with good names go to the board.
+    CmdArgs read;
+    read.lineid = kLine;
+    read.memaddr = 0x840000;
+    read.memlen = 0x100;
+    read.memrbf = dir.Path("mem.bin");
+    read.uuidrbf = dir.Path("uuid.bin");
+    EXPECT_EQ(BurnCore::do_main("memread", read), 0) << cap.Text();
+    EXPECT_EQ(BurnCore::do_main("flash_uuid_rd", read), 0) << cap.Text();
+    EXPECT_EQ(fs::file_size(dir.Path("mem.bin")), 0x100u);
+    EXPECT_GT(fs::file_size(dir.Path("uuid.bin")), 0u);
+    board.Stop();
+    EXPECT_FALSE(board.Events("port-open").empty());
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// File outputs keep off the files of the run: a file of the tool (the
+// configuration, the logging configuration, a library) or an input the run
+// has noted is never opened, emptied or appended to, in any mode, opened at
+// once or at the first record; an output whose file becomes one of them is
+// closed before its next record; records kept while outputs are held come out
+// in order once released, and never into a file noted meanwhile. Each
+// refusal is said once on standard error with the path; other outputs go on.
+#include "Journal/LogFacility.h"
+
+#include "JournalTestSupport.h"
+#include "SharedDefs/ParaArgs.h"
+#include "SharedDefs/RunFiles.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace Journal;
+using JournalTest::JournalFixture;
+using JournalTest::StderrOfChild;
+
+LogRecord Record(const std::string& message) {
+    LogRecord r;
+    r.message = message;
+    r.created = std::chrono::system_clock::now();
+    return r;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(JournalFixture, AnOutputNamingAFileOfTheRunWritesNothingThere) {
+    const std::string lib = dir.Write("libTool.so", std::string(300, 'L'));
+    ::chmod(lib.c_str(), 0755);
+    SharedDefs::ParaArgs loaded;
+    loaded.cfgfile = dir.Write("other.ini", "[config]\nlinenum = 1\n");
+    loaded.sys_biname = dir.Write("system.bin", std::string(500, 's'));
+    SharedDefs::NoteConfigFiles(loaded, {dir.Write("flex.bin", "flex body")});
+    SharedDefs::NoteCommandInputs({dir.Write("pub.key", "a key")});
+    const struct {
+        const char* name;
+        const char* is; // after "cannot open log file <path>: it "
+    } cases[] = {
+        {"config.ini", "is the configuration "},
+        {"other.ini", "is the configuration in use "},
+        {"logging.conf", "is the logging configuration "},
+        {"libTool.so", "is a program or library of the tool"},
+        {"system.bin", "is the input "},
+        {"flex.bin", "is the input "},
+        {"pub.key", "is the input "},
+    };
+    dir.Write("config.ini", "[config]\n");
+    dir.Write("logging.conf", "[root]\n");
+    for (const char* mode : {"a", "a+", "w", "w+"}) {
+        for (const bool delay : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", mode " + mode + (delay ? ", delayed" : ""));
+                const std::string path = dir.Path(c.name), before = dir.Read(c.name);
+                const std::string good = dir.Path("good.log");
+                std::filesystem::remove(good);
+                const std::string err = StderrOfChild([&] {
+                    auto refused = std::make_shared<FileHandler>(path, mode, delay);
+                    auto other = std::make_shared<FileHandler>(good, "a", delay);
+                    for (const char* line : {"one", "two"}) {
+                        refused->handle(Record(line));
+                        other->handle(Record(line));
+                    }
+                });
+                EXPECT_EQ(dir.Read(c.name), before);
+                EXPECT_EQ(Occurrences(err, "--- Logging error --- cannot open log file " + path + ": it " + c.is), 1u)
+                    << err;
+                EXPECT_EQ(Occurrences(err, "Logging error"), 1u) << err;
+                EXPECT_EQ(dir.Read("good.log"), "one\ntwo\n") << "the other output goes on";
+            }
+        }
+    }
+}
+
+// An output already writing a file that the run then notes as an input (a
+// host's later load names it): closed before its next record, said once.
+TEST_F(JournalFixture, AnOpenOutputWhoseFileBecomesAnInputIsClosed) {
+    const std::string body = dir.Path("body.bin");
+    const std::string err = StderrOfChild([&] {
+        FileHandler out(body, "a");
+        out.handle(Record("before"));
+        SharedDefs::NoteCommandInputs({body});
+        out.handle(Record("after"));
+        out.handle(Record("later"));
+    });
+    EXPECT_EQ(dir.Read("body.bin"), "before\n");
+    EXPECT_EQ(err, "--- Logging error --- log file " + body + " closed: it is the input " + body +
+                       "; nothing is written there\n");
+}
+
+// Held outputs open nothing; once released, what they kept comes first, in
+// order, then later records. An output whose name is noted as an input while
+// it is held writes nothing at all.
+TEST_F(JournalFixture, HeldRecordsComeOutInOrderOnlyWhereTheRunAllows) {
+    const std::string run = dir.Path("run.log"), input = dir.Write("image.bin", "image bytes");
+    const std::string err = StderrOfChild([&] {
+        Logger& root = RootLogger();
+        root.setLevel(Level::Info);
+        root.addHandler(std::make_shared<FileHandler>(run, "w+", true));
+        root.addHandler(std::make_shared<FileHandler>(input, "a", true));
+        HoldFileOutputs();
+        root.info("start-up");
+        root.info("configuration loaded");
+        if (std::filesystem::exists(run)) _exit(3);
+        SharedDefs::NoteCommandInputs({input});
+        ReleaseFileOutputs();
+        if (JournalTest::ReadString(run) != "start-up\nconfiguration loaded\n") _exit(4);
+        root.info("command");
+    });
+    EXPECT_EQ(dir.Read("run.log"), "start-up\nconfiguration loaded\ncommand\n");
+    EXPECT_EQ(dir.Read("image.bin"), "image bytes");
+    EXPECT_EQ(err, "--- Logging error --- cannot open log file " + input + ": it is the input " + input +
+                       "; nothing is written there\n");
+}
+
+} // namespace
