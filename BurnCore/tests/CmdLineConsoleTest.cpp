@@ -183,8 +183,9 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
          "\\(flash erase of 0x1000 bytes at 0x100000 does not lie within one flash window .*\\); give a logical "
          "address and a length",
          "parameter error"},
+        // No reset runs (dummy): the connection's own open finds the port busy.
         {"a port another program holds", config(held.SlavePath(), "system.bin", dummy), "burn",
-         "burn failed: line 0, port " + held.SlavePath() + ", step board reset, ret=0x1010",
+         "burn failed: line 0, port " + held.SlavePath() + ", step port open, ret=0x1010",
          " \\(could not open port " + held.SlavePath() + ": port is busy\\); another run or program holds the port",
          "com open fail"},
         {"a pin reset on a pseudo-terminal", config(board.Port(), "system.bin", ""), "burn",

@@ -35,8 +35,8 @@ int InputSize(FlowLine& line, const std::string& what, const std::string& path, 
 // would refuse it once connected.
 int RefuseReadBack(FlowLine& line, const std::string& path, const LoaderCalls::ReadBackRefusal& refusal) {
     const std::string why = "read-back file " + path + " cannot be written: " + refusal.why;
-    SharedDefs::NoteFileCause(refusal.cause, refusal.cause == SharedDefs::FileCause::ReadBack ? why : refusal.why);
-    return RefuseUnsent(line, kStep, refusal.code, why);
+    return RefuseFile(line, kStep, refusal.code, refusal.cause,
+                      refusal.cause == SharedDefs::FileCause::ReadBack ? why : refusal.why, why);
 }
 
 int CheckReadBack(FlowLine& line, const ParaArgs& args, const std::string& path) {

@@ -28,9 +28,14 @@ int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, c
     return LogRefusal(line, step, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
 }
 
+int RefuseFile(FlowLine& line, const char* step, int code, SharedDefs::FileCause kind, std::string causeText,
+               const std::string& why) {
+    SharedDefs::NoteFileCause(kind, std::move(causeText));
+    return LogRefusal(line, step, code, why);
+}
+
 int RefuseWrongSize(FlowLine& line, const char* step, const std::string& why) {
-    SharedDefs::NoteFileCause(SharedDefs::FileCause::WrongSize, why);
-    return LogRefusal(line, step, SharedDefs::FileCheckErr, why);
+    return RefuseFile(line, step, SharedDefs::FileCheckErr, SharedDefs::FileCause::WrongSize, why, why);
 }
 
 } // namespace BurnCore::Flows

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FlowLine.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/InputFile.h"
 
 namespace BurnCore::Flows {
@@ -19,6 +20,11 @@ int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& 
 // else FileCheckErr.
 int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
                     const SharedDefs::InputFileError& e);
+
+// A refused file whose cause the closing line tells with the hint of its
+// kind: logs why, keeps causeText as the cause, and returns code.
+int RefuseFile(FlowLine& line, const char* step, int code, SharedDefs::FileCause kind, std::string causeText,
+               const std::string& why);
 
 // A file of a size its use does not allow (empty, too long, not the size it
 // must have): FileCheckErr, with the cause kept for the closing line.
