@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
         Report(kStartFailed, errno);
         return 0;
     }
-    const pid_t pid = ::fork();
+    // vfork: this process is small and single-threaded, and the child only
+    // execs or writes its errno and ends; it saves copying even that much.
+    const pid_t pid = ::vfork();
     if (pid == 0) {
         ::execv(argv[1], argv + 1);
         const int err = errno;
