@@ -104,6 +104,8 @@ TEST_F(ExternalResetCli, AConnectWithoutAResetOpensThePortOnlyToConnect) {
         // The connection's own three opens: one more was the check's.
         EXPECT_EQ(watch.Opens(), 3) << c.what;
         EXPECT_TRUE(board.Events("power-cycle").empty()) << c.what;
+        board.Stop();
+        EXPECT_TRUE(board.Violations().empty()) << c.what << ": " << board.Violations().front().dump();
     }
 }
 

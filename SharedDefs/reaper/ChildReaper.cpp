@@ -6,9 +6,8 @@
 //   childreaper PROGRAM [ARG...]
 //
 // It starts PROGRAM (no search of PATH) with the arguments, waits for it and
-// writes one report to descriptor 3: {kind, value} as two native ints, kind
-// 1 with the wait status when the program ended, kind 2 with an errno when
-// it could not start. A host program that ignores SIGCHLD or reaps every
+// writes one report to descriptor 3 (ReaperReport.h): the wait status when
+// the program ended, an errno when it could not start. A host program that ignores SIGCHLD or reaps every
 // child in a handler may take this process's own status; the program's
 // status reaches the tool all the same, because this process is the
 // program's parent and keeps SIGCHLD at its default.
@@ -18,15 +17,15 @@
 
 #include <cerrno>
 
+#include "ReaperReport.h"
+
 namespace {
 
-constexpr int kReportFd = 3;
-constexpr int kEnded = 1;
-constexpr int kStartFailed = 2;
+using namespace SharedDefs::detail;
 
 void Report(int kind, int value) {
-    const int r[2] = {kind, value};
-    while (::write(kReportFd, r, sizeof r) < 0 && errno == EINTR) {
+    const ReaperReport r{kind, value};
+    while (::write(kReaperReportFd, &r, sizeof r) < 0 && errno == EINTR) {
     }
 }
 
@@ -34,10 +33,10 @@ void Report(int kind, int value) {
 
 int main(int argc, char** argv) {
     // The program never sees the report pipe.
-    if (argc < 2 || ::fcntl(kReportFd, F_SETFD, FD_CLOEXEC) != 0) return 2;
+    if (argc < 2 || ::fcntl(kReaperReportFd, F_SETFD, FD_CLOEXEC) != 0) return 2;
     int errPipe[2];
     if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        Report(kStartFailed, errno);
+        Report(kReaperStartFailed, errno);
         return 0;
     }
     // vfork: this process is small and single-threaded, and the child only
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
         ::_exit(127);
     }
     if (pid < 0) {
-        Report(kStartFailed, errno);
+        Report(kReaperStartFailed, errno);
         return 0;
     }
     ::close(errPipe[1]);
@@ -64,9 +63,9 @@ int main(int argc, char** argv) {
     while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
     if (got == static_cast<ssize_t>(sizeof err))
-        Report(kStartFailed, err);
+        Report(kReaperStartFailed, err);
     else if (waited == pid)
-        Report(kEnded, status);
+        Report(kReaperEnded, status);
     // A failed wait reports nothing rather than a made-up status.
     return 0;
 }

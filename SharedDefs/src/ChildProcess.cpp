@@ -18,6 +18,7 @@
 
 #include "ChildSpawn.h"
 #include "PollUntil.h"
+#include "ReaperReport.h"
 #include "SharedDefs/UniqueFd.h"
 
 extern char** environ;
@@ -30,12 +31,7 @@ namespace SharedDefs {
 
 namespace {
 
-// The reaper's one report, written in one piece (far below PIPE_BUF).
-struct Report {
-    int kind;
-    int value; // kind 1 (ended): a wait status; kStartFailed: an errno
-};
-constexpr int kStartFailed = 2;
+using detail::ReaperReport;
 
 enum class Got { Report, Eof, Timeout, Stopped };
 
@@ -46,7 +42,7 @@ constexpr Seconds kStopCheck{0.05};
 // given) says so. The wait is real time, in slices for the stop; only a
 // limit that runs out is told to the caller's clock, as a sleep to its
 // deadline, so a manual clock moves just as it would for one long wait.
-Got AwaitReport(int fd, Report& r, Seconds limit, Clock& clock, const std::function<bool()>& stop) {
+Got AwaitReport(int fd, ReaperReport& r, Seconds limit, Clock& clock, const std::function<bool()>& stop) {
     const Seconds deadline = clock.Now() + limit;
     Clock& real = SystemClock();
     const Seconds realEnd = real.Now() + limit;
@@ -126,7 +122,7 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
         return {How::StartFailed, child.err};
     }
 
-    Report r{};
+    ReaperReport r{};
     const Got got = AwaitReport(readEnd.get(), r, timeLimit, clock, stop);
     // Past the limit, stopped, or with the reaper gone, nobody waits for the
     // program any more: its group goes.
@@ -135,7 +131,7 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     if (got == Got::Timeout) return {How::TimedOut, 0};
     if (got == Got::Stopped) return {How::Stopped, 0};
     if (got == Got::Eof) return {How::Lost, 0};
-    if (r.kind == kStartFailed) return {How::StartFailed, r.value};
+    if (r.kind == detail::kReaperStartFailed) return {How::StartFailed, r.value};
     if (WIFEXITED(r.value)) return {How::Exited, WEXITSTATUS(r.value)};
     if (WIFSIGNALED(r.value)) return {How::Signaled, WTERMSIG(r.value)};
     return {How::Lost, 0};

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "Flows.h"
-#include "front/FailureNote.h"
 #include "ImageClass.h"
 #include "PreCheckLines.h"
 #include "Image/ImageConsts.h"
@@ -126,8 +125,8 @@ int CheckWindow(FlowLine& line, const std::string& type, std::uint32_t addr, std
                       "(%s): the image would not be burned into flash",
                       type.c_str(), static_cast<unsigned>(addr), type.c_str(), addr == 0 ? ", 0 when not given" : "",
                       windows.c_str());
-        SetFailureCause(why, "give [" + type + "] a burnaddr inside the flash window of its storage");
-        return Refuse(line, SharedDefs::ParameterError, why);
+        return Refuse(line, SharedDefs::ParameterError, why,
+                      "give [" + type + "] a burnaddr inside the flash window of its storage");
     }
     const auto where = [&](const char* relation, const FlashWindow& w) {
         return StrFormat("%s image at burn address 0x%x, %llu bytes, %s the %s", type.c_str(),

@@ -76,6 +76,10 @@ std::uint64_t Need(const std::optional<std::int64_t>& field, const char* name);
 // "0x" and lower-case digits without leading zeros.
 std::string HexText(std::uint64_t v);
 
+// A memory read asked to go by 64 KB blocks does so only from this agent
+// baud rate up.
+constexpr std::int64_t kBlockReadMinBaud = 921600;
+
 // The read-back file of a test-window read: "<line><memrbf>_<addr hex>_<len
 // hex>.bin".
 std::string TestWindowRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std::uint64_t len);

@@ -16,7 +16,6 @@ using SharedDefs::StrFormat;
 namespace {
 
 constexpr std::uint64_t kReadStep = 240;
-constexpr std::int64_t kBlockReadMinBaud = 921600;
 // The test-window read is one reply, whose length field is one byte.
 constexpr std::uint64_t kMaxTestWindowLen = 255;
 

@@ -20,8 +20,6 @@ namespace LoaderCalls {
 
 namespace {
 
-constexpr std::int64_t kBlockReadMinBaud = 921600;
-
 ReadBackRefusal Refuse(std::string why, SharedDefs::FileCause cause = SharedDefs::FileCause::ReadBack) {
     return {std::move(why), SharedDefs::FileNotExistErr, cause};
 }
