@@ -132,7 +132,7 @@ struct Placement {
     std::uint32_t addr = 0;
     std::uint64_t size = 0;
     std::string headFile; // the pre-made head the address comes from; empty: burnaddr
-    const char* flash = nullptr; // the flash window holding addr, once checked
+    std::string flash; // the flash whose window holds addr, once checked
 
     std::uint64_t End() const { return std::uint64_t{addr} + size; }
     // Where the address comes from, for the lines that name it.
@@ -239,7 +239,7 @@ int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Windo
                std::optional<std::uint32_t> signedAs, const ParaArgs& args, Placement& place) {
     if (!rec) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: none is configured");
     HeadPtr premade;
-    place = Placement{type, rec->GetBurnAddr(), 0, "", nullptr};
+    place = Placement{type, rec->GetBurnAddr(), 0, "", ""};
     if (const int ret = CheckFiles(line, type, *rec, place.size, premade)) return ret;
     if (window != Window::None) {
         if (premade) {
@@ -374,7 +374,7 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
     if (rec->ChkFlxChocInfoOnNoRaise() == 1) {
         if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
         if (window == Window::None) return 0;
-        Placement place{type, rec->GetBurnAddr(), rec->GetFlxChocUniDataSz(), "", nullptr};
+        Placement place{type, rec->GetBurnAddr(), rec->GetFlxChocUniDataSz(), "", ""};
         return CheckWindow(line, place, window);
     }
     if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;

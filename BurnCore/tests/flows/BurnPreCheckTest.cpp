@@ -186,7 +186,8 @@ TEST_F(BurnPreCheck, AnAddressOutsideEveryFlashWindowIsRefusedOneInTheOtherFlash
         {"system", imgidx_sys, 0xc00000, Outcome::Refused},
         {"system", imgidx_sys, 0x800000, Outcome::Passes},
         {"system", imgidx_sys, 0xbfffc0, Outcome::Passes},
-        {"system", imgidx_sys, 0x8800000, Outcome::Warns},
+        // Behind the CP system image at the start of the CP flash.
+        {"system", imgidx_sys, 0x8800040, Outcome::Warns},
         {"bootloader", imgidx_bl, 0x4000, Outcome::Refused},
         {"bootld2", imgidx_bl_2, 0x8900000, Outcome::Refused},
         {"cp_system", imgidx_cp_sys, 0x8800000, Outcome::Passes},
@@ -277,7 +278,9 @@ TEST_F(BurnPreCheck, ImagesOverlappingOnOneFlashAreRefused) {
         args.bl2skip = 0;
         c.setup();
         EXPECT_EQ(PreCheckBurn(line, args), c.names ? SharedDefs::ParameterError : 0) << cap.Text();
-        if (c.names) EXPECT_TRUE(cap.Contains(std::string("image check: ") + c.names)) << cap.Text();
+        if (c.names) {
+            EXPECT_TRUE(cap.Contains(std::string("image check: ") + c.names)) << cap.Text();
+        }
         EXPECT_TRUE(line.calls.empty());
     }
 }
