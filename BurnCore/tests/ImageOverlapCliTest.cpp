@@ -6,16 +6,13 @@
 // board's port never opened.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "CmdLineProgram.h"
+#include "HeadFiles.h"
 #include "Image/ImageConsts.h"
-#include "Image/ImageHead.h"
 #include "PortOpens.h"
-#include "SharedDefs/ShaDigest.h"
 #include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -34,18 +31,6 @@ protected:
         // One byte more than the 64 KiB between the sample's bootloader and
         // second bootloader addresses.
         tool.Write("big_bl.bin", std::string(0x10001, 'b'));
-    }
-    // A head file for system.bin made for addr.
-    void SystemHead(std::uint32_t addr) const {
-        const std::string body = tool.Read("system.bin");
-        Image::ImageHead h;
-        h.imgbody.imageid = Image::DKBIDENTIFIER;
-        h.imgbody.burnaddr = addr;
-        h.imgbody.imagesize = static_cast<std::uint32_t>(body.size());
-        const auto digest =
-            SharedDefs::ShaDigest(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-        std::copy(digest.begin(), digest.end(), h.imgbody.hashv.begin());
-        tool.Write("system_head.bin", h.to_bytes());
     }
 };
 
@@ -94,7 +79,7 @@ TEST_F(ImageOverlapCli, ImagesThatWouldOverlapOnAFlashAreRefusedBeforeTheConnect
          At("system", "0x8800000-0x8801388", head) + " and " + At("cp_system", "0x8800000-0x8800bb8") +
              " overlap in the CP flash"},
     };
-    SystemHead(0x8800000);
+    BurnCore::Testing::WriteHeadFor(tool, "system_head.bin", "system.bin", Image::DKBIDENTIFIER, 0x8800000);
     PortOpens opens(board.Port());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,15 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "CmdLineProgram.h"
+#include "HeadFiles.h"
 #include "Image/ImageConsts.h"
-#include "Image/ImageHead.h"
 #include "PortOpens.h"
-#include "SharedDefs/ShaDigest.h"
 #include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/SimBoardProcess.h"
 
@@ -44,19 +42,8 @@ protected:
                                      (bootloader ? "" : "[bootloader]\nblloadskip = 1\n") + sections +
                                      "[control]\nexternreset = dummy\n");
     }
-    // A head file for the body file, made for addr elsewhere: the body's
-    // size and digest, or a digest of other bytes.
-    std::string Head(const char* name, const char* body, std::uint32_t id, std::uint32_t addr,
-                     bool ownDigest = true) const {
-        const std::string bytes = tool.Read(body);
-        Image::ImageHead h;
-        h.imgbody.imageid = id;
-        h.imgbody.burnaddr = addr;
-        h.imgbody.imagesize = static_cast<std::uint32_t>(bytes.size());
-        const auto digest = SharedDefs::ShaDigest(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), ownDigest ? bytes.size() : 1));
-        std::copy(digest.begin(), digest.end(), h.imgbody.hashv.begin());
-        return tool.Write(name, h.to_bytes());
+    void Head(std::uint32_t addr, bool ownDigest = true) const {
+        BurnCore::Testing::WriteHeadFor(tool, "system_head.bin", "system.bin", Image::DKBIDENTIFIER, addr, ownDigest);
     }
     static bool Says(const TestSupport::ShellRun& r, const std::string& text) {
         return r.output.find(text) != std::string::npos;
@@ -110,7 +97,7 @@ TEST_F(PremadeHeadCli, AHeadWhoseAddressTheBoardMustNotBurnToIsRefusedBeforeTheC
     PortOpens opens(board.Port());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Head("system_head.bin", "system.bin", Image::DKBIDENTIFIER, c.headAddr, c.ownDigest);
+        Head(c.headAddr, c.ownDigest);
         Configure(board.Port(), c.sections, c.externHeads);
         const auto before = TestSupport::FolderSnapshot(tool.Path());
         const auto r = Run(c.command);
@@ -155,7 +142,7 @@ TEST_F(PremadeHeadCli, TheBoardBurnsWhereTheHeadSays) {
         SCOPED_TRACE(c.name);
         // A board of its own for each burn, in its boot ROM.
         TestSupport::SimBoardProcess board;
-        Head("system_head.bin", "system.bin", Image::DKBIDENTIFIER, c.headAddr);
+        Head(c.headAddr);
         Configure(board.Port(), c.sections, c.externHeads);
         const auto r = Run("burn");
         EXPECT_EQ(r.status, 0) << r.output;
