@@ -86,13 +86,7 @@ TEST_F(ImageOverlapCli, ImagesThatWouldOverlapOnAFlashAreRefusedBeforeTheConnect
         tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() + "\n" + c.sections +
                                      (c.sections.find("[control]") == std::string::npos ? "[control]\n" : "") +
                                      "externreset = dummy\n");
-        const auto before = TestSupport::FolderSnapshot(tool.Path());
-        const auto r = Run("burn");
-        EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_TRUE(r.output.find("image check: " + c.says) != std::string::npos) << c.says << "\n" << r.output;
-        EXPECT_TRUE(r.output.find("step image check, ret=") != std::string::npos) << r.output;
-        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
-                  std::vector<std::string>{});
+        ExpectRefusedAtImageCheck("burn", "image check: " + c.says);
         EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
     }
     board.Stop();
