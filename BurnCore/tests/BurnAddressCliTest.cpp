@@ -90,14 +90,7 @@ TEST_F(BurnAddressCli, AnAddressOutsideEveryFlashWindowIsRefusedBeforeTheConnect
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Configure(c.sections);
-        const auto before = TestSupport::FolderSnapshot(tool.Path());
-        const auto r = Run(c.command);
-        EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_TRUE(Says(r, c.says)) << c.says << "\n" << r.output;
-        EXPECT_TRUE(Says(r, "step image check, ret=")) << r.output;
-        EXPECT_FALSE(Says(r, "Burn OK!")) << r.output;
-        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
-                  std::vector<std::string>{});
+        ExpectRefusedAtImageCheck(c.command, c.says);
         EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
     }
     board.Stop();

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/Spawn.h"
@@ -73,6 +75,19 @@ protected:
         return flash.size() >= 0x40000 + body.size() &&
                std::equal(body.begin(), body.end(), flash.begin() + 0x40000,
                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    }
+    // Runs args, which the image check must refuse before the board: exit
+    // status 1, the line `says`, no "Burn OK!", and every file of the tool
+    // folder left as it was.
+    void ExpectRefusedAtImageCheck(const std::string& args, const std::string& says) const {
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run(args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << says << "\n" << r.output;
+        EXPECT_NE(r.output.find("step image check, ret="), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Burn OK!"), std::string::npos) << r.output;
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
     }
     std::string File(const char* name) const { return tool.Path(name); }
     // What any run writes in the tool folder besides its outputs: the log

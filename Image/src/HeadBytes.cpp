@@ -6,13 +6,7 @@
 namespace Image {
 
 std::shared_ptr<ImageHead> ParseHeadBytes(std::span<const std::uint8_t> bytes, const std::string& path) {
-    std::size_t need = ImageHead::HeadSize;
-    if (bytes.size() >= need) {
-        // The reserved-area descriptor is the last record of the header.
-        ReservedArea area;
-        area.from_bytes(bytes.subspan(ImageHead::HeadSize - ReservedArea::Size));
-        if (area.ReservedAreaId == WTPRESERVEDAREAID) need += area.ReservedAreaSize;
-    }
+    const std::size_t need = ImageHead::BytesNeeded(bytes);
     if (bytes.size() < need) {
         ImgLog().logError(SharedDefs::StrFormat("head file %s too short: %zu bytes, the header needs %zu",
                                                 path.c_str(), bytes.size(), need));

@@ -75,16 +75,13 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
         auto head = ParseHeadBytes(*bytes, headpath);
         if (!head) return SharedDefs::FileCheckErr;
 
-        if (head->imgbody.imageid == OBSIDENTIFIER) {
-            std::uint32_t addr = head->GetSecBl2BnHdAdFrRsv1();
-            if (GetBl2HdAddrChkFlag() == 0 && addr == 0) {
-                ImgLog().logDebug(StrFormat("genimghd bl2_headaddr_check_flag0, bl2_sec_burn_headaddr %x, no check", addr));
-            } else if (ImageHead::ChkSecBl2BnHdAdValidFrRsv1(addr) == 0) {
-                ImgLog().logError(StrFormat("genimghd ChkSecBl2BnHdAdValidFrRsv1 bl2 burn_headaddr:0x%x invalid ", addr));
-                return SharedDefs::FileCheckErr;
-            } else {
-                ImgLog().log(StrFormat("genimghd GetSecBl2BnHdAdFrRsv1 burn_headaddr:0x%x", addr));
-            }
+        if (const int ret = CheckBl2HeadAddr(*head)) return ret;
+        // A section that gives no burn address takes the head's, the one
+        // the board burns to.
+        if (GetBurnAddr() == 0 && head->imgbody.burnaddr != 0) {
+            SetBurnAddr(head->imgbody.burnaddr);
+            ImgLog().log(StrFormat("genimghd burn address 0x%x taken from head path %s", head->imgbody.burnaddr,
+                                   headpath.c_str()));
         }
         PublishHead(std::move(head));
         ImgLog().log(StrFormat("genimghd load buf from head path: %s exist", headpath.c_str()));
@@ -104,6 +101,20 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
     // Once generated, the header serves every later burn of this record; with
     // genhead 0 it is simply not written to a file.
     SetGenImgHdFlag(1);
+    return 0;
+}
+
+int ImageInfo::CheckBl2HeadAddr(const ImageHead& head) const {
+    if (head.imgbody.imageid != OBSIDENTIFIER) return 0;
+    std::uint32_t addr = head.GetSecBl2BnHdAdFrRsv1();
+    if (GetBl2HdAddrChkFlag() == 0 && addr == 0) {
+        ImgLog().logDebug(StrFormat("genimghd bl2_headaddr_check_flag0, bl2_sec_burn_headaddr %x, no check", addr));
+    } else if (ImageHead::ChkSecBl2BnHdAdValidFrRsv1(addr) == 0) {
+        ImgLog().logError(StrFormat("genimghd ChkSecBl2BnHdAdValidFrRsv1 bl2 burn_headaddr:0x%x invalid ", addr));
+        return SharedDefs::FileCheckErr;
+    } else {
+        ImgLog().log(StrFormat("genimghd GetSecBl2BnHdAdFrRsv1 burn_headaddr:0x%x", addr));
+    }
     return 0;
 }
 

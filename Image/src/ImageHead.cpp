@@ -73,6 +73,14 @@ std::size_t ImageHead::lenth() const {
     return HeadSize + (CarriesPackage() && gpppkg ? gpppkg->size() : 0);
 }
 
+std::size_t ImageHead::BytesNeeded(std::span<const std::uint8_t> data) {
+    if (data.size() < HeadSize) return HeadSize;
+    // The reserved-area descriptor is the last record of the header.
+    ReservedArea area;
+    area.from_bytes(data.subspan(HeadSize - ReservedArea::Size));
+    return HeadSize + (area.ReservedAreaId == WTPRESERVEDAREAID ? area.ReservedAreaSize : 0);
+}
+
 std::uint32_t ImageHead::SetNornamlBl2RamHdFlgToRsv1() {
     reserved1 = (reserved1 & 0xFF000000) | NormalBl2RamHdFlag;
     return reserved1;

@@ -157,6 +157,37 @@ TEST_F(ImageInfoBody, LoadImageFileUsesTheConfiguredHeader) {
     EXPECT_EQ(nohead.LoadImageFile(args), SharedDefs::FileNotExistErr);
 }
 
+// A pre-made head is checked before the burn as loading will verify it,
+// from the body file; a record without a burn address takes the head's, so
+// the external secure header mode has nothing to disagree with.
+TEST_F(ImageInfoBody, APremadeHeadIsCheckedBeforeTheBurnAsLoadingVerifiesIt) {
+    ImageHead h;
+    h.imgbody.imageid = DKBIDENTIFIER;
+    h.imgbody.burnaddr = 0x00860000;
+    h.imgbody.imagesize = 4000;
+    h.imgbody.SetHashValue(DigestField(ReadBytes(body), false));
+    const std::string headfile = dir.Path("img_head.bin");
+    WriteFile(headfile, h.to_bytes());
+    ImageHead wrong = h;
+    wrong.imgbody.SetHashValue(Bytes(32, 1));
+
+    ImageInfo rec = MakeRecord("system", body, headfile);
+    EXPECT_EQ(rec.CheckPremadeHead(args, h), 0);
+    EXPECT_EQ(rec.CheckPremadeHead(args, wrong), SharedDefs::InvalidBodyKeyHashError);
+    args.extern_sec_head_used = 1;
+    EXPECT_EQ(rec.CheckPremadeHead(args, wrong), 0); // no digest in this mode
+    rec.SetBurnAddr(0x00840000);
+    EXPECT_EQ(rec.CheckPremadeHead(args, h), SharedDefs::SecBurnAddrCorruptError);
+
+    // No burn address of its own: the head's is taken when the head is read.
+    ImageInfo bare = MakeRecord("system", body, headfile);
+    args.imgid = DKBIDENTIFIER;
+    EXPECT_EQ(bare.CheckPremadeHead(args, h), 0);
+    ASSERT_EQ(bare.GenImghd(args), 0);
+    EXPECT_EQ(bare.GetBurnAddr(), 0x00860000u);
+    ASSERT_EQ(bare.LoadImage(args), 0);
+}
+
 TEST_F(ImageInfoBody, TotalSizeAndBodyPath) {
     ImageInfo rec = MakeRecord("system", body);
     EXPECT_EQ(rec.GetTotalSize(), 272u + 4000u);

@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "Flows.h"
 #include "ImageClass.h"
@@ -42,33 +44,51 @@ int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
     return RefuseInputFile(line, kStep, what, path, e);
 }
 
-// A configured head file must announce the body's size: the board takes the
-// body as complete at that size.
-int CheckHeadFile(FlowLine& line, const std::string& type, const std::string& head, std::uint64_t bodySize) {
+using HeadPtr = Image::ImageInfo::HeadPtr;
+
+// A pre-made head file as the burn will take it: read whole through the
+// input reader (a regular file of bounded size), long enough for the header
+// and the patch package it announces, and announcing the body's size (the
+// board takes the body as complete at that size).
+int ReadHeadFile(FlowLine& line, const std::string& type, const std::string& head, std::uint64_t bodySize,
+                 HeadPtr& out) {
     SharedDefs::Bytes bytes;
     try {
-        bytes = SharedDefs::ReadInputHead(head, Image::ImageHead::HeadSize);
+        bytes = SharedDefs::ReadInputFile(head, SharedDefs::kSmallFileCap);
     } catch (const SharedDefs::InputFileError& e) {
         return RefuseFile(line, type + " head file", head, e);
     }
     if (bytes.size() < Image::ImageHead::HeadSize)
         return RefuseSize(line, StrFormat("%s head file %s: %zu bytes, shorter than a header", type.c_str(),
                                           head.c_str(), bytes.size()));
-    Image::ImageHead h;
-    h.from_bytes(bytes);
-    if (h.imgbody.imagesize != bodySize)
+    if (const std::size_t need = Image::ImageHead::BytesNeeded(bytes); bytes.size() < need)
+        return RefuseSize(line, StrFormat("%s head file %s: %zu bytes, shorter than the header and the patch "
+                                          "package it announces (%zu bytes)",
+                                          type.c_str(), head.c_str(), bytes.size(), need));
+    auto h = std::make_shared<Image::ImageHead>();
+    h->from_bytes(bytes);
+    if (h->imgbody.imagesize != bodySize)
         return RefuseSize(line, StrFormat("%s head file %s announces a body of %u bytes, the image file holds %llu",
-                                          type.c_str(), head.c_str(), static_cast<unsigned>(h.imgbody.imagesize),
+                                          type.c_str(), head.c_str(), static_cast<unsigned>(h->imgbody.imagesize),
                                           static_cast<unsigned long long>(bodySize)));
+    out = std::move(h);
     return 0;
 }
 
-// The files the burn will read for rec, and the body's size. A record whose
-// bytes are loaded already is sent from memory and read no more.
-int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, std::uint64_t& bodySize) {
+// The burn takes rec's header from a pre-made head file, not from the
+// configuration.
+bool PremadeHead(const Image::ImageInfo& rec) { return rec.GetHeadCfgSrc() == 1 && !rec.GetHeadPath().empty(); }
+
+// The files the burn will read for rec, the body's size and, for a
+// pre-made head, the header the burn will send: the one taken from the file
+// already, else the file read now. A record whose bytes are loaded already
+// is sent from memory and read no more.
+int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, std::uint64_t& bodySize,
+               HeadPtr& premade) {
     if (rec.GetLoadImgFlag() == 1) {
         const auto loaded = rec.GetLoaded();
         bodySize = loaded.data ? loaded.data->size() - loaded.hdlen : 0;
+        if (PremadeHead(rec)) premade = loaded.head;
         return 0;
     }
     const std::string body = rec.GetBodyPath();
@@ -87,9 +107,12 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
         return RefuseSize(line, StrFormat("%s image %s: %llu bytes, more than an image header can announce",
                                           type.c_str(), body.c_str(), static_cast<unsigned long long>(bodySize)));
-    const std::string head = rec.GetHeadPath();
-    if (rec.GetGenImgHdFlag() == 1 || rec.GetHeadCfgSrc() != 1 || head.empty()) return 0;
-    return CheckHeadFile(line, type, head, bodySize);
+    if (!PremadeHead(rec)) return 0;
+    if (rec.GetGenImgHdFlag() == 1) {
+        premade = rec.GetImghd();
+        return 0;
+    }
+    return ReadHeadFile(line, type, rec.GetHeadPath(), bodySize, premade);
 }
 
 struct FlashWindow {
@@ -98,46 +121,87 @@ struct FlashWindow {
     bool Holds(std::uint64_t addr) const { return addr >= base && addr < end; }
 };
 
+std::string Hex(std::uint64_t v) { return StrFormat("0x%llx", static_cast<unsigned long long>(v)); }
+
+// Where a flash image lands: the body's bytes from its burn address on. The
+// board burns the body at the burn address its header carries, so a
+// pre-made head's address is the one that counts; the header itself only
+// travels with the transfer.
+struct Placement {
+    std::string type;
+    std::uint32_t addr = 0;
+    std::uint64_t size = 0;
+    std::string headFile; // the pre-made head the address comes from; empty: burnaddr
+    std::string flash; // the flash whose window holds addr, once checked
+
+    std::uint64_t End() const { return std::uint64_t{addr} + size; }
+    // Where the address comes from, for the lines that name it.
+    std::string Origin() const {
+        return headFile.empty() ? "section[" + type + "] option[burnaddr]" : "head file " + headFile;
+    }
+};
+
 // The image's range against the flash windows. The board writes an image
 // into the flash whose window holds its burn address and anywhere else into
 // its RAM, where nothing survives a reset: an address outside every window
-// is refused, naming the section and key it comes from (a missing burnaddr
-// reads as 0). One that starts in a window and runs past its end cannot be
-// written whole: refused. One wholly inside the other flash's window is
-// only warned about: it is burned there.
-int CheckWindow(FlowLine& line, const std::string& type, std::uint32_t addr, std::uint64_t size, Window window) {
+// is refused, naming where it comes from (the section and key, a missing
+// burnaddr reading as 0, or the pre-made head file). One that starts in a
+// window and runs past its end cannot be written whole: refused. One wholly
+// inside the other flash's window is only warned about: it is burned there.
+int CheckWindow(FlowLine& line, Placement& place, Window window) {
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
     const FlashWindow ap{"AP", SharedDefs::APFlashBaseAddr,
                          std::uint64_t{SharedDefs::APFlashBaseAddr} + layout.ap_flash_size};
     const FlashWindow cp{"CP", layout.cp_flash_base_addr,
                          std::uint64_t{layout.cp_flash_base_addr} + layout.cp_flash_size};
     const FlashWindow& own = window == Window::Cp ? cp : ap;
-    const FlashWindow* holder = ap.Holds(addr) ? &ap : cp.Holds(addr) ? &cp : nullptr;
+    const FlashWindow* holder = ap.Holds(place.addr) ? &ap : cp.Holds(place.addr) ? &cp : nullptr;
     const auto span = [](const FlashWindow& w) {
-        return StrFormat("%s flash window 0x%llx-0x%llx", w.name, static_cast<unsigned long long>(w.base),
-                         static_cast<unsigned long long>(w.end));
+        return StrFormat("%s flash window %s-%s", w.name, Hex(w.base).c_str(), Hex(w.end).c_str());
     };
+    const std::string& type = place.type;
+    const bool fromHead = !place.headFile.empty();
     if (!holder) {
         // A board without CP flash has an empty CP window.
         const std::string windows = cp.end > cp.base ? span(ap) + ", " + span(cp) : span(ap);
         const std::string why =
-            StrFormat("%s image: burn address 0x%x (section[%s] option[burnaddr]%s) lies outside every flash window "
-                      "(%s): the image would not be burned into flash",
-                      type.c_str(), static_cast<unsigned>(addr), type.c_str(), addr == 0 ? ", 0 when not given" : "",
-                      windows.c_str());
+            StrFormat("%s image: burn address 0x%x (%s%s) lies outside every flash window (%s): the image would not "
+                      "be burned into flash",
+                      type.c_str(), static_cast<unsigned>(place.addr), place.Origin().c_str(),
+                      !fromHead && place.addr == 0 ? ", 0 when not given" : "", windows.c_str());
         return Refuse(line, SharedDefs::ParameterError, why,
-                      "give [" + type + "] a burnaddr inside the flash window of its storage");
+                      fromHead ? "make the head file of [" + type + "] for an address inside the flash window of its "
+                                 "storage"
+                               : "give [" + type + "] a burnaddr inside the flash window of its storage");
     }
+    const std::string origin = fromHead ? " (" + place.Origin() + ")" : "";
     const auto where = [&](const char* relation, const FlashWindow& w) {
-        return StrFormat("%s image at burn address 0x%x, %llu bytes, %s the %s", type.c_str(),
-                         static_cast<unsigned>(addr), static_cast<unsigned long long>(size), relation,
-                         span(w).c_str());
+        return StrFormat("%s image at burn address 0x%x%s, %llu bytes, %s the %s", type.c_str(),
+                         static_cast<unsigned>(place.addr), origin.c_str(), static_cast<unsigned long long>(place.size),
+                         relation, span(w).c_str());
     };
-    if (addr + size > holder->end)
+    if (place.End() > holder->end)
         return Refuse(line, SharedDefs::ParameterError, where("runs past the end of", *holder));
     if (holder != &own)
         line.Log().logWarn(where("lies in", *holder) + ", not in the " + own.name + " flash it is listed for");
+    place.flash = holder->name;
     return 0;
+}
+
+// The address the board will burn a pre-made head's image to is the head's:
+// a burnaddr that names another is refused, the operator asked for one
+// address and the board would burn to another. A section without burnaddr
+// (0) takes the head's.
+int CheckHeadAddress(FlowLine& line, const Placement& place, std::uint32_t configured) {
+    if (configured == 0 || configured == place.addr) return 0;
+    const std::string& type = place.type;
+    return Refuse(line, SharedDefs::ParameterError,
+                  StrFormat("%s image: head file %s carries burn address 0x%x, section[%s] option[burnaddr] gives "
+                            "0x%x: the board burns where the head says",
+                            type.c_str(), place.headFile.c_str(), static_cast<unsigned>(place.addr), type.c_str(),
+                            static_cast<unsigned>(configured)),
+                  StrFormat("give [%s] burnaddr = 0x%x or none, or a head file made for 0x%x", type.c_str(),
+                            static_cast<unsigned>(place.addr), static_cast<unsigned>(configured)));
 }
 
 // The key files the header generation will read when the image is burned
@@ -155,15 +219,69 @@ int CheckKeys(FlowLine& line, const std::string& type, const Image::ImageInfo& r
     return Refuse(line, ret, type + " image: its header cannot be signed with the configured key files");
 }
 
+// What the burn refuses in a pre-made head when it loads the image (its body
+// against the header, a second bootloader's head address), found now,
+// before the first image is burned. An image loaded already was verified.
+int CheckPremade(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, const Image::ImageHead& head,
+                 const ParaArgs& args) {
+    if (rec.GetLoadImgFlag() == 1) return 0;
+    const int ret = rec.CheckPremadeHead(args, head);
+    if (ret == 0) return 0;
+    return Refuse(line, ret,
+                  StrFormat("%s image: %s does not pass the check of its head file %s (0x%x, the lines above say "
+                            "why)",
+                            type.c_str(), rec.GetBodyPath().c_str(), rec.GetHeadPath().c_str(),
+                            static_cast<unsigned>(ret)));
+}
+
+// The checks of one image; place receives where a flash image lands.
+int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Window window,
+               std::optional<std::uint32_t> signedAs, const ParaArgs& args, Placement& place) {
+    if (!rec) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: none is configured");
+    HeadPtr premade;
+    place = Placement{type, rec->GetBurnAddr(), 0, "", ""};
+    if (const int ret = CheckFiles(line, type, *rec, place.size, premade)) return ret;
+    if (window != Window::None) {
+        if (premade) {
+            place.addr = premade->imgbody.burnaddr;
+            place.headFile = rec->GetHeadPath();
+        }
+        if (const int ret = CheckWindow(line, place, window)) return ret;
+        if (premade) {
+            if (const int ret = CheckHeadAddress(line, place, rec->GetBurnAddr())) return ret;
+        }
+    }
+    if (const int ret = CheckKeys(line, type, *rec, signedAs, args)) return ret;
+    if (window != Window::None && premade) return CheckPremade(line, type, *rec, *premade, args);
+    return 0;
+}
+
 int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Window window,
                std::optional<std::uint32_t> signedAs, const ParaArgs& args) {
-    if (!rec) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: none is configured");
-    std::uint64_t size = 0;
-    if (const int ret = CheckFiles(line, type, *rec, size)) return ret;
-    if (window != Window::None) {
-        if (const int ret = CheckWindow(line, type, rec->GetBurnAddr(), size, window)) return ret;
+    Placement place;
+    return CheckImage(line, type, rec, window, signedAs, args, place);
+}
+
+// The images of one burn land on the flashes one after the other: two whose
+// ranges meet on one flash would leave the later one over the earlier.
+int CheckOverlaps(FlowLine& line, const std::vector<Placement>& placed) {
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placement& a = placed[i];
+            const Placement& b = placed[j];
+            if (a.flash != b.flash || a.addr >= b.End() || b.addr >= a.End()) continue;
+            const auto range = [](const Placement& p) {
+                return StrFormat("%s image at %s-%s (%s)", p.type.c_str(), Hex(p.addr).c_str(), Hex(p.End()).c_str(),
+                                 p.Origin().c_str());
+            };
+            return Refuse(line, SharedDefs::ParameterError,
+                          range(a) + " and " + range(b) + " overlap in the " + a.flash +
+                              " flash: the image burned later would overwrite the other",
+                          "give [" + a.type + "] and [" + b.type +
+                              "] burn addresses whose ranges (burn address plus image size) do not overlap");
+        }
     }
-    return CheckKeys(line, type, *rec, signedAs, args);
+    return 0;
 }
 
 // The same checks as the flash-specific lists' own at the end of the burn.
@@ -234,12 +352,15 @@ int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
         {"cp_system", imgidx_cp_sys, args.cp_sysskip == 0,
          CpSystemRoute(args) == CpSystemFlash::Cp ? Window::Cp : Window::Ap, Image::CPBIDENTIFIER},
     };
+    std::vector<Placement> placed;
     for (const auto& s : slots) {
         if (!s.burned) continue;
-        if (const int ret = CheckImage(line, s.type, line.GetImgInfoByIdx(s.slot), s.window, s.signedAs, args))
+        Placement place;
+        if (const int ret = CheckImage(line, s.type, line.GetImgInfoByIdx(s.slot), s.window, s.signedAs, args, place))
             return ret;
+        placed.push_back(std::move(place));
     }
-    return 0;
+    return CheckOverlaps(line, placed);
 }
 
 int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
@@ -253,7 +374,8 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
     if (rec->ChkFlxChocInfoOnNoRaise() == 1) {
         if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
         if (window == Window::None) return 0;
-        return CheckWindow(line, type, rec->GetBurnAddr(), rec->GetFlxChocUniDataSz(), window);
+        Placement place{type, rec->GetBurnAddr(), rec->GetFlxChocUniDataSz(), "", ""};
+        return CheckWindow(line, place, window);
     }
     if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
     // The agent has no burn address of its own to check, and its header is

@@ -9,7 +9,11 @@
 // answers a code; the flows keep their own checks where they make them. A
 // flash image whose burn address lies outside every flash window would land
 // in the board's RAM: refused, naming its section and key; one that starts
-// inside a window and runs past its end is refused too.
+// inside a window and runs past its end is refused too. The board burns to
+// the address the image's header carries: for a pre-made head file that is
+// the head's, checked in its place (a burnaddr naming another is refused),
+// and what the burn would refuse in such a head (its body against it) is
+// found here. The images of a whole-set burn must not overlap on a flash.
 #include "FlowLine.h"
 
 namespace BurnCore::Flows {

@@ -186,11 +186,12 @@ TEST_F(BurnPreCheck, AnAddressOutsideEveryFlashWindowIsRefusedOneInTheOtherFlash
         {"system", imgidx_sys, 0xc00000, Outcome::Refused},
         {"system", imgidx_sys, 0x800000, Outcome::Passes},
         {"system", imgidx_sys, 0xbfffc0, Outcome::Passes},
-        {"system", imgidx_sys, 0x8800000, Outcome::Warns},
+        // Behind the CP system image at the start of the CP flash.
+        {"system", imgidx_sys, 0x8800040, Outcome::Warns},
         {"bootloader", imgidx_bl, 0x4000, Outcome::Refused},
         {"bootld2", imgidx_bl_2, 0x8900000, Outcome::Refused},
         {"cp_system", imgidx_cp_sys, 0x8800000, Outcome::Passes},
-        {"cp_system", imgidx_cp_sys, 0x820000, Outcome::Warns},
+        {"cp_system", imgidx_cp_sys, 0x830000, Outcome::Warns},
         {"cp_system", imgidx_cp_sys, 0x9000000, Outcome::Refused},
     };
     for (const auto& c : cases) {
@@ -233,5 +234,53 @@ TEST_F(BurnPreCheck, AChipIdChoiceImageHasItsAddressChecked) {
         args.imgtype = "flexfile0";
         EXPECT_EQ(PreCheckBurnOne(line, args), addr == 0x1000u ? SharedDefs::ParameterError : 0);
         EXPECT_EQ(cap.Contains("section[flexfile0] option[burnaddr]"), addr == 0x1000u) << cap.Text();
+    }
+}
+
+// The images of a whole-set burn land one after the other: two whose ranges
+// (burn address plus body) meet on one flash are refused, naming both;
+// ranges that only touch, or a skipped image, are not.
+TEST_F(BurnPreCheck, ImagesOverlappingOnOneFlashAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const char* names; // nullptr: passes
+    };
+    // 64-byte bodies: the bootloader at 0x804000, the second bootloader at
+    // 0x810000, the system image at 0x820000, the CP system image at the
+    // start of the CP flash.
+    const Case cases[] = {
+        {"system on the second bootloader", [&] { line.main[imgidx_sys]->SetBurnAddr(0x810000); },
+         "bootld2 image at 0x810000-0x810040 (section[bootld2] option[burnaddr]) and system image at "
+         "0x810000-0x810040 (section[system] option[burnaddr]) overlap in the AP flash"},
+        {"system on the last byte of the second bootloader", [&] { line.main[imgidx_sys]->SetBurnAddr(0x81003f); },
+         "bootld2 image at 0x810000-0x810040"},
+        {"system right behind the second bootloader", [&] { line.main[imgidx_sys]->SetBurnAddr(0x810040); }, nullptr},
+        {"bootloader over the second bootloader", [&] { line.main[imgidx_bl]->SetBurnAddr(0x80ffc1); },
+         "bootloader image at 0x80ffc1-0x810001"},
+        {"second bootloader skipped", [&] { line.main[imgidx_sys]->SetBurnAddr(0x810000); args.bl2skip = 1; },
+         nullptr},
+        {"CP system on the AP flash over the system image",
+         [&] {
+             line.main[imgidx_cp_sys]->SetBurnAddr(0x820020);
+             args.cp_flash_spec_images.clear();
+             args.ap_flash_spec_images = {"cp_system"};
+         },
+         "system image at 0x820000-0x820040 (section[system] option[burnaddr]) and cp_system image at "
+         "0x820020-0x820060 (section[cp_system] option[burnaddr]) overlap in the AP flash"},
+        {"same offset in the two flashes", [&] { line.main[imgidx_sys]->SetBurnAddr(0x800000); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        cap.clear();
+        args.bootloader2_support = 1;
+        args.bl2skip = 0;
+        c.setup();
+        EXPECT_EQ(PreCheckBurn(line, args), c.names ? SharedDefs::ParameterError : 0) << cap.Text();
+        if (c.names) {
+            EXPECT_TRUE(cap.Contains(std::string("image check: ") + c.names)) << cap.Text();
+        }
+        EXPECT_TRUE(line.calls.empty());
     }
 }

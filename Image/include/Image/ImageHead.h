@@ -48,6 +48,9 @@ public:
     void from_bytes(std::span<const std::uint8_t> data);
     // Length of to_bytes().
     std::size_t lenth() const;
+    // The bytes a serialised header at the front of data takes: 272, plus the
+    // patch package its reserved-area descriptor announces. 272 for fewer.
+    static std::size_t BytesNeeded(std::span<const std::uint8_t> data);
 
     const std::array<std::uint8_t, ImagebodyInfo::SignSize>& GetEcdsaSign() const {
         return imgbody.GetEcdsaSign();

@@ -180,8 +180,15 @@ public:
 
     // ---- Body verification ------------------------------------------------
     // Body digest against the header (SHA-256, or SHA-224 with "curve_224"),
-    // or in external secure header mode the system image's burn address.
+    // or in external secure header mode the system image's burn address. A
+    // record without a burn address of its own takes the head's.
     int VerifyImage(const SharedDefs::ParaArgs& args) const;
+    // What the burn would refuse in head, a pre-made header of this record,
+    // found before anything is sent: the head address of a secure second
+    // bootloader, and the body file against the header as LoadImage verifies
+    // it (read in chunks, never held). 0 or the code of the refusal, after
+    // the record's own error lines.
+    int CheckPremadeHead(const SharedDefs::ParaArgs& args, const ImageHead& head) const;
 
     // ---- Flex file choice by chip id --------------------------------------
 
@@ -218,6 +225,14 @@ private:
     HeadPtr HeadNoHook() const;
     int VerifyLoaded(const SharedDefs::ParaArgs& args, const ImageHead& head,
                      const std::vector<std::uint8_t>& data, std::size_t hdlen) const;
+    // The verdict of the external secure header mode, which takes no body
+    // digest; none in the normal mode.
+    std::optional<int> VerifyWithoutDigest(const SharedDefs::ParaArgs& args, const ImageHead& head) const;
+    // The header's body digest against fbinhash.
+    int CompareBodyDigest(const ImageHead& head, const Bytes& fbinhash) const;
+    // The head address a second bootloader's head file carries, as the load
+    // of that file checks it.
+    int CheckBl2HeadAddr(const ImageHead& head) const;
     // The guard of the header and body operations, as a result: false (after
     // logging `what`) when the record is Chosen and unbound.
     bool GuardBound(const char* what) const;
