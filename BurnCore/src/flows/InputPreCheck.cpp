@@ -9,6 +9,7 @@
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"
 
@@ -42,7 +43,10 @@ int RefuseReadBack(FlowLine& line, const std::string& path, const LoaderCalls::R
 int CheckReadBack(FlowLine& line, const ParaArgs& args, const std::string& path) {
     if (path.empty()) return 0; // the read refuses its own range
     const auto refusal = LoaderCalls::CheckReadBackFile(path, args);
-    return refusal ? RefuseReadBack(line, path, refusal) : 0;
+    if (refusal) return RefuseReadBack(line, path, refusal);
+    // A log output named after it is refused before the read writes it.
+    SharedDefs::NoteCommandOutputs({path});
+    return 0;
 }
 
 } // namespace
