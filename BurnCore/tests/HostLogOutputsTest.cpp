@@ -1,9 +1,11 @@
 // A host program that logs through the tool's own logging configuration
-// (loghost, through do_main): a file output named after a file the run reads
-// (the data file of a memory write, the agent, an image body, the
-// configuration itself), in any mode, writes nothing there, even before the
-// host's first configuration load; the board gets the data as the file held
-// it, and the host's other output gets the lines.
+// (loghost, through do_main): a file output named after a file the
+// configuration names (the agent, an image body, the configuration itself),
+// in any mode, writes nothing there, even before the host's first
+// configuration load; the board gets the data as the file held it, and the
+// host's other output gets the lines. The data file of a memory write, which
+// the host names only with its call, is refused before the board when a log
+// output of the run is named after it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,8 +47,6 @@ TEST_F(HostLogOutputs, NoOutputOfAHostWritesAFileTheRunReads) {
         const char* mode;
         const char* cmd;  // run after setcfgfile and loadpara
     } cases[] = {
-        {"memory write data", "data.bin", "a", "memwrite:ff000:data.bin"},
-        {"memory write data", "data.bin", "w", "memwrite:ff000:data.bin"},
         {"agent", "agentboot.bin", "a", "burnag"},
         {"body", "system.bin", "w", "burnone:system"},
         {"body", "system.bin", "a", "burnone:system"},
@@ -69,10 +69,43 @@ TEST_F(HostLogOutputs, NoOutputOfAHostWritesAFileTheRunReads) {
         EXPECT_NE(r.output.find("--- Logging error --- "), std::string::npos) << r.output;
         EXPECT_NE(tool.Read("good.log").find("loadpara"), std::string::npos) << "the other output goes on";
         board.Stop();
-        if (std::string(c.kind) == "memory write data") EXPECT_TRUE(Holds(board.Region("mem"), 0xff000, data));
-        if (std::string(c.kind) == "agent")
+        const std::string kind = c.kind;
+        if (kind == "agent") {
             EXPECT_EQ(board.Region("rom.body").size(), before.size()) << "the agent as it was";
-        if (std::string(c.cmd) == "burnone:system") EXPECT_TRUE(SystemBurned(board));
+        } else {
+            EXPECT_TRUE(SystemBurned(board));
+        }
+        EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    }
+}
+
+// The data file of a memory write is named only by the call, after the
+// host's log outputs have started writing: one named after it is refused at
+// the input check, nothing reaches the board, and a good data file is
+// written as it is.
+TEST_F(HostLogOutputs, AMemoryWriteOfALogFileIsRefusedBeforeTheBoard) {
+    std::string data(4096, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + 5);
+    for (const char* mode : {"a", "w"}) {
+        SCOPED_TRACE(mode);
+        TestSupport::SimBoardProcess board;
+        ConfigureBoardLine(board.Port());
+        tool.Write("data.bin", data);
+        tool.Write("good.bin", data);
+        tool.Write("logging.conf", std::string("[root]\nlevel = DEBUG\nhandlers = bad, console\n"
+                                               "[handler_console]\nkind = console\n"
+                                               "[handler_bad]\nkind = file\nfilename = data.bin\nmode = ") +
+                                       mode + "\n");
+        const auto r = Host("config.ini memwrite:fe000:data.bin memwrite:ff000:good.bin");
+        EXPECT_NE(r.output.find("memwrite ret=0x00000002"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("input check: memory write data data.bin is a log file of this run"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("memwrite ret=0x00000000"), std::string::npos) << r.output;
+        board.Stop();
+        const auto mem = board.Region("mem");
+        EXPECT_TRUE(Holds(mem, 0xff000, data)) << "the good file as it was";
+        EXPECT_TRUE(Holds(mem, 0xfe000, std::string(0x1000, '\0'))) << "nothing of the refused one";
         EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
     }
 }

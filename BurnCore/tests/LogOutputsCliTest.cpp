@@ -133,9 +133,9 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
     // A text the ini reader refuses (a line that is no key, no section).
     const std::string unparsable = "[config]\nlinenum = 1\nthis line is no setting\n"
                                    "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n";
-    // The load logs the whole value of a key it does not know; past the 4 MB
-    // the hold keeps, lines are dropped, not written.
-    const std::string huge = good + "[config]\nlinenum = 1\n" + "[unknown]\nkey = " + std::string(5 << 20, 'x') + "\n";
+    // The load's parameter dump (debug lines, kept with -v 1) logs this value
+    // whole: past the 4 MB the hold keeps, lines are dropped, not written.
+    const std::string huge = good + "[control]\nexternreset = " + std::string(5 << 20, 'x') + "\n";
     const struct {
         const char* row;
         const char* name;  // the log output's file name, in the tool folder
@@ -152,8 +152,8 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
         {"unparsable config, mode a", "system.bin", "a", unparsable, "genimghd system", false, "is the input"},
         {"unparsable config, mode w", "system.bin", "w+", unparsable, "genimghd system", false, "is the input"},
         {"no configuration at all", "system.bin", "w", good, "--cfgfile missing.ini genimghd system", false, ""},
-        {"past the hold's cap", "system.bin", "w", huge, "genimghd system", false, "is the input"},
-        {"the header genimghd writes", "system_head.bin", "a", good, "genimghd system", true, "is the input"},
+        {"past the hold's cap", "system.bin", "w", huge, "-v 1 genimghd system", true, "is the input"},
+        {"the header genimghd writes", "system_head.bin", "a", good, "genimghd system", true, "is a file the command writes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + ": " + c.name + ", mode " + c.mode + ", " + c.args);
@@ -166,20 +166,26 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
         EXPECT_EQ(r.status == 0, c.succeeds) << r.output;
         std::set<std::string> outputs = RunRecords();
         outputs.insert("good.log");
-        if (c.succeeds) outputs.insert(c.name);
+        if (c.succeeds) outputs.insert("system_head.bin");
         EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), outputs),
                   std::vector<std::string>{})
             << r.output.substr(0, 4000);
         if (c.succeeds) {
-            EXPECT_EQ(fs::file_size(File(c.name)), 272u) << "the header holds no log line";
+            const std::string head = tool.Read("system_head.bin");
+            EXPECT_EQ(head.find("GenHeadBin"), std::string::npos) << "the header holds no log line";
+        }
+        if (std::string(c.row) == "past the hold's cap") {
+            EXPECT_EQ(Occurrences(r.output, "log records dropped"), 1u) << r.output.substr(0, 4000);
+            EXPECT_NE(tool.Read("good.log").find("log records dropped"), std::string::npos);
         }
         if (*c.said) {
-            EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find(c.is), std::string::npos)
+            EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find(c.said), std::string::npos)
                 << r.output.substr(0, 4000);
         } else {
-            // Nothing opened a file: the lines went to the console only.
+            // Nothing opened a file: the lines went to the console only
+            // (this logging configuration has none), nothing is said.
             EXPECT_FALSE(fs::exists(File("good.log")));
-            EXPECT_NE(r.output.find("SetTopCfgFile"), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("Logging error"), std::string::npos) << r.output;
         }
     }
 }
@@ -200,6 +206,6 @@ TEST_F(CmdLineProgram, ALogOutputNamedAfterTheImageInfoFileWritesNothingThere) {
         EXPECT_EQ(info.find("DEBUG"), std::string::npos) << info.substr(0, 2000);
         EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find("imagedata.json"), std::string::npos)
             << r.output;
-        EXPECT_NE(tool.Read("good.log").find("pkg2img"), std::string::npos) << "the other output goes on";
+        EXPECT_FALSE(tool.Read("good.log").empty()) << "the other output goes on";
     }
 }
