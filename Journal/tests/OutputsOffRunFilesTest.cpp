@@ -174,4 +174,18 @@ TEST_F(JournalFixture, ShutOutputsDropWhatTheyKeptAndWriteNothingMore) {
     EXPECT_EQ(err, "");
 }
 
+// The list of a command's inputs keeps 256 names; the first name past it is
+// said once on standard error, with the names before it still kept off.
+TEST_F(JournalFixture, AFullListOfNotedInputsIsSaid) {
+    const std::string err = StderrOfChild([&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i) names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
+        SharedDefs::NoteCommandInputs(names);
+        SharedDefs::NoteCommandInputs({dir.Path("later.bin")});
+        if (SharedDefs::OutputOverRunFile(names[255]).empty()) _exit(3);
+    });
+    EXPECT_EQ(err, "--- Logging error --- the list of the run's files is full (256 names); " + dir.Path("in256.bin") +
+                       " and later names are not kept off by log outputs\n");
+}
+
 } // namespace
