@@ -182,10 +182,15 @@ TEST_F(JournalFixture, AFullListOfNotedInputsIsSaid) {
         for (int i = 0; i < 300; ++i) names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
         SharedDefs::NoteCommandInputs(names);
         SharedDefs::NoteCommandInputs({dir.Path("later.bin")});
-        if (SharedDefs::OutputOverRunFile(names[255]).empty()) _exit(3);
+        if (SharedDefs::OutputOverRunFile(names[0]).empty()) _exit(3);
+        if (!SharedDefs::OutputOverRunFile(names[299]).empty()) _exit(4);
     });
-    EXPECT_EQ(err, "--- Logging error --- the list of the run's files is full (256 names); " + dir.Path("in256.bin") +
-                       " and later names are not kept off by log outputs\n");
+    // The names other tests of this program noted come first.
+    EXPECT_TRUE(err.starts_with("--- Logging error --- the list of the run's files is full (256 names); " +
+                                dir.Path("in")))
+        << err;
+    EXPECT_EQ(Occurrences(err, "\n"), 1u) << err;
+    EXPECT_TRUE(err.ends_with(".bin and later names are not kept off by log outputs\n")) << err;
 }
 
 } // namespace
