@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "CmdLineProgram.h"
+#include "TestSupport/FolderSnapshot.h"
 
 namespace {
 
@@ -110,3 +113,99 @@ TEST_F(CmdLineProgram, ALogOutputBesideTheInputsWritesAsBefore) {
 }
 
 } // namespace
+
+// The paths where the run does not know its files yet: a load that fails at
+// a typo or on a text the reader refuses, a configuration that cannot be set
+// at all (the run ends before any load), lines past what the hold keeps, and
+// files the command writes itself. A log output named after a body, a head
+// or the image-info file never writes there, in any mode; every file of the
+// tool and every input stays byte for byte as it was.
+TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
+    ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
+    tool.Write("bootloader.bin", std::string(16384, 'B'));
+    const std::string good = tool.Read("config.ini");
+    // A typo in a value the load reads before the bodies.
+    const std::string typo = "[config]\nlinenum = 1\n"
+                             "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n"
+                             "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x8O0000\n"
+                             "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
+                             "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n";
+    // A text the ini reader refuses (a line that is no key, no section).
+    const std::string unparsable = "[config]\nlinenum = 1\nthis line is no setting\n"
+                                   "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n";
+    // The load's parameter dump (debug lines, kept with -v 1) logs this value
+    // whole: past the 4 MB the hold keeps, lines are dropped, not written.
+    const std::string huge = good + "[control]\nexternreset = " + std::string(5 << 20, 'x') + "\n";
+    const struct {
+        const char* row;
+        const char* name;  // the log output's file name, in the tool folder
+        const char* mode;
+        const std::string& config;
+        const char* args;
+        bool succeeds;
+        const char* said;  // on standard error, or "" when nothing is
+    } cases[] = {
+        {"failed load, mode w", "bootloader.bin", "w", typo, "genimghd bootloader", false, "is the input"},
+        {"failed load, mode a", "bootloader.bin", "a", typo, "genimghd bootloader", false, "is the input"},
+        {"failed load, the body after the typo", "system.bin", "w", typo, "genimghd system", false,
+         "is the input"},
+        {"unparsable config, mode a", "system.bin", "a", unparsable, "genimghd system", false, "is the input"},
+        {"unparsable config, mode w", "system.bin", "w+", unparsable, "genimghd system", false, "is the input"},
+        {"no configuration at all", "system.bin", "w", good, "--cfgfile missing.ini genimghd system", false, ""},
+        {"past the hold's cap", "system.bin", "w", huge, "-v 1 genimghd system", true, "is the input"},
+        {"the header genimghd writes", "system_head.bin", "a", good, "genimghd system", true, "is a file the command writes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + ": " + c.name + ", mode " + c.mode + ", " + c.args);
+        fs::remove(File("system_head.bin"));
+        fs::remove(File("good.log"));
+        tool.Write("config.ini", c.config);
+        tool.Write("logging.conf", LoggingTo(c.name, c.mode, false));
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status == 0, c.succeeds) << r.output;
+        std::set<std::string> outputs = RunRecords();
+        outputs.insert("good.log");
+        if (c.succeeds) outputs.insert("system_head.bin");
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), outputs),
+                  std::vector<std::string>{})
+            << r.output.substr(0, 4000);
+        if (c.succeeds) {
+            const std::string head = tool.Read("system_head.bin");
+            EXPECT_EQ(head.find("GenHeadBin"), std::string::npos) << "the header holds no log line";
+        }
+        if (std::string(c.row) == "past the hold's cap") {
+            EXPECT_EQ(Occurrences(r.output, "log records dropped"), 1u) << r.output.substr(0, 4000);
+            EXPECT_NE(tool.Read("good.log").find("log records dropped"), std::string::npos);
+        }
+        if (*c.said) {
+            EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find(c.said), std::string::npos)
+                << r.output.substr(0, 4000);
+        } else {
+            // Nothing opened a file: the lines went to the console only
+            // (this logging configuration has none), nothing is said.
+            EXPECT_FALSE(fs::exists(File("good.log")));
+            EXPECT_EQ(r.output.find("Logging error"), std::string::npos) << r.output;
+        }
+    }
+}
+
+// The extractor's image-info file, which pkg2img reads after the extractor
+// wrote it: a log output of that name writes nothing there, and the package
+// converts as without it.
+TEST_F(CmdLineProgram, ALogOutputNamedAfterTheImageInfoFileWritesNothingThere) {
+    WriteDrawPackage();
+    for (const char* mode : {"a", "w"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(File("imagedata.json"));
+        tool.Write("logging.conf", LoggingTo("imagedata.json", mode, true));
+        const auto r = Run("pkg2img");
+        EXPECT_EQ(r.status, 0) << r.output;
+        const std::string info = tool.Read("imagedata.json");
+        EXPECT_EQ(info.find("INFO"), std::string::npos) << info.substr(0, 2000);
+        EXPECT_EQ(info.find("DEBUG"), std::string::npos) << info.substr(0, 2000);
+        EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find("imagedata.json"), std::string::npos)
+            << r.output;
+        EXPECT_FALSE(tool.Read("good.log").empty()) << "the other output goes on";
+    }
+}

@@ -10,6 +10,7 @@
 #include "ImgFiles.h"
 #include "SignKey.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -50,6 +51,8 @@ int WriteHeadFile(const char* who, const std::string& path, const ImageHead& hea
         ImgLog().logError(StrFormat("%s refused, header file %s", who, clash.c_str()));
         return SharedDefs::ParameterError;
     }
+    // No log output writes into it from here on.
+    SharedDefs::NoteCommandOutputs({path});
     const std::string failure = files::WriteAtomic(path, head.to_bytes());
     if (failure.empty()) return 0;
     ImgLog().logError(StrFormat("%s cannot write header file %s: %s", who, path.c_str(), failure.c_str()));

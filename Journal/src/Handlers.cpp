@@ -67,9 +67,11 @@ namespace {
 bool KnownMode(const std::string& mode) { return mode == "w" || mode == "w+" || mode == "a" || mode == "a+"; }
 
 std::atomic<bool> gHeld{false};
+std::atomic<bool> gShut{false};
 
-// What one output keeps while held: past it, it writes as usual, so a run
-// that never releases cannot grow without end.
+// What one output keeps while held: records past it are dropped and counted
+// (never written before the output was checked), so a run that never
+// releases cannot grow without end.
 constexpr std::size_t kHeldCap = std::size_t{4} << 20;
 
 // "is the input x" from "<path> is the input x".
@@ -86,6 +88,13 @@ void ReleaseFileOutputs() {
     gHeld.store(false);
     for (const auto& h : RootLogger().handlers())
         if (auto* file = dynamic_cast<FileHandler*>(h.get())) file->writeHeld();
+}
+
+void ShutFileOutputs() {
+    gShut.store(true);
+    gHeld.store(false);
+    for (const auto& h : RootLogger().handlers())
+        if (auto* file = dynamic_cast<FileHandler*>(h.get())) file->dropHeld();
 }
 
 FileHandler::FileHandler(std::string filename, std::string mode, bool delay)
@@ -162,19 +171,45 @@ void FileHandler::sayFailure(const std::string& what) {
 }
 
 void FileHandler::emit(const LogRecord&, const std::string& text) {
-    if (refused_) return;
-    if (gHeld.load() && held_.size() < kHeldCap) {
-        held_ += text;
-        held_ += '\n';
+    if (refused_ || gShut.load()) return;
+    if (gHeld.load()) {
+        if (held_.size() + text.size() + 1 <= kHeldCap) {
+            held_ += text;
+            held_ += '\n';
+        } else {
+            ++droppedHeld_;
+        }
         return;
     }
     // What was kept goes first, in one write with this record.
-    writeLocked(std::exchange(held_, std::string()) + text + '\n');
+    writeLocked(heldLines() + text + '\n');
+}
+
+std::string FileHandler::heldLines() {
+    std::string lines = std::exchange(held_, std::string());
+    if (droppedHeld_ == 0) return lines;
+    // A refused output drops the count with the rest.
+    if (!allowedLocked()) {
+        droppedHeld_ = 0;
+        return lines;
+    }
+    const std::string note = std::to_string(droppedHeld_) + " log records dropped: past the " +
+                             std::to_string(kHeldCap >> 20) + " MB kept while the run did not yet know its files";
+    droppedHeld_ = 0;
+    SayLoggingError("log file " + filename_ + ": " + note);
+    return lines + "--- " + note + " ---\n";
 }
 
 void FileHandler::writeHeld() {
     std::lock_guard<std::mutex> lk(mu_);
-    if (!held_.empty()) writeLocked(std::exchange(held_, std::string()));
+    if (gShut.load()) return;
+    if (!held_.empty() || droppedHeld_ != 0) writeLocked(heldLines());
+}
+
+void FileHandler::dropHeld() {
+    std::lock_guard<std::mutex> lk(mu_);
+    held_.clear();
+    droppedHeld_ = 0;
 }
 
 // A file that cannot be opened or written is tried again with each record:

@@ -120,4 +120,77 @@ TEST_F(JournalFixture, HeldRecordsComeOutInOrderOnlyWhereTheRunAllows) {
                        "; nothing is written there\n");
 }
 
+// Past the 4 MB an output keeps while held, records are dropped, never
+// written before the run noted its files: a "w" output named after an input
+// keeps off it whatever the hold saw, and a good output gets what it kept and
+// the count of the rest, said once on standard error too.
+TEST_F(JournalFixture, RecordsPastTheHoldAreDroppedAndCountedNeverWritten) {
+    const std::string run = dir.Path("run.log"), input = dir.Write("image.bin", std::string(4096, 'i'));
+    const std::string line(1023, 'x'); // 1 KB a record with its newline
+    const std::string err = StderrOfChild([&] {
+        Logger& root = RootLogger();
+        root.setLevel(Level::Info);
+        for (const bool delay : {false, true}) {
+            root.addHandler(std::make_shared<FileHandler>(input, "w", delay));
+            root.addHandler(std::make_shared<FileHandler>(input, "a", delay));
+        }
+        root.addHandler(std::make_shared<FileHandler>(run, "w", true));
+        HoldFileOutputs();
+        for (int i = 0; i < 5000; ++i) root.info(line);
+        if (std::filesystem::exists(run)) _exit(3);
+        SharedDefs::NoteCommandInputs({input});
+        ReleaseFileOutputs();
+        root.info("after");
+    });
+    EXPECT_EQ(dir.Read("image.bin"), std::string(4096, 'i'));
+    const std::string log = dir.Read("run.log");
+    const std::size_t kept = Occurrences(log, line + "\n");
+    EXPECT_EQ(kept, std::size_t{4096}) << "what fits in 4 MB, no more";
+    EXPECT_TRUE(log.ends_with("--- 904 log records dropped: past the 4 MB kept while the run did not yet know its files ---\n"
+                              "after\n"))
+        << log.substr(log.size() - 300);
+    EXPECT_EQ(Occurrences(err, "904 log records dropped"), 1u) << err;
+    EXPECT_EQ(Occurrences(err, "it is the input " + input), 4u) << err;
+}
+
+// A run that ends before it could name its files shuts its file outputs: what
+// they kept is dropped and nothing later is written; nothing is said.
+TEST_F(JournalFixture, ShutOutputsDropWhatTheyKeptAndWriteNothingMore) {
+    const std::string input = dir.Write("image.bin", "image bytes");
+    const std::string err = StderrOfChild([&] {
+        Logger& root = RootLogger();
+        root.setLevel(Level::Info);
+        root.addHandler(std::make_shared<FileHandler>(input, "w", false));
+        root.addHandler(std::make_shared<FileHandler>(dir.Path("run.log"), "a", true));
+        HoldFileOutputs();
+        root.info("start-up");
+        ShutFileOutputs();
+        root.info("finished");
+        ReleaseFileOutputs();
+        root.info("later");
+    });
+    EXPECT_EQ(dir.Read("image.bin"), "image bytes");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("run.log")));
+    EXPECT_EQ(err, "");
+}
+
+// The list of a command's inputs keeps 256 names; the first name past it is
+// said once on standard error, with the names before it still kept off.
+TEST_F(JournalFixture, AFullListOfNotedInputsIsSaid) {
+    const std::string err = StderrOfChild([&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i) names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
+        SharedDefs::NoteCommandInputs(names);
+        SharedDefs::NoteCommandInputs({dir.Path("later.bin")});
+        if (SharedDefs::OutputOverRunFile(names[0]).empty()) _exit(3);
+        if (!SharedDefs::OutputOverRunFile(names[299]).empty()) _exit(4);
+    });
+    // The names other tests of this program noted come first.
+    EXPECT_TRUE(err.starts_with("--- Logging error --- the list of the run's files is full (256 names); " +
+                                dir.Path("in")))
+        << err;
+    EXPECT_EQ(Occurrences(err, "\n"), 1u) << err;
+    EXPECT_TRUE(err.ends_with(".bin and later names are not kept off by log outputs\n")) << err;
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "SharedDefs/RunFiles.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -15,22 +17,72 @@ struct Noted {
     ParaArgs own; // only the names OutputOverToolFile reads
     std::vector<std::string> configInputs;
     std::vector<std::string> commandInputs;
+    std::vector<std::string> commandOutputs;
 };
 
 // A leaf lock: nothing here logs or calls out while holding it.
 std::mutex gMu;
 Noted gNoted;
 std::atomic<std::uint64_t> gVersion{0};
-
-// A command names a handful of files; a bound keeps a host that runs
-// commands on many files from growing the list without end.
-constexpr std::size_t kMaxCommandInputs = 256;
+bool gFullSaid = false; // under gMu
 
 void AddNonEmpty(std::vector<std::string>& to, const std::string& path) {
     if (!path.empty()) to.push_back(path);
 }
 
+// Said straight on standard error: the logging sits above this component.
+void SayFull(const std::string& path) {
+    const std::string line = "--- Logging error --- the list of the run's files is full (" +
+                             std::to_string(MaxNotedCommandFiles) + " names); " + path +
+                             " and later names are not kept off by log outputs\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Adds the new names of paths to list, up to the bound; under gMu.
+bool AddBounded(std::vector<std::string>& list, const std::vector<std::string>& paths) {
+    bool added = false;
+    for (const std::string& path : paths) {
+        if (path.empty() || std::find(list.begin(), list.end(), path) != list.end()) continue;
+        if (list.size() >= MaxNotedCommandFiles) {
+            if (!gFullSaid) SayFull(path);
+            gFullSaid = true;
+            continue;
+        }
+        list.push_back(path);
+        added = true;
+    }
+    return added;
+}
+
+std::string OverNoted(const std::string& output, const Noted& noted, bool withOutputs) {
+    if (std::string clash = OutputOverToolFile(output, noted.own); !clash.empty()) return clash;
+    for (const auto* list : {&noted.configInputs, &noted.commandInputs})
+        for (const std::string& input : *list)
+            if (SameFile(output, input)) return output + " is the input " + input;
+    if (withOutputs)
+        for (const std::string& written : noted.commandOutputs)
+            if (SameFile(output, written)) return output + " is a file the command writes, " + written;
+    return "";
+}
+
+Noted Snapshot() {
+    std::lock_guard<std::mutex> lk(gMu);
+    return gNoted;
+}
+
 } // namespace
+
+std::vector<std::string> ConfigInputs(const ParaArgs& args) {
+    std::vector<std::string> inputs;
+    for (const std::string* path :
+         {&args.keyfile, &args.keyfilebl, &args.privkeyfile, &args.pubkeyfile, &args.privkeyfilebl,
+          &args.pubkeyfilebl, &args.aghead_biname, &args.ag_biname, &args.bl_sign_rawhd_biname, &args.blhead_biname,
+          &args.bl_biname, &args.bl2head_biname, &args.bl2_biname, &args.sys_sign_rawhd_biname, &args.syshead_biname,
+          &args.sys_biname, &args.cp_sys_biname, &args.cp_syshead_biname, &args.arg_pkg_path_val,
+          &args.pkg_extract_exe, &args.arg_chk_info_path})
+        AddNonEmpty(inputs, *path);
+    return inputs;
+}
 
 void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more) {
     Noted next;
@@ -38,47 +90,34 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more)
     next.own.prmgrcfg_path = args.prmgrcfg_path;
     next.own.xmlfile = args.xmlfile;
     next.own.xsdfile = args.xsdfile;
-    for (const std::string* path :
-         {&args.keyfile, &args.keyfilebl, &args.privkeyfile, &args.pubkeyfile, &args.privkeyfilebl,
-          &args.pubkeyfilebl, &args.aghead_biname, &args.ag_biname, &args.bl_sign_rawhd_biname, &args.blhead_biname,
-          &args.bl_biname, &args.bl2head_biname, &args.bl2_biname, &args.sys_sign_rawhd_biname, &args.syshead_biname,
-          &args.sys_biname, &args.cp_sys_biname, &args.cp_syshead_biname, &args.arg_pkg_path_val,
-          &args.pkg_extract_exe})
-        AddNonEmpty(next.configInputs, *path);
+    next.configInputs = ConfigInputs(args);
     for (const std::string& path : more) AddNonEmpty(next.configInputs, path);
     std::lock_guard<std::mutex> lk(gMu);
     next.commandInputs = std::move(gNoted.commandInputs);
+    next.commandOutputs = std::move(gNoted.commandOutputs);
     gNoted = std::move(next);
     gVersion.fetch_add(1);
 }
 
 void NoteCommandInputs(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lk(gMu);
-    auto& noted = gNoted.commandInputs;
-    bool added = false;
-    for (const std::string& path : paths) {
-        if (path.empty() || noted.size() >= kMaxCommandInputs ||
-            std::find(noted.begin(), noted.end(), path) != noted.end())
-            continue;
-        noted.push_back(path);
-        added = true;
-    }
-    if (added) gVersion.fetch_add(1);
+    if (AddBounded(gNoted.commandInputs, paths)) gVersion.fetch_add(1);
+}
+
+void NoteCommandOutputs(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lk(gMu);
+    if (AddBounded(gNoted.commandOutputs, paths)) gVersion.fetch_add(1);
 }
 
 std::uint64_t RunFilesVersion() { return gVersion.load(); }
 
-std::string OutputOverRunFile(const std::string& output) {
-    Noted noted;
-    {
-        std::lock_guard<std::mutex> lk(gMu);
-        noted = gNoted;
-    }
-    if (std::string clash = OutputOverToolFile(output, noted.own); !clash.empty()) return clash;
-    for (const auto* list : {&noted.configInputs, &noted.commandInputs})
-        for (const std::string& input : *list)
-            if (SameFile(output, input)) return output + " is the input " + input;
-    return "";
+std::string OutputOverRunFile(const std::string& output) { return OverNoted(output, Snapshot(), true); }
+
+std::string OutputOverRunInput(const std::string& output, const ParaArgs& args) {
+    if (std::string clash = OutputOverToolFile(output, args); !clash.empty()) return clash;
+    for (const std::string& input : ConfigInputs(args))
+        if (SameFile(output, input)) return output + " is the input " + input;
+    return OverNoted(output, Snapshot(), false);
 }
 
 } // namespace SharedDefs

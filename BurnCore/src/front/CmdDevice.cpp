@@ -8,7 +8,6 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/HostRecords.h"
-#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore::Cmd {
@@ -137,7 +136,6 @@ int memwrite(CallCtx& ctx) {
             if (const int r = TakeMemRange(ctx, "memwrite", a, false)) return r;
             a.wrdata = Need(c.wrdata, "wrdata");
             a.memwrf = Need(c.memwrf, "memwrf");
-            SharedDefs::NoteCommandInputs({a.memwrf});
             return 0;
         },
         [](FlashLineApi& l, ParaArgs& a) { return l.MemWrite(a); });
@@ -241,7 +239,6 @@ int efuseburn(CallCtx& ctx) {
         ctx, {.msgName = "efuseburn"},
         [&](ParaArgs& a) {
             a.efusebin = Need(ctx.cmdargs.efusebin, "efusebin");
-            SharedDefs::NoteCommandInputs({a.efusebin});
             return 0;
         },
         [](FlashLineApi& l, ParaArgs& a) { return l.EfuseBurn(a); });

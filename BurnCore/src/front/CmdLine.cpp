@@ -121,12 +121,19 @@ struct CliValues {
     std::string memaddr, memlen;
 };
 
-// Holds the file outputs for as long as it lives (Journal::HoldFileOutputs).
+// Holds the file outputs (Journal::HoldFileOutputs) until the run has noted
+// its files and releases them; a run that ends before that (no configuration
+// could be set, a failure on the way) shuts them: its lines went to the
+// console only.
 struct HeldFileOutputs {
     HeldFileOutputs() { Journal::HoldFileOutputs(); }
-    ~HeldFileOutputs() { Journal::ReleaseFileOutputs(); }
+    ~HeldFileOutputs() {
+        if (released) Journal::ReleaseFileOutputs();
+        else Journal::ShutFileOutputs();
+    }
     HeldFileOutputs(const HeldFileOutputs&) = delete;
     HeldFileOutputs& operator=(const HeldFileOutputs&) = delete;
+    bool released = false;
 };
 
 // The files the subcommand reads that the command line itself names.
@@ -248,7 +255,7 @@ int main(int argc, const char* const argv[]) {
     // The log files wait until the run knows which files it reads (those the
     // command line names, those its configuration names), so that no line
     // lands in one of them.
-    std::optional<HeldFileOutputs> heldLogs(std::in_place);
+    HeldFileOutputs heldLogs;
     SharedDefs::NoteCommandInputs(CommandLineInputs(parsed));
     // Only now: a help text or a usage error logs nothing, so its run leaves
     // no log file behind.
@@ -263,7 +270,7 @@ int main(int argc, const char* const argv[]) {
     // load-step record) and builds the image set from it.
     GetCopyFromLdCallArgs(*args, SharedDefs::CmdArgs{});
     const int loaded = LoadParaToArgs(args);
-    heldLogs.reset();
+    heldLogs.released = true;
     if (loaded != 0) return loaded;
 
     if (IsDeviceCommand(parsed.operation)) {

@@ -9,6 +9,7 @@
 #include "front/Commands.h"
 #include "Journal/ExceptionHook.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -57,11 +58,19 @@ const CommandEntry* FindCommand(const std::string& cmd) {
     return nullptr;
 }
 
+// The files the call itself names for the command to read, noted before
+// the command logs its first line.
+void NoteCallInputs(const std::string& cmd, const SharedDefs::CmdArgs& cmdargs) {
+    if (cmd == "memwrite" && cmdargs.memwrf) SharedDefs::NoteCommandInputs({*cmdargs.memwrf});
+    if (cmd == "efuseburn" && cmdargs.efusebin) SharedDefs::NoteCommandInputs({*cmdargs.efusebin});
+}
+
 } // namespace
 
 int do_main(const std::string& cmd, SharedDefs::CmdArgs& cmdargs) {
     try {
         EnsureStarted();
+        NoteCallInputs(cmd, cmdargs);
         if (!cmdargs.lineid) cmdargs.lineid = NoLineId;
         CallCtx ctx(cmd, cmdargs);
         const CommandEntry* entry = FindCommand(cmd);

@@ -13,6 +13,8 @@
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "Image/ImageInfo.h"
+#include "Journal/LogFacility.h"
+#include "SetupArgs/ConfigNamedFiles.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/RunFiles.h"
@@ -47,9 +49,12 @@ BuiltImages BuildForHandOver(SharedDefs::ParaArgs& args) {
 }
 
 // The files the installed record reads, for the log outputs to keep off:
-// its own and those of its image records.
-void NoteInstalledFiles(const SharedDefs::ParaArgs& args, const ImageLists* lists) {
+// its own and those of its image records; after a failed load also every
+// file its configuration text names, since the load stopped before it
+// reached them all.
+void NoteInstalledFiles(const SharedDefs::ParaArgs& args, const ImageLists* lists, bool loaded) {
     std::vector<std::string> paths;
+    if (!loaded) paths = SetupArgs::FilesNamedInConfig(args.cfgfile);
     if (lists)
         for (const ImgList* list : {&lists->imglist, &lists->fleximglist, &lists->pkgflximglist})
             for (const ImgPtr& img : *list)
@@ -75,7 +80,7 @@ int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet, boo
     const auto before = state.LoadedArgs();
     if (loaded) state.Config()->ApplyFlashLayout(*args);
     state.Install(std::make_shared<const LoadedRecord>(LoadedRecord{args, loaded}), images.lists);
-    NoteInstalledFiles(*args, images.lists.get());
+    NoteInstalledFiles(*args, images.lists.get(), loaded);
     if (loaded) state.ProductLine()->MarkLinesMoved(LinesOnOtherPorts(before.get(), *args));
     return loadRet != 0 ? loadRet : images.rc;
 }
@@ -125,9 +130,7 @@ int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& 
     return rc;
 }
 
-} // namespace
-
-int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
+int LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
     auto& state = ToolState::Instance();
     try {
         std::lock_guard lk(state.GlobalLock());
@@ -141,9 +144,22 @@ int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
         Log().logError("Can not reload para when process is not idle");
         return SharedDefs::LineBusyError;
     } catch (const std::exception& e) {
+        // Whatever the load reached, the files its text names are kept off.
+        SharedDefs::NoteCommandInputs(SetupArgs::FilesNamedInConfig(args->cfgfile));
         Log().logError(std::string("LoadParaToArgs except ") + e.what());
         return SharedDefs::UnknownExceptError;
     }
+}
+
+} // namespace
+
+int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
+    const int ret = LoadLocked(args);
+    // The files of the run are noted now, whatever the load's outcome (a load
+    // refused while lines are busy notes nothing): the lines the file outputs
+    // kept since start-up may go out, each output checked first.
+    if (ret != SharedDefs::LineBusyError) Journal::ReleaseFileOutputs();
+    return ret;
 }
 
 int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args) {

@@ -17,6 +17,9 @@ std::once_flag startOnce;
 std::vector<PortEntry> plist; // written once, inside the call_once
 
 void RunStartup() {
+    // No line goes into a log file before the first configuration load has
+    // noted the files the run reads (LoadParaToArgs).
+    Journal::HoldFileOutputs();
     Journal::LogMgr::loadconfig();
     auto& tLogMgr = Journal::LogMgr::Instance();
     // Logger names of components that do not register their own.

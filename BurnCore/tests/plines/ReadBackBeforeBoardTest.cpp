@@ -35,11 +35,11 @@ protected:
     }
     void TearDown() override { BurnCore::ToolState::Instance().ResetForTests(); }
 
-    int Configure(std::int64_t lineid, const std::string& port) {
+    int Configure(std::int64_t lineid, const std::string& port, const std::string& more = "") {
         CmdArgs set;
         set.cfgfile = dir.Write("config.ini", "[config]\nlinenum = " + std::to_string(lineid + 1) + "\nline_" +
-                                                  std::to_string(lineid) + "_com = " + port +
-                                                  "\n[agentboot]\nagpath = agentboot.bin\n"
+                                                  std::to_string(lineid) + "_com = " + port + "\n" + more +
+                                                  "[agentboot]\nagpath = agentboot.bin\n"
                                                   "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
                                                   "[control]\ndetect = 0\nexternreset = dummy\nmsg_waittime = 10\n"
                                                   "[storage_cfg]\nopt_storage_list = ap_flash\n");
@@ -113,6 +113,55 @@ TEST_F(ReadBackBeforeBoard, ABadReadBackNameIsRefusedBeforeTheBoard) {
     board.Stop();
     EXPECT_FALSE(board.Events("port-open").empty());
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+// A read-back named after a file the loaded configuration names (a body, a
+// key, the agent) or after the data file of an earlier memory write: refused
+// at the input check with the file named, the board's port never opened, the
+// file byte for byte as it was. The list is the one the log outputs keep off.
+TEST_F(ReadBackBeforeBoard, AReadBackNeverReplacesAFileTheRunReads) {
+    constexpr std::int64_t kLine = 22;
+    TestSupport::SimBoardProcess board;
+    dir.Write("bl_priv.key", "private key text");
+    dir.Write("bl_pub.key", "public key text");
+    ASSERT_EQ(Configure(kLine, board.Port(), "[security]\nprivkeyfile = bl_priv.key\npubkeyfile = bl_pub.key\n"), 0)
+        << cap.Text();
+    const std::string data = dir.Write("data.bin", std::string(16, 'd'));
+    {
+        CmdArgs write; // refused at its address; its data file is noted all the same
+        write.lineid = kLine;
+        write.memaddr = 0x1FFFFFFFFLL;
+        write.wrdata = "";
+        write.memwrf = data;
+        EXPECT_NE(BurnCore::do_main("memwrite", write), 0);
+    }
+    const char* kinds[][2] = {{"body", "system.bin"},
+                              {"private key", "bl_priv.key"},
+                              {"public key", "bl_pub.key"},
+                              {"agent", "agentboot.bin"},
+                              {"memory write data", "data.bin"}};
+    for (const char* cmd : {"memread", "flash_uuid_rd"}) {
+        for (const auto& [kind, name] : kinds) {
+            SCOPED_TRACE(std::string(cmd) + ", the " + kind);
+            cap.clear();
+            const std::string path = dir.Path(name), before = dir.Read(name);
+            CmdArgs read;
+            read.lineid = kLine;
+            read.memaddr = 0x840000;
+            read.memlen = 0x100;
+            read.memrbf = path;
+            read.uuidrbf = path;
+            EXPECT_EQ(BurnCore::do_main(cmd, read), SharedDefs::ParameterError) << cap.Text();
+            EXPECT_TRUE(cap.Contains("input check: read-back file " + path + " cannot be written: " + path +
+                                     " is the input " + path))
+                << cap.Text();
+            EXPECT_TRUE(cap.Contains("this one is an input of the run and is never overwritten")) << cap.Text();
+            EXPECT_EQ(dir.Read(name), before);
+        }
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Events("port-open").empty()) << "a refused read opened the board's port";
+    EXPECT_TRUE(board.Violations().empty());
 }
 
 } // namespace

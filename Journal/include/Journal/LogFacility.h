@@ -139,6 +139,8 @@ public:
     void close() override;
     // Writes the records kept while file outputs were held (HoldFileOutputs).
     void writeHeld();
+    // Forgets them (ShutFileOutputs).
+    void dropHeld();
 
 protected:
     void emit(const LogRecord& record, const std::string& text) override;
@@ -151,6 +153,9 @@ private:
     bool allowedLocked();
     void writeLocked(const std::string& lines);
     void sayFailure(const std::string& what);
+    // The kept records, then a line with the count of those dropped past the
+    // bound (said on standard error too); nothing is kept afterwards.
+    std::string heldLines();
     std::string filename_;
     std::string mode_;
     bool delay_;
@@ -162,18 +167,26 @@ private:
     bool checked_ = false;     // checkedVersion_ holds the version last checked against
     std::uint64_t checkedVersion_ = 0;
     std::string held_;       // records kept while file outputs are held
+    std::uint64_t droppedHeld_ = 0; // records past the bound while held
     std::string openedPath_; // the name the open file was opened under
     int fd_ = -1;
 };
 
 // While file outputs are held, the records a file output takes wait in
-// memory (up to a bound, past which it writes as usual) and no file opens
-// for them; ReleaseFileOutputs lets every file output of the root logger
-// write what it kept, in order, and later records as they come. A command
-// line holds its outputs until it knows which files its run reads, so that
-// not even its first lines land in one of them.
+// memory (up to 4 MB an output; records past it are dropped and their count
+// is said once, on standard error and in the file, when released) and no
+// file opens for them; ReleaseFileOutputs lets every file output of the root
+// logger write what it kept, in order, and later records as they come. The
+// main component holds its outputs from its start until its first
+// configuration load has noted the files its run reads, so that not even its
+// first lines land in one of them.
 void HoldFileOutputs();
 void ReleaseFileOutputs();
+// For a run that ends before it could name its files (a command line whose
+// configuration cannot be set): what the file outputs kept is dropped, and
+// they write nothing for the rest of the process; the console has had every
+// line.
+void ShutFileOutputs();
 
 // Exact kind tests: an output of a derived kind passes neither.
 bool IsConsoleKind(const Handler& handler);

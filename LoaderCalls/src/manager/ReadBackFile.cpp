@@ -4,6 +4,7 @@
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/RunFiles.h"
 
 namespace LoaderCalls {
 
@@ -14,7 +15,11 @@ bool ReadBackFile::Create(std::string p, const SharedDefs::ParaArgs& args) {
     // The file itself, and an earlier read-back file there, stay as they are
     // until Commit.
     const ReadBackRefusal refusal = CheckReadBackFile(path, args);
-    if (!refusal) return true;
+    if (!refusal) {
+        // No log output writes into it from here on.
+        SharedDefs::NoteCommandOutputs({path});
+        return true;
+    }
     failure = (refusal.code == SharedDefs::ParameterError ? "refused, " : "") + refusal.why;
     failureCode = refusal.code;
     SharedDefs::NoteFileCause(refusal.cause, refusal.cause == SharedDefs::FileCause::ReadBack

@@ -13,8 +13,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
-#include "SharedDefs/SameFile.h"
-#include "SharedDefs/ToolOwnFiles.h"
+#include "SharedDefs/RunFiles.h"
 
 namespace LoaderCalls {
 
@@ -81,8 +80,9 @@ ReadBackRefusal CheckReadBackFolder(const std::string& path) {
 }
 
 ReadBackRefusal CheckReadBackFile(const std::string& path, const SharedDefs::ParaArgs& args) {
-    std::string clash = SharedDefs::OutputOverInput(path, {args.ag_biname, args.aghead_biname});
-    if (clash.empty()) clash = SharedDefs::OutputOverToolFile(path, args);
+    // The same files the log outputs keep off: the tool's, and every input the
+    // configuration or the command names.
+    std::string clash = SharedDefs::OutputOverRunInput(path, args);
     if (!clash.empty()) return {std::move(clash), SharedDefs::ParameterError, SharedDefs::FileCause::NamesAnInput};
     // What is there already, its links followed: replaced only when it is a
     // regular file no other name shares (a hard link's other names keep their

@@ -2,12 +2,14 @@
 // The files of this run that no log output may write into: the tool's own
 // files (ToolOwnFiles.h) as the loaded configuration names them, the inputs
 // that configuration names (image bodies and head files, keys, the agent,
-// the package and its extractor) and the inputs a command line names.
+// the package, its extractor and its image-info file), the inputs a command
+// line names, and the files a command writes itself (a read-back).
 //
 // The logging configuration makes its outputs when the components load,
 // before any command knows what it reads: an output looks here before it
 // opens its file, and again before its next record whenever what is noted
 // here has changed.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,11 +28,29 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more)
 // the process.
 void NoteCommandInputs(const std::vector<std::string>& paths);
 
+// Files a command writes itself (a read-back), noted before it writes them:
+// no log output lands in them. They stay noted for the rest of the process.
+void NoteCommandOutputs(const std::vector<std::string>& paths);
+
+// Each of the two lists above keeps this many names; a name past it is said
+// once on standard error, since no log output is then kept off it.
+inline constexpr std::size_t MaxNotedCommandFiles = 256;
+
 // Changes whenever something is noted.
 std::uint64_t RunFilesVersion();
 
 // "<output> is <which file> <path>" for the noted file or tool file that
 // writing output would change (OutputOverToolFile, OutputOverInput), or "".
+// Used for log outputs: the command's own outputs count as well.
 std::string OutputOverRunFile(const std::string& output);
+
+// The same for a file a command writes (a read-back): the tool's files as
+// args names them and as noted, and every noted input, the command's own
+// outputs aside (a second read to one name replaces the first).
+std::string OutputOverRunInput(const std::string& output, const ParaArgs& args);
+
+// The inputs a loaded record names: its image bodies and heads, keys, the
+// agent, the package, its extractor and image-info file.
+std::vector<std::string> ConfigInputs(const ParaArgs& args);
 
 } // namespace SharedDefs
