@@ -236,9 +236,11 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {How::StartFailed, errno};
     UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
-    // A host that closed one of 0-2 could be handed it for the pipe.
-    if (writeEnd.get() < detail::kReaperReportFd) {
-        writeEnd = UniqueFd(::fcntl(writeEnd.get(), F_DUPFD_CLOEXEC, detail::kReaperReportFd));
+    // A host that closed one of 0-2 could be handed it for the pipe; and a
+    // pipe end that is 3 already would rest on the C library clearing its
+    // close-on-exec in place.
+    if (writeEnd.get() <= detail::kReaperReportFd) {
+        writeEnd = UniqueFd(::fcntl(writeEnd.get(), F_DUPFD_CLOEXEC, detail::kReaperReportFd + 1));
         if (!writeEnd.valid()) return {How::StartFailed, errno};
     }
     const detail::Spawned child = detail::SpawnProgram(reaper.c_str(), cargv.data(), environ, writeEnd.get());

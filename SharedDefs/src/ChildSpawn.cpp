@@ -30,8 +30,8 @@ public:
     // 0, or the errno of the first setting that failed.
     int Prepare(int keepFd) {
         if (!okActions || !okAttr) return ENOMEM;
-        // The kept descriptor first: 3 gets it (its close-on-exec cleared
-        // when it is 3 already), then 0 becomes /dev/null.
+        // The kept descriptor first: 3 gets a copy of it, then 0 becomes
+        // /dev/null.
         if (int e = ::posix_spawn_file_actions_adddup2(&actions, keepFd, kReaperReportFd)) return e;
         if (int e = ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0)) return e;
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
@@ -60,7 +60,7 @@ private:
 
 Spawned SpawnProgram(const char* path, char* const* argv, char* const* envp, int keepFd) noexcept {
     Spawned out;
-    if (keepFd < kReaperReportFd) {
+    if (keepFd <= kReaperReportFd) {
         out.err = EBADF;
         return out;
     }

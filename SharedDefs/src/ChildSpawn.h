@@ -14,7 +14,7 @@ struct Spawned {
 
 // Starts the program at path with argv and envp in a process group of its
 // own, with standard input from /dev/null, standard output and error of the
-// host, keepFd (at least 3) as its descriptor 3 and no other descriptor,
+// host, keepFd (above 3) as its descriptor 3 and no other descriptor,
 // every signal at its default and none blocked. Where the C library cannot
 // close from 4 on, the program is one that does so itself first (the
 // reaper). A failed exec has been reaped by the C library already.
