@@ -256,6 +256,7 @@ TEST_F(ExternFixture, ABrokenReaperIsNamedInTheClosingLine) {
     args.externreset_waittime = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reaper);
+        BurnCore::ClearFailureNote(); // as each command starts
         TestSupport::LogCapture logs;
         NewLinePort();
         const std::string folder = std::filesystem::path(c.reaper).parent_path().string();

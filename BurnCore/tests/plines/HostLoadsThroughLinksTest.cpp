@@ -61,6 +61,7 @@ TEST(HostLoadsThroughLinks, EveryWayRunsTheExternalReset) {
         tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
                                      "\n[agentboot]\nagpath = agentboot.bin\n"
                                      "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
+                                     "[system]\nsysloadskip = 1\n"
                                      "[control]\ndetect = 0\nexternreset = " BURN_EXTERNRESET_PATH "\n"
                                      "[storage_cfg]\nopt_storage_list = ap_flash\n");
         TestSupport::ShellProcess run("cd " + Quoted(way.cwd.string()) + " && LD_LIBRARY_PATH=" +
