@@ -245,8 +245,13 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     }
     const detail::Spawned child = detail::SpawnProgram(reaper.c_str(), cargv.data(), environ, writeEnd.get());
     writeEnd.Close();
-    if (child.pid < 0)
+    if (child.pid < 0) {
+        // Too long a command line, or the system out of room: not the reaper's fault.
+        if (child.err == E2BIG || child.err == ENOMEM || child.err == EAGAIN || child.err == EMFILE ||
+            child.err == ENFILE)
+            return {How::StartFailed, child.err};
         return ReaperFault(reaper, child.err, StrFormat("could not start: %s", std::strerror(child.err)));
+    }
     Reaper running(child.pid, readEnd.get());
 
     ReaperReport r{};

@@ -38,8 +38,9 @@ struct ChildEnd {
         Exited,      // value: its exit code
         Signaled,    // value: the signal that ended it
         TimedOut,    // killed at the time limit, with its group; value 0
-        StartFailed, // value: the errno of the failed start (of the program,
-                     // or of the reaper when it is missing)
+        StartFailed, // value: the errno of the failed start of the program,
+                     // or of any start when the arguments are too long (E2BIG)
+                     // or the system is out of room
         Lost,        // the reaper ended without a report (killed by someone
                      // else); value 0
         Stopped,     // killed with its group when the caller's stop said so;
