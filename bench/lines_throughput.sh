@@ -6,13 +6,17 @@
 # Prints each run's aggregate bytes per second and its ratio to N times the
 # single-line figure, all measured in this one run.
 #
-# Usage: bench/lines_throughput.sh [--baud RATE] [--extreset] [--ballast-mb M] [bin folder] [system KiB]
-#                                  [line counts...]
+# Usage: bench/lines_throughput.sh [--baud RATE] [--extreset [--light-reset]] [--ballast-mb M] [bin folder]
+#                                  [system KiB] [line counts...]
 #   --baud      the agent baud rate the lines burn at (default 1500000)
 #   --extreset  each line resets its board with the external reset command
 #               (SimBoard/tools/externreset.sh, given the line's port), as a
 #               production line wires it; default: no reset. Each run also
 #               prints how far apart the lines' reset commands started.
+#   --light-reset with --extreset: the reset command is a small compiled
+#               program (bench/lightreset.c, built here with cc) in place of
+#               the script, so that the spread measures the tool's starts
+#               rather than the shells' own start-up on a busy machine
 #   --ballast-mb the host holds M MiB of written memory while its lines run,
 #               as a production front end does (default 0)
 #   bin folder  holds linehost, simboard and the libraries; default: the
@@ -25,6 +29,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/scripts/tool-config.sh"
 baud=1500000
 reset=dummy
+light=0
 ballast=0
 while [[ ${1:-} == --* ]]; do
   case $1 in
@@ -34,6 +39,9 @@ while [[ ${1:-} == --* ]]; do
     shift 2 ;;
   --extreset)
     reset=extreset
+    shift ;;
+  --light-reset)
+    light=1
     shift ;;
   --ballast-mb)
     [[ ${2:-} =~ ^[0-9]+$ ]] || { echo "--ballast-mb needs a size in MiB" >&2; exit 2; }
@@ -77,7 +85,11 @@ printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
 head -c 4096 /dev/urandom > "$tool/agentboot.bin"
 head -c 16384 /dev/urandom > "$tool/bootloader.bin"
 head -c "$((kib * 1024))" /dev/urandom > "$tool/system.bin"
-if [[ $reset == extreset ]]; then
+[[ $light == 0 || $reset == extreset ]] || { echo "--light-reset goes with --extreset" >&2; exit 2; }
+if [[ $reset == extreset && $light == 1 ]]; then
+  "${CC:-cc}" -O2 -o "$work/lightreset" "$repo/bench/lightreset.c"
+  reset="$work/lightreset $work/reset-starts"
+elif [[ $reset == extreset ]]; then
   # Notes when it starts (seconds since the epoch), then resets the board.
   printf '#!/bin/sh\ndate +%%s.%%N >> "%s/reset-starts"\nexec /bin/sh "%s" "$@"\n' \
     "$work" "$repo/SimBoard/tools/externreset.sh" > "$work/reset.sh"

@@ -5,6 +5,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "PackageRun.h"
+#include "TestSupport/ReaperSwap.h"
 
 using namespace BundleTest;
 using namespace SharedDefs;
@@ -56,6 +57,18 @@ TEST_F(PackageFlow, ExtractorFailures) {
     fs::create_directories(dir.Path("cfg"));
     EXPECT_EQ(DrawRun(), ParameterError);
     EXPECT_TRUE(log.Contains("PkgPreExtProc except,  ['" + dir.Path("cfg") + "', '-E', '-input'"));
+    EXPECT_TRUE(log.Contains("PkgPreExtProc failed, could not start " + dir.Path("cfg") + ": Permission denied"));
+
+    // The tool's own reaper missing: named with its folder, never the
+    // extractor, which does not run.
+    args.pkg_extract_exe = PKG_STANDIN;
+    {
+        TestSupport::ReaperSwap swap(dir.Path("lib/childreaper"));
+        EXPECT_EQ(DrawRun(), ChildReaperErr);
+    }
+    EXPECT_TRUE(log.Contains("PkgPreExtProc failed, the tool's reaper " + dir.Path("lib/childreaper") +
+                             " is missing; reinstall the tool folder " + dir.Path("lib")));
+    EXPECT_EQ(ExtractorCalls(), 0);
 
     args.pkg_extract_exe = PKG_STANDIN;
     manifest["exit"] = 3;

@@ -1,7 +1,7 @@
 // childreaper: waits for one program on behalf of the tool and reports its
-// end. The tool starts it (without copying the host) in a process group of
-// its own, with standard input from /dev/null, every signal at its default
-// and the write end of a report pipe as descriptor 3:
+// end. The tool starts it through the C library's spawn in a process group
+// of its own, with standard input from /dev/null, every signal at its
+// default and the write end of a report pipe as descriptor 3:
 //
 //   childreaper PROGRAM [ARG...]
 //
@@ -11,11 +11,14 @@
 // child in a handler may take this process's own status; the program's
 // status reaches the tool all the same, because this process is the
 // program's parent and keeps SIGCHLD at its default.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "ReaperReport.h"
 
@@ -29,9 +32,26 @@ void Report(int kind, int value) {
     }
 }
 
+// Whatever the spawn could not close: a C library without close-from, or
+// a sandbox that denies close_range (then each descriptor is closed by name).
+void CloseFrom(int low) {
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, low, ~0U, 0) == 0) return;
+#endif
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return;
+    const int own = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd >= low && fd != own && e->d_name[0] != '.') ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    CloseFrom(kReaperReportFd + 1);
     // The program never sees the report pipe.
     if (argc < 2 || ::fcntl(kReaperReportFd, F_SETFD, FD_CLOEXEC) != 0) return 2;
     int errPipe[2];

@@ -91,6 +91,7 @@ const std::unordered_map<long long, std::string>& Texts() {
         {ExtRstCmdFailErr, "external reset command failed"},
         {ExtRstCmdStartErr, "external reset command could not be started or waited for"},
         {ExtRstCmdTimeoutErr, "external reset command timed out and was killed"},
+        {ChildReaperErr, "the tool's child reaper is missing or broken"},
         {FileWriteErr, "file write error"},
         {UnknownExceptError, "UnknownExceptError error"},
     };

@@ -172,7 +172,10 @@ void PosixSerialPort::CheckTakeable() {
 
 void PosixSerialPort::Close() {
     if (fd < 0) return;
+    // Exclusive use and the lock end now, even while a child being spawned
+    // by another line still holds a copy of the descriptor until its exec.
     ioctl(fd, TIOCNXCL);
+    flock(fd, LOCK_UN);
     // Outside the registry's lock: a terminal's close waits until its unsent
     // bytes are on the wire, and other lines' opens must not wait with it.
     // Until the port is out of the registry a probe of it says busy, as the

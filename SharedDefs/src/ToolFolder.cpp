@@ -1,9 +1,17 @@
 #include "SharedDefs/ToolFolder.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+
+#include "LibraryFolder.h"
 
 namespace SharedDefs {
 
@@ -14,7 +22,58 @@ namespace {
 std::mutex gToolDirMu;
 std::optional<std::string> gToolDir;
 
+// The file mapped at this library's code, as the kernel names it: absolute,
+// with every symbolic link resolved, whatever the loader was given (a link
+// to the library, a relative LD_LIBRARY_PATH entry) and wherever the
+// current folder has moved since.
+std::string MappedFile(std::uintptr_t addr) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uintptr_t lo = 0, hi = 0;
+        int path = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %*s %*s %n", &lo, &hi, &path) < 2 ||
+            path == 0 || addr < lo || addr >= hi)
+            continue;
+        std::string file = line.substr(static_cast<std::size_t>(path));
+        if (file.empty() || file.front() != '/') return {};
+        // A library replaced on disk under a running host: the same folder.
+        static const std::string deleted = " (deleted)";
+        if (file.size() > deleted.size() && file.ends_with(deleted)) file.resize(file.size() - deleted.size());
+        return file;
+    }
+    return {};
+}
+
+std::string FindLibraryFolder() {
+    const auto here = reinterpret_cast<std::uintptr_t>(&FindLibraryFolder);
+    std::string file = MappedFile(here);
+    if (file.empty()) {
+        // Without /proc: the loader's name, resolved now, while the current
+        // folder is still the one a relative name was found from.
+        Dl_info info{};
+        char real[PATH_MAX];
+        if (dladdr(reinterpret_cast<void*>(here), &info) && info.dli_fname && info.dli_fname[0] != '\0' &&
+            ::realpath(info.dli_fname, real))
+            file = real;
+    }
+    if (file.empty()) {
+        // Built into the program itself: the running executable.
+        std::error_code ec;
+        file = fs::canonical("/proc/self/exe", ec).string();
+    }
+    return fs::path(file).lexically_normal().parent_path().string();
+}
+
+// At load: before a host program can move its current folder.
+[[maybe_unused]] const bool gFoundAtLoad = !detail::LibraryFolder().empty();
+
 } // namespace
+
+const std::string& detail::LibraryFolder() {
+    static const std::string folder = FindLibraryFolder();
+    return folder;
+}
 
 void SetToolDir(std::optional<std::string> dir) {
     std::lock_guard<std::mutex> lk(gToolDirMu);
@@ -28,18 +87,7 @@ std::optional<std::string> GetToolDirOverride() {
 
 std::string ToolFolder() {
     if (auto dir = GetToolDirOverride()) return *dir;
-    // This library's own file: the tool folder both when the tool's program
-    // runs and when a host program elsewhere has loaded the components.
-    fs::path self;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ToolFolder), &info) && info.dli_fname && info.dli_fname[0] == '/')
-        self = info.dli_fname;
-    if (self.empty()) {
-        // Built into the program itself: the running executable.
-        std::error_code ec;
-        self = fs::read_symlink("/proc/self/exe", ec);
-    }
-    return self.lexically_normal().parent_path().string();
+    return detail::LibraryFolder();
 }
 
 } // namespace SharedDefs

@@ -4,14 +4,23 @@
 #include "SharedDefs/ChildProcess.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -19,6 +28,7 @@
 
 #include "TestSupport/HostSignals.h"
 #include "TestSupport/ManualClock.h"
+#include "TestSupport/ReaperSwap.h"
 #include "TestSupport/TempDir.h"
 
 using SharedDefs::ChildEnd;
@@ -39,6 +49,12 @@ bool Running(pid_t pid) {
     if (!std::getline(stat, text)) return false;
     const auto close = text.rfind(')');
     return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// No child of this process is left, ended or not: every reaper was reaped.
+bool NoChildLeft() {
+    siginfo_t info{};
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT | __WALL) != 0 && errno == ECHILD;
 }
 
 TEST(ChildProcess, EveryEndReachesTheCallerWhateverTheHostsSignals) {
@@ -69,15 +85,21 @@ TEST(ChildProcess, EveryEndReachesTheCallerWhateverTheHostsSignals) {
         {{}, How::StartFailed, EINVAL, -1},
         {{"/bin/sh", "-c", std::string("exit 0\0", 7)}, How::StartFailed, EINVAL, -1},
     };
-    for (const Host host : {Host::Default, Host::IgnoresSigchld, Host::ReapsInHandler, Host::BlocksSigterm}) {
-        HostSignals state(host);
-        for (const auto& c : cases) {
-            const std::string what =
-                std::string(TestSupport::Name(host)) + ": " + (c.argv.empty() ? "(no argv)" : c.argv.back());
-            const ChildEnd end = RunChild(c.argv, Seconds(20));
-            EXPECT_EQ(end.how, c.how) << what;
-            EXPECT_EQ(end.value, c.value) << what;
-            EXPECT_EQ(end.ShellStatus(), c.shellStatus) << what;
+    // Also as on a kernel without pidfd waits: by the reaper's number.
+    for (const bool pidfd : {true, false}) {
+        std::optional<TestSupport::NoPidfdWaits> byNumber;
+        if (!pidfd) byNumber.emplace();
+        for (const Host host : {Host::Default, Host::IgnoresSigchld, Host::ReapsInHandler, Host::BlocksSigterm}) {
+            HostSignals state(host);
+            for (const auto& c : cases) {
+                const std::string what = std::string(pidfd ? "" : "waits by number, ") + TestSupport::Name(host) +
+                                         ": " + (c.argv.empty() ? "(no argv)" : c.argv.back());
+                const ChildEnd end = RunChild(c.argv, Seconds(20));
+                EXPECT_EQ(end.how, c.how) << what;
+                EXPECT_EQ(end.value, c.value) << what;
+                EXPECT_EQ(end.ShellStatus(), c.shellStatus) << what;
+                EXPECT_TRUE(NoChildLeft()) << what;
+            }
         }
     }
 }
@@ -184,6 +206,118 @@ TEST(ChildProcess, AProgramThatEndsInTimeLeavesTheClockAlone) {
         EXPECT_EQ(end.value, 7);
         EXPECT_EQ(clock.Now(), Seconds(0));
     }
+}
+
+// A reaper that is missing, no program, or that answers wrongly is named
+// with its folder, never taken for the program's end; nothing of it is left,
+// and the wait ends within the time limit and the reaper's short margin,
+// whether its end is awaited through its process descriptor or by number.
+TEST(ChildProcess, ABrokenReaperIsNamedAndLeavesNothing) {
+    TestSupport::TempDir dir;
+    const std::string pidFile = dir.Path("reaper.pid");
+    const auto script = [&](const std::string& name, const std::string& body, unsigned mode = 0755) {
+        const std::string path = dir.Write(name, "#!/bin/sh\necho $$ > '" + pidFile + "'\n" + body + "\n");
+        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+        return path;
+    };
+    struct Case {
+        std::string reaper;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.Path("missing"), "is missing"},
+        {script("mode644", "exit 0", 0644), "is not executable"},
+        {dir.Path(), "is not a regular file"},
+        {script("silent", "exit 0"), "ended (status 0) without its report"},
+        {script("short", "printf '\\001\\000' >&3"), "sent a short report (2 of 8 bytes)"},
+        {script("unknown", "printf '\\007\\000\\000\\000\\000\\000\\000\\000' >&3"),
+         "sent a report of unknown kind 7"},
+        {script("stays", "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 300"),
+         "did not end after its report and was killed"},
+    };
+    constexpr auto kLimit = std::chrono::seconds(20);
+    for (const bool pidfd : {true, false}) {
+        std::optional<TestSupport::NoPidfdWaits> byNumber;
+        if (!pidfd) byNumber.emplace();
+        for (const auto& c : cases) {
+            const std::string what = std::string(pidfd ? "" : "waits by number: ") + c.reaper;
+            std::filesystem::remove(pidFile);
+            TestSupport::ReaperSwap swap(c.reaper);
+            const auto start = std::chrono::steady_clock::now();
+            const ChildEnd end = RunChild(Sh("exit 0"), Seconds(20));
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(end.how, How::ReaperFailed) << what;
+            EXPECT_EQ(end.cause, "the tool's reaper " + c.reaper + " " + c.says) << what;
+            EXPECT_EQ(end.advice, "reinstall the tool folder " + std::filesystem::path(c.reaper).parent_path().string() +
+                                      " (its programs and libraries together)")
+                << what;
+            EXPECT_LT(took, kLimit) << what;
+            EXPECT_TRUE(NoChildLeft()) << what;
+            std::ifstream in(pidFile);
+            pid_t reaper = 0;
+            if (in >> reaper) {
+                EXPECT_FALSE(Running(reaper)) << what << " runs on as " << reaper;
+            }
+        }
+    }
+}
+
+// A sandbox that denies close_range and unshare (container profiles older
+// than close_range) still lets programs start: the C library's spawn closes
+// what it must by other means.
+TEST(ChildProcess, AProgramStartsUnderAFilterDenyingCloseRangeAndUnshare) {
+#if defined(__x86_64__)
+    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+    GTEST_SKIP() << "no seccomp architecture value for this build";
+    constexpr unsigned kArch = 0;
+#endif
+#ifndef SYS_close_range
+    constexpr long kCloseRange = 436;
+#else
+    constexpr long kCloseRange = SYS_close_range;
+#endif
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 'S': seccomp could not be set; 'Y': the program ran; 'N': it did not.
+        const auto tell = [&](char c) {
+            (void)!::write(report[1], &c, 1);
+            ::_exit(0);
+        };
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(kCloseRange), 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(SYS_unshare), 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        };
+        sock_fprog prog{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+            tell('S');
+        // The filter holds: both calls are refused here and in every child.
+        if (::syscall(kCloseRange, 1000, 1000, 0) == 0 || errno != EPERM || ::unshare(CLONE_FILES) == 0 ||
+            errno != EPERM)
+            tell('S');
+        const ChildEnd end = RunChild(Sh("exit 7"), Seconds(60));
+        tell(end.how == How::Exited && end.value == 7 ? 'Y' : 'N');
+    }
+    ::close(report[1]);
+    char said = 0;
+    const ssize_t n = ::read(report[0], &said, 1);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(n, 1) << "the filtered child ended without a word, status " << status;
+    if (said == 'S') GTEST_SKIP() << "a seccomp filter cannot be set here";
+    EXPECT_EQ(said, 'Y') << "the program did not start under the filter";
 }
 
 } // namespace

@@ -19,7 +19,7 @@ const CodeRow kTable[] = {
 };
 
 TEST(ErrorCodes, EveryCodeAnswersItsTextByteForByte) {
-    ASSERT_EQ(std::size(kTable), 81u);
+    ASSERT_EQ(std::size(kTable), 82u);
     std::set<long long> seen;
     for (const auto& row : kTable) {
         EXPECT_TRUE(seen.insert(row.value).second) << row.name << " shares its value";

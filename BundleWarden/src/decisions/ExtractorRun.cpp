@@ -1,5 +1,7 @@
 #include "ExtractorRun.h"
 
+#include <cstring>
+
 #include "ModLog.h"
 #include "records/FileFacts.h"
 #include "SharedDefs/ChildProcess.h"
@@ -53,8 +55,17 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             ModLog().logError(StrFormat("%s failed, pkg extract exe no end within %lld s, killed", op,
                                         static_cast<long long>(args.pkg_extract_waittime)));
             return SharedDefs::PkgExtractErr;
+        case How::ReaperFailed:
+            // The tool's own program, not the configured extractor.
+            ModLog().logError(StrFormat("%s failed, %s; %s", op, end.cause.c_str(), end.advice.c_str()));
+            return SharedDefs::ChildReaperErr;
         case How::StartFailed:
+            ModLog().logError(StrFormat("%s failed, could not start %s: %s", op, argv.front().c_str(),
+                                        std::strerror(end.value)));
+            break;
         case How::Lost:
+            ModLog().logError(StrFormat("%s failed, %s", op, end.cause.c_str()));
+            break;
         case How::Stopped:
             break;
         }

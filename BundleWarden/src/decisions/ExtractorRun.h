@@ -16,8 +16,10 @@ int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op);
 // The checks, the run and its log lines, each line led by op. Answers 0 once
 // the extractor exited with 0; FileNotExistErr (no program), PkgPathNotExistErr
 // (no package, tested only with check_pkg), PkgExtractErr (other exit code,
-// or killed with its process group past the time limit) or ParameterError
-// (could not be started or waited for).
+// or killed with its process group past the time limit), ParameterError
+// (could not be started or waited for; the cause is logged before the
+// argument list) or ChildReaperErr (the tool's own reaper is missing or
+// broken, named with its folder).
 int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check_pkg);
 
 } // namespace BundleWarden

@@ -201,10 +201,17 @@ private:
         case How::Stopped:
             log.logError("ResetBoardExtern stopped by the operator's break, command and its process group killed");
             return SharedDefs::DownloadBreakError;
+        case How::ReaperFailed:
+            // The tool's own program, not the operator's command.
+            log.logError(StrFormat("ResetBoardExtern failed, %s; %s", end.cause.c_str(), end.advice.c_str()));
+            SetFailureCause(SharedDefs::ChildReaperErr, end.cause, end.advice);
+            return SharedDefs::ChildReaperErr;
         case How::Lost:
             break;
         }
-        log.logError("ResetBoardExtern failed, ret = -1, its end could not be waited for");
+        log.logError(StrFormat("ResetBoardExtern failed, ret = -1, its end could not be waited for: %s",
+                               end.cause.c_str()));
+        SetFailureDetail(end.cause);
         return SharedDefs::ExtRstCmdStartErr;
     }
 

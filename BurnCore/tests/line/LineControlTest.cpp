@@ -3,15 +3,19 @@
 // the agent baud switch, the command-line overrides and the ROM USB mark.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "LineTestKit.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/Logging.h"
 #include "TestSupport/PtyPair.h"
 #include "TestSupport/TempDir.h"
+#include "front/FailureNote.h"
 #include "line/BoardReset.h"
+#include "TestSupport/ReaperSwap.h"
 
 using namespace LineTest;
 using BurnCore::BoardStatusNotReset;
@@ -222,6 +226,59 @@ TEST_F(ExternFixture, CommandPastItsTimeLimitIsKilled) {
     EXPECT_EQ(clock.Now() - t0, Seconds(1.5));
     EXPECT_TRUE(logs.Contains("ResetBoardExtern failed, no end within 1 s, command and its process group killed"));
     EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
+}
+
+// A missing or broken reaper of the tool is the tool folder's fault: the
+// step fails naming the reaper and its folder, the operator's command does
+// not run and is not blamed, nothing is left unreaped, and the wait ends
+// within the command's time limit.
+TEST_F(ExternFixture, ABrokenReaperIsNamedInTheClosingLine) {
+    const auto script = [&](const std::string& name, const std::string& body, mode_t mode = 0755) {
+        const std::string path = dir.Write(name, "#!/bin/sh\n" + body + "\n");
+        ::chmod(path.c_str(), mode);
+        return path;
+    };
+    struct Case {
+        std::string reaper;
+        const char* says;
+    };
+    const Case cases[] = {
+        {dir.Path("missing"), "is missing"},
+        {script("mode644", "exit 0", 0644), "is not executable"},
+        {dir.Path(), "is not a regular file"},
+        {script("silent", "exit 0"), "ended (status 0) without its report"},
+        {script("unknown", "printf '\\007\\000\\000\\000\\000\\000\\000\\000' >&3"),
+         "sent a report of unknown kind 7"},
+        {script("stays", "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 300"),
+         "did not end after its report and was killed"},
+    };
+    args.externreset = Script(0);
+    args.externreset_waittime = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reaper);
+        BurnCore::ClearFailureNote(); // as each command starts
+        TestSupport::LogCapture logs;
+        NewLinePort();
+        const std::string folder = std::filesystem::path(c.reaper).parent_path().string();
+        const auto start = std::chrono::steady_clock::now();
+        int ret;
+        {
+            TestSupport::ReaperSwap swap(c.reaper);
+            ret = line.FlashOpResetBoard(args, *args.ser, 1);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(ret, SharedDefs::ChildReaperErr);
+        const std::string cause = "the tool's reaper " + c.reaper + " " + c.says;
+        const std::string closing = BurnCore::ClosingLine({"burn", 0, "/dev/ttyFAKE0", "reset", ret, ret});
+        EXPECT_NE(closing.find(" (" + cause + "); reinstall the tool folder " + folder + " "), std::string::npos)
+            << closing;
+        EXPECT_EQ(closing.find("externreset"), std::string::npos) << closing;
+        EXPECT_TRUE(logs.Contains("ResetBoardExtern failed, " + cause)) << logs.Text();
+        EXPECT_FALSE(std::filesystem::exists(out)) << "the operator's command ran";
+        EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
+        siginfo_t info{};
+        EXPECT_NE(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT | __WALL), 0) << "a child is left";
+    }
 }
 
 TEST_F(ExternFixture, CommandRunsByModeOnlyInModeZero) {

@@ -1,7 +1,7 @@
 #pragma once
 // The tool folder: where the tool keeps its own files. It is the folder of
-// the Journal library's own file (of the running executable when Journal is
-// built into it), found from the program itself: started through PATH, by a
+// the tool's libraries' real files (SharedDefs::ToolFolder, symbolic links and
+// relative loader names resolved), found from the program itself: started through PATH, by a
 // relative path or through a symlink, from any current folder, or loaded by a
 // host program elsewhere, the tool reads its "logging.conf" and
 // "config.ini" and writes its logs there. Argument 0 and the current folder
@@ -27,7 +27,7 @@ std::string GetScriptDir();
 // folder joined with fname (not normalised).
 std::string GetAbsFile(const std::string& fname);
 // The tool folder: the folder set with SetToolDir, otherwise the folder of
-// the Journal library's own file.
+// the tool's libraries' real files.
 std::string GetPyExeScriptDir();
 // GetAbsFile("logging.conf"); whether it exists is not tested.
 std::string GetDefaultLogCfgFile();

@@ -11,18 +11,22 @@
 //
 // Its end is learnt from the tool's small reaper program (childreaper,
 // beside this library), which starts the program, waits for it and reports
-// the status through a pipe. The reaper is started without copying the host:
-// it shares the host's memory only until its exec and keeps no
-// descriptor beyond standard input, output and error and its pipe, so a
-// port or lock of another thread stays that thread's alone, and a start
-// costs as little in a large host as in a small one; the program gets no
-// descriptor beyond 0-2. No lock of the tool is held while either starts or
+// the status through a pipe. The reaper is started through the C library's
+// spawn without copying the host: it shares the host's memory only until
+// its exec and keeps no descriptor beyond standard input, output and error
+// and its pipe, so a port or lock of another thread stays that thread's
+// alone, and a start costs as little in a large host as in a small one; the
+// program gets no descriptor beyond 0-2. The reaper is the one in the folder
+// of this library's real file, wherever the host loaded it from; one that is
+// missing or broken is the tool's fault, told as such (ReaperFailed), never
+// the program's. No lock of the tool is held while either starts or
 // runs. The host's handling of SIGCHLD plays no part: a host that ignores
 // SIGCHLD (whose ended children the kernel removes unseen) or that reaps
 // every child in a handler still gets the program's status. The host's
 // signal settings are never touched.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SharedDefs/Clock.h"
@@ -34,15 +38,25 @@ struct ChildEnd {
         Exited,      // value: its exit code
         Signaled,    // value: the signal that ended it
         TimedOut,    // killed at the time limit, with its group; value 0
-        StartFailed, // value: the errno of the failed start (of the program,
-                     // or of the reaper when it is missing)
+        StartFailed, // value: the errno of the failed start of the program,
+                     // or of any start when the arguments are too long (E2BIG)
+                     // or the system is out of room
         Lost,        // the reaper ended without a report (killed by someone
                      // else); value 0
         Stopped,     // killed with its group when the caller's stop said so;
                      // value 0
+        ReaperFailed, // the tool's reaper is missing, not a program, could
+                      // not start, or answered with no or a broken report,
+                      // or did not end after it; value: an errno or 0
     };
+    ChildEnd(How how, int value, std::string cause = {}, std::string advice = {})
+        : how(how), value(value), cause(std::move(cause)), advice(std::move(advice)) {}
     How how;
     int value;
+    // ReaperFailed and Lost: what happened, naming the reaper's path.
+    std::string cause;
+    // ReaperFailed: what to do about it, naming the tool folder.
+    std::string advice;
 
     // What a shell would report: the exit code, or 128 plus the signal
     // number; -1 when the program did not end by itself.
@@ -55,7 +69,9 @@ struct ChildEnd {
 // does with its timeouts. An empty argv or an argument
 // holding a NUL byte does not start (StartFailed, EINVAL). When stop is
 // given it is asked every 50 ms while the program runs; once it answers true
-// the program's group is killed at once (Stopped).
+// the program's group is killed at once (Stopped). The reaper itself is
+// given a short margin past its report (or its kill) to end; one that stays
+// is killed, and nothing is left unreaped.
 ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock = SystemClock(),
                   const std::function<bool()>& stop = {});
 

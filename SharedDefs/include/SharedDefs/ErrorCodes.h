@@ -92,6 +92,9 @@ constexpr int DevResultNotCodeErr = 0x2204;
 constexpr int ExtRstCmdFailErr = 0x2301;
 constexpr int ExtRstCmdStartErr = 0x2302;
 constexpr int ExtRstCmdTimeoutErr = 0x2303;
+// The tool's own child reaper (external reset, package extractor) is missing
+// or broken: the tool folder's fault, not the command's.
+constexpr int ChildReaperErr = 0x2304;
 // Files the tool writes: a write failure is told apart from a missing file.
 constexpr int FileWriteErr = 0x2401;
 constexpr int UnknownExceptError = 0x3000;

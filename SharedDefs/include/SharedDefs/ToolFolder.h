@@ -1,14 +1,17 @@
 #pragma once
 // The tool folder: where the tool keeps its own files. It is the folder of
-// the SharedDefs library's own file (of the running executable when the
-// library is built into it), found from the program itself: started through
-// PATH, by a relative path or through a symlink, from any current folder, or
-// loaded by a host program elsewhere. Argument 0 and the current folder play
-// no part.
+// the SharedDefs library's real file (of the running executable when the
+// library is built into it), as the kernel maps it, found once when the
+// library loads: started through PATH, by a relative path or through a
+// symlink, from any current folder, or loaded by a host program elsewhere
+// through a link to the library, a linked folder or a relative
+// LD_LIBRARY_PATH. Argument 0 and the current folder play no part. The
+// tool's reaper program (ChildProcess.h) lies in that same folder.
 //
 // A tool folder set with SetToolDir stands in for it: a host that keeps the
 // tool's files in a folder of its own, or a test program that keeps them in a
-// scratch folder, names it once and every tool file follows.
+// scratch folder, names it once and every tool file follows. The reaper does
+// not: it is a program that comes with the libraries, not a file a host keeps.
 #include <optional>
 #include <string>
 
