@@ -137,9 +137,11 @@ int CfgFileNotExist(const char* op, const std::string& name) {
     // looked up from the current folder; the default one is an absolute path
     // in the tool folder.
     const bool relative = !IsAbsPath(name, HostPlatform());
-    const SharedDefs::PathLookup lookup = relative
-                                              ? SharedDefs::FromCurrentFolder()
-                                              : SharedDefs::PathLookup{SharedDefs::PathBase::Unknown, {}};
+    SharedDefs::PathLookup lookup;
+    if (relative)
+        lookup = SharedDefs::FromCurrentFolder();
+    else if (name == GetDefaultCfgFile())
+        lookup = {SharedDefs::PathBase::ToolFolder, GetPyExeScriptDir()};
     const std::string where = relative ? " (" + SharedDefs::LookedUpFrom(lookup) + ")" : "";
     ParaLog().logError(SharedDefs::StrFormat("%s failed, cfgfile(%s) not exist", op, name.c_str()) + where);
     SharedDefs::NoteFileCause(SharedDefs::FileCause::Missing, "cfgfile(" + name + ") does not exist" + where, lookup);

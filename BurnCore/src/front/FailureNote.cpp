@@ -88,7 +88,7 @@ std::string MissingHint(const SharedDefs::PathLookup& lookup) {
     case SharedDefs::PathBase::Unknown:
         break;
     }
-    return "check the path (relative paths in config.ini start at its folder)";
+    return "check the path";
 }
 
 std::string FileHint(const SharedDefs::FileCauseNote& note) {
