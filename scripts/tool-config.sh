@@ -113,7 +113,7 @@ check_new_samples_replace_unedited() {
   for f in config.ini PRMgrCfg.json; do cp "$tool/$f" "$tool/$f.edited"; done
   printf '\n# changed in this release\n' >> "$samples/config.ini"
   printf '\n# changed in this release\n' >> "$samples/logging.conf"
-  printf '\n' >> "$samples/PRMgrCfg.json"
+  printf '\t\n' >> "$samples/PRMgrCfg.json" # unlike the operator's edit, a line break
   printf '<!-- changed in this release -->\n' >> "$samples/efuse_config.xsd"
   printf '<!-- changed in this release -->\n' >> "$samples/efuse_config.xml"
   out=$("$@" 2>&1) || { echo "the install of changed samples failed: $out" >&2; return 1; }
