@@ -52,6 +52,21 @@ check_tool_folder() {
   fi
 }
 
+# After an install whose output is out: the edited config.ini and
+# PRMgrCfg.json (copies saved as <name>.edited) stayed as they were, the
+# samples of the sample folder lie beside them as <name>.sample, and the
+# install said it kept them. The saved copies are removed.
+# Usage: check_edits_kept <tool folder> <sample folder> <install output>
+check_edits_kept() {
+  local tool=$1 samples=$2 out=$3 f
+  for f in config.ini PRMgrCfg.json; do
+    cmp -s "$tool/$f" "$tool/$f.edited" || { echo "the install replaced the edited $f" >&2; return 1; }
+    cmp -s "$tool/$f.sample" "$samples/$f" || { echo "no new sample beside the edited $f" >&2; return 1; }
+    [[ $out == *"Kept: $tool/$f, the operator's own"* ]] || { echo "the install did not say it kept $f: $out" >&2; return 1; }
+    rm "$tool/$f.edited"
+  done
+}
+
 # Installs again over the tool folder after the operator edited config.ini
 # and PRMgrCfg.json and a program was damaged: the edited files stay as they
 # are, with the new samples beside them, and the install says so; the
@@ -66,12 +81,7 @@ check_reinstall_keeps_edits() {
   for f in config.ini PRMgrCfg.json; do cp "$tool/$f" "$tool/$f.edited"; done
   echo "not a program" > "$tool/romprobe_test"
   out=$("$@" 2>&1) || { echo "the second install failed: $out" >&2; return 1; }
-  for f in config.ini PRMgrCfg.json; do
-    cmp -s "$tool/$f" "$tool/$f.edited" || { echo "the second install replaced the edited $f" >&2; return 1; }
-    cmp -s "$tool/$f.sample" "$repo/config/$f" || { echo "no new sample beside the edited $f" >&2; return 1; }
-    [[ $out == *"Kept: $tool/$f, the operator's own"* ]] || { echo "the install did not say it kept $f: $out" >&2; return 1; }
-    rm "$tool/$f.edited"
-  done
+  check_edits_kept "$tool" "$repo/config" "$out" || return 1
   for f in logging.conf efuse_config.xsd efuse_config.xml; do
     cmp -s "$tool/$f" "$repo/config/$f" || { echo "the second install changed the unedited $f" >&2; return 1; }
     [[ ! -e $tool/$f.sample ]] || { echo "a sample beside the unedited $f" >&2; return 1; }
@@ -123,12 +133,7 @@ check_new_samples_replace_unedited() {
     [[ $out == *"Replaced: $tool/$f, unedited since the last install"* ]] \
       || { echo "the install did not say it replaced $f: $out" >&2; return 1; }
   done
-  for f in config.ini PRMgrCfg.json; do
-    cmp -s "$tool/$f" "$tool/$f.edited" || { echo "the install of changed samples replaced the edited $f" >&2; return 1; }
-    cmp -s "$tool/$f.sample" "$samples/$f" || { echo "no new sample beside the edited $f" >&2; return 1; }
-    [[ $out == *"Kept: $tool/$f, the operator's own"* ]] || { echo "the install did not say it kept $f: $out" >&2; return 1; }
-    rm "$tool/$f.edited"
-  done
+  check_edits_kept "$tool" "$samples" "$out" || return 1
   rm "$tool/sample-checksums.sha256"
   printf '# changed again\n' >> "$samples/logging.conf"
   out=$("$@" 2>&1) || { echo "the install over a folder without checksums failed: $out" >&2; return 1; }
