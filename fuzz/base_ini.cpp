@@ -7,6 +7,7 @@
 #include "QuietLogs.h"
 #include "Require.h"
 #include "SetupArgs/IniFile.h"
+#include "SharedDefs/Blanks.h"
 #include "prodsel/BaseIniPathConv.h"
 #include "prodsel/ProdSel.h"
 #include "regen/ItemEdits.h"
@@ -19,6 +20,22 @@
 using Fuzz::Require;
 using SetupArgs::IniError;
 using SetupArgs::IniFile;
+
+namespace {
+
+std::string StoredForm(std::string_view value) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t nl = value.find('\n', start);
+        if (start != 0) out += '\n';
+        out += SharedDefs::TrimBlanks(value.substr(start, nl == std::string_view::npos ? nl : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return out.substr(0, out.find_last_not_of(SharedDefs::kBlanks) + 1);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::QuietLogs();
@@ -54,11 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const IniError&) {
                 continue; // a name the writer cannot write: the generation fails, nothing is written
             }
-            // The document holds the value as an ini file can (end blanks go).
+            // The document stores a value without blanks at either end of
+            // each line, and without the empty lines at its end.
             const std::string held = top.Get(section, key);
-            Require(held.find_first_not_of(" \t") == std::string::npos ||
-                        value.compare(0, held.size(), held) == 0,
-                    "the document holds the copied value");
+            Require(held == StoredForm(value), "the document holds the copied value as it stores values");
             IniFile again;
             again.ReadString(top.WriteString());
             Require(again.Get(section, key) == held, "a copied value reads back from the written file");

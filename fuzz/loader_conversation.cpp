@@ -4,18 +4,25 @@
 // each with its retries on a manual clock, so pauses and timeouts cost
 // nothing.
 //
-// Byte 0 picks the operation (low three bits) and the line's secure state
-// (bits 4-6: configured, last negotiation good, secure mode); byte 1 the
-// memory read's length and the run-time control's parts. The rest is what
-// the agent sends, read in order.
+// Byte 0 picks the operation (low three bits), how the agent answers (bit
+// 3) and the line's secure state (bits 4-6: configured, last negotiation
+// good, secure mode); byte 1 the memory read's length and the run-time
+// control's parts. The rest is what the agent sends: with bit 3 clear the
+// bytes it sends, read in order; with bit 3 set one reply record for each
+// frame the tool writes, made into a whole reply to that frame with a good
+// CRC unless the record breaks it, so that refusals, other statuses and
+// reads broken off halfway are reached as well as damaged frames (the
+// records are laid out at AgentPort::Answer).
 //
 // What the tool writes is read back with the simulated board's own frame
 // reader, and what it reads is kept with the request it answers: the tool
 // writes only whole, well-formed frames; a read that says OK asked for every
 // piece in order (address, length, sequence 0, a re-send repeating its
 // piece) and left a file of exactly the data of the replies it took, the
-// last answer to each piece, in order; an eFuse read that says OK leaves its
-// file; a negotiation records its outcome on the line.
+// last answer to each piece, in order; a read that fails leaves no file or
+// one of exactly the pieces it took before the failing one; an eFuse read
+// that says OK leaves its file; a negotiation records its outcome on the
+// line. A reply accepts unless its status is the refusal (1).
 #include "BufferPort.h"
 #include "QuietLogs.h"
 #include "Require.h"
@@ -86,11 +93,21 @@ struct Attempt {
     Bytes answer;
 };
 
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
 // The agent's side of the line: replies from the input, and what the tool
 // writes read as loader frames.
 class AgentPort final : public Fuzz::BufferPort {
 public:
-    using BufferPort::BufferPort;
+    // Raw: the input is the byte stream the agent sends. Framed: the input
+    // is one reply record a frame, and the tool reads only the replies made
+    // from them.
+    AgentPort(std::span<const std::uint8_t> input, SharedDefs::Clock* clock, bool framed)
+        : BufferPort(framed ? std::span<const std::uint8_t>() : input, clock),
+          records(framed ? input : std::span<const std::uint8_t>()), framed(framed) {}
 
     std::size_t Write(std::span<const std::uint8_t> data) override {
         reader.Feed(data);
@@ -99,18 +116,76 @@ public:
             Require(item->kind == SimBoard::ReaderItem::Kind::Frame && item->flaw == SimBoard::Flaw::None,
                     "the tool writes only sync words and well-formed frames");
             attempts.push_back({item->frame, {}});
+            if (framed) Answer(item->frame);
         }
         return data.size();
     }
     std::vector<std::uint8_t> Read(std::size_t n) override {
-        std::vector<std::uint8_t> got = BufferPort::Read(n);
+        std::vector<std::uint8_t> got;
+        if (framed) {
+            const std::size_t take = std::min(n, pending.size());
+            got.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
+            // The base has nothing to give: a short read waits its timeout.
+            if (take < n) BufferPort::Read(n - take);
+        } else {
+            got = BufferPort::Read(n);
+        }
         if (!attempts.empty()) attempts.back().answer.insert(attempts.back().answer.end(), got.begin(), got.end());
         return got;
     }
+    std::size_t InWaiting() override { return framed ? pending.size() : BufferPort::InWaiting(); }
+    void FlushInput() override { pending.clear(); }
 
     std::vector<Attempt> attempts;
 
 private:
+    std::uint8_t Next() { return at < records.size() ? records[at++] : 0; }
+
+    // One reply record: a flag byte, the further bytes its flags call for in
+    // this order, then the reply's data. No record left: the agent is silent.
+    //   bits 0-1  status: 0 accepts, 1 refuses, 2 another status, 3 the next byte
+    //   bit 2     the data length is the next byte; else, whatever the
+    //             status, what an accepting reply to the request carries
+    //             (the piece a memory read asks, the 148-byte eFuse image,
+    //             8 for an identity, else 4: a refusal's code)
+    //   bit 3     the sequence is one off
+    //   bit 4     the identity pair is wrong
+    //   bit 5     the command code is wrong
+    //   bit 6     the CRC is broken
+    //   bit 7     the frame is cut: the next byte says how many of its bytes arrive
+    // Data bytes past the end of the input are zeros.
+    void Answer(const SimBoard::HostFrame& f) {
+        if (at >= records.size()) return;
+        const std::uint8_t flags = Next();
+        SimBoard::LoaderReply r;
+        r.command = (flags & 0x20) ? f.command ^ 1 : f.command;
+        r.sequence = (flags & 0x08) ? f.sequence + 1 : f.sequence;
+        r.cid = (flags & 0x10) ? f.cid ^ 0xFF : f.cid;
+        r.ncid = f.ncid;
+        const std::uint8_t statuses[] = {SimBoard::kAck, SimBoard::kNack, 2};
+        r.status = (flags & 3) == 3 ? Next() : statuses[flags & 3];
+        std::size_t len = 4;
+        if (flags & 0x04)
+            len = Next();
+        else if (f.command == SimBoard::LoaderCmd::MemRead && f.data.size() >= 4)
+            len = std::min<std::uint32_t>(Le32(f.data, 0), 255);
+        else if (f.command == SimBoard::LoaderCmd::EFuseRead)
+            len = SimBoard::kEFuseLen;
+        else if (f.command == SimBoard::LoaderCmd::Uuid)
+            len = 8;
+        const std::size_t cut = (flags & 0x80) ? Next() : 0;
+        for (std::size_t i = 0; i < len; ++i) r.data.push_back(Next());
+        Bytes frame = SimBoard::EncodeLoaderReply(r);
+        if (flags & 0x40) frame.back() ^= 0xFF;
+        if (flags & 0x80) frame.resize(cut % frame.size());
+        pending.insert(pending.end(), frame.begin(), frame.end());
+    }
+
+    std::span<const std::uint8_t> records;
+    std::size_t at = 0;
+    bool framed;
+    Bytes pending;
     SimBoard::FrameReader reader = [] {
         SimBoard::FrameReader r;
         r.SetFraming(SimBoard::Framing::Agent);
@@ -118,21 +193,16 @@ private:
     }();
 };
 
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
 // The data of the reply the tool read after the attempt, when those bytes
-// are exactly one good ACK to it: command, sequence, ids, status, length,
-// data, CRC-32 of all before.
+// are exactly one good reply that accepts it: command, sequence, ids, a
+// status other than the refusal, length, data, CRC-32 of all before.
 std::optional<Bytes> ReplyData(const Attempt& a) {
     const Bytes& r = a.answer;
     if (r.size() < 10 || r.size() != 10u + r[5]) return std::nullopt;
     const std::size_t len = r[5];
     if (SimBoard::Crc32(std::span(r.data(), 6 + len)) != Le32(r, 6 + len)) return std::nullopt;
     if (r[0] != a.frame.command || r[1] != a.frame.sequence || r[2] != a.frame.cid || r[3] != a.frame.ncid ||
-        r[4] != SimBoard::kAck)
+        r[4] == SimBoard::kNack)
         return std::nullopt;
     return Bytes(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(len));
 }
@@ -152,33 +222,46 @@ Bytes FileBytes(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// A memory read of len bytes at addr that said OK: one request a piece of at
-// most 240 bytes, in order, each answered with exactly its bytes, and the
-// file their concatenation.
+bool Exists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::exists(name, ec);
+}
+
+// A memory read of len bytes at addr: one request a piece of at most 240
+// bytes, in order, each at sequence 0. When it says OK, each piece was
+// answered with exactly its bytes and the file is their concatenation. When
+// it fails, every request but the last was answered so (the read went on
+// after it), and the file holds those pieces and the last one when that too
+// was answered so, or is absent when that is nothing.
 void CheckMemoryRead(const std::vector<Attempt>& attempts, std::uint32_t addr, std::uint32_t len,
-                     const std::string& file) {
+                     const std::string& file, bool ok) {
     Bytes replied;
     std::uint32_t done = 0;
-    for (const Attempt* a : Taken(attempts)) {
-        const SimBoard::HostFrame& f = a->frame;
+    const std::vector<const Attempt*> taken = Taken(attempts);
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const SimBoard::HostFrame& f = taken[i]->frame;
         Require(f.command == SimBoard::LoaderCmd::MemRead && f.sequence == 0 && f.data.size() == 8,
                 "a memory read sends memory read requests, each at sequence 0");
         Require(done < len, "a memory read asks for no piece beyond its length");
         const std::uint32_t want = std::min<std::uint32_t>(240, len - done);
         Require(Le32(f.data, 0) == want && Le32(f.data, 4) == addr + done,
                 "each request asks for the next piece: its length, then its address");
-        const std::optional<Bytes> data = ReplyData(*a);
-        Require(data && data->size() == want, "a read that says OK took a whole reply of each piece's length");
+        const std::optional<Bytes> data = ReplyData(*taken[i]);
+        const bool whole = data && data->size() == want;
+        if (!ok && i + 1 == taken.size() && !whole) break;
+        Require(whole, ok ? "a read that says OK took a whole reply of each piece's length"
+                          : "a read asks for the next piece only after a whole reply of the last one");
         replied.insert(replied.end(), data->begin(), data->end());
         done += want;
     }
-    Require(done == len, "a read that says OK asked for every piece");
-    Require(FileBytes(file) == replied, "the read-back file holds the replied data, every piece in order");
-}
-
-bool Exists(const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::exists(name, ec);
+    if (ok) {
+        Require(done == len, "a read that says OK asked for every piece");
+        Require(FileBytes(file) == replied, "the read-back file holds the replied data, every piece in order");
+    } else if (replied.empty()) {
+        Require(!Exists(file), "a read that fails before its first piece leaves no file");
+    } else {
+        Require(FileBytes(file) == replied, "a read that fails leaves the pieces it took, in order");
+    }
 }
 
 // Read-back files are named relative to the working folder: a run works in
@@ -205,7 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const InScratch scratch;
     TestSupport::ManualClock clock;
-    auto port = std::make_shared<AgentPort>(std::span<const std::uint8_t>(data + 2, size - 2), &clock);
+    auto port =
+        std::make_shared<AgentPort>(std::span<const std::uint8_t>(data + 2, size - 2), &clock, (data[0] & 8) != 0);
     Line line(data[0] >> 4);
     LoaderCalls::LPCManage mgr(line, clock);
     SharedDefs::ParaArgs args;
@@ -219,8 +303,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.memlen = 1 + data[1] * 4u;
         args.memrbf = "mem.bin";
         std::filesystem::remove(args.memrbf);
-        if (mgr.LPCMemRd(args) == 0)
-            CheckMemoryRead(port->attempts, 0x20000, static_cast<std::uint32_t>(*args.memlen), "mem.bin");
+        const bool ok = mgr.LPCMemRd(args) == 0;
+        CheckMemoryRead(port->attempts, 0x20000, static_cast<std::uint32_t>(*args.memlen), "mem.bin", ok);
         break;
     }
     case 2:

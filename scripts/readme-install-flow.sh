@@ -3,8 +3,11 @@
 # (no build folder), runs the build of the README's first command and then
 # the README's install command, both as the README writes them, the install
 # into a temporary folder instead of ~/burntool. Both must succeed and the
-# folder must be a complete tool folder. Then a second install over it, after
-# the operator edited config.ini, keeps the edit.
+# folder must be a complete tool folder. Then installs over it: one with
+# nothing changed leaves the samples as they are; one after the operator
+# edited config.ini and PRMgrCfg.json keeps the edits; one of a changed
+# sample set replaces the samples the operator never edited and keeps the
+# edited ones with the new sample beside them.
 #
 # The build takes CMAKE_BUILD_PARALLEL_LEVEL (as many jobs as processors when
 # unset) from the environment, and ccache as the compiler launcher when it
@@ -52,5 +55,12 @@ check_tool_folder "$tool"
 echo "The README's build and install gave a complete tool folder."
 
 # shellcheck disable=SC2086 # the words of the README's install command
+(cd "$src" && check_reinstall_unchanged "$tool" "$src/config" ${install_here})
+echo "A second install, nothing changed, left every sample as it was and kept their checksums."
+# shellcheck disable=SC2086
 (cd "$src" && check_reinstall_keeps_edits "$tool" ${install_here})
-echo "A second install kept the edited config.ini and PRMgrCfg.json and put the new samples beside them."
+echo "An install after the operator edited config.ini and PRMgrCfg.json kept them and put the new samples beside them."
+# shellcheck disable=SC2086
+(cd "$src" && check_new_samples_replace_unedited "$tool" "$src/config" ${install_here})
+echo "An install of changed samples replaced the unedited ones, kept the edited ones with the new samples beside" \
+  "them, and kept a changed sample as the operator's in a folder whose install kept no checksums."

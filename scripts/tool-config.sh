@@ -52,6 +52,21 @@ check_tool_folder() {
   fi
 }
 
+# After an install whose output is out: the edited config.ini and
+# PRMgrCfg.json (copies saved as <name>.edited) stayed as they were, the
+# samples of the sample folder lie beside them as <name>.sample, and the
+# install said it kept them. The saved copies are removed.
+# Usage: check_edits_kept <tool folder> <sample folder> <install output>
+check_edits_kept() {
+  local tool=$1 samples=$2 out=$3 f
+  for f in config.ini PRMgrCfg.json; do
+    cmp -s "$tool/$f" "$tool/$f.edited" || { echo "the install replaced the edited $f" >&2; return 1; }
+    cmp -s "$tool/$f.sample" "$samples/$f" || { echo "no new sample beside the edited $f" >&2; return 1; }
+    [[ $out == *"Kept: $tool/$f, the operator's own"* ]] || { echo "the install did not say it kept $f: $out" >&2; return 1; }
+    rm "$tool/$f.edited"
+  done
+}
+
 # Installs again over the tool folder after the operator edited config.ini
 # and PRMgrCfg.json and a program was damaged: the edited files stay as they
 # are, with the new samples beside them, and the install says so; the
@@ -66,16 +81,65 @@ check_reinstall_keeps_edits() {
   for f in config.ini PRMgrCfg.json; do cp "$tool/$f" "$tool/$f.edited"; done
   echo "not a program" > "$tool/romprobe_test"
   out=$("$@" 2>&1) || { echo "the second install failed: $out" >&2; return 1; }
-  for f in config.ini PRMgrCfg.json; do
-    cmp -s "$tool/$f" "$tool/$f.edited" || { echo "the second install replaced the edited $f" >&2; return 1; }
-    cmp -s "$tool/$f.sample" "$repo/config/$f" || { echo "no new sample beside the edited $f" >&2; return 1; }
-    [[ $out == *"Kept: $tool/$f, the operator's own"* ]] || { echo "the install did not say it kept $f: $out" >&2; return 1; }
-    rm "$tool/$f.edited"
-  done
+  check_edits_kept "$tool" "$repo/config" "$out" || return 1
   for f in logging.conf efuse_config.xsd efuse_config.xml; do
     cmp -s "$tool/$f" "$repo/config/$f" || { echo "the second install changed the unedited $f" >&2; return 1; }
     [[ ! -e $tool/$f.sample ]] || { echo "a sample beside the unedited $f" >&2; return 1; }
   done
   ! echo "not a program" | cmp -s - "$tool/romprobe_test" || { echo "the second install kept a damaged program" >&2; return 1; }
+  check_tool_folder "$tool"
+}
+
+# The samples an install puts into the tool folder.
+tool_samples=(config.ini PRMgrCfg.json logging.conf efuse_config.xsd efuse_config.xml)
+
+# Installs again over a tool folder no one edited, from the same samples:
+# every sample stays equal to its source, none is kept as the operator's and
+# none gets a .sample beside it, and the install keeps each one's checksum.
+# Usage: check_reinstall_unchanged <tool folder> <sample folder> <install command...>
+check_reinstall_unchanged() {
+  local tool=$1 samples=$2 out f
+  shift 2
+  out=$("$@" 2>&1) || { echo "the install over an unedited folder failed: $out" >&2; return 1; }
+  for f in "${tool_samples[@]}"; do
+    cmp -s "$tool/$f" "$samples/$f" || { echo "the unchanged install left $f unlike its sample" >&2; return 1; }
+    [[ ! -e $tool/$f.sample ]] || { echo "the unchanged install put a sample beside the unedited $f" >&2; return 1; }
+    [[ $out != *"Kept: $tool/$f"* ]] || { echo "the unchanged install kept the unedited $f as the operator's" >&2; return 1; }
+    grep -qx "$(sha256sum < "$samples/$f" | cut -d' ' -f1)  $f" "$tool/sample-checksums.sha256" \
+      || { echo "the install kept no checksum of $f" >&2; return 1; }
+  done
+}
+
+# After check_reinstall_keeps_edits (config.ini and PRMgrCfg.json edited):
+# every sample of the source folder changes and the tool is installed again.
+# The unedited samples are replaced by the new ones and the install says so;
+# the edited ones stay as they are with the new sample beside them. Then,
+# in a folder whose install kept no checksums, a changed sample is kept as
+# the operator's, as before checksums were kept.
+# Usage: check_new_samples_replace_unedited <tool folder> <sample folder> <install command...>
+check_new_samples_replace_unedited() {
+  local tool=$1 samples=$2 out f
+  shift 2
+  for f in config.ini PRMgrCfg.json; do cp "$tool/$f" "$tool/$f.edited"; done
+  printf '\n# changed in this release\n' >> "$samples/config.ini"
+  printf '\n# changed in this release\n' >> "$samples/logging.conf"
+  printf '\t\n' >> "$samples/PRMgrCfg.json" # unlike the operator's edit, a line break
+  printf '<!-- changed in this release -->\n' >> "$samples/efuse_config.xsd"
+  printf '<!-- changed in this release -->\n' >> "$samples/efuse_config.xml"
+  out=$("$@" 2>&1) || { echo "the install of changed samples failed: $out" >&2; return 1; }
+  for f in logging.conf efuse_config.xsd efuse_config.xml; do
+    cmp -s "$tool/$f" "$samples/$f" || { echo "the install did not replace the unedited $f with its new sample" >&2; return 1; }
+    [[ ! -e $tool/$f.sample ]] || { echo "a sample beside the replaced $f" >&2; return 1; }
+    [[ $out == *"Replaced: $tool/$f, unedited since the last install"* ]] \
+      || { echo "the install did not say it replaced $f: $out" >&2; return 1; }
+  done
+  check_edits_kept "$tool" "$samples" "$out" || return 1
+  rm "$tool/sample-checksums.sha256"
+  printf '# changed again\n' >> "$samples/logging.conf"
+  out=$("$@" 2>&1) || { echo "the install over a folder without checksums failed: $out" >&2; return 1; }
+  ! cmp -s "$tool/logging.conf" "$samples/logging.conf" \
+    || { echo "without checksums the install replaced logging.conf" >&2; return 1; }
+  cmp -s "$tool/logging.conf.sample" "$samples/logging.conf" \
+    || { echo "without checksums no new sample beside logging.conf" >&2; return 1; }
   check_tool_folder "$tool"
 }

@@ -65,14 +65,12 @@ int ChooseCfgFile(const ParaArgs& args, std::string& path) {
         if (int r = SetTopCfgFile(path)) return r;
     } else {
         if (!SharedDefs::PathExists(args.cfgfile)) {
-            ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", args.cfgfile.c_str()));
-            return SharedDefs::FileNotExistErr;
+            return CfgFileNotExist("LoadPara", args.cfgfile);
         }
         path = args.cfgfile;
     }
     if (!SharedDefs::PathExists(path)) {
-        ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", path.c_str()));
-        return SharedDefs::FileNotExistErr;
+        return CfgFileNotExist("LoadPara", path);
     }
     if (chk_chinese_forbid() != 0 && find_chinese_bytes(path)) {
         ParaLog().setOn();

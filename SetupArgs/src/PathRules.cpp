@@ -1,5 +1,7 @@
 #include "SetupArgs/PathRules.h"
 
+#include "SharedDefs/FileCause.h"
+
 #include "Journal/Paths.h"
 
 #include <filesystem>
@@ -130,6 +132,22 @@ std::string GetDefaultAbsFile(const std::string& fname) {
 
 std::string GetDefaultCfgFile() { return GetDefaultAbsFile("config.ini"); }
 
+int CfgFileNotExist(const char* op, const std::string& name) {
+    // A configuration file named on the command line or by the host is
+    // looked up from the current folder; the default one is an absolute path
+    // in the tool folder.
+    const bool relative = !IsAbsPath(name, HostPlatform());
+    SharedDefs::PathLookup lookup;
+    if (relative)
+        lookup = SharedDefs::FromCurrentFolder();
+    else if (name == GetDefaultCfgFile())
+        lookup = {SharedDefs::PathBase::ToolFolder, GetPyExeScriptDir()};
+    const std::string where = relative ? " (" + SharedDefs::LookedUpFrom(lookup) + ")" : "";
+    ParaLog().logError(SharedDefs::StrFormat("%s failed, cfgfile(%s) not exist", op, name.c_str()) + where);
+    SharedDefs::NoteFileCause(SharedDefs::FileCause::Missing, "cfgfile(" + name + ") does not exist" + where, lookup);
+    return SharedDefs::FileNotExistErr;
+}
+
 int SetTopCfgFile(const std::optional<std::string>& cfgfile) {
     using SharedDefs::StrFormat;
     if (!cfgfile || cfgfile->empty()) {
@@ -137,10 +155,7 @@ int SetTopCfgFile(const std::optional<std::string>& cfgfile) {
         return SharedDefs::FileNotExistErr;
     }
     std::error_code ec;
-    if (!std::filesystem::exists(*cfgfile, ec)) {
-        ParaLog().logError(StrFormat("SetTopCfgFile failed, cfgfile(%s) not exist", cfgfile->c_str()));
-        return SharedDefs::FileNotExistErr;
-    }
+    if (!std::filesystem::exists(*cfgfile, ec)) return CfgFileNotExist("SetTopCfgFile", *cfgfile);
     std::string abs = *cfgfile;
     if (!IsAbsPath(abs, HostPlatform())) abs = std::filesystem::current_path().string() + SepOf(HostPlatform()) + abs;
     abs = NormPath(abs, HostPlatform());

@@ -18,8 +18,7 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
     std::string path;
     if (cfgfile && !cfgfile->empty()) {
         if (!SharedDefs::PathExists(*cfgfile)) {
-            ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", cfgfile->c_str()));
-            return SharedDefs::FileNotExistErr;
+            return CfgFileNotExist("LoadPara", *cfgfile);
         }
         path = *cfgfile;
     } else {
@@ -27,8 +26,7 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
         if (const int ret = SetTopCfgFile(path)) return ret;
     }
     if (!SharedDefs::PathExists(path)) {
-        ParaLog().logError(StrFormat("LoadPara failed, cfgfile(%s) not exist", path.c_str()));
-        return SharedDefs::FileNotExistErr;
+        return CfgFileNotExist("LoadPara", path);
     }
 
     IniFile conf;

@@ -1,5 +1,7 @@
 #include "SharedDefs/FileCause.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace SharedDefs {
@@ -17,10 +19,30 @@ FileCause KindOf(const std::string& problem) {
 }
 } // namespace
 
-void NoteFileCause(FileCause kind, std::string text) { latest = {kind, std::move(text)}; }
+void NoteFileCause(FileCause kind, std::string text, PathLookup lookup) {
+    latest = {kind, std::move(text), std::move(lookup)};
+}
 
-void NoteInputProblem(const std::string& path, const std::string& problem) {
-    if (const FileCause kind = KindOf(problem); kind != FileCause::None) NoteFileCause(kind, path + " " + problem);
+void NoteInputProblem(const std::string& path, const std::string& problem, PathLookup lookup) {
+    if (const FileCause kind = KindOf(problem); kind != FileCause::None)
+        NoteFileCause(kind, path + " " + problem, std::move(lookup));
+}
+
+PathLookup FromCurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return {PathBase::CurrentFolder, ec ? std::string() : here.string()};
+}
+
+std::string LookedUpFrom(const PathLookup& lookup) {
+    const char* where = nullptr;
+    switch (lookup.base) {
+    case PathBase::CurrentFolder: where = "the current folder"; break;
+    case PathBase::ConfigFolder: where = "the configuration's folder"; break;
+    case PathBase::ToolFolder: where = "the tool folder"; break;
+    case PathBase::Unknown: return "";
+    }
+    return std::string("looked up from ") + where + (lookup.folder.empty() ? "" : " " + lookup.folder);
 }
 
 FileCauseNote TakeFileCause() { return std::exchange(latest, {}); }

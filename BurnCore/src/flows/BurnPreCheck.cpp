@@ -19,6 +19,7 @@
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
+#include "SetupArgs/PathRules.h"
 
 namespace BurnCore::Flows {
 
@@ -39,9 +40,24 @@ int Refuse(FlowLine& line, int code, const std::string& why, const std::string& 
 
 int RefuseSize(FlowLine& line, const std::string& why) { return RefuseWrongSize(line, kStep, why); }
 
+// Image files named in config.ini are looked up from its folder; the agent
+// may be looked up from the tool folder (its default, or tool_basedir), which
+// its resolved path shows.
+SharedDefs::PathLookup LookupOf(const std::string& path) {
+    const std::optional<std::string> top = SetupArgs::GetTopCfgFile();
+    const std::string cfgDir = top ? SetupArgs::DirPart(*top, SetupArgs::HostPlatform()) : std::string();
+    const std::string toolDir = SetupArgs::GetPyExeScriptDir();
+    const auto under = [&](const std::string& dir) {
+        return !dir.empty() && path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+               path[dir.size()] == '/';
+    };
+    if (under(toolDir) && !under(cfgDir)) return {SharedDefs::PathBase::ToolFolder, toolDir};
+    return {SharedDefs::PathBase::ConfigFolder, cfgDir};
+}
+
 int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
                const SharedDefs::InputFileError& e) {
-    return RefuseInputFile(line, kStep, what, path, e);
+    return RefuseInputFile(line, kStep, what, path, e, LookupOf(path));
 }
 
 using HeadPtr = Image::ImageInfo::HeadPtr;

@@ -30,7 +30,8 @@ int InputSize(FlowLine& line, const std::string& what, const std::string& path, 
         size = SharedDefs::OpenInputFile(path).size;
         return 0;
     } catch (const SharedDefs::InputFileError& e) {
-        return RefuseInputFile(line, kStep, what, path, e);
+        // Files given to the command are looked up from the current folder.
+        return RefuseInputFile(line, kStep, what, path, e, SharedDefs::FromCurrentFolder());
     }
 }
 

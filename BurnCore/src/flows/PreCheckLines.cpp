@@ -21,10 +21,10 @@ int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& 
 }
 
 int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
-                    const SharedDefs::InputFileError& e) {
+                    const SharedDefs::InputFileError& e, const SharedDefs::PathLookup& lookup) {
     const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
     const std::string problem = SharedDefs::InputProblem(path);
-    SharedDefs::NoteInputProblem(path, problem);
+    SharedDefs::NoteInputProblem(path, problem, lookup);
     return LogRefusal(line, step, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));
 }
 

@@ -291,8 +291,10 @@ int _main(int argc, const char* const argv[]) {
         // port, step, code and hint); any other failure gets this one.
         if (ret != 0 && !EndedWithNote()) {
             const std::string& text = SharedDefs::GetErrorInfo(ret);
+            const std::string hint = TakeFileHint(ret);
             Log().logError(StrFormat("command line finished, ret=0x%08x%s%s%s", static_cast<unsigned>(ret),
-                                     text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")"));
+                                     text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")") +
+                           (hint.empty() ? "" : "; " + hint));
         }
         return ret == 0 ? 0 : 1;
     } catch (const CliExit& e) {

@@ -74,11 +74,28 @@ bool FileCode(int code) {
            code == ImageSizeErr;
 }
 
-const char* FileHint(SharedDefs::FileCause kind) {
+// Where a missing file was looked for, by the rule that applies to it.
+std::string MissingHint(const SharedDefs::PathLookup& lookup) {
+    const std::string where = lookup.folder.empty() ? "" : " " + lookup.folder;
+    switch (lookup.base) {
+    case SharedDefs::PathBase::CurrentFolder:
+        return "check the path: a relative name given to the command is looked up from the current folder" + where +
+               " (not from config.ini's folder)";
+    case SharedDefs::PathBase::ConfigFolder:
+        return "check the path: relative paths in config.ini are looked up from its folder" + where;
+    case SharedDefs::PathBase::ToolFolder:
+        return "check the path: this file is looked up from the tool folder" + where;
+    case SharedDefs::PathBase::Unknown:
+        break;
+    }
+    return "check the path";
+}
+
+std::string FileHint(const SharedDefs::FileCauseNote& note) {
     using SharedDefs::FileCause;
-    switch (kind) {
+    switch (note.kind) {
     case FileCause::Missing:
-        return "check the path (relative paths in config.ini start at its folder)";
+        return MissingHint(note.lookup);
     case FileCause::Folder:
         return "name the file itself, not a folder";
     case FileCause::NotRegular:
@@ -103,7 +120,7 @@ std::optional<Cause> TakeCause(int result) {
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
     if (own && (!own->code || *own->code == result)) return own;
     if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) return std::nullopt;
-    return Cause{file.text, FileHint(file.kind), {}};
+    return Cause{file.text, FileHint(file), {}};
 }
 
 } // namespace
@@ -140,6 +157,11 @@ void ClearFailureNote() {
     detail.clear();
     cause.reset();
     SharedDefs::TakeFileCause();
+}
+
+std::string TakeFileHint(int result) {
+    const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
+    return file.kind != SharedDefs::FileCause::None && FileCode(result) ? FileHint(file) : "";
 }
 
 void SetEndedWithNote(bool ended) { endedWithNote = ended; }

@@ -48,6 +48,10 @@ void ClearFailureNote();
 
 // Whether the latest device command on this thread ended with its note; the
 // command line then adds no closing line of its own.
+// The hint of the file refusal noted on this thread, when result is the
+// code it was answered with; "" otherwise. The note is taken.
+std::string TakeFileHint(int result);
+
 void SetEndedWithNote(bool ended);
 bool EndedWithNote();
 

@@ -57,7 +57,7 @@ int LPCManage::LPCEFuseBurn(const SharedDefs::ParaArgs& args) {
     const OtpAccess::EFuseImageFile file = OtpAccess::ReadEFuseImageFile(args.efusebin);
     if (!file.bytes) {
         log.logError("LPCEFuseBurn  efusebin(" + args.efusebin + ") " + file.problem + ", burn fail. ");
-        SharedDefs::NoteInputProblem(args.efusebin, file.problem);
+        SharedDefs::NoteInputProblem(args.efusebin, file.problem, SharedDefs::FromCurrentFolder());
         return SharedDefs::FileNotExistErr;
     }
     // A burn cannot be undone: only a file that is exactly one image, whose

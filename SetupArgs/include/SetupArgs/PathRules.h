@@ -49,6 +49,11 @@ std::string GetDefaultCfgFile();
 // previous file is then kept. A relative name is taken from the current
 // working folder.
 int SetTopCfgFile(const std::optional<std::string>& cfgfile);
+// A configuration file that does not exist: logs "<op> failed, cfgfile(<name>)
+// not exist", naming for a relative name the folder it was looked up from
+// (the current folder), notes the cause for the command's closing line, and
+// returns FileNotExistErr.
+int CfgFileNotExist(const char* op, const std::string& name);
 // The top configuration file, absolute; no value before the first accepted set.
 std::optional<std::string> GetTopCfgFile();
 // The folder of the top configuration file. Throws std::logic_error while no

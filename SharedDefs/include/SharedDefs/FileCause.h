@@ -18,14 +18,31 @@ enum class FileCause {
     ReadBack,     // a read-back file that cannot be written where it is named
 };
 
+// The rule by which a relative path of the file is looked up: a name given
+// to the command starts at the current folder, a name in config.ini at the
+// configuration's folder, a tool file at the tool folder.
+enum class PathBase { Unknown, CurrentFolder, ConfigFolder, ToolFolder };
+
+// Where a relative path was looked up: the rule and the folder it names.
+struct PathLookup {
+    PathBase base = PathBase::Unknown;
+    std::string folder; // "" when it cannot be told
+};
+
 struct FileCauseNote {
     FileCause kind = FileCause::None;
     std::string text; // "<path> is a folder", as the refusing line says it
+    PathLookup lookup;
 };
 
-void NoteFileCause(FileCause kind, std::string text);
+void NoteFileCause(FileCause kind, std::string text, PathLookup lookup = {});
 // The kind from InputProblem's words ("does not exist", "is a folder", ...).
-void NoteInputProblem(const std::string& path, const std::string& problem);
+void NoteInputProblem(const std::string& path, const std::string& problem, PathLookup lookup = {});
+// The current folder as the rule for names given to the command.
+PathLookup FromCurrentFolder();
+// "looked up from the current folder /x" (or "the configuration's folder",
+// "the tool folder"); "" when the rule is unknown.
+std::string LookedUpFrom(const PathLookup& lookup);
 // The note, cleared; kind None when no refusal left one since the last take.
 FileCauseNote TakeFileCause();
 

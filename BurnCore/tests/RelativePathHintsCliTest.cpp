@@ -1,0 +1,77 @@
+// A file that is missing is named with the folder a relative name of it was
+// looked up from and the rule for that file: a name given to the command
+// starts at the current folder, a name in config.ini at that file's folder.
+// Each row runs the program from a folder other than the tool folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CmdLineProgram.h"
+#include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using BurnCore::Testing::CmdLineProgram;
+
+class RelativePathHintsCli : public CmdLineProgram {
+protected:
+    // The program run with another folder as its current folder.
+    TestSupport::ShellRun RunFrom(const std::string& folder, const std::string& args) const {
+        return TestSupport::RunShell("cd '" + folder + "' && LD_LIBRARY_PATH='" + tool.Path() + "' exec '" +
+                                     tool.Path("BurnCore") + "' " + args);
+    }
+
+    TestSupport::TempDir elsewhere;
+};
+
+TEST_F(RelativePathHintsCli, EachMissingFileNamesWhereItWasLookedFor) {
+    TestSupport::SimBoardProcess board;
+    const std::string here = fs::canonical(elsewhere.Path()).string();
+    const std::string cfgDir = fs::canonical(tool.Path()).string();
+    const std::string lineConfig = "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                   "\n[control]\nexternreset = dummy\n"
+                                   "[bootloader]\nblloadskip = 1\n[storage_cfg]\nopt_storage_list = ap_flash\n";
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("efuse_config.bin", std::string(148, '\0'));
+    struct Row {
+        const char* name;
+        std::string config; // the tool folder's config.ini
+        std::string args;
+        std::string says;   // the refusal, with the folder where that tells
+        std::string hint;   // the closing line's hint
+    };
+    const Row rows[] = {
+        // Beside config.ini, but a name given to the command starts at the
+        // current folder: config.ini's folder is not where it was looked for.
+        {"eFuse image given to efuseburn", lineConfig, "efuseburn efuse_config.bin",
+         "input check: eFuse image: efuse_config.bin does not exist",
+         "check the path: a relative name given to the command is looked up from the current folder " + here +
+             " (not from config.ini's folder)"},
+        {"configuration named by --cfgfile", lineConfig, "--cfgfile config.ini genimghd system",
+         "cfgfile(config.ini) not exist (looked up from the current folder " + here + ")",
+         "check the path: a relative name given to the command is looked up from the current folder " + here},
+        // A name in config.ini starts at its folder, whatever the current one.
+        {"image named in config.ini", lineConfig + "[system]\nsyspath = sub/system.bin\nburnaddr = 0x840000\n",
+         "--cfgfile '" + tool.Path("config.ini") + "' burn",
+         "image check: system image: " + cfgDir + "/sub/system.bin does not exist",
+         "check the path: relative paths in config.ini are looked up from its folder " + cfgDir},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.Write("config.ini", row.config);
+        board.PowerCycle();
+        const auto r = RunFrom(here, row.args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(row.says), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(row.hint), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("relative paths in config.ini start at its folder"), std::string::npos)
+            << r.output;
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Events("command").empty()) << "a refused command reached the board";
+}
+
+} // namespace
