@@ -85,6 +85,68 @@ TEST_F(NumbersOutsideTheirFieldCli, ANumberItsFieldCannotHoldRefusesTheLoad) {
     EXPECT_TRUE(board.Events("port-open").empty());
 }
 
+std::string Unsendable(const char* section, const char* key, const char* value, const char* field,
+                       const char* range) {
+    return std::string("invalid config, section[") + section + "] option[" + key + "] value " + value +
+           " does not fit the field it is sent in (" + field + "): " + range;
+}
+
+// A value that fits 32 bits but not the field that carries it to the board
+// (the header's control word, the port's speed, the run-time configuration
+// record) is refused by the load, before the port is opened: never cut,
+// wrapped, or left to fail once the agent was sent.
+TEST_F(NumbersOutsideTheirFieldCli, AValueTheBoardCannotBeToldRefusesTheLoad) {
+    const char* const runtime = "[control]\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n";
+    const char* const boardElement = "[control]\npr_runtime_ctrl_en = 1\nboard_ctl_para_en = 1\n";
+    const struct {
+        const char* name;
+        std::string keys;
+        const char* storage; // replaces the storage list when given
+        std::string says;
+    } cases[] = {
+        {"dld_upg_connwait_100ms_cnt 256", "[control]\ndld_upg_ctrl_valid = 1\ndld_upg_connwait_100ms_cnt = 256\n",
+         nullptr, Unsendable("control", "dld_upg_connwait_100ms_cnt", "256", "ConnWait100MsCnt", "0 to 255")},
+        {"dld_upg_ctrlwait_100ms_cnt 256", "[control]\ndld_upg_ctrlwait_100ms_cnt = 256\n", nullptr,
+         Unsendable("control", "dld_upg_ctrlwait_100ms_cnt", "256", "HostCtrlWait100MsCnt", "0 to 255")},
+        {"baud 0", "[config]\nbaud = 0\n", nullptr,
+         Unsendable("config", "baud", "0", "baud rate", "1 to 2147483647")},
+        {"baud 2^31", "[config]\nbaud = 2147483648\n", nullptr,
+         Unsendable("config", "baud", "2147483648", "baud rate", "1 to 2147483647")},
+        {"baud 2^32-1", "[config]\nbaud = 4294967295\n", nullptr,
+         Unsendable("config", "baud", "4294967295", "baud rate", "1 to 2147483647")},
+        // Sent modulo 128 MB it would be announced to the board as 0.
+        {"CP flash 128 MB", runtime, "opt_storage_list = ap_flash cp_flash\ncp_flash_size = 0x8000000\n",
+         Unsendable("storage_cfg", "cp_flash_size", "128 MB", "CpFlhSz", "0 to 127 MB")},
+        {"AP flash 256 MB", runtime, "opt_storage_list = ap_flash\nap_flash_size = 0x10000000\n",
+         Unsendable("storage_cfg", "ap_flash_size", "256 MB", "ApFlhSz", "0 to 255 MB")},
+        {"GPIO 256", std::string(boardElement) + "ext_flash_pwrctl_need = 1\next_flash_pwrctl_gpio = 256\n", nullptr,
+         Unsendable("control", "ext_flash_pwrctl_gpio", "256", "ExtFlhPwrCtlGpio", "0 to 255")},
+        // One bit carries it: 2 would be sent as 0.
+        {"frequency sequence 2", std::string(boardElement) + "ext_flash_freq_seq = 2\n", nullptr,
+         Unsendable("control", "ext_flash_freq_seq", "2", "ExtFlhFreqSeq", "0 to 1")},
+    };
+    PortOpens opens(board.Port());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(c.keys);
+        if (c.storage) {
+            std::string text = tool.Read("config.ini");
+            const std::string list = "opt_storage_list = ap_flash\n";
+            text.replace(text.find(list), list.size(), c.storage);
+            tool.Write("config.ini", text);
+        }
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run("burn");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Says(r, c.says)) << c.says << "\n" << r.output;
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
+        EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Events("port-open").empty());
+}
+
 // The clamps and fallbacks the load gives keep their values and say so; the
 // offline header generation carries on.
 TEST_F(NumbersOutsideTheirFieldCli, AClampOrFallbackStaysAndIsSaid) {

@@ -3,6 +3,7 @@
 #include "ImageLog.h"
 #include "RecordChecks.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SentFields.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image {
@@ -34,8 +35,8 @@ void BRDldUpgCtrl::SetWait100msCnt(std::int64_t ConnWait100msCnt, std::int64_t H
 }
 
 Bytes BRDldUpgCtrl::to_bytes() const {
-    return {NibbleByte("TailBaud", CtrlMagic, TailBaud), ToByte("ConnWait100MsCnt", ConnWait100MsCnt),
-            ToByte("HostCtrlWait100MsCnt", HostCtrlWait100MsCnt), ToByte("ChkSum", ChkSum)};
+    return {NibbleByte("TailBaud", CtrlMagic, TailBaud), ToByte(SharedDefs::kConnWait100MsCntField.field, ConnWait100MsCnt),
+            ToByte(SharedDefs::kHostCtrlWait100MsCntField.field, HostCtrlWait100MsCnt), ToByte("ChkSum", ChkSum)};
 }
 
 void BRDldUpgCtrl::clear() {
