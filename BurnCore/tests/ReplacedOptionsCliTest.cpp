@@ -36,10 +36,12 @@ TEST_F(CmdLineProgram, ABaudTheConfigurationReplacesIsSaidOnce) {
         std::string text = config;
         if (c.baudKey) text.insert(text.find("[config]\n") + 9, c.baudKey);
         tool.Write("config.ini", text);
-        const auto r = Run(std::string(c.options) + " genimghd system");
+        const auto r = Run(std::string(c.options) + " list_com");
         EXPECT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(Count(r.output, "is replaced by"), c.says ? 1u : 0u) << r.output;
-        if (c.says) EXPECT_EQ(Count(r.output, c.says), 1u) << c.says << "\n" << r.output;
+        if (c.says) {
+            EXPECT_EQ(Count(r.output, c.says), 1u) << c.says << "\n" << r.output;
+        }
     }
 }
 
