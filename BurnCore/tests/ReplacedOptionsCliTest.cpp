@@ -25,7 +25,8 @@ TEST_F(CmdLineProgram, ABaudTheConfigurationReplacesIsSaidOnce) {
         const char* baudKey; // added to [config] when given
         const char* says;    // the one line, or nullptr for none
     } cases[] = {
-        {"differs from the key", "--baud 9600", "baud = 921600\n", "--baud 9600 is replaced by config.ini's baud 921600"},
+        {"differs from the key", "--baud 9600", "baud = 921600\n",
+         "--baud 9600 is replaced by config.ini's baud 921600"},
         {"differs from the key's default", "-b 9600", nullptr,
          "--baud 9600 is replaced by config.ini's baud 115200 (its default: [config] baud is absent)"},
         {"equals the key", "--baud 921600", "baud = 921600\n", nullptr},
