@@ -8,12 +8,6 @@
 
 namespace HostMsgs {
 
-namespace {
-
-constexpr int kMbShift = 20;
-
-} // namespace
-
 int GetPrRunTmCtlPara(const SharedDefs::ParaArgs& args, PrRunTmCtlParaCls& rec) {
     if (!args.tTransPara) {
         Log().logError("GetPrRunTmCtlPara args.tTransPara attr not exist");
@@ -32,8 +26,8 @@ int GetPrRunTmCtlPara(const SharedDefs::ParaArgs& args, PrRunTmCtlParaCls& rec) 
         // Sizes in bytes become whole MB; a size the field cannot hold is
         // refused rather than sent cut (the load refuses it already; a
         // record made by other means is checked here).
-        apMb = A.GetAPFlhSize() >> kMbShift;
-        cpMb = A.GetCPFlhSize() >> kMbShift;
+        apMb = A.GetAPFlhSize() >> SharedDefs::kFlashMbShift;
+        cpMb = A.GetCPFlhSize() >> SharedDefs::kFlashMbShift;
         if (!SharedDefs::kApFlhSzField.Holds(apMb) || !SharedDefs::kCpFlhSzField.Holds(cpMb)) {
             Log().logError(SharedDefs::StrFormat(
                 "GetPrRunTmCtlPara flash size out of range: ap 0x%llx, cp 0x%llx bytes",

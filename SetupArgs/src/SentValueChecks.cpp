@@ -16,8 +16,6 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-constexpr int kMbShift = 20;
-
 long long L(int64_t v) { return static_cast<long long>(v); }
 
 // Where a value came from, for the refusal: "section[control] option[x]".
@@ -55,9 +53,9 @@ bool ControlWordFits(const TControl& c) {
 // A flash size goes to the board in whole MB: the remainder is dropped, and
 // said so.
 bool FlashSizeFits(const std::string& where, int64_t bytes, const SentField& f) {
-    const int64_t mb = bytes >> kMbShift;
+    const int64_t mb = bytes >> SharedDefs::kFlashMbShift;
     if (!Fits(where, mb, f, " MB")) return false;
-    if (bytes & ((int64_t{1} << kMbShift) - 1))
+    if (bytes & (SharedDefs::kFlashMb - 1))
         ParaLog().logWarn(StrFormat("config %s value 0x%llx is not a whole number of MB; the board is told %lld MB",
                                     where.c_str(), L(bytes), L(mb)));
     return true;

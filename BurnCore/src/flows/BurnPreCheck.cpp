@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "AgentHeadSizes.h"
 #include "Flows.h"
 #include "ImageClass.h"
 #include "PreCheckLines.h"
@@ -87,9 +88,8 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
         return RefuseSize(line, StrFormat("%s image %s: %llu bytes, more than an image header can announce",
                                           type.c_str(), body.c_str(), static_cast<unsigned long long>(bodySize)));
-    const std::string head = rec.GetHeadPath();
-    if (rec.GetGenImgHdFlag() == 1 || rec.GetHeadCfgSrc() != 1 || head.empty()) return 0;
-    return CheckHeadFile(line, type, head, bodySize);
+    if (rec.GetGenImgHdFlag() == 1 || !rec.HeadFromFile()) return 0;
+    return CheckHeadFile(line, type, rec.GetHeadPath(), bodySize);
 }
 
 struct FlashWindow {
@@ -205,17 +205,27 @@ int SingleImageWindow(FlowLine& line, const ParaArgs& args, const Image::ImageIn
     return 0;
 }
 
+// The agent the connect sends, and the header it makes for it (secureConfig:
+// the connect runs the secure configuration).
+int CheckAgent(FlowLine& line, const ParaArgs& args, bool secureConfig) {
+    // A command that skips the connect sends no agent.
+    if (args.skipconnect == 0) {
+        if (const int ret =
+                CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None, std::nullopt, args))
+            return ret;
+    }
+    return PreCheckAgentHeadSizes(line, args, secureConfig);
+}
+
 } // namespace
 
-int PreCheckAgent(FlowLine& line, const ParaArgs& args) {
-    // A command that skips the connect sends no agent.
-    if (args.skipconnect != 0) return 0;
-    return CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None, std::nullopt, args);
-}
+int PreCheckAgent(FlowLine& line, const ParaArgs& args) { return CheckAgent(line, args, false); }
+
+int PreCheckConnect(FlowLine& line, const ParaArgs& args) { return PreCheckAgentHeadSizes(line, args, true); }
 
 int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
     if (const int ret = CheckLists(line, args)) return ret;
-    if (const int ret = PreCheckAgent(line, args)) return ret;
+    if (const int ret = CheckAgent(line, args, true)) return ret;
     // The identifiers the burn gives each image's header: fixed ones, the
     // second bootloader its record's own.
     const ImgPtr bl2 = line.GetImgInfoByIdx(imgidx_bl_2);
@@ -243,7 +253,7 @@ int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
 }
 
 int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
-    if (const int ret = PreCheckAgent(line, args)) return ret;
+    if (const int ret = CheckAgent(line, args, true)) return ret;
     const std::string& type = args.imgtype;
     const ImgPtr rec = line.GetGLImgInfoByType(type);
     if (!rec) return Refuse(line, SharedDefs::UnknownImageError, "no image of type \"" + type + "\" is configured");

@@ -31,6 +31,16 @@ inline constexpr SentField kExtFlhPwrCtlGpioField{"ExtFlhPwrCtlGpio", 0, 0xFF};
 // lowest bit.
 inline constexpr SentField kExtFlhFreqSeqField{"ExtFlhFreqSeq", 0, 1};
 
+// The agent's header, when the tool makes it (its download control word):
+// flash sizes in whole MB, the AP size one byte and never 0, the CP size the
+// high nibble of the first byte (0 tells the board there is no CP flash).
+inline constexpr SentField kAgentApFlashMbField{"APFlashSizeMB", 1, 0xFF};
+inline constexpr SentField kAgentCpFlashMbField{"CPFlashSizeMB", 0, 0xF};
+
+// Flash sizes are configured in bytes and sent in MB.
+inline constexpr int kFlashMbShift = 20;
+inline constexpr std::int64_t kFlashMb = std::int64_t{1} << kFlashMbShift;
+
 // The speed a serial port is opened or switched at: a positive int.
 inline constexpr SentField kSerialBaudField{"baud rate", 1, 0x7FFFFFFF};
 
