@@ -37,8 +37,26 @@ protected:
         tool.Write("agentboot.bin", std::string(3000, 'a'));
         tool.Write("config.ini", text);
     }
+    // Replaces the storage list line with these lines.
+    void Storage(const std::string& lines) {
+        std::string text = tool.Read("config.ini");
+        const std::string list = "opt_storage_list = ap_flash\n";
+        text.replace(text.find(list), list.size(), lines);
+        tool.Write("config.ini", text);
+    }
     static bool Says(const TestSupport::ShellRun& r, const std::string& text) {
         return r.output.find(text) != std::string::npos;
+    }
+    // The command fails saying this, with every file as it was and the
+    // board's port never opened.
+    void RefusedUnsent(const std::string& command, const std::string& says, PortOpens& opens) {
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run(command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Says(r, says)) << says << "\n" << r.output;
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
+        EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
     }
 
     TestSupport::SimBoardProcess board;
@@ -73,13 +91,7 @@ TEST_F(NumbersOutsideTheirFieldCli, ANumberItsFieldCannotHoldRefusesTheLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Configure(c.keys);
-        const auto before = TestSupport::FolderSnapshot(tool.Path());
-        const auto r = Run("burn");
-        EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_TRUE(Says(r, c.says)) << c.says << "\n" << r.output;
-        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
-                  std::vector<std::string>{});
-        EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
+        RefusedUnsent("burn", c.says, opens);
     }
     board.Stop();
     EXPECT_TRUE(board.Events("port-open").empty());
@@ -159,19 +171,8 @@ TEST_F(NumbersOutsideTheirFieldCli, AValueTheBoardCannotBeToldIsRefusedBeforeThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Configure(c.keys);
-        if (c.storage) {
-            std::string text = tool.Read("config.ini");
-            const std::string list = "opt_storage_list = ap_flash\n";
-            text.replace(text.find(list), list.size(), c.storage);
-            tool.Write("config.ini", text);
-        }
-        const auto before = TestSupport::FolderSnapshot(tool.Path());
-        const auto r = Run(c.command);
-        EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_TRUE(Says(r, c.says)) << c.says << "\n" << r.output;
-        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
-                  std::vector<std::string>{});
-        EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
+        if (c.storage) Storage(c.storage);
+        RefusedUnsent(c.command, c.says, opens);
     }
     board.Stop();
     EXPECT_TRUE(board.Events("port-open").empty());
@@ -182,11 +183,7 @@ TEST_F(NumbersOutsideTheirFieldCli, AValueTheBoardCannotBeToldIsRefusedBeforeThe
 // refused by the load: a command that makes no such header takes them.
 TEST_F(NumbersOutsideTheirFieldCli, ASizeOnlyTheAgentHeaderCannotCarryLoads) {
     Configure("[control]\n");
-    std::string text = tool.Read("config.ini");
-    const std::string list = "opt_storage_list = ap_flash\n";
-    text.replace(text.find(list), list.size(),
-                 "opt_storage_list = ap_flash cp_flash\nap_flash_size = 0x10000000\ncp_flash_size = 0x1080000\n");
-    tool.Write("config.ini", text);
+    Storage("opt_storage_list = ap_flash cp_flash\nap_flash_size = 0x10000000\ncp_flash_size = 0x1080000\n");
     const auto r = Run("genimghd system");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(Says(r, "does not fit")) << r.output;
