@@ -164,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(carg == 0 || carg == SharedDefs::FileCheckErr, "the argument stage answers 0 or FileCheckErr");
     Require(info.GetCargLoaded() == (carg == 0 ? 1 : 0), "the argument flag follows the result");
     const int sync = bw.PkgLoadExtSyncRec(gArgs);
-    Require(sync == 0 || sync == SharedDefs::FileCheckErr || sync == SharedDefs::FileNotExistErr,
-            "the sync stage answers 0 or a refusal");
+    // The file is there: a bad one is refused as bad, never as missing.
+    Require(sync == 0 || sync == SharedDefs::FileCheckErr, "the sync stage answers 0 or FileCheckErr");
 
     const std::optional<Json> before = AsObject(input);
     const int dump = bw.DumpExtSyncRec(gArgs);

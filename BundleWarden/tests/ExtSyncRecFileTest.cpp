@@ -68,7 +68,7 @@ TEST_F(ExtSyncRecFile, MembersThatAreAbsentOrOfAnotherKind) {
     {
         WriteInfo(std::string(R"({"ExtractSyncRec": {"LastSyncTime": 12.9}})"));
         TestSupport::LogCapture log;
-        EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileNotExistErr);
+        EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileCheckErr) << "the file is there: bad, not missing";
         EXPECT_TRUE(log.Contains("key LastSyncTime: a whole number is needed, got 12.9")) << log.Text();
         EXPECT_EQ(rec.last_sync_time, 12);
     }
@@ -89,7 +89,7 @@ TEST_F(ExtSyncRecFile, AFailingMemberEndsTheReadWithTheEarlierOnesTaken) {
                   {"LastSyncStat", 1}, {"PackagePath", "/p"}, {"LastSyncTime", 3}, {"PackageExtDir", "/e"}}}};
     WriteInfo(doc);
     TestSupport::LogCapture log;
-    EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileNotExistErr);
+    EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileCheckErr);
     EXPECT_TRUE(log.Contains("Input hash str len 63 not match 64"));
     EXPECT_TRUE(log.Contains("PkgLoadExtSyncRec item except,  " + args.arg_chk_info_path + " "));
     EXPECT_EQ(rec.last_sync_time, 3);
@@ -102,7 +102,7 @@ TEST_F(ExtSyncRecFile, AFailingMemberEndsTheReadWithTheEarlierOnesTaken) {
     for (const char* bad : {R"({"ExtractSyncRec": {"PackagePath": 5}})", R"({"ExtractSyncRec": {"PackageSize": "x"}})",
                             R"({"ExtractSyncRec": {"LastSyncTime": true}})", "not json"}) {
         WriteInfo(std::string(bad));
-        EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileNotExistErr) << bad;
+        EXPECT_EQ(bw.PkgLoadExtSyncRec(args), FileCheckErr) << bad;
     }
     EXPECT_EQ(rec.GetLoaded(), 0);
 }

@@ -43,6 +43,13 @@ TEST_F(CmdLineProgram, AnImageInfoValueThatCannotBeTakenAsWrittenDrawsNothing) {
         {"an address given twice",
          InfoWithBootloader(R"({"addr": 8388608, "file": "bl.bin", "type": "BL", "addr": 8392704, )" + hash + "}"),
          "key \"addr\": given twice in one object"},
+        {"a carried mode with a fraction",
+         R"({"version": "110", "pkgarg": {"pkgmode": 0.5}, "imageinfo": [{"addr": 8388608, "file": "bl.bin", )"
+         R"("type": "BL", )" + hash + "}]}",
+         "key pkgmode: a whole number is needed, got 0.5"},
+        {"a carried mode given twice",
+         R"({"version": "110", "pkgarg": {"pkgmode": 1, "pkgmode": 0}, "imageinfo": []})",
+         "key \"pkgmode\": given twice in one object"},
         {"the image list given twice",
          R"({"version": "110", "imageinfo": [], "imageinfo": [{"addr": 8388608, "file": "bl.bin", "type": "BL", )" +
              hash + "}]}",
@@ -68,6 +75,40 @@ TEST_F(CmdLineProgram, AnImageInfoValueThatCannotBeTakenAsWrittenDrawsNothing) {
         EXPECT_EQ(tool.Read("out/bl.bin"), "earlier bootloader");
         EXPECT_EQ(tool.Read("out/sys.bin"), "earlier system");
         EXPECT_EQ(tool.Read("imagedata.json"), c.info) << "the file is not written back";
+    }
+}
+
+// A sync record that is there but cannot be read is a bad file, named with
+// its key and cause, never reported as a missing one.
+TEST_F(CmdLineProgram, ABadSyncRecordIsNotReportedAsMissing) {
+    WriteDrawPackage();
+    const std::string images = R"("imageinfo": [{"addr": 8454144, "file": "sys.bin", "type": "AP", )" +
+                               std::string(kNoDigest) + "}]";
+    const struct {
+        const char* name;
+        std::string info;
+        const char* says;
+    } cases[] = {
+        {"a size with a fraction",
+         R"({"version": "110", )" + images + R"(, "ExtractSyncRec": {"LastSyncStat": 1, "PackageSize": 5.5}})",
+         "key PackageSize: a whole number is needed, got 5.5"},
+        {"a time given twice",
+         R"({"version": "110", )" + images + R"(, "ExtractSyncRec": {"LastSyncTime": 1, "LastSyncTime": 2}})",
+         "key \"LastSyncTime\": given twice in one object"},
+        {"a digest that is no digest",
+         R"({"version": "110", )" + images + R"(, "ExtractSyncRec": {"PackageHash": "xyz"}})",
+         "key PackageHash: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::ordered_json pkg = nlohmann::ordered_json::parse(tool.Read("fw.pkg"));
+        pkg["info_text"] = c.info;
+        tool.Write("fw.pkg", pkg.dump());
+        const auto r = Run("pkg2img");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+        EXPECT_EQ(r.output.find("file not exist"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("0x00001000"), std::string::npos) << r.output;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "SharedDefs/CellWriter.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SentFields.h"
 
 namespace HostMsgs {
 
@@ -10,7 +11,8 @@ using SharedDefs::CellWriter;
 
 Bytes ChipCtlParaCls::to_bytes() {
     Lenth = 2;
-    SharedDefs::CheckCellBits(CpFlhSz, 7, "CpFlhSz"); // beside the verify bit; never wrapped
+    // Beside the verify bit; never wrapped.
+    SharedDefs::CheckCellBits(CpFlhSz, SharedDefs::kCpFlhSzBits, SharedDefs::kCpFlhSzField.field);
     const std::int64_t bytes1_val = (VerifyFlhSzNeed & 1) + (CpFlhSz << 1);
     return CellWriter().U8(IEI, "IEI").U8(Lenth, "Lenth").U8(bytes1_val, "bytes1_val").U8(ApFlhSz, "ApFlhSz").Take();
 }

@@ -2,18 +2,11 @@
 
 #include "HostMsgsLog.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SentFields.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 
 namespace HostMsgs {
-
-namespace {
-
-constexpr int kMbShift = 20;
-constexpr std::int64_t kApMaxMb = 0xFF; // one byte
-constexpr std::int64_t kCpMaxMb = 0x7F; // seven bits beside the verify bit
-
-} // namespace
 
 int GetPrRunTmCtlPara(const SharedDefs::ParaArgs& args, PrRunTmCtlParaCls& rec) {
     if (!args.tTransPara) {
@@ -31,10 +24,11 @@ int GetPrRunTmCtlPara(const SharedDefs::ParaArgs& args, PrRunTmCtlParaCls& rec) 
     std::int64_t apMb = 0, cpMb = 0;
     if (chip_ctl_para_en & 1) {
         // Sizes in bytes become whole MB; a size the field cannot hold is
-        // refused rather than sent cut.
-        apMb = A.GetAPFlhSize() >> kMbShift;
-        cpMb = A.GetCPFlhSize() >> kMbShift;
-        if (apMb < 0 || apMb > kApMaxMb || cpMb < 0 || cpMb > kCpMaxMb) {
+        // refused rather than sent cut (the load refuses it already; a
+        // record made by other means is checked here).
+        apMb = A.GetAPFlhSize() >> SharedDefs::kFlashMbShift;
+        cpMb = A.GetCPFlhSize() >> SharedDefs::kFlashMbShift;
+        if (!SharedDefs::kApFlhSzField.Holds(apMb) || !SharedDefs::kCpFlhSzField.Holds(cpMb)) {
             Log().logError(SharedDefs::StrFormat(
                 "GetPrRunTmCtlPara flash size out of range: ap 0x%llx, cp 0x%llx bytes",
                 static_cast<long long>(A.GetAPFlhSize()), static_cast<long long>(A.GetCPFlhSize())));

@@ -3,6 +3,7 @@
 #include "ImageLog.h"
 #include "RecordChecks.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SentFields.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image {
@@ -11,9 +12,9 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-constexpr std::int64_t MiB = 0x100000;
-constexpr std::int64_t MaxAPFlashMB = 0xFF; // one byte
-constexpr std::int64_t MaxCPFlashMB = 0xF;  // high nibble of byte 0
+using SharedDefs::kAgentApFlashMbField;
+using SharedDefs::kAgentCpFlashMbField;
+constexpr std::int64_t MiB = SharedDefs::kFlashMb;
 
 std::int64_t Low8(std::int64_t sum) { return ((sum % 256) + 256) % 256; }
 
@@ -34,8 +35,8 @@ void BRDldUpgCtrl::SetWait100msCnt(std::int64_t ConnWait100msCnt, std::int64_t H
 }
 
 Bytes BRDldUpgCtrl::to_bytes() const {
-    return {NibbleByte("TailBaud", CtrlMagic, TailBaud), ToByte("ConnWait100MsCnt", ConnWait100MsCnt),
-            ToByte("HostCtrlWait100MsCnt", HostCtrlWait100MsCnt), ToByte("ChkSum", ChkSum)};
+    return {NibbleByte("TailBaud", CtrlMagic, TailBaud), ToByte(SharedDefs::kConnWait100MsCntField.field, ConnWait100MsCnt),
+            ToByte(SharedDefs::kHostCtrlWait100MsCntField.field, HostCtrlWait100MsCnt), ToByte("ChkSum", ChkSum)};
 }
 
 void BRDldUpgCtrl::clear() {
@@ -52,17 +53,18 @@ int AgDldUpgCtrl::SetAPFlhSize(std::int64_t APFlashSizeBytes) {
                                     static_cast<long long>(APFlashSizeBytes)));
         return SharedDefs::ParameterError;
     }
-    const std::int64_t mb = APFlashSizeBytes >> 20;
+    const std::int64_t mb = APFlashSizeBytes >> SharedDefs::kFlashMbShift;
     if (mb == 0) {
         APFlashSizeMB = 0;
         ChkSum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
         ImgLog().logError("AgDldUpgCtrl SetAPFlhSize 0 MBtyes");
         return SharedDefs::ParameterError;
     }
-    // Byte 1 holds at most 255 MiB; refuse here rather than fail at serialisation.
-    if (mb < 0 || mb > MaxAPFlashMB) {
-        ImgLog().logError(StrFormat("AgDldUpgCtrl SetAPFlhSize 0x%llx out of range, at most 255 MB",
-                                    static_cast<long long>(APFlashSizeBytes)));
+    // Byte 1 holds the size; refuse here rather than fail at serialisation.
+    if (!kAgentApFlashMbField.Holds(mb)) {
+        ImgLog().logError(StrFormat("AgDldUpgCtrl SetAPFlhSize 0x%llx out of range, at most %lld MB",
+                                    static_cast<long long>(APFlashSizeBytes),
+                                    static_cast<long long>(kAgentApFlashMbField.hi)));
         return SharedDefs::ParameterError;
     }
     APFlashSizeMB = mb;
@@ -77,7 +79,7 @@ int AgDldUpgCtrl::SetCPFlhSize(std::int64_t CPFlashSizeBytes) {
                                    static_cast<long long>(CPFlashSizeBytes)));
         return SharedDefs::ParameterError;
     }
-    const std::int64_t mb = CPFlashSizeBytes >> 20;
+    const std::int64_t mb = CPFlashSizeBytes >> SharedDefs::kFlashMbShift;
     if (mb == 0) {
         ImgLog().logDebug(StrFormat("AgDldUpgCtrl CPFlashSizeBytes %llx",
                                     static_cast<long long>(CPFlashSizeBytes)));
@@ -86,10 +88,11 @@ int AgDldUpgCtrl::SetCPFlhSize(std::int64_t CPFlashSizeBytes) {
         ImgLog().logDebug("AgDldUpgCtrl SetCPFlhSize no space");
         return 0;
     }
-    // The size shares byte 0 with the magic: at most 15 MiB fit its nibble.
-    if (mb < 0 || mb > MaxCPFlashMB) {
-        ImgLog().logError(StrFormat("AgDldUpgCtrl SetCPFlhSize 0x%llx out of range, at most 15 MB",
-                                    static_cast<long long>(CPFlashSizeBytes)));
+    // The size shares byte 0 with the magic: its nibble holds the size.
+    if (!kAgentCpFlashMbField.Holds(mb)) {
+        ImgLog().logError(StrFormat("AgDldUpgCtrl SetCPFlhSize 0x%llx out of range, at most %lld MB",
+                                    static_cast<long long>(CPFlashSizeBytes),
+                                    static_cast<long long>(kAgentCpFlashMbField.hi)));
         return SharedDefs::ParameterError;
     }
     CPFlashSizeMB = mb;
@@ -100,7 +103,8 @@ int AgDldUpgCtrl::SetCPFlhSize(std::int64_t CPFlashSizeBytes) {
 
 Bytes AgDldUpgCtrl::to_bytes() const {
     const std::int64_t sum = Low8(CtrlMagic + CPFlashSizeMB + APFlashSizeMB + RsvByte);
-    return {NibbleByte("CPFlashSizeMB", CtrlMagic, CPFlashSizeMB), ToByte("APFlashSizeMB", APFlashSizeMB),
+    return {NibbleByte(kAgentCpFlashMbField.field, CtrlMagic, CPFlashSizeMB),
+            ToByte(kAgentApFlashMbField.field, APFlashSizeMB),
             ToByte("RsvByte", RsvByte), ToByte("ChkSum", sum)};
 }
 

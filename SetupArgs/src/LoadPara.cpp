@@ -111,7 +111,7 @@ int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r) {
         return ret;
     }
     LoadPkgFlx(args, conf, r);
-    return 0;
+    return CheckSentValues(r);
 }
 
 } // namespace

@@ -24,6 +24,10 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r);
 // [control] versions, terminal modes, assist command, upgrade control word,
 // run-time control; then the second-bootloader coherence rule.
 int LoadVersionsAndBoard(const IniFile& conf, CfgRecords& r);
+// Refuses, naming section, key and range, a value that will be sent to the
+// board but does not fit the field that carries it (serial speeds, the
+// header's control word, the run-time configuration record).
+int CheckSentValues(const CfgRecords& r);
 // Warnings about settings that run commands or inject faults.
 void WarnRiskySettings(const CfgRecords& r);
 

@@ -77,6 +77,55 @@ TEST_F(LoadValueRange, TheWidest32BitValuesStillLoad) {
     EXPECT_EQ(Load("[control]\ndetect = 2\ndetcnt = 0\n"), 0);
 }
 
+// A value that fits 32 bits but not the field it is sent in fails the load,
+// naming section, key and the field's range; a value is checked where it is
+// sent (the assist port's speed with an assist port, the AT reset's with an
+// AT reset, the run-time record's values with their element enabled).
+TEST_F(LoadValueRange, ValuesTheirWireFieldCannotHoldFailTheLoad) {
+    const struct {
+        const char* sections;
+        const char* line;
+    } cases[] = {
+        {"[config]\nbaud = 0\n", "section[config] option[baud] value 0 does not fit the field it is sent in (baud "
+                                  "rate): 1 to 2147483647"},
+        {"[config]\nlinenum = 1\nline_0_com = p0\nline_0_snd_ass_com = p1\nsnd_ass_port_baud = 0\n",
+         "section[config] option[snd_ass_port_baud] value 0 does not fit"},
+        {"[control]\natreset = at+tqrst=delay,200\natbaud = 2147483648\n",
+         "section[control] option[atbaud] value 2147483648 does not fit"},
+        {"[control]\ndld_upg_ctrlwait_100ms_cnt = 4294967295\n",
+         "section[control] option[dld_upg_ctrlwait_100ms_cnt] value 4294967295 does not fit the field it is sent in "
+         "(HostCtrlWait100MsCnt): 0 to 255"},
+        {"[control]\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n[storage_cfg]\nap_flash_size = 0xFFFFFFFF\n",
+         "section[storage_cfg] option[ap_flash_size] value 4095 MB does not fit the field it is sent in (ApFlhSz): 0 "
+         "to 255 MB"},
+        {"[control]\npr_runtime_ctrl_en = 1\nboard_ctl_para_en = 1\next_flash_pwrctl_gpio = 4294967295\n",
+         "section[control] option[ext_flash_pwrctl_gpio] value 4294967295 does not fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sections);
+        lines.Clear();
+        EXPECT_EQ(Load(c.sections), SharedDefs::ParameterError);
+        EXPECT_TRUE(lines.Contains(c.line));
+    }
+}
+
+TEST_F(LoadValueRange, TheLargestValuesTheirWireFieldsHoldLoad) {
+    lines.Clear();
+    ASSERT_EQ(Load("[config]\nbaud = 2147483647\n[control]\ndld_upg_connwait_100ms_cnt = 255\n"
+                   "dld_upg_ctrlwait_100ms_cnt = 255\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n"
+                   "board_ctl_para_en = 1\next_flash_pwrctl_gpio = 255\next_flash_freq_seq = 1\n"
+                   "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\nap_flash_size = 0xFF00000\n"
+                   "cp_flash_size = 0x7FFFFFF\n"),
+              0);
+    EXPECT_EQ(args.baud, 2147483647);
+    EXPECT_EQ(args.dld_upg_connwait_100ms_cnt, 255);
+    // The record takes whole MB, as it always did; the cut is said.
+    EXPECT_TRUE(lines.Contains("section[storage_cfg] option[cp_flash_size] value 0x7ffffff is not a whole number "
+                               "of MB; the board is told 127 MB"));
+    // Not sent, not checked: the run-time record is off.
+    EXPECT_EQ(Load("[control]\npr_runtime_ctrl_en = 0\nboard_ctl_para_en = 1\next_flash_pwrctl_gpio = 256\n"), 0);
+}
+
 // Every key where a board or a file is at stake, present with a text that
 // cannot be read: the load fails, and one error line names section, key and
 // text, whichever loader reads the key.

@@ -26,8 +26,23 @@ void PrintTrace(std::exception_ptr failure) {
 
 const std::string& TextMember(const Json& rec, const char* key) {
     const Json& v = rec.at(key);
-    if (!v.is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is not a text");
+    if (!v.is_string()) throw JsonInputError(std::string("key ") + key + ": a text is needed, got " + RenderJson(v));
     return v.get_ref<const std::string&>();
+}
+
+// The digest's text as bytes; a refusal names the key.
+SharedDefs::Bytes PackageDigest(const CBundleWarden& bw, const std::string& text) {
+    try {
+        return bw.HashStrToByte(text);
+    } catch (const std::exception& e) {
+        throw JsonInputError(std::string("key PackageHash: ") + e.what());
+    }
+}
+
+// A file that is there and cannot be read as a sync record is a bad file,
+// never a missing one; only a file gone since it was found is missing.
+int BadOrGone(const std::string& path) {
+    return StatPath(path) ? SharedDefs::FileCheckErr : SharedDefs::FileNotExistErr;
 }
 
 } // namespace
@@ -56,7 +71,7 @@ int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
             if (rec.contains("PackagePath")) sync.package_path = TextMember(rec, "PackagePath");
             if (rec.contains("PackageExtDir")) sync.pkg_extdir = TextMember(rec, "PackageExtDir");
             if (rec.contains("PackageSize")) sync.package_size = JsonToInt(rec.at("PackageSize"), "PackageSize");
-            if (rec.contains("PackageHash")) sync.package_hashv = HashStrToByte(TextMember(rec, "PackageHash"));
+            if (rec.contains("PackageHash")) sync.package_hashv = PackageDigest(*this, TextMember(rec, "PackageHash"));
             if (rec.contains("PackageModTime"))
                 sync.package_mtime = JsonToInt(rec.at("PackageModTime"), "PackageModTime");
             pkginfo.SetExtSyncRecCfgStat(1);
@@ -67,13 +82,11 @@ int CBundleWarden::PkgLoadExtSyncRec(const SharedDefs::ParaArgs& args) {
         ModLog().logError(StrFormat("PkgLoadExtSyncRec item except,  %s ", path.c_str()));
         LogUnusableInfoFile("PkgLoadExtSyncRec", path, failure);
         PrintTrace(std::current_exception());
-        // A file shaped to exhaust the reader is refused as a bad file, not a missing one.
-        return dynamic_cast<const JsonNestingError*>(&failure) ? SharedDefs::FileCheckErr
-                                                                : SharedDefs::FileNotExistErr;
+        return BadOrGone(path);
     } catch (...) {
         ModLog().logError(StrFormat("PkgLoadExtSyncRec item except,  %s ", path.c_str()));
         PrintTrace(std::current_exception());
-        return SharedDefs::FileNotExistErr;
+        return BadOrGone(path);
     }
     pkginfo.SetExtSyncRecLoaded();
     return 0;

@@ -135,7 +135,8 @@ int CBundleWarden::PkgLoadCargInfo(const SharedDefs::ParaArgs& args) {
 // Both values are checked before either is stored.
 int CBundleWarden::LoadCarriedArg(const Json& pkgcarg_data) {
     try {
-        if (!pkgcarg_data.is_object()) throw std::invalid_argument("\"pkgarg\" is not an object");
+        if (!pkgcarg_data.is_object())
+            throw std::invalid_argument("key pkgarg: an object is needed, got " + RenderJson(pkgcarg_data));
         if (!pkgcarg_data.contains("pkgmode")) {
             ModLog().logError("LoadCarriedArg  pkgmode not exist");
             return SharedDefs::FileCheckErr;
@@ -144,7 +145,8 @@ int CBundleWarden::LoadCarriedArg(const Json& pkgcarg_data) {
         std::optional<std::string> product;
         if (pkgcarg_data.contains("productname")) {
             const Json& name = pkgcarg_data.at("productname");
-            if (!name.is_string()) throw std::invalid_argument("\"productname\" is not a text");
+            if (!name.is_string())
+                throw std::invalid_argument("key productname: a text is needed, got " + RenderJson(name));
             product = name.get<std::string>();
         }
         pkginfo.pkgcarg.pkg_sync_mode = mode;
@@ -153,8 +155,10 @@ int CBundleWarden::LoadCarriedArg(const Json& pkgcarg_data) {
             if (key != "pkgmode" && key != "productname")
                 ModLog().logWarn(StrFormat("LoadCarriedArg un parsed key %s", key.c_str()));
         return 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         ModLog().logError(StrFormat("LoadCarriedArg  except,  %s ", RenderJson(pkgcarg_data).c_str()));
+        // The key and what is wrong with its value.
+        ModLog().logError("LoadCarriedArg pkgarg cannot be used: " + JsonFailureCause(failure));
         return SharedDefs::FileCheckErr;
     }
 }

@@ -5,6 +5,7 @@
 // the single-board subcommands run as the host commands of the same names on
 // the line of --lineid, with cli_flag 1 and, only when --port is given, that
 // port in place of the line's configured one.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ inline constexpr const char* DEFAULT_BAUD = "115200";
 struct CliParse {
     SharedDefs::ParaArgs args;     // options and subcommand arguments
     std::string operation;         // the subcommand, empty when none
+    // The baud rate --baud gave, when it was given: the configuration load
+    // replaces it with [config] baud, and the run says so when they differ.
+    std::optional<std::int64_t> cliBaud;
     // Set when parsing ends the run: 0 after help, 2 after a usage error,
     // 1 without a subcommand (help printed). The texts are printed already.
     std::optional<int> exitStatus;

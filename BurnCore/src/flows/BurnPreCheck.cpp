@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentHeadSizes.h"
 #include "Flows.h"
 #include "ImageClass.h"
 #include "PreCheckLines.h"
@@ -93,7 +94,6 @@ int ReadHeadFile(FlowLine& line, const std::string& type, const std::string& hea
 
 // The burn takes rec's header from a pre-made head file, not from the
 // configuration.
-bool PremadeHead(const Image::ImageInfo& rec) { return rec.GetHeadCfgSrc() == 1 && !rec.GetHeadPath().empty(); }
 
 // The files the burn will read for rec, the body's size and, for a
 // pre-made head, the header the burn will send: the one taken from the file
@@ -104,7 +104,7 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     if (rec.GetLoadImgFlag() == 1) {
         const auto loaded = rec.GetLoaded();
         bodySize = loaded.data ? loaded.data->size() - loaded.hdlen : 0;
-        if (PremadeHead(rec)) premade = loaded.head;
+        if (rec.HeadFromFile()) premade = loaded.head;
         return 0;
     }
     const std::string body = rec.GetBodyPath();
@@ -123,7 +123,7 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     if (bodySize > std::numeric_limits<std::uint32_t>::max())
         return RefuseSize(line, StrFormat("%s image %s: %llu bytes, more than an image header can announce",
                                           type.c_str(), body.c_str(), static_cast<unsigned long long>(bodySize)));
-    if (!PremadeHead(rec)) return 0;
+    if (!rec.HeadFromFile()) return 0;
     if (rec.GetGenImgHdFlag() == 1) {
         premade = rec.GetImghd();
         return 0;
@@ -339,17 +339,27 @@ int SingleImageWindow(FlowLine& line, const ParaArgs& args, const Image::ImageIn
     return 0;
 }
 
+// The agent the connect sends, and the header it makes for it (secureConfig:
+// the connect runs the secure configuration).
+int CheckAgent(FlowLine& line, const ParaArgs& args, bool secureConfig) {
+    // A command that skips the connect sends no agent.
+    if (args.skipconnect == 0) {
+        if (const int ret =
+                CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None, std::nullopt, args))
+            return ret;
+    }
+    return PreCheckAgentHeadSizes(line, args, secureConfig);
+}
+
 } // namespace
 
-int PreCheckAgent(FlowLine& line, const ParaArgs& args) {
-    // A command that skips the connect sends no agent.
-    if (args.skipconnect != 0) return 0;
-    return CheckImage(line, "agentboot", line.GetImgInfoByIdx(imgidx_ag), Window::None, std::nullopt, args);
-}
+int PreCheckAgent(FlowLine& line, const ParaArgs& args) { return CheckAgent(line, args, false); }
+
+int PreCheckConnect(FlowLine& line, const ParaArgs& args) { return PreCheckAgentHeadSizes(line, args, true); }
 
 int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
     if (const int ret = CheckLists(line, args)) return ret;
-    if (const int ret = PreCheckAgent(line, args)) return ret;
+    if (const int ret = CheckAgent(line, args, true)) return ret;
     // The identifiers the burn gives each image's header: fixed ones, the
     // second bootloader its record's own.
     const ImgPtr bl2 = line.GetImgInfoByIdx(imgidx_bl_2);
@@ -380,7 +390,7 @@ int PreCheckBurn(FlowLine& line, const ParaArgs& args) {
 }
 
 int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
-    if (const int ret = PreCheckAgent(line, args)) return ret;
+    if (const int ret = CheckAgent(line, args, true)) return ret;
     const std::string& type = args.imgtype;
     const ImgPtr rec = line.GetGLImgInfoByType(type);
     if (!rec) return Refuse(line, SharedDefs::UnknownImageError, "no image of type \"" + type + "\" is configured");

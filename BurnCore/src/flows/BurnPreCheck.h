@@ -4,7 +4,8 @@
 // it halfway: every image file it will send (present, a regular readable
 // file, not empty, of the size a configured head file announces), the key
 // files the generation of its headers will sign with, the flash-specific
-// lists, and the storage each image goes to. A refusal logs one line naming
+// lists, the storage each image goes to, and the flash sizes of an agent
+// header the tool makes (AgentHeadSizes.h). A refusal logs one line naming
 // the file, the key, the list or the storage ("image check: ...") and
 // answers a code; the flows keep their own checks where they make them. A
 // flash image whose burn address lies outside every flash window would land
@@ -26,5 +27,8 @@ int PreCheckBurn(FlowLine& line, const SharedDefs::ParaArgs& args);
 int PreCheckBurnOne(FlowLine& line, const SharedDefs::ParaArgs& args);
 // The agent-only download: the agent.
 int PreCheckAgent(FlowLine& line, const SharedDefs::ParaArgs& args);
+// The full connect before a single loader operation: the agent header's
+// flash sizes (AgentHeadSizes.h).
+int PreCheckConnect(FlowLine& line, const SharedDefs::ParaArgs& args);
 
 } // namespace BurnCore::Flows

@@ -30,7 +30,7 @@ int ConnectLine(FlashOperation& line, ParaArgs& args, const Flows::ConnectPlan& 
 
 int FlashOperation::TryConnect(ParaArgs& args) {
     const char* step = "";
-    return ConnectLine(*this, args, Flows::FullConnectPlan, step);
+    return ConnectLine(*this, args, Flows::FullConnectPlan, step, Flows::PreCheckConnect);
 }
 
 int FlashOperation::BurnAg(ParaArgs& args) {

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -16,6 +17,7 @@
 #include "setup/ParaLoadFront.h"
 #include "setup/PortList.h"
 #include "setup/Startup.h"
+#include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "front/Commands.h"
 #include "front/FailureNote.h"
@@ -26,6 +28,7 @@
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
+#include "SetupArgs/IniFile.h"
 
 namespace BurnCore {
 
@@ -150,6 +153,18 @@ CLI::App* AddSub(CLI::App& app, const char* name, const char* help) {
     return app.add_subcommand(name, help)->group("Run BurnCore <subcommand> -h for additional help");
 }
 
+// The options the configuration load replaces, each said once when the
+// command line asked for another value.
+void SayReplacedOptions(const CliParse& parsed, const ParaArgs& loaded) {
+    if (!parsed.cliBaud || *parsed.cliBaud == loaded.baud) return;
+    std::string file = std::filesystem::path(ToolState::Instance().Config()->GetTopCfgFile()).filename().string();
+    if (file.empty()) file = "config.ini";
+    const bool keyGiven = loaded.cur_conf_parsed && loaded.cur_conf_parsed->HasOption("config", "baud");
+    Log().logWarn(StrFormat("--baud %lld is replaced by %s's baud %lld%s", static_cast<long long>(*parsed.cliBaud),
+                            file.c_str(), static_cast<long long>(loaded.baud),
+                            keyGiven ? "" : " (its default: [config] baud is absent)"));
+}
+
 } // namespace
 
 CliParse ParseCommandLine(int argc, const char* const argv[]) {
@@ -165,7 +180,11 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
 
     a.port = DEFAULT_PORT;
     auto* portOpt = app.add_option("-p,--port", a.port, "Serial port device")->capture_default_str();
-    app.add_option("-b,--baud", v.baud, "Serial port baud rate used when flashing/reading")
+    // The configuration load replaces it (the load order is fixed): the help
+    // says which wins, and a run says so when the two differ.
+    auto* baudOpt = app.add_option("-b,--baud", v.baud,
+                                   "Serial port baud rate used when flashing/reading; replaced by the configuration "
+                                   "file's [config] baud (115200 when that key is absent), which wins")
         ->capture_default_str()
         ->type_name("INT")
         ->check(autoInt);
@@ -241,6 +260,7 @@ CliParse ParseCommandLine(int argc, const char* const argv[]) {
     if (portOpt->count() > 0) a.cli_port = a.port;
     // The checks above accepted every text, so the conversions succeed.
     a.baud = arg_auto_int(v.baud);
+    if (baudOpt->count() > 0) out.cliBaud = a.baud;
     a.verbose = DecimalInt(v.verbose);
     a.skipconnect = DecimalInt(v.skipconnect);
     a.lineid = DecimalInt(v.lineid);
@@ -272,6 +292,7 @@ int main(int argc, const char* const argv[]) {
     const int loaded = LoadParaToArgs(args);
     heldLogs.released = true;
     if (loaded != 0) return loaded;
+    SayReplacedOptions(parsed, *args);
 
     if (IsDeviceCommand(parsed.operation)) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);

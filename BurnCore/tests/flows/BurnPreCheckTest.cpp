@@ -10,8 +10,10 @@
 #include "FakeFlowLine.h"
 #include "Image/ImageConsts.h"
 #include "Image/ImageHead.h"
+#include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/TransPara.h"
 #include "TestSupport/Fifo.h"
 #include "flows/BurnPreCheck.h"
 
@@ -280,6 +282,98 @@ TEST_F(BurnPreCheck, ImagesOverlappingOnOneFlashAreRefused) {
         EXPECT_EQ(PreCheckBurn(line, args), c.names ? SharedDefs::ParameterError : 0) << cap.Text();
         if (c.names) {
             EXPECT_TRUE(cap.Contains(std::string("image check: ") + c.names)) << cap.Text();
+        }
+        EXPECT_TRUE(line.calls.empty());
+    }
+}
+
+// The agent's header carries the flash sizes when the tool makes it (no
+// agent head file): after the reset, so a size its field cannot hold is
+// refused before the connect, naming the key. Where no such header is made
+// the same sizes pass.
+TEST_F(BurnPreCheck, TheFlashSizesOfAnAgentHeaderTheToolMakesAreCheckedFirst) {
+    using Check = int (*)(FlowLine&, const ParaArgs&);
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        Check check;
+        const char* says; // nullptr: passes
+    };
+    constexpr std::int64_t MB = 0x100000;
+    const auto agentHead = [&] {
+        Image::ImageHead h;
+        h.imgbody.imagesize = 64;
+        ParaArgs a;
+        a.bodypath = line.main[imgidx_ag]->GetBodyPath();
+        a.headpath = recs.dir.Write("agent_head.bin", h.to_bytes());
+        line.main[imgidx_ag]->InitInfo(a, "agentboot");
+        args.aghead_biname = a.headpath;
+    };
+    const auto secureSkip = [&] {
+        args.ap_flash_size = 256 * MB;
+        args.bl1_sec_dld_support = 1;
+        args.skipconnect = 1;
+    };
+    const Case cases[] = {
+        {"AP 256 MB", [&] { args.ap_flash_size = 256 * MB; }, PreCheckBurn,
+         "image check: section[storage_cfg] option[ap_flash_size] value 0x10000000 (256 MB) does not fit the field "
+         "the agent's header carries it in (APFlashSizeMB): a whole number of MB, 1 to 255"},
+        {"AP 0", [&] { args.ap_flash_size = 0; }, PreCheckBurn,
+         "option[ap_flash_size] value 0x0 (0 MB) does not fit the field the agent's header carries it in "
+         "(APFlashSizeMB)"},
+        {"AP 4.5 MB", [&] { args.ap_flash_size = 4 * MB + MB / 2; }, PreCheckBurn,
+         "option[ap_flash_size] value 0x480000 does not fit the field the agent's header carries it in "
+         "(APFlashSizeMB): a whole number of MB"},
+        {"CP 16 MB", [&] { args.cp_flash_size = 16 * MB; }, PreCheckBurn,
+         "section[storage_cfg] option[cp_flash_size] value 0x1000000 (16 MB) does not fit the field the agent's "
+         "header carries it in (CPFlashSizeMB): a whole number of MB, 0 to 15"},
+        {"CP 1.5 MB, single image", [&] { args.cp_flash_size = MB + MB / 2; args.imgtype = "system"; },
+         PreCheckBurnOne, "option[cp_flash_size] value 0x180000 does not fit"},
+        {"agent only", [&] { args.ap_flash_size = 256 * MB; }, PreCheckAgent, "option[ap_flash_size] value"},
+        {"connect of a loader operation", [&] { args.ap_flash_size = 256 * MB; }, PreCheckConnect,
+         "option[ap_flash_size] value"},
+        // The secure configuration makes a header of its own, also when the
+        // agent download is skipped.
+        {"secure configuration, connect skipped", secureSkip, PreCheckBurn, "option[ap_flash_size] value"},
+        {"layout of the selected product",
+         [&] {
+             args.ap_flash_size = 256 * MB;
+             args.tTransPara = std::make_shared<SharedDefs::TransParaClass>();
+             args.tTransPara->GetAssoPara().stor_cfg_src = SharedDefs::StorFrPrCfgSrc;
+             args.tTransPara->GetAssoPara().selected_product = "P7";
+         },
+         PreCheckBurn, "image check: product P7 storage ap_flash size value 0x10000000 (256 MB) does not fit"},
+
+        {"largest sizes", [&] { args.ap_flash_size = 255 * MB; args.cp_flash_size = 15 * MB; }, PreCheckBurn,
+         nullptr},
+        {"CP 16 MB, no CP flash listed",
+         [&] {
+             args.cp_flash_size = 16 * MB;
+             args.opt_storage_list = "ap_flash";
+             args.cp_sysskip = 1;
+         },
+         PreCheckBurn, nullptr},
+        {"agent head file", [&] { agentHead(); args.ap_flash_size = 256 * MB; }, PreCheckBurn, nullptr},
+        {"agent header made already",
+         [&] {
+             line.main[imgidx_ag]->SetGenImgHdFlag(1);
+             args.ap_flash_size = 256 * MB;
+         },
+         PreCheckBurn, nullptr},
+        {"connect skipped", [&] { args.skipconnect = 1; args.ap_flash_size = 256 * MB; }, PreCheckBurn, nullptr},
+        {"agent only, connect skipped, secure", secureSkip, PreCheckAgent, nullptr},
+        {"secure configuration with an agent head file", [&] { agentHead(); secureSkip(); }, PreCheckBurn, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        cap.clear();
+        c.setup();
+        EXPECT_EQ(c.check(line, args), c.says ? SharedDefs::ParameterError : 0) << cap.Text();
+        if (c.says) {
+            EXPECT_TRUE(cap.Contains(c.says)) << cap.Text();
+        } else {
+            EXPECT_FALSE(cap.Contains("agent's header")) << cap.Text();
         }
         EXPECT_TRUE(line.calls.empty());
     }

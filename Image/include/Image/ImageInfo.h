@@ -89,6 +89,8 @@ public:
     std::string GetHeadPath() const;
     std::string GetSignRawHd() const;
     int GetHeadCfgSrc() const;
+    // The burn takes the header from a configured head file, not generated.
+    bool HeadFromFile() const { return GetHeadCfgSrc() == 1 && !GetHeadPath().empty(); }
     std::string GetBindType() const;
     std::uint32_t GetBurnAddr() const;
     int GetBl2HdAddrChkFlag() const;
@@ -236,8 +238,6 @@ private:
     // The guard of the header and body operations, as a result: false (after
     // logging `what`) when the record is Chosen and unbound.
     bool GuardBound(const char* what) const;
-    // The burn takes the header from a configured head file, not generated.
-    bool HeadFromFile() const { return GetHeadCfgSrc() == 1 && !GetHeadPath().empty(); }
     void CopyFrom(const ImageInfo& other);
 
     mutable std::mutex mtx_; // guards every plain field below
