@@ -215,40 +215,21 @@ TEST(ChildProcess, AProgramThatEndsInTimeLeavesTheClockAlone) {
 TEST(ChildProcess, ABrokenReaperIsNamedAndLeavesNothing) {
     TestSupport::TempDir dir;
     const std::string pidFile = dir.Path("reaper.pid");
-    const auto script = [&](const std::string& name, const std::string& body, unsigned mode = 0755) {
-        const std::string path = dir.Write(name, "#!/bin/sh\necho $$ > '" + pidFile + "'\n" + body + "\n");
-        std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
-        return path;
-    };
-    struct Case {
-        std::string reaper;
-        const char* says;
-    };
-    const Case cases[] = {
-        {dir.Path("missing"), "is missing"},
-        {script("mode644", "exit 0", 0644), "is not executable"},
-        {dir.Path(), "is not a regular file"},
-        {script("silent", "exit 0"), "ended (status 0) without its report"},
-        {script("short", "printf '\\001\\000' >&3"), "sent a short report (2 of 8 bytes)"},
-        {script("unknown", "printf '\\007\\000\\000\\000\\000\\000\\000\\000' >&3"),
-         "sent a report of unknown kind 7"},
-        {script("stays", "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 300"),
-         "did not end after its report and was killed"},
-    };
+    const auto cases = TestSupport::BrokenReapers(dir, "echo $$ > '" + pidFile + "'\n");
     constexpr auto kLimit = std::chrono::seconds(20);
     for (const bool pidfd : {true, false}) {
         std::optional<TestSupport::NoPidfdWaits> byNumber;
         if (!pidfd) byNumber.emplace();
         for (const auto& c : cases) {
-            const std::string what = std::string(pidfd ? "" : "waits by number: ") + c.reaper;
+            const std::string what = std::string(pidfd ? "" : "waits by number: ") + c.path;
             std::filesystem::remove(pidFile);
-            TestSupport::ReaperSwap swap(c.reaper);
+            TestSupport::ReaperSwap swap(c.path);
             const auto start = std::chrono::steady_clock::now();
             const ChildEnd end = RunChild(Sh("exit 0"), Seconds(20));
             const auto took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(end.how, How::ReaperFailed) << what;
-            EXPECT_EQ(end.cause, "the tool's reaper " + c.reaper + " " + c.says) << what;
-            EXPECT_EQ(end.advice, "reinstall the tool folder " + std::filesystem::path(c.reaper).parent_path().string() +
+            EXPECT_EQ(end.cause, "the tool's reaper " + c.path + " " + c.says) << what;
+            EXPECT_EQ(end.advice, "reinstall the tool folder " + std::filesystem::path(c.path).parent_path().string() +
                                       " (its programs and libraries together)")
                 << what;
             EXPECT_LT(took, kLimit) << what;

@@ -233,42 +233,24 @@ TEST_F(ExternFixture, CommandPastItsTimeLimitIsKilled) {
 // not run and is not blamed, nothing is left unreaped, and the wait ends
 // within the command's time limit.
 TEST_F(ExternFixture, ABrokenReaperIsNamedInTheClosingLine) {
-    const auto script = [&](const std::string& name, const std::string& body, mode_t mode = 0755) {
-        const std::string path = dir.Write(name, "#!/bin/sh\n" + body + "\n");
-        ::chmod(path.c_str(), mode);
-        return path;
-    };
-    struct Case {
-        std::string reaper;
-        const char* says;
-    };
-    const Case cases[] = {
-        {dir.Path("missing"), "is missing"},
-        {script("mode644", "exit 0", 0644), "is not executable"},
-        {dir.Path(), "is not a regular file"},
-        {script("silent", "exit 0"), "ended (status 0) without its report"},
-        {script("unknown", "printf '\\007\\000\\000\\000\\000\\000\\000\\000' >&3"),
-         "sent a report of unknown kind 7"},
-        {script("stays", "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 300"),
-         "did not end after its report and was killed"},
-    };
+    const auto cases = TestSupport::BrokenReapers(dir);
     args.externreset = Script(0);
     args.externreset_waittime = 10;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reaper);
+        SCOPED_TRACE(c.path);
         BurnCore::ClearFailureNote(); // as each command starts
         TestSupport::LogCapture logs;
         NewLinePort();
-        const std::string folder = std::filesystem::path(c.reaper).parent_path().string();
+        const std::string folder = std::filesystem::path(c.path).parent_path().string();
         const auto start = std::chrono::steady_clock::now();
         int ret;
         {
-            TestSupport::ReaperSwap swap(c.reaper);
+            TestSupport::ReaperSwap swap(c.path);
             ret = line.FlashOpResetBoard(args, *args.ser, 1);
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(ret, SharedDefs::ChildReaperErr);
-        const std::string cause = "the tool's reaper " + c.reaper + " " + c.says;
+        const std::string cause = "the tool's reaper " + c.path + " " + c.says;
         const std::string closing = BurnCore::ClosingLine({"burn", 0, "/dev/ttyFAKE0", "reset", ret, ret});
         EXPECT_NE(closing.find(" (" + cause + "); reinstall the tool folder " + folder + " "), std::string::npos)
             << closing;

@@ -3,7 +3,11 @@
 // tool's reaper (childreaper), and the runner waits as it does on a kernel
 // without process descriptors. Test programs only; the tool itself takes its
 // reaper from the folder of its library alone.
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "TestSupport/TempDir.h"
 
 namespace SharedDefs::detail {
 void UseReaperForTests(const std::string* path);
@@ -29,5 +33,38 @@ public:
     NoPidfdWaits(const NoPidfdWaits&) = delete;
     NoPidfdWaits& operator=(const NoPidfdWaits&) = delete;
 };
+
+// A stand-in for the tool's reaper that is broken one way, and the words the
+// runner's cause gives after "the tool's reaper <path> ".
+struct BrokenReaper {
+    std::string path;
+    const char* says;
+};
+
+// Every way a reaper can be broken, made in dir: missing, not executable, a
+// folder, a script that ends without its report, one whose report is short or
+// of an unknown kind, and one that reports and stays. Each script runs prelude
+// first.
+inline std::vector<BrokenReaper> BrokenReapers(const TempDir& dir, const std::string& prelude = "") {
+    const auto script = [&](const std::string& name, const std::string& body,
+                            std::filesystem::perms mode = std::filesystem::perms::owner_all) {
+        const std::string path = dir.Write(name, "#!/bin/sh\n" + prelude + body + "\n");
+        std::filesystem::permissions(path, mode);
+        return path;
+    };
+    using std::filesystem::perms;
+    return {
+        {dir.Path("missing"), "is missing"},
+        {script("mode644", "exit 0", perms::owner_read | perms::owner_write | perms::group_read | perms::others_read),
+         "is not executable"},
+        {dir.Path(), "is not a regular file"},
+        {script("silent", "exit 0"), "ended (status 0) without its report"},
+        {script("short", "printf '\\001\\000' >&3"), "sent a short report (2 of 8 bytes)"},
+        {script("unknown", "printf '\\007\\000\\000\\000\\000\\000\\000\\000' >&3"),
+         "sent a report of unknown kind 7"},
+        {script("stays", "printf '\\001\\000\\000\\000\\000\\000\\000\\000' >&3; exec sleep 300"),
+         "did not end after its report and was killed"},
+    };
+}
 
 } // namespace TestSupport
