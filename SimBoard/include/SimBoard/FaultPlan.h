@@ -8,9 +8,10 @@
 //            5A 7A 5A 7A 5A 7A 5A 7A), cut (ARG bytes: a loader reply
 //            carrying only its first ARG data bytes, its length byte their
 //            number), rstatus (ARG: a loader reply with this status byte),
-//            status (ARG the burn status answered), hold (the board answers nothing and
-//            reads nothing more until released), after (ARG k: the answer
-//            goes out once k more frames of the command have arrived)
+//            status (ARG the burn status answered), hold (the board answers
+//            nothing and reads nothing more until released), after (ARG k:
+//            the answer goes out once k more frames of the command have
+//            arrived)
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
 //            done, disconnect, assmem, writemem, readmem), a loader command
 //            name (LoaderWire.h: erase, memread, ..., runtimecfg), "preamble",
