@@ -1,13 +1,15 @@
 // Loader operations against an agent whose every byte comes from the input:
-// the sync, a memory read in pieces, the flash UUID, the eFuse read, the
+// the sync, a memory read in pieces or in 64 KB flash blocks, the flash
+// UUID, the eFuse read, the
 // secure download negotiation, the run-time control and the burn status,
 // each with its retries on a manual clock, so pauses and timeouts cost
 // nothing.
 //
 // Byte 0 picks the operation (low three bits), how the agent answers (bit
-// 3) and the line's secure state (bits 4-6: configured, last negotiation
-// good, secure mode); byte 1 the memory read's length and the run-time
-// control's parts. The rest is what the agent sends: with bit 3 clear the
+// 3), the line's secure state (bits 4-6: configured, last negotiation
+// good, secure mode) and, for the memory read, blocks (bit 7: asked for at
+// the agent baud rate of 921,600, in the AP flash); byte 1 the memory read's
+// length and the run-time control's parts. The rest is what the agent sends: with bit 3 clear the
 // bytes it sends, read in order; with bit 3 set one reply record for each
 // frame the tool writes, made into a whole reply to that frame with a good
 // CRC unless the record breaks it, so that refusals, other statuses and
@@ -19,7 +21,8 @@
 // writes only whole, well-formed frames; a read that says OK asked for every
 // piece in order (address, length, sequence 0, a re-send repeating its
 // piece) and left a file of exactly the data of the replies it took, the
-// last answer to each piece, in order; a read that fails leaves no file or
+// last answer to each piece, in order, each reply of its piece's length (a
+// block one whole block, the last one too); a read that fails leaves no file or
 // one of exactly the pieces it took before the failing one; an eFuse read
 // that says OK leaves its file; a negotiation records its outcome on the
 // line. A reply accepts unless its status is the refusal (1).
@@ -44,6 +47,7 @@
 #include "LoaderCalls/LPCManage.h"
 #include "LoaderCalls/LpcLineParent.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
 #include "SimBoard/BoardCrc.h"
 #include "SimBoard/FrameReader.h"
@@ -147,8 +151,10 @@ private:
     //   bits 0-1  status: 0 accepts, 1 refuses, 2 another status, 3 the next byte
     //   bit 2     the data length is the next byte; else, whatever the
     //             status, what an accepting reply to the request carries
-    //             (the piece a memory read asks, the 148-byte eFuse image,
-    //             8 for an identity, else 4: a refusal's code)
+    //             (the piece a memory read asks, for a block read a whole
+    //             block behind the marker 0xFA: the next byte 65,536 times,
+    //             the 148-byte eFuse image, 8 for an identity, else 4: a
+    //             refusal's code)
     //   bit 3     the sequence is one off
     //   bit 4     the identity pair is wrong
     //   bit 5     the command code is wrong
@@ -166,9 +172,13 @@ private:
         const std::uint8_t statuses[] = {SimBoard::kAck, SimBoard::kNack, 2};
         r.status = (flags & 3) == 3 ? Next() : statuses[flags & 3];
         std::size_t len = 4;
-        if (flags & 0x04)
+        const bool block = !(flags & 0x04) && f.command == SimBoard::LoaderCmd::BlockRead;
+        if (flags & 0x04) {
             len = Next();
-        else if (f.command == SimBoard::LoaderCmd::MemRead && f.data.size() >= 4)
+        } else if (block) {
+            len = 0;
+            r.lengthByte = SimBoard::kBlockMarker;
+        } else if (f.command == SimBoard::LoaderCmd::MemRead && f.data.size() >= 4)
             len = std::min<std::uint32_t>(Le32(f.data, 0), 255);
         else if (f.command == SimBoard::LoaderCmd::EFuseRead)
             len = SimBoard::kEFuseLen;
@@ -176,6 +186,8 @@ private:
             len = 8;
         const std::size_t cut = (flags & 0x80) ? Next() : 0;
         for (std::size_t i = 0; i < len; ++i) r.data.push_back(Next());
+        // A whole block from one byte, so that several fit in an input.
+        if (block) r.data.assign(SimBoard::kBlockLen, Next());
         Bytes frame = SimBoard::EncodeLoaderReply(r);
         if (flags & 0x40) frame.back() ^= 0xFF;
         if (flags & 0x80) frame.resize(cut % frame.size());
@@ -195,11 +207,14 @@ private:
 
 // The data of the reply the tool read after the attempt, when those bytes
 // are exactly one good reply that accepts it: command, sequence, ids, a
-// status other than the refusal, length, data, CRC-32 of all before.
+// status other than the refusal, length, data, CRC-32 of all before. A
+// block read's length byte 0xFA stands for a whole block.
 std::optional<Bytes> ReplyData(const Attempt& a) {
     const Bytes& r = a.answer;
-    if (r.size() < 10 || r.size() != 10u + r[5]) return std::nullopt;
-    const std::size_t len = r[5];
+    if (r.size() < 10) return std::nullopt;
+    const bool block = a.frame.command == SimBoard::LoaderCmd::BlockRead && r[5] == SimBoard::kBlockMarker;
+    const std::size_t len = block ? SimBoard::kBlockLen : r[5];
+    if (r.size() != 10 + len) return std::nullopt;
     if (SimBoard::Crc32(std::span(r.data(), 6 + len)) != Le32(r, 6 + len)) return std::nullopt;
     if (r[0] != a.frame.command || r[1] != a.frame.sequence || r[2] != a.frame.cid || r[3] != a.frame.ncid ||
         r[4] == SimBoard::kNack)
@@ -227,30 +242,50 @@ bool Exists(const std::string& name) {
     return std::filesystem::exists(name, ec);
 }
 
-// A memory read of len bytes at addr: one request a piece of at most 240
-// bytes, in order, each at sequence 0. When it says OK, each piece was
-// answered with exactly its bytes and the file is their concatenation. When
-// it fails, every request but the last was answered so (the read went on
-// after it), and the file holds those pieces and the last one when that too
-// was answered so, or is absent when that is nothing.
-void CheckMemoryRead(const std::vector<Attempt>& attempts, std::uint32_t addr, std::uint32_t len,
-                     const std::string& file, bool ok) {
+// How a memory read asks: in pieces of up to 240 bytes, each answered with
+// exactly its bytes, or in 64 KB blocks of the AP flash at their offsets,
+// each answered with a whole block (the last one too, though the range
+// covers only its start).
+struct ReadShape {
+    std::uint8_t command;
+    std::uint32_t step;
+    bool blocks;
+};
+constexpr ReadShape kPieces{SimBoard::LoaderCmd::MemRead, 240, false};
+constexpr ReadShape kBlocks{SimBoard::LoaderCmd::BlockRead, 0x10000, true};
+
+// Whether f asks for the want bytes at `at`: length then address, or one
+// block at that offset of the AP flash (storage element 1, id 0xE0).
+bool AsksFor(const ReadShape& shape, const SimBoard::HostFrame& f, std::uint32_t at, std::uint32_t want) {
+    if (!shape.blocks) return f.data.size() == 8 && Le32(f.data, 0) == want && Le32(f.data, 4) == at;
+    return f.data.size() == 10 && Le32(f.data, 0) == 1 && Le32(f.data, 4) == at && f.data[8] == 1 && f.data[9] == 0xE0;
+}
+
+// A memory read of len bytes at addr (an offset for blocks): one request a
+// piece, in order, each at sequence 0. When it says OK, each piece was
+// answered with exactly its bytes (a block with a whole block) and the file
+// is their concatenation. When it fails, every request but the last was
+// answered so (the read went on after it), and the file holds those pieces
+// and the last one when that too was answered so, or is absent when that is
+// nothing.
+void CheckMemoryRead(const std::vector<Attempt>& attempts, const ReadShape& shape, std::uint32_t addr,
+                     std::uint32_t len, const std::string& file, bool ok) {
     Bytes replied;
     std::uint32_t done = 0;
     const std::vector<const Attempt*> taken = Taken(attempts);
     for (std::size_t i = 0; i < taken.size(); ++i) {
         const SimBoard::HostFrame& f = taken[i]->frame;
-        Require(f.command == SimBoard::LoaderCmd::MemRead && f.sequence == 0 && f.data.size() == 8,
-                "a memory read sends memory read requests, each at sequence 0");
+        Require(f.command == shape.command && f.sequence == 0,
+                "a memory read sends requests of its own kind, each at sequence 0");
         Require(done < len, "a memory read asks for no piece beyond its length");
-        const std::uint32_t want = std::min<std::uint32_t>(240, len - done);
-        Require(Le32(f.data, 0) == want && Le32(f.data, 4) == addr + done,
-                "each request asks for the next piece: its length, then its address");
+        const std::uint32_t want = std::min<std::uint32_t>(shape.step, len - done);
+        Require(AsksFor(shape, f, addr + done, want), "each request asks for the next piece: its length, then its address");
         const std::optional<Bytes> data = ReplyData(*taken[i]);
-        const bool whole = data && data->size() == want;
+        const bool whole = data && data->size() == (shape.blocks ? shape.step : want);
         if (!ok && i + 1 == taken.size() && !whole) break;
-        Require(whole, ok ? "a read that says OK took a whole reply of each piece's length"
-                          : "a read asks for the next piece only after a whole reply of the last one");
+        Require(whole, !ok          ? "a read asks for the next piece only after a whole reply of the last one"
+                       : shape.blocks ? "a block read that says OK took 65,536 bytes per block"
+                                      : "a read that says OK took a whole reply of each piece's length");
         replied.insert(replied.end(), data->begin(), data->end());
         done += want;
     }
@@ -299,12 +334,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] & 7) {
     case 0: mgr.LPCSyncProcessHandler(*port); break;
     case 1: {
-        args.memaddr = 0x20000;
-        args.memlen = 1 + data[1] * 4u;
+        // Blocks: up to four, from an offset that is no block boundary.
+        const bool blocks = (data[0] & 0x80) != 0;
+        constexpr std::uint32_t kBlockOffset = 0x10100;
+        if (blocks) {
+            args.flhstep64k = 1;
+            args.agbaud = 921600;
+        }
+        args.memaddr = blocks ? SharedDefs::APFlashBaseAddr + kBlockOffset : 0x20000;
+        args.memlen = blocks ? 1 + data[1] * 0x400u : 1 + data[1] * 4u;
         args.memrbf = "mem.bin";
         std::filesystem::remove(args.memrbf);
         const bool ok = mgr.LPCMemRd(args) == 0;
-        CheckMemoryRead(port->attempts, 0x20000, static_cast<std::uint32_t>(*args.memlen), "mem.bin", ok);
+        CheckMemoryRead(port->attempts, blocks ? kBlocks : kPieces, blocks ? kBlockOffset : 0x20000,
+                        static_cast<std::uint32_t>(*args.memlen), "mem.bin", ok);
         break;
     }
     case 2:

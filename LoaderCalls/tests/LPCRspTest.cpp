@@ -67,6 +67,8 @@ TEST_F(LPCRspTest, ReceptionByLengthByteAndItsExceptions) {
         {"block read other length", 0x24, Cat(Cat(Header(0x24, 0, 0x10), Bytes(16, 0)), crc), CmdParaError, 6,
          std::nullopt},
         {"block read refused", 0x24, Cat(Cat(Header(0x24, 1, 4), Bytes{5, 0, 0, 0}), crc), 0, 6, 4},
+        {"block read status 2, 0xFA", 0x24, Cat(Cat(Header(0x24, 2, 0xFA), Bytes(65536, 0x5C)), crc), 0, 6, 65536},
+        {"block read status 2, other length", 0x24, Cat(Cat(Header(0x24, 2, 0x10), Bytes(16, 0)), crc), 0, 6, 16},
         {"0xFA for another command", 0x21, Cat(Cat(Header(0x21, 0, 0xFA), Bytes(250, 1)), crc), 0, 6, 250},
         {"short data", 0x21, Cat(Header(0x21, 0, 8), Bytes(5, 1)), UartReadWriteTimeOutErr, 6, std::nullopt},
         {"short CRC", 0x21, Cat(Cat(Header(0x21, 0, 2), Bytes(2, 1)), Bytes(3, 0)), UartReadWriteTimeOutErr, 6,
@@ -225,6 +227,52 @@ TEST_F(LPCRspTest, BlockReadOf64KiBPassesEveryCheck) {
     ASSERT_EQ(Recv(rsp, Command(0x24), frame), 0);
     EXPECT_EQ(rsp.CheckRsp(Command(0x24)), 0);
     EXPECT_EQ(rsp.RspBytes().size(), 6u + 65536 + 4);
+}
+
+// A read's accepted reply carries exactly what its request asked: a memory
+// read its length, a block read a whole block whatever the status; any
+// other fails naming both lengths. Replies of other commands and refusals
+// have no length to carry.
+TEST_F(LPCRspTest, AReadReplyCarriesWhatItsRequestAsked) {
+    const auto request = [&](std::uint8_t code, const Bytes& cell) {
+        LPCCmd cmd = Command(code);
+        cmd.Data = cell;
+        cmd.Lenth = cell.size();
+        return cmd;
+    };
+    const Bytes memCell{0x40, 0, 0, 0, 0x00, 0x00, 0x00, 0xFF}; // 0x40 bytes at 0xFF000000
+    const Bytes blockCell{1, 0, 0, 0, 0x00, 0x00, 0x02, 0x00, 1, 0xE0}; // one block at offset 0x20000
+    struct Case {
+        const char* name;
+        LPCCmd cmd;
+        std::uint8_t status;
+        std::size_t len;
+        const char* says; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"memory read, its length", request(0x21, memCell), 0, 0x40, nullptr},
+        {"memory read, status 2, its length", request(0x21, memCell), 2, 0x40, nullptr},
+        {"memory read, short", request(0x21, memCell), 0, 10, "Read error, mem addr:0xff000000 asked 0x40 bytes, got 0xa."},
+        {"memory read, long", request(0x21, memCell), 0, 0x41, "asked 0x40 bytes, got 0x41."},
+        {"memory read, empty", request(0x21, memCell), 2, 0, "asked 0x40 bytes, got 0x0."},
+        {"block read, a block", request(0x24, blockCell), 0, 65536, nullptr},
+        {"block read, status 2, a block", request(0x24, blockCell), 2, 65536, nullptr},
+        {"block read, status 2, short", request(0x24, blockCell), 2, 16, "Read error, mem addr:0x20000 asked 0x10000 bytes, got 0x10."},
+        {"block read, status 2, empty", request(0x24, blockCell), 2, 0, "asked 0x10000 bytes, got 0x0."},
+        {"block read refused", request(0x24, blockCell), 1, 4, nullptr},
+        {"identity read", Command(0x25), 0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        LPCRsp rsp(owner);
+        rsp.Reset();
+        rsp.Status = c.status;
+        rsp.Data = Bytes(c.len, 7);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(rsp.CheckReadLen(c.cmd), c.says ? SharedDefs::RspDataLenErr : 0) << c.name;
+        if (c.says) {
+            EXPECT_TRUE(log.Contains(c.says)) << c.name << ": " << log.Text();
+        }
+    }
 }
 
 TEST_F(LPCRspTest, EFuseReadReplyIsKeptWhateverItsDigest) {

@@ -9,8 +9,10 @@
 #include "MgrFixture.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Files.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/TempDir.h"
 
 namespace LoaderCalls::Testing {
@@ -168,6 +170,114 @@ TEST_F(MgrTest, BlockReadWaitsForAWholeBlockAtTheLineRate) {
     EXPECT_EQ(mgr.LPCMemRd(args), 0);
     EXPECT_EQ(TestSupport::ReadBytes(args.memrbf), Bytes(0x10000, 7));
     EXPECT_EQ(port->GetTimeout(), Seconds(5));
+}
+
+// A test-window reply carries exactly the length asked, whatever its
+// accepting status: any other fails the read naming both lengths, before a
+// byte of it is kept, and the earlier read-back file stays as it was.
+TEST_F(MgrTest, TestWindowReplyOfAnotherLengthFailsTheRead) {
+    TestSupport::TempDir dir;
+    InFolder in(dir.Path(""));
+    args.memaddr = 0xFF000000;
+    args.memlen = 0x40;
+    args.memrbf = "tw";
+    const std::string file = "3tw_0xff000000_0x40.bin";
+    LPCMemRdCell cell;
+    cell.Assign(0xFF000000, 0x40);
+    const struct {
+        std::uint8_t status;
+        std::size_t len;
+    } cases[] = {{0, 0}, {0, 10}, {0, 0x3F}, {0, 0x41}, {0, 0xFF}, {2, 0}, {2, 10}, {0x80, 0x41}, {0, 0x40}, {2, 0x40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << int(c.status) << ", " << c.len << " bytes");
+        TestSupport::WriteFile(file, std::string("earlier"));
+        Expect(LpcMemRead, cell.to_bytes(), ReplyFrame(LpcMemRead, 0, 0x4C, 0xB3, c.status, Bytes(c.len, 9)));
+        TestSupport::LogCapture logs;
+        const int ret = mgr.LPCMemRd(args);
+        if (c.len == 0x40) {
+            EXPECT_EQ(ret, 0);
+            EXPECT_EQ(TestSupport::ReadBytes(file), Bytes(0x40, 9));
+        } else {
+            EXPECT_EQ(ret, RspDataLenErr);
+            EXPECT_EQ(TestSupport::ReadString(file), "earlier");
+            EXPECT_TRUE(logs.Contains(StrFormat("Read error, mem addr:0xff000000 asked 0x40 bytes, got 0x%zx.", c.len)))
+                << testing::PrintToString(logs.At(Journal::Level::Error));
+        }
+    }
+}
+
+// A 64 KB block read of 0x20000 bytes at the AP flash's offset 0x10000.
+class BlockReadTest : public MgrTest {
+protected:
+    BlockReadTest() {
+        args.memaddr = 0x810000;
+        args.memlen = 0x20000;
+        args.flhstep64k = 1;
+        args.agbaud = 921600;
+        args.memrbf = dir.Path("b.bin");
+    }
+    Bytes Cell(std::uint32_t offset) {
+        LPCFlhBlkRdCell cell;
+        cell.SetOptStorage(0xE0);
+        cell.Assign(offset);
+        return cell.to_bytes();
+    }
+    Bytes Block(std::uint8_t fill, std::uint8_t status = 0) {
+        return ReplyFrame(LpcFlhBlkRead, 0, 0x4C, 0xB3, status, Bytes(0x10000, fill), 0xFA);
+    }
+    TestSupport::TempDir dir;
+};
+
+// The second block answered by a reply that accepts without the block: the
+// read fails naming both lengths; with no earlier file the first block is
+// left, an earlier file stays as it was.
+TEST_F(BlockReadTest, AReplyThatIsNoBlockFailsTheRead) {
+    const struct {
+        const char* what;
+        std::uint8_t status;
+        std::size_t len;
+    } cases[] = {{"status 2, 16 bytes", 2, 16}, {"status 2, no data", 2, 0}, {"status 0x80, 255 bytes", 0x80, 255}};
+    for (const bool earlier : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (earlier ? ", earlier file" : ""));
+            std::filesystem::remove(args.memrbf);
+            if (earlier) TestSupport::WriteFile(args.memrbf, std::string("earlier"));
+            Expect(LpcFlhBlkRead, Cell(0x10000), Block(1));
+            Expect(LpcFlhBlkRead, Cell(0x20000),
+                   ReplyFrame(LpcFlhBlkRead, 0, 0x4C, 0xB3, c.status, Bytes(c.len, 2)));
+            TestSupport::LogCapture logs;
+            EXPECT_EQ(mgr.LPCMemRd(args), RspDataLenErr);
+            EXPECT_TRUE(logs.Contains(StrFormat("Read error, mem addr:0x20000 asked 0x10000 bytes, got 0x%zx.", c.len)))
+                << testing::PrintToString(logs.At(Journal::Level::Error));
+            const Bytes left = TestSupport::ReadBytes(args.memrbf);
+            const std::string before = "earlier";
+            EXPECT_EQ(left, earlier ? Bytes(before.begin(), before.end()) : Bytes(0x10000, 1));
+        }
+    }
+}
+
+// Another accepting status with the marker carries a whole block like an
+// acknowledgement; the last block is kept whole.
+TEST_F(BlockReadTest, AnotherAcceptingStatusWithTheBlockIsRead) {
+    args.memlen = 0x18000;
+    Expect(LpcFlhBlkRead, Cell(0x10000), Block(1, 2));
+    Expect(LpcFlhBlkRead, Cell(0x20000), Block(2, 0x80));
+    EXPECT_EQ(mgr.LPCMemRd(args), 0);
+    Bytes both(0x10000, 1);
+    both.resize(0x20000, 2);
+    EXPECT_EQ(TestSupport::ReadBytes(args.memrbf), both);
+}
+
+// An acknowledgement without the block's marker is a damaged reply: sent
+// again, up to the limit of attempts, and the earlier file stays.
+TEST_F(BlockReadTest, AnAcknowledgementWithoutTheMarkerIsSentAgain) {
+    TestSupport::WriteFile(args.memrbf, std::string("earlier"));
+    for (int i = 0; i < 5; ++i)
+        Expect(LpcFlhBlkRead, Cell(0x10000), ReplyFrame(LpcFlhBlkRead, 0, 0x4C, 0xB3, 0, Bytes(16, 1)));
+    TestSupport::LogCapture logs;
+    EXPECT_EQ(mgr.LPCMemRd(args), MsgMaxCntErr);
+    EXPECT_EQ(logs.Count("LpcFlhBlkRead LenthID 16 != 0xfa"), 5);
+    EXPECT_EQ(TestSupport::ReadString(args.memrbf), "earlier");
 }
 
 class EFuseBurnTest : public MgrTest {

@@ -1,12 +1,14 @@
 // The manager against the simulated board over a pseudo-terminal: the real
 // serial port, the board's own frame code, real time.
 #include <filesystem>
+#include <functional>
 
 #include "HostMsgs/RunTmCtl.h"
 #include "LoaderCalls/FetchCells.h"
 #include "MgrFixture.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/FileSizeLimit.h"
 #include "TestSupport/Files.h"
@@ -216,6 +218,131 @@ TEST_F(OnBoard, EmptyFetchAndUuidRepliesFail) {
     EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
     EXPECT_EQ(board->Events("fault").size(), 3u);
     EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
+}
+
+// One way of answering a read request amiss (its fault rules, at one
+// request), and what the read then returns with the log line that says so.
+struct Amiss {
+    std::string what;
+    std::vector<std::string> rules;
+    int ret;
+    std::string says;
+};
+
+// at: the faulty request as COMMAND:WHEN; asked: the bytes it asks for. A
+// reply that accepts with other than it asked fails the read naming both
+// lengths; an acknowledgement of a block read without the block's marker is
+// a damaged reply, sent again, so the read holds the good bytes.
+std::vector<Amiss> AmissReplies(const std::string& at, std::size_t asked, bool block) {
+    const std::string lenErr = StrFormat("asked 0x%zx bytes, got ", asked);
+    const auto fault = [&](const std::string& kind, const std::string& arg = "") {
+        std::vector<std::string> rule{"--fault", kind + ":" + at + (arg.empty() ? "" : ":" + arg)};
+        return rule;
+    };
+    const auto both = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    std::vector<Amiss> cases = {
+        {"none", {}, 0, ""},
+        {"status 2, 16 bytes", both(fault("rstatus", "2"), fault("cut", "16")), RspDataLenErr, lenErr + "0x10."},
+        {"status 2, no data", both(fault("rstatus", "2"), fault("empty")), RspDataLenErr, lenErr + "0x0."},
+        {"status 0, 16 bytes", fault("cut", "16"), block ? 0 : RspDataLenErr,
+         block ? "LenthID 16 != 0xfa" : lenErr + "0x10."},
+        {"status 0, no data", fault("empty"), block ? 0 : RspDataLenErr, block ? "LenthID 0 != 0xfa" : lenErr + "0x0."},
+    };
+    // Another accepting status is still an answer when it carries the block.
+    if (block) cases.push_back({"status 2, a whole block", fault("rstatus", "2"), 0, ""});
+    return cases;
+}
+
+class ReadOnBoard : public OnBoard {
+protected:
+    // Runs read on a fresh board for each way, with an earlier read-back file
+    // at file: a read that fails leaves it as it was and says why; one that
+    // succeeds leaves exactly good.
+    void ExpectEach(const std::vector<Amiss>& cases, const std::string& file, const Bytes& good,
+                    const std::function<void()>& prepare, const std::function<int()>& read) {
+        const std::string earlier(135, 'e');
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            Start(c.rules);
+            ASSERT_EQ(mgr.LPCSyncProcess(args), 0);
+            prepare();
+            TestSupport::WriteFile(file, earlier);
+            TestSupport::LogCapture logs;
+            EXPECT_EQ(read(), c.ret);
+            const Bytes left = TestSupport::ReadBytes(file);
+            EXPECT_EQ(left, c.ret == 0 ? good : Bytes(earlier.begin(), earlier.end()));
+            if (!c.says.empty()) {
+                EXPECT_TRUE(logs.Contains(c.says)) << testing::PrintToString(logs.At(Journal::Level::Error));
+            }
+            EXPECT_EQ(board->Events("fault").size(), c.rules.size() / 2);
+            EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
+        }
+    }
+    // Erased flash with a pattern across the first two blocks at offset 0x10000
+    // of the AP flash: what a block read of 0x20000 bytes there holds.
+    Bytes PrepareFlash() {
+        args.memaddr = 0x810000;
+        args.memlen = 0x20000;
+        args.erasetype = "";
+        EXPECT_EQ(mgr.LPCFlashErase(args), 0);
+        Bytes data(300);
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        args.memaddr = 0x81FF80;
+        args.wrdata.assign(data.begin(), data.end());
+        EXPECT_EQ(mgr.LPCMemWr(args), 0);
+        Bytes good(0x20000, 0xFF);
+        std::copy(data.begin(), data.end(), good.begin() + 0xFF80);
+        return good;
+    }
+};
+
+TEST_F(ReadOnBoard, BlockReadHoldsWholeBlocksOrFails) {
+    const std::string file = InDir("blocks.bin");
+    Bytes good;
+    ExpectEach(
+        AmissReplies("blockread:2", 0x10000, true), file, good, [&] { good = PrepareFlash(); },
+        [&] {
+            args.memaddr = 0x810000;
+            args.memlen = 0x20000;
+            args.flhstep64k = 1;
+            args.agbaud = 921600;
+            args.memrbf = file;
+            return mgr.LPCMemRd(args);
+        });
+}
+
+TEST_F(ReadOnBoard, ExternalStorageBlockReadHoldsTheAreaOrFails) {
+    const std::string file = InDir("ext.bin");
+    ExpectEach(
+        AmissReplies("blockread:2", 0x10000, true), file, Bytes(0x18000, 0xFF),
+        [&] {
+            args.ext_stor_name = "EF01";
+            args.memaddr = 0x30010000;
+            args.memlen = 0x18000;
+            args.erasetype = "";
+            EXPECT_EQ(mgr.LPCETCEraseEFStor(args), 0);
+        },
+        [&] {
+            args.memrbf = file;
+            return mgr.LPCExtStorRead(args);
+        });
+}
+
+TEST_F(ReadOnBoard, TestWindowReadHoldsWhatItAskedOrFails) {
+    InFolder in(dir.Path("")); // the test-window name is relative by design
+    // Memory never written reads as zeros; a write up there would make the
+    // board's stop hash a 4 GiB region.
+    ExpectEach(
+        AmissReplies("memread:1", 0x40, false), "2tw_0xff000000_0x40.bin", Bytes(0x40, 0), [] {},
+        [&] {
+            args.memaddr = 0xFF000000;
+            args.memlen = 0x40;
+            args.memrbf = "tw";
+            return mgr.LPCMemRd(args);
+        });
 }
 
 } // namespace

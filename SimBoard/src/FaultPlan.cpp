@@ -18,8 +18,8 @@ constexpr NamedKind kKinds[] = {
     {FaultKind::Nack, "nack", true},    {FaultKind::SelId, "selid", true},   {FaultKind::Grant, "grant", true},
     {FaultKind::Reset, "reset", false}, {FaultKind::Vanish, "vanish", false}, {FaultKind::Short, "short", true},
     {FaultKind::Ids, "ids", true},      {FaultKind::Estab, "estab", false},  {FaultKind::Empty, "empty", false},
-    {FaultKind::Zzzz, "zzzz", false},   {FaultKind::Status, "status", true},  {FaultKind::Hold, "hold", false},
-    {FaultKind::After, "after", true},
+    {FaultKind::Zzzz, "zzzz", false},   {FaultKind::Cut, "cut", true},       {FaultKind::RStatus, "rstatus", true},
+    {FaultKind::Status, "status", true}, {FaultKind::Hold, "hold", false},   {FaultKind::After, "after", true},
 };
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -70,7 +70,10 @@ FaultRule FaultRule::Parse(std::string_view text) {
         // Ids are two bytes in hex as they go on the line; the rest are numbers.
         const auto arg = r.kind == FaultKind::Ids ? (parts[3].size() == 4 ? Number(parts[3], 16) : std::nullopt)
                                                   : Number(parts[3]);
-        if (!arg || (r.kind == FaultKind::After && *arg == 0)) Refuse(text, "bad argument");
+        // A cut reply's length byte and a status byte hold at most 255.
+        const bool oneByte = r.kind == FaultKind::Cut || r.kind == FaultKind::RStatus;
+        if (!arg || (r.kind == FaultKind::After && *arg == 0) || (oneByte && *arg > 0xFF))
+            Refuse(text, "bad argument");
         r.arg = *arg;
     }
 

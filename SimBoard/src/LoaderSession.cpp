@@ -117,6 +117,12 @@ std::optional<Bytes> LoaderSession::Handle(const HostFrame& f, const FaultHits& 
         r.lengthByte.reset();
     }
     if (faults.Has(FaultKind::Zzzz)) r.data.assign(std::begin(kResetZz), std::end(kResetZz));
+    // A well-formed reply that carries less than was asked.
+    if (auto keep = faults.Arg(FaultKind::Cut); keep && *keep < r.data.size()) {
+        r.data.resize(*keep);
+        r.lengthByte.reset();
+    }
+    if (auto status = faults.Arg(FaultKind::RStatus)) r.status = static_cast<std::uint8_t>(*status);
     if (auto ids = faults.Arg(FaultKind::Ids)) {
         r.cid = static_cast<std::uint8_t>(*ids >> 8);
         r.ncid = static_cast<std::uint8_t>(*ids);

@@ -396,6 +396,24 @@ TEST(LoaderSession, FaultKnobs) {
              EXPECT_EQ(a, Hex("24 00 4C B3 00 FA"));
              EXPECT_EQ(b.size(), 0x1000Au);
          }},
+        {"cut:blockread:1:16", LoaderCmd::BlockRead, Hex("01000000 00000000 01E0"),
+         [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
+             const Taken t = Take(a);
+             EXPECT_TRUE(t.crcOk);
+             EXPECT_EQ(t.status, kAck);
+             EXPECT_EQ(t.length, 16);
+             EXPECT_EQ(t.data, Bytes(b.begin() + 6, b.begin() + 22)); // the block's first bytes
+             EXPECT_EQ(Take(b).length, kBlockMarker);
+             EXPECT_EQ(Accepted(b).size(), kBlockLen);
+         }},
+        {"rstatus:memread:1:2", LoaderCmd::MemRead, read,
+         [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
+             const Taken t = Take(a);
+             EXPECT_TRUE(t.crcOk);
+             EXPECT_EQ(t.status, 2);
+             EXPECT_EQ(t.data, Bytes(4, 0));
+             EXPECT_EQ(Accepted(b), Bytes(4, 0));
+         }},
         {"badcrc:uuid:1", LoaderCmd::Uuid, Hex("01E0"),
          [](const Bytes& a, const Bytes& b, const LoaderHarness&) {
              EXPECT_FALSE(Take(a).crcOk);
@@ -439,9 +457,11 @@ TEST(LoaderSession, FaultKnobs) {
 }
 
 TEST(LoaderSession, FaultRulesKnowLoaderNames) {
-    for (const char* ok : {"drop:sync:1", "nack:efuseburn:1:0x82", "short:agent.runtimecfg:2+:5", "delay:exterase:*:10"})
+    for (const char* ok : {"drop:sync:1", "nack:efuseburn:1:0x82", "short:agent.runtimecfg:2+:5", "delay:exterase:*:10",
+                           "cut:blockread:2:255", "rstatus:blockread:2+:0xff"})
         EXPECT_NO_THROW(FaultRule::Parse(ok)) << ok;
-    EXPECT_THROW(FaultRule::Parse("drop:efusewrite:1"), std::invalid_argument);
+    for (const char* bad : {"drop:efusewrite:1", "cut:blockread:1:256", "rstatus:memread:1:0x100", "cut:memread:1"})
+        EXPECT_THROW(FaultRule::Parse(bad), std::invalid_argument) << bad;
     // "any" counts command frames only, never the sync word.
     FaultPlan plan;
     plan.Add(FaultRule::Parse("drop:any:1"));

@@ -4,11 +4,13 @@
 //   command, sequence, CID, NCID, status (0 accepted, NACK 1), length byte n,
 //   n data bytes, CRC-32 (zlib) of everything before it.
 //
-// Two replies are not read by their length byte alone: an accepted flash
-// block read (0x24) says 0xFA and carries 65,536 data bytes, and a system
-// reset reply (0xAA) may arrive with a garbled length byte, which is
-// repaired from the number of bytes waiting. A reset reply with a bad CRC is
-// still taken as answered when it looks like one (IsLikelyResetRsp).
+// Two replies are not read by their length byte alone: a flash block read
+// (0x24) reply that accepts and says 0xFA carries 65,536 data bytes (an
+// acknowledgement must say it), and a system reset reply (0xAA) may arrive
+// with a garbled length byte, which is repaired from the number of bytes
+// waiting. A reset reply with a bad CRC is still taken as answered when it
+// looks like one (IsLikelyResetRsp). A read's reply must carry exactly what
+// the read asked (CheckReadLen).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,7 +37,8 @@ public:
     std::string ModName;
 
     // Reads one reply to Cmd: 0, UartReadWriteTimeOutErr for a short read,
-    // CmdParaError for an accepted block read reply without the 0xFA marker.
+    // CmdParaError for a block read reply of status 0 without the 0xFA
+    // marker.
     int RecvRsp(SharedDefs::SerialPort& ser, const LPCCmd& Cmd);
     // The number of data bytes to read for a reset reply whose length byte
     // is Lenth: outside 4 to 8, after 0.5 s, 8 or 4 when that many bytes
@@ -55,6 +58,11 @@ public:
     // else CrcCheckError, CommandMissMatchErr, SequenceCheckError,
     // CommandIDError or RspDataLenErr.
     int CheckRsp(const LPCCmd& Cmd);
+    // For an accepted reply to a read: 0 when it carries exactly what the
+    // request asked (a memory read its length, a block read 65,536 bytes,
+    // whatever the status), else RspDataLenErr with a line naming both
+    // lengths. Other replies pass.
+    int CheckReadLen(const LPCCmd& Cmd) const;
     void Dump() const;
 };
 

@@ -33,8 +33,14 @@ void Exchange::SetData(SharedDefs::Bytes data) {
 
 int Exchange::Run() {
     const int Ret = mgr.MsgProcess(ser, Cmd, Rsp, Info);
-    if (Ret != 0) DumpAll(mgr.ModName, Cmd, Rsp, Info);
-    return Ret;
+    if (Ret != 0) {
+        DumpAll(mgr.ModName, Cmd, Rsp, Info);
+        return Ret;
+    }
+    // A read reply of another length would shift every later byte: the read
+    // fails here, before anything of it is kept. Not re-sent: the agent
+    // answered in a whole, well-formed frame.
+    return Rsp.CheckReadLen(Cmd);
 }
 
 Seconds BlockReadTimeout(const SharedDefs::SerialPort& ser) {

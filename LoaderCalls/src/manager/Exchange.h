@@ -28,7 +28,8 @@ public:
     Exchange(LPCManage& mgr, const SharedDefs::ParaArgs& args, std::uint8_t code);
 
     void SetData(SharedDefs::Bytes data);
-    // MsgProcess, and DumpAll of the three records when it fails.
+    // MsgProcess, and DumpAll of the three records when it fails; then a
+    // read's reply must carry exactly what it asked (LPCRsp::CheckReadLen).
     int Run();
     // The reply's data, absent when the reply carried no data field.
     bool HasData() const { return Rsp.Data.has_value(); }

@@ -51,12 +51,6 @@ int LPCManage::LPCMemRd(const SharedDefs::ParaArgs& args) {
         if ((Ret = ex.Run()) != 0) return Ret;
         if (ex.HasData()) {
             const auto& data = ex.Data();
-            // A reply of another length would shift every later byte.
-            if (data.size() != CurLen) {
-                log.logError(StrFormat("Read error, mem addr:0x%llx asked 0x%llx bytes, got 0x%zx.", U(MemAddr),
-                                       U(CurLen), data.size()));
-                return SharedDefs::RspDataLenErr;
-            }
             TraceRspData(ModName, data);
             file.Append(data);
             if (Trace().TraceCfgRawData == 1)

@@ -1,5 +1,7 @@
 #include "ReadBackFile.h"
 
+#include <cerrno>
+
 #include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -40,21 +42,28 @@ void ReadBackFile::Append(std::span<const std::uint8_t> bytes) {
     pending = true;
 }
 
-void ReadBackFile::Commit() {
+void ReadBackFile::Commit(bool whole) {
     if (!pending) return;
     pending = false;
     // Only ever a new file that takes the name's place whole: never the
     // in-place rewrite, which a full disk can leave half done and which
     // writes into every name of a hard link.
-    SharedDefs::StagedFile::Write(path, data).Commit();
+    if (whole)
+        SharedDefs::StagedFile::Write(path, data).Commit();
+    else
+        SharedDefs::WriteFileAtomic(path, data, std::nullopt, SharedDefs::Existing::Refuse);
 }
 
 int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
     // A read that succeeded writes its file even when it read no byte.
     if (ret == 0) pending = true;
     try {
-        Commit();
+        Commit(ret == 0);
     } catch (const SharedDefs::FileWriteError& e) {
+        if (ret != 0 && e.step() == SharedDefs::FileWriteError::Step::Rename && e.err() == EEXIST) {
+            log.log("read-back file " + path + " kept as it was: the failed read's bytes are not written");
+            return ret;
+        }
         log.logError(std::string("read-back file not written: ") + e.what());
         SharedDefs::NoteFileCause(SharedDefs::FileCause::ReadBack,
                                   "read-back file " + path + " not written: " + e.what());
@@ -64,9 +73,10 @@ int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
 }
 
 ReadBackFile::~ReadBackFile() {
-    // An operation broken off by a raised failure still leaves what it read.
+    // An operation broken off by a raised failure still leaves what it read,
+    // where no earlier file stands.
     try {
-        Commit();
+        Commit(false);
     } catch (...) {
     }
 }

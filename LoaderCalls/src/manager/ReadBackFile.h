@@ -9,8 +9,9 @@
 // read nothing leaves an earlier file as it was; a write that fails (a full
 // disk, the file-size limit) leaves it byte for byte and removes the
 // temporary file. An operation that has read everything ends with Finish, so
-// that a file it could not write is its failure; one broken off by a raised
-// failure after some bytes still leaves what it read.
+// that a file it could not write is its failure. A failed read (a failure
+// result, or one broken off by a raised failure) leaves what it read before
+// the failure only where no file stands: it never replaces an earlier one.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,10 +40,9 @@ public:
     // FileNotExistErr for a file that cannot be written.
     int FailureCode() const { return failureCode; }
     void Append(std::span<const std::uint8_t> data);
-    // Writes the file with everything appended; raises when it cannot.
-    void Commit();
-    // Commits (the file is written on success even with nothing appended)
-    // and gives the operation's result: ret when it is already a
+    // Commits (the file is written on success even with nothing appended;
+    // after a failure only when something was appended and no file stands
+    // there) and gives the operation's result: ret when it is already a
     // failure, else 0, or, when the file cannot be written, FileNotExistErr
     // (the code of a read-back file that cannot be created) with a logged
     // line naming the file and the reason.
@@ -53,6 +53,10 @@ public:
     std::size_t Size() const { return data.size(); }
 
 private:
+    // Writes what was appended: whole replaces an earlier file, else it is
+    // refused (EEXIST) where one stands. Raises when it cannot.
+    void Commit(bool whole);
+
     std::string path;
     std::string failure;
     int failureCode = 0;

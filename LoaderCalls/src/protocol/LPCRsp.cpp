@@ -40,6 +40,24 @@ bool EFuseDigestMatches(const std::string& ModName, std::span<const std::uint8_t
     }
 }
 
+// What a read request asks: the address in its cell and the bytes its reply
+// must carry, a memory read's own length or one whole block.
+struct ReadAsk {
+    std::uint64_t addr = 0;
+    std::uint64_t len = 0;
+};
+
+std::optional<ReadAsk> AskOf(const LPCCmd& Cmd) {
+    constexpr std::size_t kCellLen = 8; // length, then address
+    if (Cmd.Command != LpcMemRead && Cmd.Command != LpcFlhBlkRead) return std::nullopt;
+    if (!Cmd.Data || Cmd.Data->size() < kCellLen) return std::nullopt;
+    const std::span<const std::uint8_t> cell(*Cmd.Data);
+    ReadAsk ask;
+    ask.addr = SharedDefs::getint32(cell.subspan(4));
+    ask.len = Cmd.Command == LpcMemRead ? SharedDefs::getint32(cell) : MaxRspFlhBlkRdDataLen;
+    return ask;
+}
+
 } // namespace
 
 LPCRsp::LPCRsp(LpcOwner& parent) : tLPCMgrParent(parent), ModName(parent.GetModName()) {}
@@ -58,12 +76,15 @@ int LPCRsp::RecvRsp(SharedDefs::SerialPort& ser, const LPCCmd& Cmd) {
     }
     std::size_t count = MsgFix[RspFixLen - 1];
     if (Cmd.Command == LpcSysReset) count = FixSysResetRspLen(Lenth, ser, Cmd);
-    if (Cmd.Command == LpcFlhBlkRead && Status == 0) {
-        if (Lenth != FlhBlkRdRspFakeLen) {
+    // A block behind the marker, whatever the accepting status; an
+    // acknowledgement without the marker cannot be read.
+    if (Cmd.Command == LpcFlhBlkRead && Status != NACK) {
+        if (Lenth == FlhBlkRdRspFakeLen) {
+            count = MaxRspFlhBlkRdDataLen;
+        } else if (Status == 0) {
             Log(ModName).logError(StrFormat("Rsp.RecvRsp:LpcFlhBlkRead LenthID %d != 0xfa", Lenth));
             return SharedDefs::CmdParaError;
         }
-        count = MaxRspFlhBlkRdDataLen;
     }
     const Bytes MsgData = ser.Read(count);
     if (MsgData.size() < count) return ShortRead(ModName, "MsgData", MsgData.size());
@@ -175,6 +196,17 @@ int LPCRsp::CheckRsp(const LPCCmd& Cmd) {
     }
     Dump();
     return 0;
+}
+
+int LPCRsp::CheckReadLen(const LPCCmd& Cmd) const {
+    const std::optional<ReadAsk> ask = AskOf(Cmd);
+    if (!ask || Status == NACK) return 0;
+    const std::size_t got = Data ? Data->size() : 0;
+    if (got == ask->len) return 0;
+    Log(ModName).logError(StrFormat("Read error, mem addr:0x%llx asked 0x%llx bytes, got 0x%zx.",
+                                    static_cast<unsigned long long>(ask->addr),
+                                    static_cast<unsigned long long>(ask->len), got));
+    return SharedDefs::RspDataLenErr;
 }
 
 void LPCRsp::Dump() const {

@@ -5,10 +5,13 @@
 //            grant (ARG bytes), reset, vanish, short (ARG bytes), ids (ARG
 //            four hex digits: the reply's two id bytes), estab, empty (a
 //            loader reply without data), zzzz (a loader reply carrying
-//            5A 7A 5A 7A 5A 7A 5A 7A), status (ARG the
-//            burn status answered), hold (the board answers nothing and
-//            reads nothing more until released), after (ARG k: the answer
-//            goes out once k more frames of the command have arrived)
+//            5A 7A 5A 7A 5A 7A 5A 7A), cut (ARG bytes: a loader reply
+//            carrying only its first ARG data bytes, its length byte their
+//            number), rstatus (ARG: a loader reply with this status byte),
+//            status (ARG the burn status answered), hold (the board answers
+//            nothing and reads nothing more until released), after (ARG k:
+//            the answer goes out once k more frames of the command have
+//            arrived)
 //   COMMAND  a command name (getversion, selimage, verify, datahead, data,
 //            done, disconnect, assmem, writemem, readmem), a loader command
 //            name (LoaderWire.h: erase, memread, ..., runtimecfg), "preamble",
@@ -30,7 +33,7 @@
 
 namespace SimBoard {
 
-enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz, Status, Hold, After };
+enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz, Cut, RStatus, Status, Hold, After };
 const char* FaultKindName(FaultKind k);
 
 struct FaultRule {
