@@ -48,6 +48,7 @@ int64_t BurnAddr(const IniFile& conf, const std::string& sec) {
 void LoadAgent(const IniFile& conf, CfgRecords& r) {
     const std::string sec = "agentboot";
     r.agimg.ag = "";
+    r.agimg.ag_from_tool_folder = false;
     if (HasSec(conf, "security")) {
         if (HasKey(conf, sec, "headpath")) {
             r.agimg.aghead = GetImageAbsFile(Path(conf, sec, "headpath"));
@@ -66,8 +67,12 @@ void LoadAgent(const IniFile& conf, CfgRecords& r) {
         const std::string agpath = TransPlatPath(Path(conf, sec, "agpath"));
         const bool toolBase = HasKey(conf, sec, "tool_basedir") && Bool(conf, sec, "tool_basedir", 0) == 1;
         r.agimg.ag = toolBase ? GetDefaultAbsFile(agpath) : GetImageAbsFile(agpath);
+        r.agimg.ag_from_tool_folder = toolBase;
     }
-    if (r.agimg.ag->empty()) r.agimg.ag = GetDefaultAbsFile("agentboot.bin");
+    if (r.agimg.ag->empty()) {
+        r.agimg.ag = GetDefaultAbsFile("agentboot.bin");
+        r.agimg.ag_from_tool_folder = true;
+    }
     r.agimg.agskip = HasKey(conf, sec, "agloadskip") ? SkipFlag(conf, sec, "agloadskip") : 0;
 }
 
