@@ -6,6 +6,7 @@
 #include "CjkGuard.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace SetupArgs {
@@ -20,9 +21,13 @@ bool EndsWithBin(const std::string& path) {
 }
 
 // While CJK paths are allowed, a configured main image must end in ".bin".
-bool BinRuleBroken(const std::string& path, const char* key) {
+// The warning is the load's only line; the closing line names the value.
+bool BinRuleBroken(const std::string& path, const std::string& sec, const char* key) {
     if (chk_chinese_forbid() != 0 || path.empty() || EndsWithBin(path)) return false;
     ParaLog().logWarn(StrFormat("chk_chinese_forbid 0, %s not ended by .bin", key));
+    SharedDefs::NoteConfigRefusal(
+        StrFormat("section[%s] option[%s] value \"%s\" does not end in \".bin\"", sec.c_str(), key, path.c_str()),
+        StrFormat("give [%s] %s the name of a file ending in \".bin\"", sec.c_str(), key), SharedDefs::ParameterError);
     return true;
 }
 
@@ -82,7 +87,7 @@ int LoadBootloader(const IniFile& conf, CfgRecords& r) {
     r.blimg.blhead = head;
     r.blimg.bl_sign_rawhd = raw;
     r.blimg.bl = Path(conf, sec, "blpath");
-    if (BinRuleBroken(*r.blimg.bl, "blpath")) return SharedDefs::ParameterError;
+    if (BinRuleBroken(*r.blimg.bl, sec, "blpath")) return SharedDefs::ParameterError;
     r.blimg.bl = GetImageAbsFile(*r.blimg.bl);
     r.blimg.blskip = SkipFlag(conf, sec, "blloadskip");
     r.blimg.burnaddr = BurnAddr(conf, sec);
@@ -111,7 +116,7 @@ int LoadSystem(const IniFile& conf, CfgRecords& r) {
     r.sysimg.syshead = head;
     r.sysimg.sys_sign_rawhd = raw;
     r.sysimg.sys = Path(conf, sec, "syspath");
-    if (BinRuleBroken(*r.sysimg.sys, "syspath")) return SharedDefs::ParameterError;
+    if (BinRuleBroken(*r.sysimg.sys, sec, "syspath")) return SharedDefs::ParameterError;
     r.sysimg.sys = GetImageAbsFile(*r.sysimg.sys);
     r.sysimg.sysskip = SkipFlag(conf, sec, "sysloadskip");
     r.sysimg.burnaddr = BurnAddr(conf, sec);
@@ -127,7 +132,7 @@ int LoadCpSystem(const IniFile& conf, CfgRecords& r) {
         return 0;
     }
     r.cp_sysimg.cp_sys = Path(conf, sec, "cp_syspath");
-    if (BinRuleBroken(*r.cp_sysimg.cp_sys, "cp_syspath")) return SharedDefs::ParameterError;
+    if (BinRuleBroken(*r.cp_sysimg.cp_sys, sec, "cp_syspath")) return SharedDefs::ParameterError;
     r.cp_sysimg.cp_sys = GetImageAbsFile(*r.cp_sysimg.cp_sys);
     r.cp_sysimg.cp_sysskip = SkipFlag(conf, sec, "cp_sysloadskip");
     r.cp_sysimg.burnaddr = BurnAddr(conf, sec);

@@ -154,6 +154,21 @@ struct Placement {
     }
 };
 
+// What to do about an image that starts in a window and runs past its end:
+// an address that leaves room for it, or, for one larger than the window,
+// the flash size.
+std::string PastEndHint(const std::string& type, bool fromHead, const FlashWindow& w, std::uint64_t size) {
+    const std::string sizeKey = std::string(w.name) == "AP" ? "ap_flash_size" : "cp_flash_size";
+    if (size > w.end - w.base)
+        return StrFormat("the image is larger than the whole %s flash window: check that [%s] names the right file, "
+                         "and %s under [storage_cfg]",
+                         w.name, type.c_str(), sizeKey.c_str());
+    const std::string range = Hex(w.base) + " to " + Hex(w.end - size);
+    return (fromHead ? "make the head file of [" + type + "] for an address from " + range
+                     : "give [" + type + "] a burnaddr from " + range) +
+           ", so that the image ends inside the window, or check " + sizeKey + " under [storage_cfg]";
+}
+
 // The image's range against the flash windows. The board writes an image
 // into the flash whose window holds its burn address and anywhere else into
 // its RAM, where nothing survives a reset: an address outside every window
@@ -194,7 +209,8 @@ int CheckWindow(FlowLine& line, Placement& place, Window window) {
                          relation, span(w).c_str());
     };
     if (place.End() > holder->end)
-        return Refuse(line, SharedDefs::ParameterError, where("runs past the end of", *holder));
+        return Refuse(line, SharedDefs::ParameterError, where("runs past the end of", *holder),
+                      PastEndHint(type, fromHead, *holder, place.size));
     if (holder != &own)
         line.Log().logWarn(where("lies in", *holder) + ", not in the " + own.name + " flash it is listed for");
     place.flash = holder->name;
