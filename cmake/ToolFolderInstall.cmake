@@ -82,11 +82,21 @@ function(burn_install_samples samples)
   endforeach()
   # Written beside and renamed over, so that a broken install never leaves
   # half a record; a record that is not a regular file is not written through.
+  # file(WRITE) follows a link, so the name written is a fresh, unguessable
+  # one: a file or link left there by anyone else is never written through.
   if(IS_SYMLINK "${record}" OR IS_DIRECTORY "${record}")
     message(WARNING "${record} is not a regular file: no sample checksums kept")
   else()
-    file(WRITE "${record}.tmp" "${lines}")
-    file(RENAME "${record}.tmp" "${record}")
+    set(fresh FALSE)
+    while(NOT fresh)
+      string(RANDOM LENGTH 16 suffix)
+      set(scratch "${record}.${suffix}.tmp")
+      if(NOT EXISTS "${scratch}" AND NOT IS_SYMLINK "${scratch}")
+        set(fresh TRUE)
+      endif()
+    endwhile()
+    file(WRITE "${scratch}" "${lines}")
+    file(RENAME "${scratch}" "${record}")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/sample-checksums.sha256")
   endif()
   # file(INSTALL) lists what it wrote in this function's scope only.

@@ -7,7 +7,8 @@
 # nothing changed leaves the samples as they are; one after the operator
 # edited config.ini and PRMgrCfg.json keeps the edits; one of a changed
 # sample set replaces the samples the operator never edited and keeps the
-# edited ones with the new sample beside them.
+# edited ones with the new sample beside them; one with a leftover link at
+# the checksum record's temporary name writes nothing through it.
 #
 # The build takes CMAKE_BUILD_PARALLEL_LEVEL (as many jobs as processors when
 # unset) from the environment, and ccache as the compiler launcher when it
@@ -64,3 +65,6 @@ echo "An install after the operator edited config.ini and PRMgrCfg.json kept the
 (cd "$src" && check_new_samples_replace_unedited "$tool" "$src/config" ${install_here})
 echo "An install of changed samples replaced the unedited ones, kept the edited ones with the new samples beside" \
   "them, and kept a changed sample as the operator's in a folder whose install kept no checksums."
+# shellcheck disable=SC2086
+(cd "$src" && check_record_not_written_through_link "$tool" "$src/config" ${install_here})
+echo "An install with a leftover link at the record's temporary name wrote the record and nothing through the link."

@@ -143,3 +143,35 @@ check_new_samples_replace_unedited() {
     || { echo "without checksums no new sample beside logging.conf" >&2; return 1; }
   check_tool_folder "$tool"
 }
+
+# Installs again with a leftover sample-checksums.sha256.tmp in the tool
+# folder that is a link out of it: to a file there, and dangling. The file
+# stays as it was (a dangling link's target is not created), the record is
+# a regular file with the checksum of every sample installed as it is, and
+# no temporary record is left behind.
+# Usage: check_record_not_written_through_link <tool folder> <sample folder> <install command...>
+check_record_not_written_through_link() {
+  local tool=$1 samples=$2 out f outside kind
+  shift 2
+  outside=$(mktemp -d "${TMPDIR:-/tmp}/burncore-outside.XXXXXX")
+  printf 'not a checksum record\n' > "$outside/file"
+  for kind in file dangling; do
+    ln -sfn "$outside/$kind" "$tool/sample-checksums.sha256.tmp"
+    out=$("$@" 2>&1) || { echo "the install with a linked .tmp ($kind) failed: $out" >&2; rm -rf "$outside"; return 1; }
+    rm "$tool/sample-checksums.sha256.tmp"
+    if [[ $(cat "$outside/file") != "not a checksum record" || -e $outside/dangling ]]; then
+      echo "the install wrote through the linked .tmp ($kind) into $outside" >&2; rm -rf "$outside"; return 1
+    fi
+    [[ -f $tool/sample-checksums.sha256 && ! -L $tool/sample-checksums.sha256 ]] \
+      || { echo "no regular checksum record after the install with a linked .tmp ($kind)" >&2; rm -rf "$outside"; return 1; }
+    for f in "${tool_samples[@]}"; do
+      cmp -s "$tool/$f" "$samples/$f" || continue
+      grep -qx "$(sha256sum < "$samples/$f" | cut -d' ' -f1)  $f" "$tool/sample-checksums.sha256" \
+        || { echo "the record lacks the checksum of $f ($kind)" >&2; rm -rf "$outside"; return 1; }
+    done
+    if compgen -G "$tool/sample-checksums.sha256.*" >/dev/null; then
+      echo "a temporary record was left behind: $(ls "$tool"/sample-checksums.sha256.*)" >&2; rm -rf "$outside"; return 1
+    fi
+  done
+  rm -rf "$outside"
+}

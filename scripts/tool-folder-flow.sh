@@ -6,7 +6,9 @@
 # and runs the offline flow and a burn onto the simulated board from the
 # moved folder, with no environment variables set. The simulated board comes
 # from the build; it is test tooling, no part of the tool folder. Last, an
-# install over the used folder keeps the operator's edited files.
+# install over the used folder keeps the operator's edited files, and one
+# with a leftover link at the checksum record's temporary name writes
+# nothing through it.
 #
 # Usage: scripts/tool-folder-flow.sh <build folder> [cmake program]
 set -euo pipefail
@@ -72,3 +74,6 @@ echo "The moved tool folder ran the offline flow and the burn, and logged into i
 
 check_reinstall_keeps_edits "$tool" "$cmake" --install "$build" --prefix "$tool" --strip
 echo "An install over the used folder kept the edited config.ini and PRMgrCfg.json and replaced the program."
+
+check_record_not_written_through_link "$tool" "$repo/config" "$cmake" --install "$build" --prefix "$tool" --strip
+echo "An install with a leftover link at the record's temporary name wrote the record and nothing through the link."

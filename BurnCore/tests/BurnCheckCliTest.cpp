@@ -145,6 +145,11 @@ TEST_F(BurnCheckCli, SlipsAreRefusedBeforeTheBoardIsTouched) {
         return std::string("invalid config, section[") + section + "] option[" + key + "] value \"" + text +
                "\" is not a decimal integer";
     };
+    // A refused value is the closing line's cause, with what to write instead.
+    const auto closing = [&](const char* section, const char* key, const char* text) {
+        return "command line finished, ret=0x00000002 (" + unreadable(section, key, text) + "); write [" + section +
+               "] " + key + " as a decimal integer";
+    };
     struct Case {
         const char* name;
         std::string sections;
@@ -155,17 +160,17 @@ TEST_F(BurnCheckCli, SlipsAreRefusedBeforeTheBoardIsTouched) {
     };
     const Case cases[] = {
         {"blloadskip yes", system + ap, {.bootloader = "blloadskip = yes\n"}, "burn",
-         {unreadable("bootloader", "blloadskip", "yes")}},
+         {unreadable("bootloader", "blloadskip", "yes"), closing("bootloader", "blloadskip", "yes")}},
         {"sysloadskip yes", system + "sysloadskip = yes\n" + ap, {}, "burnone system",
-         {unreadable("system", "sysloadskip", "yes")}},
+         {unreadable("system", "sysloadskip", "yes"), closing("system", "sysloadskip", "yes")}},
         {"cp_sysloadskip y",
          system + "[cp_system]\ncp_syspath = flex.bin\ncp_sysloadskip = y\nburnaddr = 0x8800000\n" + ap, {},
-         "burn", {unreadable("cp_system", "cp_sysloadskip", "y")}},
+         "burn", {unreadable("cp_system", "cp_sysloadskip", "y"), closing("cp_system", "cp_sysloadskip", "y")}},
         {"agloadskip yes", system + ap, {.agentboot = "agloadskip = yes\n"}, "burnag",
-         {unreadable("agentboot", "agloadskip", "yes")}},
+         {unreadable("agentboot", "agloadskip", "yes"), closing("agentboot", "agloadskip", "yes")}},
         {"forbid_burn_imgbl1 on", system + ap,
          {.bootloader = "blloadskip = 1\n", .control = "bl1_sec_dld_support = 1\nforbid_burn_imgbl1 = on\n"},
-         "burn", {unreadable("control", "forbid_burn_imgbl1", "on")}},
+         "burn", {unreadable("control", "forbid_burn_imgbl1", "on"), closing("control", "forbid_burn_imgbl1", "on")}},
         {"privkeyfile missing", system + ap + "[security]\nprivkeyfile = nosuch.key\npubkeyfile = pub.key\n", {},
          "burn",
          {File("nosuch.key") + " (privkeyfile) does not exist",
@@ -185,7 +190,9 @@ TEST_F(BurnCheckCli, SlipsAreRefusedBeforeTheBoardIsTouched) {
         {"system image past the end of the AP flash", "[system]\nsyspath = system.bin\nburnaddr = 0xbff000\n" + ap,
          {}, "burn",
          {"image check: system image at burn address 0xbff000, 5000 bytes, runs past the end of the AP flash window "
-          "0x800000-0xc00000"}},
+          "0x800000-0xc00000",
+          "give [system] a burnaddr from 0x800000 to 0xbfec78, so that the image ends inside the window, or check "
+          "ap_flash_size under [storage_cfg]"}},
         {"empty eFuse image", system + ap, {}, "efuseburn efuse0.bin",
          {"input check: eFuse image efuse0.bin holds 0 bytes, an eFuse image holds 148"}},
         {"eFuse image one byte short", system + ap, {}, "efuseburn efuse147.bin",

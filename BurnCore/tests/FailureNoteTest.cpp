@@ -1,11 +1,14 @@
 // The closing line of a failed device command: the parts it names, the cause
 // a step found taking the place of the code's text and hint, and a file cause
-// left by a step that did not end the command staying out of it.
+// left by a step that did not end the command staying out of it. The command
+// line's closing line for other failures: a configuration value the load
+// refused as its cause.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "front/FailureNote.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 
@@ -76,6 +79,44 @@ TEST(FailureNote, TheClosingLineSaysTheCauseAStepFoundElseTheCodesOwnWords) {
         EXPECT_EQ(ClosingLine(c.ending), c.line);
         // Taken: the next closing line starts afresh.
         EXPECT_EQ(ClosingLine(c.ending).find(" is a folder"), std::string::npos);
+    }
+}
+
+TEST(FailureNote, TheCommandLinesClosingLineSaysTheValueTheLoadRefused) {
+    const std::string refused = "invalid config, section[system] option[burnaddr] value \"0xzz\" is not a "
+                                "hexadecimal number";
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        int result;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the code's own text", [] {}, SharedDefs::ParameterError,
+         "command line finished, ret=0x00000002 (parameter error)"},
+        {"a refused value",
+         [&] { SharedDefs::NoteConfigRefusal(refused, "write [system] burnaddr as a hexadecimal number", 2); },
+         SharedDefs::ParameterError,
+         "command line finished, ret=0x00000002 (" + refused + "); write [system] burnaddr as a hexadecimal number"},
+        {"a refused value under another code stays out",
+         [&] { SharedDefs::NoteConfigRefusal(refused, "write [system] burnaddr as a hexadecimal number", 2); },
+         SharedDefs::FileNotExistErr, "command line finished, ret=0x00001000 (file not exist)"},
+        {"a missing file named to the command",
+         [] {
+             SharedDefs::NoteFileCause(FileCause::Missing, "nothere.key does not exist",
+                                       {SharedDefs::PathBase::CurrentFolder, "/w"});
+         },
+         SharedDefs::FileNotExistErr,
+         "command line finished, ret=0x00001000 (file not exist); check the path: a relative name given to the "
+         "command is looked up from the current folder /w (not from config.ini's folder)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BurnCore::ClearFailureNote();
+        c.before();
+        EXPECT_EQ(BurnCore::FinishedLine(c.result), c.line);
+        // Taken: the next closing line starts afresh.
+        EXPECT_EQ(BurnCore::FinishedLine(c.result).find(';'), std::string::npos);
     }
 }
 

@@ -1,7 +1,9 @@
 // A file that is missing is named with the folder a relative name of it was
 // looked up from and the rule for that file: a name given to the command
-// starts at the current folder, a name in config.ini at that file's folder.
-// Each row runs the program from a folder other than the tool folder.
+// starts at the current folder, a name in config.ini at that file's folder
+// (a subfolder's configuration at that subfolder, "../" included), the agent
+// at the tool folder where tool_basedir says so. Each row runs the program
+// from a folder other than the tool folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,12 +44,18 @@ TEST_F(RelativePathHintsCli, EachMissingFileNamesWhereItWasLookedFor) {
         std::string args;
         std::string says;   // the refusal, with the folder where that tells
         std::string hint;   // the closing line's hint
+        std::string cfgName = "config.ini"; // where in the tool folder the configuration goes
     };
+    const std::string subCfg = tool.Path("sub/alt.ini");
     const Row rows[] = {
         // Beside config.ini, but a name given to the command starts at the
         // current folder: config.ini's folder is not where it was looked for.
         {"eFuse image given to efuseburn", lineConfig, "efuseburn efuse_config.bin",
          "input check: eFuse image: efuse_config.bin does not exist",
+         "check the path: a relative name given to the command is looked up from the current folder " + here +
+             " (not from config.ini's folder)"},
+        {"key file given to genkeycsrc", lineConfig, "genkeycsrc --input nothere.key",
+         "GetPubkey from keyfile:nothere.key failed (looked up from the current folder " + here + ")",
          "check the path: a relative name given to the command is looked up from the current folder " + here +
              " (not from config.ini's folder)"},
         {"configuration named by --cfgfile", lineConfig, "--cfgfile config.ini genimghd system",
@@ -58,10 +66,24 @@ TEST_F(RelativePathHintsCli, EachMissingFileNamesWhereItWasLookedFor) {
          "--cfgfile '" + tool.Path("config.ini") + "' burn",
          "image check: system image: " + cfgDir + "/sub/system.bin does not exist",
          "check the path: relative paths in config.ini are looked up from its folder " + cfgDir},
+        // A configuration in a subfolder: its names start there, also those
+        // that lead out of it, and the agent's unless tool_basedir is 1.
+        {"image named with ../ in a subfolder's configuration",
+         lineConfig + "[system]\nsyspath = ../nothere.bin\nburnaddr = 0x840000\n", "--cfgfile '" + subCfg + "' burn",
+         "image check: system image: " + cfgDir + "/nothere.bin does not exist",
+         "check the path: relative paths in config.ini are looked up from its folder " + cfgDir + "/sub", "sub/alt.ini"},
+        {"agent named with ../ in a subfolder's configuration",
+         lineConfig + "[agentboot]\nagpath = ../nothere_ag.bin\n", "--cfgfile '" + subCfg + "' burn",
+         "image check: agentboot image: " + cfgDir + "/nothere_ag.bin does not exist",
+         "check the path: relative paths in config.ini are looked up from its folder " + cfgDir + "/sub", "sub/alt.ini"},
+        {"agent looked up from the tool folder by tool_basedir",
+         lineConfig + "[agentboot]\nagpath = nothere_ag.bin\ntool_basedir = 1\n", "--cfgfile '" + subCfg + "' burn",
+         "image check: agentboot image: " + cfgDir + "/nothere_ag.bin does not exist",
+         "check the path: this file is looked up from the tool folder " + cfgDir, "sub/alt.ini"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        tool.Write("config.ini", row.config);
+        tool.Write(row.cfgName, row.config);
         board.PowerCycle();
         const auto r = RunFrom(here, row.args);
         EXPECT_EQ(r.status, 1) << r.output;

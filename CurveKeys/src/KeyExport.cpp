@@ -1,6 +1,7 @@
 #include "CurveKeys/KeyExport.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "KeyErrors.h"
 #include "SharedDefs/SameFile.h"
@@ -8,6 +9,7 @@
 #include "KeyLog.h"
 #include "SafeFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace CurveKeys {
@@ -68,10 +70,16 @@ int GenKeyCSrcFile(const KeyArgs& args) {
     if (args.input && !args.input->empty()) {
         path = *args.input;
         if (!PathExists(path)) {
-            std::string text = StrFormat("GetPubkey from keyfile:%s failed", path.c_str());
+            // A relative name given to the command starts at the current
+            // folder, which the line names: the caller may stand elsewhere.
+            const bool relative = std::filesystem::path(path).is_relative();
+            const SharedDefs::PathLookup lookup = relative ? SharedDefs::FromCurrentFolder() : SharedDefs::PathLookup{};
+            const std::string where = relative ? " (" + SharedDefs::LookedUpFrom(lookup) + ")" : "";
+            std::string text = StrFormat("GetPubkey from keyfile:%s failed", path.c_str()) + where;
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
             LogError(text);
+            SharedDefs::NoteFileCause(SharedDefs::FileCause::Missing, path + " does not exist" + where, lookup);
             return SharedDefs::FileNotExistErr;
         }
     } else {

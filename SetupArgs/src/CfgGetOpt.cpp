@@ -45,7 +45,7 @@ std::string ValueText(const CfgValue& v) {
 [[noreturn]] void RefuseWide(const std::string& section, const std::string& option, const std::string& text) {
     const std::string line = StrFormat("invalid config, section[%s] option[%s] value %s does not fit 32 bits",
                                        section.c_str(), option.c_str(), text.c_str());
-    ParaLog().logError(line);
+    RefuseConfig(line, StrFormat("give [%s] %s a value from 0 to 0xFFFFFFFF", section.c_str(), option.c_str()));
     throw CfgRefusedError(line);
 }
 
@@ -90,14 +90,14 @@ std::optional<CfgValue> Convert(const std::string& section, const std::string& o
     return CfgValue(text);
 }
 
-// A present value that cannot be read: refused, or the default after the
-// warning.
+// A present value that cannot be read: refused (with what to write
+// instead), or the default after the warning.
 CfgValue Unreadable(const std::string& section, const std::string& option, const std::string& text,
-                    const std::string& problem, const CfgValue& dflt, CfgOnBad onBad) {
+                    const std::string& problem, const std::string& remedy, const CfgValue& dflt, CfgOnBad onBad) {
     if (onBad == CfgOnBad::Refuse) {
         const std::string line = StrFormat("invalid config, section[%s] option[%s] value \"%s\" %s",
                                            section.c_str(), option.c_str(), text.c_str(), problem.c_str());
-        ParaLog().logError(line);
+        RefuseConfig(line, StrFormat("write [%s] %s %s", section.c_str(), option.c_str(), remedy.c_str()));
         throw CfgRefusedError(line);
     }
     CfgWarnUnreadable(section, option, text, problem, ValueText(dflt));
@@ -124,10 +124,11 @@ CfgValue CfgGetOpt(const IniFile& cfg, const std::string& section, const std::st
     } catch (const IniError& e) {
         // references that cannot be expanded: the text as written
         return Unreadable(section, option, cfg.GetRaw(section, option), std::string("cannot be read: ") + e.what(),
-                          dflt, onBad);
+                          "with references that exist (a percent sign itself as %%)", dflt, onBad);
     }
     if (auto v = Convert(section, option, text, datatype, onBad)) return *v;
-    return Unreadable(section, option, text, std::string("is not ") + KindText(datatype), dflt, onBad);
+    return Unreadable(section, option, text, std::string("is not ") + KindText(datatype),
+                      std::string("as ") + KindText(datatype), dflt, onBad);
 }
 
 std::optional<int64_t> CfgGetNumOr(const IniFile& cfg, const std::string& section, const std::string& option,

@@ -118,11 +118,10 @@ int LoadDetectResetTrace(const IniFile& conf, CfgRecords& r) {
     r.control.test_protocol = StrOr(conf, "test", "test_protocol", "", "");
     // Detection mode 1 makes detcnt attempts; none at all would carry on as if
     // the boot ROM had answered.
-    if (r.control.detect == 1 && r.control.detcnt == 0) {
-        ParaLog().logError(
-            "invalid config, section[control] option[detcnt] value 0: detect 1 needs at least one attempt");
-        return SharedDefs::ParameterError;
-    }
+    if (r.control.detect == 1 && r.control.detcnt == 0)
+        return RefuseConfig(
+            "invalid config, section[control] option[detcnt] value 0: detect 1 needs at least one attempt",
+            "give [control] detcnt 1 or more");
     return 0;
 }
 
@@ -143,14 +142,12 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r) {
         ParaLog().logDebug(StrFormat("LoadPara forbid_burn_imgbl1  configured %lld",
                                      static_cast<long long>(r.control.forbid_burn_imgbl1)));
     }
-    if (r.control.bl1_sec_dld_support == 0 && r.control.forbid_burn_imgbl1 == 1) {
-        ParaLog().logError("LoadPara fail, bl1_sec_dld_support(0), but forbid_burn_imgbl1  configured 1");
-        return SharedDefs::ParameterError;
-    }
-    if (r.control.forbid_burn_imgbl1 == 1 && r.blimg.blskip != 1) {
-        ParaLog().logError("LoadPara fail, forbid_burn_imgbl1(1), but blskip not  configured 1");
-        return SharedDefs::ParameterError;
-    }
+    if (r.control.bl1_sec_dld_support == 0 && r.control.forbid_burn_imgbl1 == 1)
+        return RefuseConfig("LoadPara fail, bl1_sec_dld_support(0), but forbid_burn_imgbl1  configured 1",
+                            "set [control] bl1_sec_dld_support = 1, or forbid_burn_imgbl1 = 0");
+    if (r.control.forbid_burn_imgbl1 == 1 && r.blimg.blskip != 1)
+        return RefuseConfig("LoadPara fail, forbid_burn_imgbl1(1), but blskip not  configured 1",
+                            "set [bootloader] blloadskip = 1, or [control] forbid_burn_imgbl1 = 0");
     if (r.control.forbid_burn_imgbl1 == 1) {
         if (HasKey(conf, sec, "sec_dld_blimg_develop_upg_en"))
             ParaLog().log("LoadPara, forbid_burn_imgbl1(1), sec_dld_blimg_develop_upg_en ignored");

@@ -22,8 +22,8 @@ const std::string sec = "control";
 bool ParseVersion(const std::string& key, const std::string& text, int64_t& out) {
     const std::optional<int64_t> v = ParseHexNumber(text);
     if (!v) {
-        ParaLog().logError(StrFormat("invalid config, %s: \"%s\" is not a hexadecimal version", key.c_str(),
-                                     text.c_str()));
+        RefuseConfig(StrFormat("invalid config, %s: \"%s\" is not a hexadecimal version", key.c_str(), text.c_str()),
+                     StrFormat("write [control] %s as hexadecimal numbers (a list separated by \";\")", key.c_str()));
         return false;
     }
     out = *v;

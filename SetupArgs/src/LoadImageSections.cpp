@@ -6,6 +6,7 @@
 #include "CjkGuard.h"
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace SetupArgs {
@@ -20,9 +21,13 @@ bool EndsWithBin(const std::string& path) {
 }
 
 // While CJK paths are allowed, a configured main image must end in ".bin".
-bool BinRuleBroken(const std::string& path, const char* key) {
+// The warning is the load's only line; the closing line names the value.
+bool BinRuleBroken(const std::string& path, const std::string& sec, const char* key) {
     if (chk_chinese_forbid() != 0 || path.empty() || EndsWithBin(path)) return false;
     ParaLog().logWarn(StrFormat("chk_chinese_forbid 0, %s not ended by .bin", key));
+    SharedDefs::NoteConfigRefusal(
+        StrFormat("section[%s] option[%s] value \"%s\" does not end in \".bin\"", sec.c_str(), key, path.c_str()),
+        StrFormat("give [%s] %s the name of a file ending in \".bin\"", sec.c_str(), key), SharedDefs::ParameterError);
     return true;
 }
 
@@ -48,6 +53,7 @@ int64_t BurnAddr(const IniFile& conf, const std::string& sec) {
 void LoadAgent(const IniFile& conf, CfgRecords& r) {
     const std::string sec = "agentboot";
     r.agimg.ag = "";
+    r.agimg.ag_from_tool_folder = false;
     if (HasSec(conf, "security")) {
         if (HasKey(conf, sec, "headpath")) {
             r.agimg.aghead = GetImageAbsFile(Path(conf, sec, "headpath"));
@@ -66,8 +72,12 @@ void LoadAgent(const IniFile& conf, CfgRecords& r) {
         const std::string agpath = TransPlatPath(Path(conf, sec, "agpath"));
         const bool toolBase = HasKey(conf, sec, "tool_basedir") && Bool(conf, sec, "tool_basedir", 0) == 1;
         r.agimg.ag = toolBase ? GetDefaultAbsFile(agpath) : GetImageAbsFile(agpath);
+        r.agimg.ag_from_tool_folder = toolBase;
     }
-    if (r.agimg.ag->empty()) r.agimg.ag = GetDefaultAbsFile("agentboot.bin");
+    if (r.agimg.ag->empty()) {
+        r.agimg.ag = GetDefaultAbsFile("agentboot.bin");
+        r.agimg.ag_from_tool_folder = true;
+    }
     r.agimg.agskip = HasKey(conf, sec, "agloadskip") ? SkipFlag(conf, sec, "agloadskip") : 0;
 }
 
@@ -77,7 +87,7 @@ int LoadBootloader(const IniFile& conf, CfgRecords& r) {
     r.blimg.blhead = head;
     r.blimg.bl_sign_rawhd = raw;
     r.blimg.bl = Path(conf, sec, "blpath");
-    if (BinRuleBroken(*r.blimg.bl, "blpath")) return SharedDefs::ParameterError;
+    if (BinRuleBroken(*r.blimg.bl, sec, "blpath")) return SharedDefs::ParameterError;
     r.blimg.bl = GetImageAbsFile(*r.blimg.bl);
     r.blimg.blskip = SkipFlag(conf, sec, "blloadskip");
     r.blimg.burnaddr = BurnAddr(conf, sec);
@@ -106,7 +116,7 @@ int LoadSystem(const IniFile& conf, CfgRecords& r) {
     r.sysimg.syshead = head;
     r.sysimg.sys_sign_rawhd = raw;
     r.sysimg.sys = Path(conf, sec, "syspath");
-    if (BinRuleBroken(*r.sysimg.sys, "syspath")) return SharedDefs::ParameterError;
+    if (BinRuleBroken(*r.sysimg.sys, sec, "syspath")) return SharedDefs::ParameterError;
     r.sysimg.sys = GetImageAbsFile(*r.sysimg.sys);
     r.sysimg.sysskip = SkipFlag(conf, sec, "sysloadskip");
     r.sysimg.burnaddr = BurnAddr(conf, sec);
@@ -122,7 +132,7 @@ int LoadCpSystem(const IniFile& conf, CfgRecords& r) {
         return 0;
     }
     r.cp_sysimg.cp_sys = Path(conf, sec, "cp_syspath");
-    if (BinRuleBroken(*r.cp_sysimg.cp_sys, "cp_syspath")) return SharedDefs::ParameterError;
+    if (BinRuleBroken(*r.cp_sysimg.cp_sys, sec, "cp_syspath")) return SharedDefs::ParameterError;
     r.cp_sysimg.cp_sys = GetImageAbsFile(*r.cp_sysimg.cp_sys);
     r.cp_sysimg.cp_sysskip = SkipFlag(conf, sec, "cp_sysloadskip");
     r.cp_sysimg.burnaddr = BurnAddr(conf, sec);

@@ -52,9 +52,10 @@ int LoadLineSettings(const IniFile& conf, CfgRecords& r) {
         std::string snd_port;
         if (HasKey(conf, sec, snd_key)) snd_port = Str(conf, sec, snd_key, "");
         if (!snd_port.empty() && r.lineconfig.IsSndAssPortExist(snd_port)) {
-            ParaLog().logError(StrFormat("invalid config, %s: snd_ass_portname %s config more than once",
-                                         snd_key.c_str(), snd_port.c_str()));
-            return SharedDefs::LineParaPortCorruptError;
+            return RefuseConfig(StrFormat("invalid config, %s: snd_ass_portname %s config more than once",
+                                          snd_key.c_str(), snd_port.c_str()),
+                                "give each line an assist port of its own under [config]",
+                                SharedDefs::LineParaPortCorruptError);
         }
         if (!HasKey(conf, sec, com_key)) continue;
         const std::string port = Str(conf, sec, com_key, "");
@@ -64,9 +65,10 @@ int LoadLineSettings(const IniFile& conf, CfgRecords& r) {
             continue;
         }
         if (r.lineconfig.IsPortExist(port)) {
-            ParaLog().logError(StrFormat("invalid config, %s: portname %s config more than once",
-                                         com_key.c_str(), port.c_str()));
-            return SharedDefs::LineParaPortCorruptError;
+            return RefuseConfig(StrFormat("invalid config, %s: portname %s config more than once", com_key.c_str(),
+                                          port.c_str()),
+                                "give each line a port of its own (line_<n>_com under [config])",
+                                SharedDefs::LineParaPortCorruptError);
         }
         auto line = std::make_shared<LinePara>();
         line->port = port;

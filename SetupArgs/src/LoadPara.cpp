@@ -17,6 +17,7 @@
 #include "PackageLoaders.h"
 #include "SetupArgs/PathRules.h"
 #include "StorageLoaders.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/LdCallPara.h"
@@ -126,6 +127,7 @@ void DumpPara() {}
 namespace detail {
 
 int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec) {
+    SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
     const std::string toolDir = GetPyExeScriptDir();
     ParaLog().logDebug(StrFormat("exe path: %s", toolDir.c_str()));
     if (int r = CheckLoadStep(args)) return r;

@@ -74,6 +74,7 @@ void CopySecurityAndImages(ParaArgs& a, const CfgRecords& r) {
 
     a.aghead_biname = r.agimg.aghead.value_or("");
     a.ag_biname = r.agimg.ag.value_or("");
+    a.ag_from_tool_folder = r.agimg.ag_from_tool_folder ? 1 : 0;
     a.agskip = r.agimg.agskip.value_or(0);
     a.bl_sign_rawhd_biname = r.blimg.bl_sign_rawhd.value_or("");
     a.blhead_biname = r.blimg.blhead.value_or("");

@@ -25,9 +25,10 @@ std::string KeyText(const std::string& section, const std::string& key) {
 
 bool Fits(const std::string& where, int64_t value, const SentField& f, const char* unit = "") {
     if (f.Holds(value)) return true;
-    ParaLog().logError(
+    RefuseConfig(
         StrFormat("invalid config, %s value %lld%s does not fit the field it is sent in (%s): %lld to %lld%s",
-                  where.c_str(), L(value), unit, f.field, L(f.lo), L(f.hi), unit));
+                  where.c_str(), L(value), unit, f.field, L(f.lo), L(f.hi), unit),
+        StrFormat("give %s a value from %lld to %lld%s", where.c_str(), L(f.lo), L(f.hi), unit));
     return false;
 }
 

@@ -129,7 +129,7 @@ TEST(ParaArgsClone, CopiesKeepTheirValuesAndChangeAlone) {
 // here was measured with libstdc++ on a 64-bit target.
 TEST(ParaArgsClone, RecordLayoutIsTheOneDecidedFor) {
 #if defined(__GLIBCXX__) && !defined(_GLIBCXX_DEBUG) && __SIZEOF_POINTER__ == 8
-    constexpr std::size_t kParaArgsSize = 3160;
+    constexpr std::size_t kParaArgsSize = 3168;
     EXPECT_EQ(sizeof(ParaArgs), kParaArgsSize)
         << "ParaArgs changed. If a pointer member (shared_ptr, unique_ptr, raw pointer) came or went, decide "
            "whether the per-command copy copies it (Clone in SharedDefs/src/ParaArgs.cpp, or "

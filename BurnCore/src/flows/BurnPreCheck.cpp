@@ -42,23 +42,19 @@ int Refuse(FlowLine& line, int code, const std::string& why, const std::string& 
 int RefuseSize(FlowLine& line, const std::string& why) { return RefuseWrongSize(line, kStep, why); }
 
 // Image files named in config.ini are looked up from its folder; the agent
-// may be looked up from the tool folder (its default, or tool_basedir), which
-// its resolved path shows.
-SharedDefs::PathLookup LookupOf(const std::string& path) {
+// from the tool folder when the load took it from there (its default, or
+// tool_basedir). The folder is the one the load joined the name to, so a
+// name with "../" or in a configuration of a subfolder is told as it was.
+SharedDefs::PathLookup LookupOf(bool fromToolFolder) {
+    if (fromToolFolder) return {SharedDefs::PathBase::ToolFolder, SetupArgs::GetPyExeScriptDir()};
     const std::optional<std::string> top = SetupArgs::GetTopCfgFile();
-    const std::string cfgDir = top ? SetupArgs::DirPart(*top, SetupArgs::HostPlatform()) : std::string();
-    const std::string toolDir = SetupArgs::GetPyExeScriptDir();
-    const auto under = [&](const std::string& dir) {
-        return !dir.empty() && path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
-               path[dir.size()] == '/';
-    };
-    if (under(toolDir) && !under(cfgDir)) return {SharedDefs::PathBase::ToolFolder, toolDir};
-    return {SharedDefs::PathBase::ConfigFolder, cfgDir};
+    return {SharedDefs::PathBase::ConfigFolder,
+            top ? SetupArgs::DirPart(*top, SetupArgs::HostPlatform()) : std::string()};
 }
 
 int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
-               const SharedDefs::InputFileError& e) {
-    return RefuseInputFile(line, kStep, what, path, e, LookupOf(path));
+               const SharedDefs::InputFileError& e, bool fromToolFolder = false) {
+    return RefuseInputFile(line, kStep, what, path, e, LookupOf(fromToolFolder));
 }
 
 using HeadPtr = Image::ImageInfo::HeadPtr;
@@ -98,9 +94,10 @@ int ReadHeadFile(FlowLine& line, const std::string& type, const std::string& hea
 // The files the burn will read for rec, the body's size and, for a
 // pre-made head, the header the burn will send: the one taken from the file
 // already, else the file read now. A record whose bytes are loaded already
-// is sent from memory and read no more.
-int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, std::uint64_t& bodySize,
-               HeadPtr& premade) {
+// is sent from memory and read no more. bodyFromToolFolder: the load looked
+// the body up from the tool folder.
+int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, bool bodyFromToolFolder,
+               std::uint64_t& bodySize, HeadPtr& premade) {
     if (rec.GetLoadImgFlag() == 1) {
         const auto loaded = rec.GetLoaded();
         bodySize = loaded.data ? loaded.data->size() - loaded.hdlen : 0;
@@ -115,7 +112,7 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;
     } catch (const SharedDefs::InputFileError& e) {
-        return RefuseFile(line, type + " image", body, e);
+        return RefuseFile(line, type + " image", body, e, bodyFromToolFolder);
     }
     // The board takes no image without a body; an empty one would fail only
     // after the images before it were written.
@@ -157,6 +154,21 @@ struct Placement {
     }
 };
 
+// What to do about an image that starts in a window and runs past its end:
+// an address that leaves room for it, or, for one larger than the window,
+// the flash size.
+std::string PastEndHint(const std::string& type, bool fromHead, const FlashWindow& w, std::uint64_t size) {
+    const std::string sizeKey = std::string(w.name) == "AP" ? "ap_flash_size" : "cp_flash_size";
+    if (size > w.end - w.base)
+        return StrFormat("the image is larger than the whole %s flash window: check that [%s] names the right file, "
+                         "and %s under [storage_cfg]",
+                         w.name, type.c_str(), sizeKey.c_str());
+    const std::string range = Hex(w.base) + " to " + Hex(w.end - size);
+    return (fromHead ? "make the head file of [" + type + "] for an address from " + range
+                     : "give [" + type + "] a burnaddr from " + range) +
+           ", so that the image ends inside the window, or check " + sizeKey + " under [storage_cfg]";
+}
+
 // The image's range against the flash windows. The board writes an image
 // into the flash whose window holds its burn address and anywhere else into
 // its RAM, where nothing survives a reset: an address outside every window
@@ -197,7 +209,8 @@ int CheckWindow(FlowLine& line, Placement& place, Window window) {
                          relation, span(w).c_str());
     };
     if (place.End() > holder->end)
-        return Refuse(line, SharedDefs::ParameterError, where("runs past the end of", *holder));
+        return Refuse(line, SharedDefs::ParameterError, where("runs past the end of", *holder),
+                      PastEndHint(type, fromHead, *holder, place.size));
     if (holder != &own)
         line.Log().logWarn(where("lies in", *holder) + ", not in the " + own.name + " flash it is listed for");
     place.flash = holder->name;
@@ -256,7 +269,8 @@ int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Windo
     if (!rec) return Refuse(line, SharedDefs::FileNotExistErr, type + " image: none is configured");
     HeadPtr premade;
     place = Placement{type, rec->GetBurnAddr(), 0, "", ""};
-    if (const int ret = CheckFiles(line, type, *rec, place.size, premade)) return ret;
+    const bool bodyFromToolFolder = type == "agentboot" && args.ag_from_tool_folder == 1;
+    if (const int ret = CheckFiles(line, type, *rec, bodyFromToolFolder, place.size, premade)) return ret;
     if (window != Window::None) {
         if (premade) {
             place.addr = premade->imgbody.burnaddr;

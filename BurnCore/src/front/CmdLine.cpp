@@ -310,13 +310,7 @@ int _main(int argc, const char* const argv[]) {
         const int ret = main(argc, argv);
         // A failed device command has ended with its own closing line (line,
         // port, step, code and hint); any other failure gets this one.
-        if (ret != 0 && !EndedWithNote()) {
-            const std::string& text = SharedDefs::GetErrorInfo(ret);
-            const std::string hint = TakeFileHint(ret);
-            Log().logError(StrFormat("command line finished, ret=0x%08x%s%s%s", static_cast<unsigned>(ret),
-                                     text.empty() ? "" : " (", text.c_str(), text.empty() ? "" : ")") +
-                           (hint.empty() ? "" : "; " + hint));
-        }
+        if (ret != 0 && !EndedWithNote()) Log().logError(FinishedLine(ret));
         return ret == 0 ? 0 : 1;
     } catch (const CliExit& e) {
         return e.status;

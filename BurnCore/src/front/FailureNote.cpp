@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
@@ -157,11 +158,22 @@ void ClearFailureNote() {
     detail.clear();
     cause.reset();
     SharedDefs::TakeFileCause();
+    SharedDefs::TakeConfigRefusal();
 }
 
-std::string TakeFileHint(int result) {
+std::string FinishedLine(int result) {
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
-    return file.kind != SharedDefs::FileCause::None && FileCode(result) ? FileHint(file) : "";
+    const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
+    std::string text = SharedDefs::GetErrorInfo(result);
+    std::string hint = file.kind != SharedDefs::FileCause::None && FileCode(result) ? FileHint(file) : "";
+    if (!refused.text.empty() && refused.code == result) {
+        text = refused.text;
+        hint = refused.hint;
+    }
+    std::string line = SharedDefs::StrFormat("command line finished, ret=0x%08x", static_cast<unsigned>(result));
+    if (!text.empty()) line += " (" + text + ")";
+    if (!hint.empty()) line += "; " + hint;
+    return line;
 }
 
 void SetEndedWithNote(bool ended) { endedWithNote = ended; }

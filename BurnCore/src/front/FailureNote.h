@@ -46,12 +46,15 @@ void SetFailureCause(int code, std::string text, std::string hint);
 // Forgets the note, detail and causes an earlier command left.
 void ClearFailureNote();
 
+// The command line's closing line for any other failure:
+// "command line finished, ret=0x<code> (<text>); <hint>". A configuration
+// value the load refused with result is the text, with what to do about it;
+// else the text is the code's own and a file refused with result gives the
+// hint. Takes both notes.
+std::string FinishedLine(int result);
+
 // Whether the latest device command on this thread ended with its note; the
 // command line then adds no closing line of its own.
-// The hint of the file refusal noted on this thread, when result is the
-// code it was answered with; "" otherwise. The note is taken.
-std::string TakeFileHint(int result);
-
 void SetEndedWithNote(bool ended);
 bool EndedWithNote();
 

@@ -16,6 +16,7 @@
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Fifo.h"
 #include "flows/BurnPreCheck.h"
+#include "front/FailureNote.h"
 
 using namespace BurnCore;
 using namespace BurnCore::Flows;
@@ -223,6 +224,41 @@ TEST_F(BurnPreCheck, AnAddressOutsideEveryFlashWindowIsRefusedOneInTheOtherFlash
                 << cap.Text();
             EXPECT_TRUE(line.calls.empty());
         }
+    }
+}
+
+// An image that starts in its window and runs past the end is told what to
+// do: the addresses that leave room for it, or, when it is larger than the
+// whole window, to check the file and the flash size.
+TEST_F(BurnPreCheck, AnImageRunningPastItsWindowIsToldWhatToDo) {
+    struct Case {
+        const char* name;
+        std::size_t slot;
+        std::uint32_t addr;
+        std::size_t size;
+        std::string hint;
+    };
+    const Case cases[] = {
+        {"AP image", imgidx_sys, 0xbfffc1, 64,
+         "give [system] a burnaddr from 0x800000 to 0xbfffc0, so that the image ends inside the window, or check "
+         "ap_flash_size under [storage_cfg]"},
+        {"CP image", imgidx_cp_sys, 0x88fffc1, 64,
+         "give [cp_system] a burnaddr from 0x8800000 to 0x88fffc0, so that the image ends inside the window, or "
+         "check cp_flash_size under [storage_cfg]"},
+        {"image larger than its window", imgidx_cp_sys, 0x8800000, 0x100001,
+         "the image is larger than the whole CP flash window: check that [cp_system] names the right file, and "
+         "cp_flash_size under [storage_cfg]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ClearFailureNote();
+        const std::string type = line.main[c.slot]->GetImgType();
+        line.main[c.slot] = recs.Make(type, c.addr, line.main[c.slot]->GetOptStorTypeStr(), c.size);
+        EXPECT_EQ(PreCheckBurn(line, args), SharedDefs::ParameterError) << cap.Text();
+        const std::string closing = ClosingLine({"burn", 0, "p", "image check", 2, 2});
+        EXPECT_NE(closing.find("runs past the end of"), std::string::npos) << closing;
+        EXPECT_NE(closing.find("; " + c.hint), std::string::npos) << closing;
     }
 }
 

@@ -23,6 +23,7 @@ public:
 class TAgimg {
 public:
     std::optional<std::string> ag;      // agent image file
+    bool ag_from_tool_folder = false;   // ag resolved against the tool folder, not the configuration's
     std::optional<int64_t> agskip;
     std::optional<std::string> aghead;  // agent header file
 };

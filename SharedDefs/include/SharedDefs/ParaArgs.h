@@ -131,6 +131,7 @@ struct ParaArgs {
 
     // Image names, skip flags and burn addresses.
     std::string aghead_biname, ag_biname;
+    int64_t ag_from_tool_folder = 0; // 1: ag_biname was looked up from the tool folder, not the configuration's
     int64_t agskip = 0;
     std::string bl_sign_rawhd_biname, blhead_biname, bl_biname;
     int64_t blskip = 0;

@@ -1,0 +1,18 @@
+#include "SharedDefs/ConfigRefusal.h"
+
+#include <utility>
+
+namespace SharedDefs {
+
+namespace {
+// A load runs on the thread of the command that asked for it.
+thread_local ConfigRefusal latest;
+} // namespace
+
+void NoteConfigRefusal(std::string text, std::string hint, int code) {
+    latest = {std::move(text), std::move(hint), code};
+}
+
+ConfigRefusal TakeConfigRefusal() { return std::exchange(latest, {}); }
+
+} // namespace SharedDefs
