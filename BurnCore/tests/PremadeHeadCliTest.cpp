@@ -156,4 +156,59 @@ TEST_F(PremadeHeadCli, TheBoardBurnsWhereTheHeadSays) {
     }
 }
 
+// The second bootloader's head that genimghd makes carries the section's
+// burnaddr, and a burn with it as the head file burns there. Made without a
+// burnaddr it carries 0: genimghd says so, and the burn's refusal says what
+// to do with the tool itself.
+class Bootld2HeadCli : public PremadeHeadCli {
+protected:
+    // The second bootloader from bl2.bin with bl2_head.bin as its head file,
+    // burnaddr as given, and the system image at 0x840000.
+    void ConfigureBootld2(const std::string& port, const std::string& burnaddr) {
+        tool.Write("bl2.bin", std::string(3000, '2'));
+        Configure(port,
+                  "[bootld2]\nblpath = bl2.bin\nheadpath = bl2_head.bin\n" + burnaddr +
+                      "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n" + kAp,
+                  0);
+        tool.Write("config.ini", tool.Read("config.ini") + "bootloader2_support = 1\n"); // under [control]
+    }
+};
+
+TEST_F(Bootld2HeadCli, AHeadGenimghdMakesIsBurnedAtTheSectionsAddress) {
+    TestSupport::SimBoardProcess board;
+    ConfigureBootld2(board.Port(), "burnaddr = 0x810000\n");
+    const auto made = Run("genimghd bootld2");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_FALSE(Says(made, "burn address 0")) << made.output;
+    const auto r = Run("burn");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(Says(r, "Burn OK!")) << r.output;
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    const auto flash = board.Region("ap_flash");
+    const std::string body = tool.Read("bl2.bin");
+    ASSERT_GE(flash.size(), 0x10000 + body.size());
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), flash.begin() + 0x10000,
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+}
+
+TEST_F(Bootld2HeadCli, AHeadMadeWithoutABurnaddrIsSaidAndItsRefusalSaysWhatToDo) {
+    TestSupport::SimBoardProcess board;
+    PortOpens opens(board.Port());
+    ConfigureBootld2(board.Port(), "");
+    const auto made = Run("genimghd bootld2");
+    ASSERT_EQ(made.status, 0) << made.output;
+    EXPECT_TRUE(Says(made, "genimghd bootld2: the head carries burn address 0 (section[bootld2] option[burnaddr], 0 "
+                           "when not given); a burn with this head file is refused unless a flash window holds "
+                           "address 0"))
+        << made.output;
+    ExpectRefusedAtImageCheck("burn", "image check: bootld2 image: burn address 0x0 (head file " +
+                                          tool.Path("bl2_head.bin") + ") lies outside every flash window");
+    ExpectRefusedAtImageCheck("burn", "give [bootld2] a burnaddr inside the flash window of its storage and make "
+                                      "the head file again with genimghd bootld2");
+    EXPECT_EQ(opens.Count(), 0) << "the board's port was opened";
+    board.Stop();
+    EXPECT_TRUE(board.Events("port-open").empty());
+}
+
 } // namespace

@@ -110,7 +110,12 @@ int ImageInfo::GenImghd(const SharedDefs::ParaArgs& args) {
 int ImageInfo::CheckBl2HeadAddr(const ImageHead& head) const {
     if (head.imgbody.imageid != OBSIDENTIFIER) return 0;
     std::uint32_t addr = head.GetSecBl2BnHdAdFrRsv1();
-    if (GetBl2HdAddrChkFlag() == 0 && addr == 0) {
+    // A normal header, the one header generation makes and the burn sends
+    // when it makes the header itself, carries its mark where a secure header
+    // carries the head address: nothing to check unless the check is asked for.
+    if (GetBl2HdAddrChkFlag() == 0 && head.IsNormalBl2RamHd()) {
+        ImgLog().logDebug("genimghd bl2 normal RAM header, bl2_headaddr_check_flag0, no check");
+    } else if (GetBl2HdAddrChkFlag() == 0 && addr == 0) {
         ImgLog().logDebug(StrFormat("genimghd bl2_headaddr_check_flag0, bl2_sec_burn_headaddr %x, no check", addr));
     } else if (ImageHead::ChkSecBl2BnHdAdValidFrRsv1(addr) == 0) {
         ImgLog().logError(StrFormat("genimghd ChkSecBl2BnHdAdValidFrRsv1 bl2 burn_headaddr:0x%x invalid ", addr));

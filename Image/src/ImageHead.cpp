@@ -86,6 +86,8 @@ std::uint32_t ImageHead::SetNornamlBl2RamHdFlgToRsv1() {
     return reserved1;
 }
 
+bool ImageHead::IsNormalBl2RamHd() const { return (reserved1 & 0xFFFFFF) == NormalBl2RamHdFlag; }
+
 std::uint32_t ImageHead::GetSecBl2BnHdAdFrRsv1() const { return (reserved1 & 0xFFFFFF) << 8; }
 
 int ImageHead::ChkSecBl2BnHdAdValidFrRsv1(std::int64_t burn_headaddr) {

@@ -17,12 +17,15 @@ inline std::uint32_t ImgIdOf(const SharedDefs::ParaArgs& args) {
 inline bool IsCurve224(const SharedDefs::ParaArgs& args) { return args.curve_type == "curve_224"; }
 
 // Burn address for the header: the caller's burnaddr, else the configured
-// address of a system or bootloader image; none for other images.
+// address of a system, bootloader or second bootloader image (0 when its
+// section gives none), so that a head file made from the configuration is
+// one the burn takes; none for other images.
 inline std::optional<std::uint32_t> HeadBurnAddr(const SharedDefs::ParaArgs& args) {
     if (args.burnaddr) return static_cast<std::uint32_t>(*args.burnaddr);
     switch (ImgIdOf(args)) {
     case DKBIDENTIFIER: return static_cast<std::uint32_t>(args.sysburnaddr.value_or(0));
     case OBMIDENTIFIER: return static_cast<std::uint32_t>(args.blburnaddr.value_or(0));
+    case OBSIDENTIFIER: return static_cast<std::uint32_t>(args.bl2burnaddr.value_or(0));
     default: return std::nullopt;
     }
 }

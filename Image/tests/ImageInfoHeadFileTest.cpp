@@ -121,7 +121,11 @@ TEST_F(ImageInfoHeadFile, SecondBootloaderHeadAddressCheck) {
         int ret;
     } cases[] = {
         {0, 0, 0}, {0, 1, SharedDefs::FileCheckErr}, {0x10, 0, 0}, {0x10, 1, 0},
-        {0x800000, 0, SharedDefs::FileCheckErr}, {0x800000, 1, SharedDefs::FileCheckErr},
+        // The normal header's mark, as header generation writes it: no head
+        // address, checked only when asked.
+        {0x800000, 0, 0}, {0x800000, 1, SharedDefs::FileCheckErr},
+        // Bit 23 beside other bits is no such mark: an address with bit 31 set.
+        {0x800100, 0, SharedDefs::FileCheckErr},
     };
     std::string headfile = dir.Path("bl2_head.bin");
     for (const auto& c : cases) {

@@ -207,6 +207,19 @@ TEST_F(ImageInfoHeadGen, BurnAddressControlsAndMarks) {
     EXPECT_EQ(h->reserved1 & 0xFFFFFF, 0x800000u);
     EXPECT_EQ(h->imgbody.imageid, OBSIDENTIFIER);
     EXPECT_EQ(ToBytes(h->imgbody.ecdsasign), Bytes(64, 0));
+    EXPECT_EQ(h->imgbody.burnaddr, 0u); // no [bootld2] burnaddr
+
+    // Without a caller's address each of these takes its own section's.
+    args.blburnaddr = 0x800000;
+    args.bl2burnaddr = 0x810000;
+    args.sysburnaddr = 0x820000;
+    EXPECT_EQ(Generate("bootloader", OBMIDENTIFIER)->imgbody.burnaddr, 0x800000u);
+    EXPECT_EQ(Generate("bootld2", OBSIDENTIFIER)->imgbody.burnaddr, 0x810000u);
+    EXPECT_EQ(Generate("system", DKBIDENTIFIER)->imgbody.burnaddr, 0x820000u);
+    EXPECT_EQ(Generate("cp_system", CPBIDENTIFIER)->imgbody.burnaddr, 0u);
+    args.blburnaddr.reset();
+    args.bl2burnaddr.reset();
+    args.sysburnaddr.reset();
 
     // Patch package only for bootloaders; no baud word in generated headers.
     args.gpppkg = 1;

@@ -18,8 +18,8 @@ int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& re
 int ReadCfgFile(const std::string& path, IniFile& conf);
 // Hangs a new run-parameter tree on args, filled from the load's records.
 void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r);
-// Publishes the flash-layout values and logs each one that changed at debug
-// level; the change bits of ConstUpdateFromValues.
+// Publishes the flash-layout values (sizes in whole MB) and logs each one
+// that changed at debug level; the change bits of ConstUpdateFromValues.
 int PublishFlashLayout(const SharedDefs::FlashLayoutValues& v);
 
 } // namespace SetupArgs::detail

@@ -179,8 +179,9 @@ int ApplyFlashLayout(const ParaArgs& args) { return detail::PublishFlashLayout(S
 
 namespace detail {
 
-int PublishFlashLayout(const SharedDefs::FlashLayoutValues& v) {
-    const int changed = SharedDefs::ConstUpdateFromValues(v);
+int PublishFlashLayout(const SharedDefs::FlashLayoutValues& given) {
+    const int changed = SharedDefs::ConstUpdateFromValues(given);
+    const SharedDefs::FlashLayoutValues v = SharedDefs::ToldFlashLayout(given); // what was published
     if (changed & SharedDefs::FlashChgApSize) ParaLog().logDebug(StrFormat("ap_flash_size:0x%x", v.ap_flash_size));
     if (changed & SharedDefs::FlashChgCpSize) ParaLog().logDebug(StrFormat("cp_flash_size:0x%x", v.cp_flash_size));
     if (changed & SharedDefs::FlashChgCpBase)

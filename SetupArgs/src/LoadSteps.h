@@ -26,7 +26,8 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r);
 int LoadVersionsAndBoard(const IniFile& conf, CfgRecords& r);
 // Refuses, naming section, key and range, a value that will be sent to the
 // board but does not fit the field that carries it (serial speeds, the
-// header's control word, the run-time configuration record).
+// header's control word, the run-time configuration record); warns about a
+// flash size that is not a whole number of MB, which is used cut.
 int CheckSentValues(const CfgRecords& r);
 // Warnings about settings that run commands or inject faults.
 void WarnRiskySettings(const CfgRecords& r);

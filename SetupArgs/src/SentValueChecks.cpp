@@ -3,7 +3,8 @@
 // refused naming section, key and the field's range. A value is checked
 // where it is sent: the run-time record's values only when that record, and
 // its element, are enabled; the assist port's and the AT reset's speeds only
-// when a line has an assist port or the AT reset is configured.
+// when a line has an assist port or the AT reset is configured. A flash size
+// is used in whole MB, and a remainder it drops is said.
 #include "CfgLoadLog.h"
 #include "LoadSteps.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -51,31 +52,27 @@ bool ControlWordFits(const TControl& c) {
                 SharedDefs::kHostCtrlWait100MsCntField);
 }
 
-// A flash size goes to the board in whole MB: the remainder is dropped, and
-// said so.
-bool FlashSizeFits(const std::string& where, int64_t bytes, const SentField& f) {
-    const int64_t mb = bytes >> SharedDefs::kFlashMbShift;
-    if (!Fits(where, mb, f, " MB")) return false;
-    if (bytes & (SharedDefs::kFlashMb - 1))
-        ParaLog().logWarn(StrFormat("config %s value 0x%llx is not a whole number of MB; the board is told %lld MB",
-                                    where.c_str(), L(bytes), L(mb)));
-    return true;
+// Where a flash size came from: the selected product's storage when the
+// layout comes from it, else the key under [storage_cfg].
+std::string FlashSizeKey(const CfgRecords& r, const char* storage, const char* key) {
+    const SubSelInfo& sel = r.package_info.selinfo;
+    if (sel.select_product_support == 1 && sel.select_ovwr_storcfg == 1)
+        return StrFormat("product %s storage %s size", sel.selected_product.c_str(), storage);
+    return KeyText("storage_cfg", key);
 }
+
+// Whether the run-time record tells the board the flash sizes.
+bool RecordCarriesFlashSizes(const TControl& c) { return c.pr_runtime_ctrl_en == 1 && c.chip_ctl_para_en == 1; }
 
 bool RunTimeRecordFits(const CfgRecords& r) {
     const TControl& c = r.control;
     if (c.pr_runtime_ctrl_en != 1) return true;
-    if (c.chip_ctl_para_en == 1) {
-        const SubSelInfo& sel = r.package_info.selinfo;
-        const bool fromProduct = sel.select_product_support == 1 && sel.select_ovwr_storcfg == 1;
-        const auto where = [&](const char* storage, const char* key) {
-            return fromProduct ? StrFormat("product %s storage %s size", sel.selected_product.c_str(), storage)
-                               : KeyText("storage_cfg", key);
-        };
-        if (!FlashSizeFits(where("ap_flash", "ap_flash_size"), r.storage_cfg.ap_flash_size,
-                           SharedDefs::kApFlhSzField) ||
-            !FlashSizeFits(where("cp_flash", "cp_flash_size"), r.storage_cfg.cp_flash_size,
-                           SharedDefs::kCpFlhSzField))
+    if (RecordCarriesFlashSizes(c)) {
+        const auto mb = [](int64_t bytes) { return bytes >> SharedDefs::kFlashMbShift; };
+        if (!Fits(FlashSizeKey(r, "ap_flash", "ap_flash_size"), mb(r.storage_cfg.ap_flash_size),
+                  SharedDefs::kApFlhSzField, " MB") ||
+            !Fits(FlashSizeKey(r, "cp_flash", "cp_flash_size"), mb(r.storage_cfg.cp_flash_size),
+                  SharedDefs::kCpFlhSzField, " MB"))
             return false;
     }
     if (c.board_ctl_para_en != 1) return true;
@@ -85,10 +82,25 @@ bool RunTimeRecordFits(const CfgRecords& r) {
            Fits(KeyText("control", "ext_flash_freq_seq"), c.ext_flash_freq_seq, SharedDefs::kExtFlhFreqSeqField);
 }
 
+// A flash size is used in whole MB, as the board is told it: the flash
+// windows are cut to it (SharedDefs/FlashLayout.h). The dropped remainder is
+// said.
+void SayFlashSizeCut(const CfgRecords& r, const char* storage, const char* key, int64_t bytes) {
+    if ((bytes & (SharedDefs::kFlashMb - 1)) == 0) return;
+    const int64_t mb = bytes >> SharedDefs::kFlashMbShift;
+    const std::string told =
+        RecordCarriesFlashSizes(r.control) ? StrFormat("the board is told %lld MB and ", L(mb)) : "";
+    ParaLog().logWarn(StrFormat("config %s value 0x%llx is not a whole number of MB; %sthe flash windows are "
+                                "checked with %lld MB",
+                                FlashSizeKey(r, storage, key).c_str(), L(bytes), told.c_str(), L(mb)));
+}
+
 } // namespace
 
 int CheckSentValues(const CfgRecords& r) {
     if (!BaudsFit(r) || !ControlWordFits(r.control) || !RunTimeRecordFits(r)) return SharedDefs::ParameterError;
+    SayFlashSizeCut(r, "ap_flash", "ap_flash_size", r.storage_cfg.ap_flash_size);
+    SayFlashSizeCut(r, "cp_flash", "cp_flash_size", r.storage_cfg.cp_flash_size);
     return 0;
 }
 

@@ -308,6 +308,22 @@ TEST_F(LoadPara, ApplyFlashLayoutReportsAndLogsChangedValues) {
     ApplyFlashLayout(a);
 }
 
+// Sizes are published in whole MB, as the board is told them: a remainder
+// changes nothing, and the value logged is the one published.
+TEST_F(LoadPara, ApplyFlashLayoutPublishesWholeMb) {
+    ParaArgs a; // the built-in layout
+    ApplyFlashLayout(a);
+    a.ap_flash_size = SharedDefs::APFlashMaxSizeDefault + 0x80000;
+    ParaCapture cap;
+    EXPECT_EQ(ApplyFlashLayout(a), 0);
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::APFlashMaxSizeDefault);
+    a.ap_flash_size = 0x580000;
+    EXPECT_EQ(ApplyFlashLayout(a), SharedDefs::FlashChgApSize);
+    EXPECT_EQ(cap.Debug(), std::vector<std::string>{"ap_flash_size:0x500000"});
+    a.ap_flash_size = SharedDefs::APFlashMaxSizeDefault;
+    ApplyFlashLayout(a);
+}
+
 TEST_F(LoadPara, KeptKeysCarryOverFromTheLastSuccessfulLoad) {
     ParaArgs first = FreshArgs(Write("[control]\ndld_upg_connwait_100ms_cnt = 7\n[security]\nuse_key_union = 1\n"));
     ASSERT_EQ(Load(first), 0);

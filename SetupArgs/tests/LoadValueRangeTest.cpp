@@ -126,6 +126,41 @@ TEST_F(LoadValueRange, TheLargestValuesTheirWireFieldsHoldLoad) {
     EXPECT_EQ(Load("[control]\npr_runtime_ctrl_en = 0\nboard_ctl_para_en = 1\next_flash_pwrctl_gpio = 256\n"), 0);
 }
 
+// A flash size that is not a whole number of MB is used cut, as the board is
+// told it: the load says so, and what the board is told when the run-time
+// record carries the sizes.
+TEST_F(LoadValueRange, AFlashSizeOfAPartMbIsSaidToBeCheckedInWholeMb) {
+    const char* const storage = "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\nap_flash_size = 0x480000\n"
+                                "cp_flash_size = 0x1FFFFF\n";
+    const struct {
+        const char* name;
+        std::string sections;
+        std::string ap, cp;
+    } cases[] = {
+        {"run-time record off", storage,
+         "section[storage_cfg] option[ap_flash_size] value 0x480000 is not a whole number of MB; the flash windows "
+         "are checked with 4 MB",
+         "section[storage_cfg] option[cp_flash_size] value 0x1fffff is not a whole number of MB; the flash windows "
+         "are checked with 1 MB"},
+        {"run-time record with the sizes",
+         std::string(storage) + "[control]\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n",
+         "section[storage_cfg] option[ap_flash_size] value 0x480000 is not a whole number of MB; the board is told 4 "
+         "MB and the flash windows are checked with 4 MB",
+         "option[cp_flash_size] value 0x1fffff is not a whole number of MB; the board is told 1 MB and the flash "
+         "windows are checked with 1 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.Clear();
+        ASSERT_EQ(Load(c.sections), 0);
+        EXPECT_TRUE(lines.Contains(c.ap));
+        EXPECT_TRUE(lines.Contains(c.cp));
+    }
+    lines.Clear();
+    ASSERT_EQ(Load("[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_size = 0x500000\n"), 0);
+    EXPECT_FALSE(lines.Contains("is not a whole number of MB"));
+}
+
 // Every key where a board or a file is at stake, present with a text that
 // cannot be read: the load fails, and one error line names section, key and
 // text, whichever loader reads the key.

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "SharedDefs/SentFields.h"
+
 namespace SharedDefs {
 
 namespace {
@@ -13,7 +15,13 @@ FlashLayoutValues gLayout;
 
 } // namespace
 
-int ConstUpdateFromValues(const FlashLayoutValues& v) {
+FlashLayoutValues ToldFlashLayout(const FlashLayoutValues& v) {
+    constexpr uint32_t wholeMb = ~static_cast<uint32_t>(kFlashMb - 1);
+    return FlashLayoutValues{v.ap_flash_size & wholeMb, v.cp_flash_size & wholeMb, v.cp_flash_base_addr};
+}
+
+int ConstUpdateFromValues(const FlashLayoutValues& given) {
+    const FlashLayoutValues v = ToldFlashLayout(given);
     std::lock_guard<std::mutex> lk(gLayoutMu);
     int changed = 0;
     if (v.ap_flash_size != gLayout.ap_flash_size) changed |= FlashChgApSize;

@@ -46,6 +46,19 @@ TEST_F(FlashLayoutTest, ZeroIsTakenAsGivenAndWideValuesAreCut) {
     EXPECT_EQ(CurrentFlashLayout().ap_flash_size, 0x800000u);
 }
 
+// The sizes are published as the board is told them, in whole MB: every
+// window check reads the flash the board will use. The base is an address
+// and stays as given; a change is one of the published values.
+TEST_F(FlashLayoutTest, SizesArePublishedInWholeMb) {
+    EXPECT_EQ(ConstUpdateFromCfg(Record{0x480000, 0x1FFFFF, 0x8880000}), FlashChgCpBase);
+    EXPECT_EQ(CurrentFlashLayout(), (FlashLayoutValues{0x400000, 0x100000, 0x8880000}));
+    EXPECT_EQ(ConstUpdateFromValues({0x80000, 0x280000, 0x8880000}), FlashChgApSize | FlashChgCpSize);
+    EXPECT_EQ(CurrentFlashLayout(), (FlashLayoutValues{0, 0x200000, 0x8880000}));
+    EXPECT_EQ(ConstUpdateFromValues({0xFFFFFFFF, 0x2FFFFF, 0x8880000}), FlashChgApSize);
+    EXPECT_EQ(CurrentFlashLayout().ap_flash_size, 0xFFF00000u);
+    EXPECT_EQ(ToldFlashLayout({0x4FFFFF, 0xFFFFF, 0x123}), (FlashLayoutValues{0x400000, 0, 0x123}));
+}
+
 // A reload publishes all three values at once: while a writer switches
 // between two layouts, readers on other threads see one or the other whole.
 class FlashLayoutConcurrency : public FlashLayoutTest {};

@@ -53,6 +53,11 @@ TEST_F(StorKinds, StorIdFromLNA) {
          StorIdCpFlash},
         {"range ending above a 32-bit window end", {def.ap_flash_size, 0x100000, 0xFFF00000}, 0xFFFFFFFF, 2,
          StorIdLegacy},
+        // The board is told whole MB: a 4.5 MB AP flash is a 4 MB window.
+        {"past the AP end of a 4.5 MB size", {0x480000, def.cp_flash_size, def.cp_flash_base_addr}, 0xC10000, 1,
+         StorIdLegacy},
+        {"across a 1.5 MB CP size's whole MB", {def.ap_flash_size, 0x180000, def.cp_flash_base_addr}, 0x8800000,
+         0x100001, StorIdLegacy},
         // A range past the AP end that lies wholly in the CP window moved next to it.
         {"AP window overlapped by CP", {def.ap_flash_size, 0x200000, 0xB00000}, 0xB80000, 0x100000, StorIdCpFlash},
     };

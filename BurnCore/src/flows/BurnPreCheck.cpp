@@ -198,8 +198,8 @@ int CheckWindow(FlowLine& line, Placement& place, Window window) {
                       type.c_str(), static_cast<unsigned>(place.addr), place.Origin().c_str(),
                       !fromHead && place.addr == 0 ? ", 0 when not given" : "", windows.c_str());
         return Refuse(line, SharedDefs::ParameterError, why,
-                      fromHead ? "make the head file of [" + type + "] for an address inside the flash window of its "
-                                 "storage"
+                      fromHead ? "give [" + type + "] a burnaddr inside the flash window of its storage and make "
+                                 "the head file again with genimghd " + type
                                : "give [" + type + "] a burnaddr inside the flash window of its storage");
     }
     const std::string origin = fromHead ? " (" + place.Origin() + ")" : "";

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "BurnCore/ImageLookups.h"
+#include "Image/ImageInfo.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "CurveKeys/KeyArgs.h"
@@ -26,6 +27,25 @@ int genkey(SharedDefs::ParaArgs& args) {
 
 int genkeycsrc(SharedDefs::ParaArgs& args) { return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args)); }
 
+namespace {
+
+// A head file of these images is burned where it says, its address checked
+// against the flash windows; the head takes its section's burnaddr.
+// Address 0, what a section without one gives, is refused there unless a
+// window holds it: said now, while the operator can still set the address.
+void NoteUnburnableHead(const std::string& type, const Image::ImageInfo& rec) {
+    if (type != "bootloader" && type != "bootld2" && type != "system") return;
+    const auto head = rec.GetImghd();
+    if (!head || head->imgbody.burnaddr != 0) return;
+    Log().logWarn(SharedDefs::StrFormat(
+        "genimghd %s: the head carries burn address 0 (section[%s] option[burnaddr], 0 when not given); a burn "
+        "with this head file is refused unless a flash window holds address 0: give [%s] a burnaddr inside the "
+        "flash window of its storage and make the head file again",
+        type.c_str(), type.c_str(), type.c_str()));
+}
+
+} // namespace
+
 int genimghd(SharedDefs::ParaArgs& args) {
     Log().logDebug(SharedDefs::StrFormat("genimghd %s", args.imgtype.c_str()));
     const auto rec = GetGLImgInfoByType(args.imgtype);
@@ -36,7 +56,9 @@ int genimghd(SharedDefs::ParaArgs& args) {
     args.imgid = rec->GetImgId();
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
-    return rec->GenImghdForce(args);
+    const int ret = rec->GenImghdForce(args);
+    if (ret == 0) NoteUnburnableHead(args.imgtype, *rec);
+    return ret;
 }
 
 int otpbuilder(SharedDefs::ParaArgs& args) { return OtpBuilder::Generate(args); }

@@ -58,6 +58,9 @@ public:
 
     // Marks a normal second-stage bootloader RAM header; returns the new reserved1.
     std::uint32_t SetNornamlBl2RamHdFlgToRsv1();
+    // Whether reserved1 carries that mark where a secure header carries its
+    // head burn address.
+    bool IsNormalBl2RamHd() const;
     std::uint32_t GetSecBl2BnHdAdFrRsv1() const;
     // 1 when the address is usable as a secure head burn address: not 0, bit 31 clear.
     static int ChkSecBl2BnHdAdValidFrRsv1(std::int64_t burn_headaddr);

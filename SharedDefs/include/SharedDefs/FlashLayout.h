@@ -2,7 +2,10 @@
 // The AP and CP flash windows. Three values may be replaced by a
 // configuration load; they are published together as one snapshot, so a line
 // on another thread reads either the whole layout before a reload or the
-// whole layout after it, never a mix.
+// whole layout after it, never a mix. The sizes are those the board is told:
+// whole MB, a remainder dropped when they are published, so that every
+// window check (burn addresses, heads, overlaps, erases, reads) sees the
+// flash the board will use.
 #include <cstdint>
 
 namespace SharedDefs {
@@ -30,7 +33,11 @@ constexpr int FlashChgApSize = 1;
 constexpr int FlashChgCpSize = 2;
 constexpr int FlashChgCpBase = 4;
 
-// Publishes v in one step; returns which values differ from those it replaced.
+// v with both sizes cut to whole MB, as the board is told them.
+FlashLayoutValues ToldFlashLayout(const FlashLayoutValues& v);
+
+// Publishes ToldFlashLayout(v) in one step; returns which values differ from
+// those it replaced.
 int ConstUpdateFromValues(const FlashLayoutValues& v);
 
 // The three values of any record that has the integer fields ap_flash_size,
