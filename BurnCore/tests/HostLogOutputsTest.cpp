@@ -3,16 +3,19 @@
 // configuration names (the agent, an image body, the configuration itself),
 // in any mode, writes nothing there, even before the host's first
 // configuration load; the board gets the data as the file held it, and the
-// host's other output gets the lines. The data file of a memory write, which
-// the host names only with its call, is refused before the board when a log
-// output of the run is named after it.
+// host's other output gets the lines. A file a log output has written into
+// (the data file of a memory write, which the host names only with its call;
+// the body of a configuration loaded later) is refused before the board. A
+// tool folder the host sets leaves the libraries' folder's files the tool's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CmdLineProgram.h"
+#include "TestSupport/TempDir.h"
 
 namespace {
 
@@ -98,7 +101,7 @@ TEST_F(HostLogOutputs, AMemoryWriteOfALogFileIsRefusedBeforeTheBoard) {
                                        mode + "\n");
         const auto r = Host("config.ini memwrite:fe000:data.bin memwrite:ff000:good.bin");
         EXPECT_NE(r.output.find("memwrite ret=0x00000002"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("input check: memory write data data.bin is a log file of this run"),
+        EXPECT_NE(r.output.find("input check: memory write data: data.bin is a log file of this run"),
                   std::string::npos)
             << r.output;
         EXPECT_NE(r.output.find("memwrite ret=0x00000000"), std::string::npos) << r.output;
@@ -108,6 +111,75 @@ TEST_F(HostLogOutputs, AMemoryWriteOfALogFileIsRefusedBeforeTheBoard) {
         EXPECT_TRUE(Holds(mem, 0xfe000, std::string(0x1000, '\0'))) << "nothing of the refused one";
         EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
     }
+}
+
+// A host that loads one configuration and then another whose image body a
+// log output has been growing since the first load: the body is refused,
+// naming it, wherever it is read (the reload's image build or the burn), and
+// the board never gets the grown file.
+TEST_F(HostLogOutputs, ALaterConfigurationsBodyThatTookLogLinesIsNeverBurned) {
+    TestSupport::SimBoardProcess board;
+    ConfigureBoardLine(board.Port());
+    std::string alt(65536, '\0');
+    for (std::size_t i = 0; i < alt.size(); ++i) alt[i] = static_cast<char>(i * 11 + 3);
+    tool.Write("alt_sys.bin", alt);
+    std::string altIni = tool.Read("config.ini");
+    const std::string body = "syspath = system.bin";
+    ASSERT_NE(altIni.find(body), std::string::npos);
+    altIni.replace(altIni.find(body), body.size(), "syspath = alt_sys.bin");
+    tool.Write("alt.ini", altIni);
+    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = bad, good\n"
+                               "[handler_bad]\nkind = file\nfilename = alt_sys.bin\nmode = a\n"
+                               "[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n");
+    const auto r = Host("config.ini reload:alt.ini burnone:system");
+    const std::string grown = tool.Read("alt_sys.bin"), good = tool.Read("good.log");
+    ASSERT_GT(grown.size(), alt.size()) << "the first configuration's lines went there";
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(good.find("alt_sys.bin is a log file of this run (logging.conf names it): it may hold log lines and "
+                        "is not used"),
+              std::string::npos)
+        << r.output << good.substr(0, 8000);
+    board.Stop();
+    const auto flash = board.Region("ap_flash");
+    EXPECT_FALSE(Holds(flash, 0x40000, grown.substr(0, 4096))) << "the grown file reached the board";
+    const std::string line = "do_main";
+    EXPECT_EQ(std::search(flash.begin(), flash.end(), line.begin(), line.end(),
+                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }),
+              flash.end())
+        << "log text on the board";
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+// A host that sets a tool folder of its own keeps the libraries' folder's
+// files all the same: log outputs named after the reaper beside the
+// libraries and after the logging configuration read there write nothing
+// into them, and the run goes on.
+TEST_F(HostLogOutputs, AToolFolderSetByTheHostKeepsTheLibrariesFilesOffLimits) {
+    TestSupport::SimBoardProcess board;
+    ConfigureBoardLine(board.Port());
+    TestSupport::TempDir other;
+    // The files a host keeps in its folder: the product file and the agent.
+    for (const char* kept : {"PRMgrCfg.json", "agentboot.bin"}) other.Write(kept, tool.Read(kept));
+    const std::string logging = "[root]\nlevel = DEBUG\nhandlers = reaper, conf, good\n"
+                                "[handler_reaper]\nkind = file\nfilename = childreaper\nmode = w\ndelay = 1\n"
+                                "[handler_conf]\nkind = file\nfilename = logging.conf\nmode = a\ndelay = 1\n"
+                                "[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n";
+    tool.Write("logging.conf", logging);
+    const std::string reaper = tool.Read("childreaper");
+    const auto r = Host("--tooldir '" + other.Path() + "' '" + File("config.ini") + "' burnone:system");
+    EXPECT_EQ(r.status, 0) << r.output << tool.Read("good.log").substr(0, 8000);
+    EXPECT_TRUE(tool.Read("childreaper") == reaper) << "the reaper changed";
+    EXPECT_EQ(tool.Read("logging.conf"), logging);
+    // Opened at their first line, after the host set its folder.
+    const std::string reaperSaid = "cannot open log file " + File("childreaper") + ": it is a program or library";
+    EXPECT_NE(r.output.find(reaperSaid), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot open log file " + File("logging.conf") + ": it is the logging configuration"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(tool.Read("good.log").find("loadpara"), std::string::npos) << "the other output goes on";
+    board.Stop();
+    EXPECT_TRUE(SystemBurned(board));
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
 } // namespace

@@ -209,3 +209,54 @@ TEST_F(CmdLineProgram, ALogOutputNamedAfterTheImageInfoFileWritesNothingThere) {
         EXPECT_FALSE(tool.Read("good.log").empty()) << "the other output goes on";
     }
 }
+
+namespace {
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+} // namespace
+
+// A log output named after a file the command writes itself (a key file, the
+// key's C source), opened at once or at the first record: refused before the
+// command's first line, and the command writes its file, which holds no log
+// line. An output opened at once made the file at start-up; it takes the empty
+// file back, so that a key file, which is never written over, can be made.
+TEST_F(CmdLineProgram, ALogOutputNamedAfterAFileTheCommandWritesLeavesItToTheCommand) {
+    ASSERT_EQ(Run("genkey control_priv.pem control_pub.pem").status, 0);
+    const struct {
+        const char* name; // the log output's file, in the tool folder
+        const char* mode;
+        bool delay;
+        const char* args;
+        const char* like; // a file of the same kind, made without the output
+    } cases[] = {
+        {"priv.pem", "a", false, "genkey priv.pem pub.pem", "control_priv.pem"},
+        {"priv.pem", "w", false, "genkey priv.pem pub.pem", "control_priv.pem"},
+        {"priv.pem", "a", true, "genkey priv.pem pub.pem", "control_priv.pem"},
+        {"pub.pem", "a", false, "genkey priv.pem pub.pem", "control_pub.pem"},
+        {"key.c", "a", false, "genkeycsrc --input control_pub.pem --output key.c", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", mode " + c.mode + (c.delay ? ", delayed" : "") + ", " + c.args);
+        for (const char* made : {"priv.pem", "pub.pem", "key.c", "good.log"}) fs::remove(File(made));
+        tool.Write("logging.conf", LoggingTo(c.name, c.mode, c.delay));
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("please rename it"), std::string::npos) << r.output;
+        EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find("is a file the command writes"),
+                  std::string::npos)
+            << r.output;
+        const std::string written = tool.Read(c.name), good = tool.Read("good.log");
+        ASSERT_FALSE(good.empty()) << "the other output goes on";
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(written.find(FirstLine(good)), std::string::npos) << written.substr(0, 2000);
+        if (*c.like) {
+            EXPECT_EQ(FirstLine(written), FirstLine(tool.Read(c.like)));
+        }
+        if (std::string(c.args).starts_with("genkey ")) {
+            // The public key made beside the log output serves as one.
+            tool.Write("logging.conf", LoggingTo("other.log", "a", true));
+            EXPECT_EQ(Run("genkeycsrc --input pub.pem --output pub.c").status, 0);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 
 #include "ConsoleText.h"
 #include "LogFileOpen.h"
+#include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/UniqueFd.h"
 
@@ -143,6 +144,7 @@ bool FileHandler::allowedLocked() {
     const std::string clash = SharedDefs::OutputOverRunFile(path);
     if (clash.empty()) return true;
     refused_ = true;
+    if (open && created_ && !changed_) RemoveUnwrittenLog(path, fd_);
     SharedDefs::UniqueFd(fd_).Close();
     fd_ = -1;
     SayLoggingError((open ? "log file " + path + " closed: it " : "cannot open log file " + path + ": it ") +
@@ -154,6 +156,8 @@ void FileHandler::adopt(OpenedLog log) {
     filename_ = log.path;
     openedPath_ = std::move(log.path);
     emptyFirst_ = log.emptyFirst;
+    created_ = log.created;
+    changed_ = false;
     fd_ = log.fd.release();
 }
 
@@ -204,6 +208,10 @@ void FileHandler::writeHeld() {
     std::lock_guard<std::mutex> lk(mu_);
     if (gShut.load()) return;
     if (!held_.empty() || droppedHeld_ != 0) writeLocked(heldLines());
+    // An output that opened its file at start-up and kept nothing is checked
+    // against the run's files all the same, so a file its open made for a
+    // name the command writes is taken back before the command runs.
+    else if (fd_ >= 0) allowedLocked();
 }
 
 void FileHandler::dropHeld() {
@@ -218,6 +226,11 @@ void FileHandler::writeLocked(const std::string& lines) {
     if (!allowedLocked()) return;
     if (fd_ < 0) openLocked();
     if (fd_ < 0) return;
+    // Noted before its first change: from then on no run reads it as an input.
+    if (!changed_) {
+        SharedDefs::NoteLogOutputFile(fd_);
+        changed_ = true;
+    }
     if (emptyFirst_) {
         try {
             EmptyLog(fd_);

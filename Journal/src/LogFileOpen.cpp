@@ -51,6 +51,13 @@ void EmptyLog(int fd) {
     if (::ftruncate(fd, 0) != 0) throw std::system_error(errno, std::generic_category());
 }
 
+void RemoveUnwrittenLog(const std::string& path, int fd) {
+    struct stat open{}, named{};
+    if (::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+        open.st_ino == named.st_ino && named.st_size == 0)
+        ::unlink(path.c_str());
+}
+
 std::string SuffixedName(const std::string& path, int n) {
     const std::size_t base = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
     std::size_t dot = path.rfind('.');
@@ -64,7 +71,7 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
     for (int n = 0; n <= kMaxSuffix; ++n) {
         OpenedLog log{{}, n == 0 ? path : SuffixedName(path, n)};
         try {
-            log.fd = SharedDefs::OpenRegularFile(log.path, OpenFlags(mode, newFile), 0666);
+            log.fd = SharedDefs::OpenRegularFile(log.path, OpenFlags(mode, newFile), 0666, &log.created);
         } catch (const SharedDefs::InputFileError& e) {
             cause = e.err();
             if (newFile && e.fault() == SharedDefs::InputFault::Open && cause == EEXIST) continue;

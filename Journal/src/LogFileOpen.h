@@ -12,6 +12,7 @@ struct OpenedLog {
     SharedDefs::UniqueFd fd;
     std::string path;        // the name the file was opened under
     bool emptyFirst = false; // the output empties the file before its first line
+    bool created = false;    // this open made the file
 };
 
 // Opens path for a file output of the given mode ("w", "w+", "a", "a+").
@@ -27,6 +28,11 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
 
 // Empties the file of a "w" or "w+" output; throws std::system_error.
 void EmptyLog(int fd);
+
+// Removes the file at path when it is still the empty file open at fd: an
+// output refused before its first line takes back the file its open made, so
+// that the name stays free for the command that writes it.
+void RemoveUnwrittenLog(const std::string& path, int fd);
 
 // path with "-n" before the extension of its last component ("a/run.log" ->
 // "a/run-2.log"), or at its end when that has none.

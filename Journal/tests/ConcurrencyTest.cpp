@@ -3,6 +3,7 @@
 #include "Journal/LogMgr.h"
 
 #include "JournalTestSupport.h"
+#include "SharedDefs/InputFile.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -207,6 +209,42 @@ TEST_F(LogConcurrency, ToolFolderReadsAreWhole) {
             }
         });
     for (int n = 0; n < 2000; ++n) SetToolDir(n % 2 ? a : b);
+    stop = true;
+    for (auto& th : readers) th.join();
+    EXPECT_EQ(odd.load(), 0);
+}
+
+// Lines read their inputs while log outputs open, write and close files of
+// their own: an input no output wrote into is read whole every time, and a
+// file an output wrote into is refused from its first line on.
+TEST_F(LogConcurrency, InputsAreReadWhileOutputsWriteFilesOfTheirOwn) {
+    const std::string input = dir.Write("image.bin", std::string(4096, 'i'));
+    std::atomic<bool> stop{false};
+    std::atomic<int> odd{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                try {
+                    if (SharedDefs::ReadInputFile(input, SharedDefs::kNoSizeCap).size() != 4096) ++odd;
+                } catch (const SharedDefs::InputFileError&) {
+                    ++odd;
+                }
+            }
+        });
+    LogRecord record;
+    record.message = "a line";
+    record.created = std::chrono::system_clock::now();
+    for (int n = 0; n < 100; ++n) {
+        const std::string log = dir.Path("out" + std::to_string(n) + ".log");
+        FileHandler(log, "a").handle(record);
+        try {
+            SharedDefs::ReadInputFile(log, SharedDefs::kNoSizeCap);
+            ++odd;
+        } catch (const SharedDefs::InputFileError& e) {
+            if (e.fault() != SharedDefs::InputFault::LogOutput) ++odd;
+        }
+    }
     stop = true;
     for (auto& th : readers) th.join();
     EXPECT_EQ(odd.load(), 0);

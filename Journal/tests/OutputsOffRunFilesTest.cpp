@@ -8,10 +8,13 @@
 #include "Journal/LogFacility.h"
 
 #include "JournalTestSupport.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/ParaArgs.h"
 #include "SharedDefs/RunFiles.h"
 
 #include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -172,6 +175,67 @@ TEST_F(JournalFixture, ShutOutputsDropWhatTheyKeptAndWriteNothingMore) {
     EXPECT_EQ(dir.Read("image.bin"), "image bytes");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("run.log")));
     EXPECT_EQ(err, "");
+}
+
+// A file an output wrote into is never read as an input afterwards, even
+// once the output is closed (a later load named it): its lines are still in
+// it. A file an output opened but was refused before its first line is read
+// as it was.
+TEST_F(JournalFixture, AFileAnOutputWroteIntoIsNeverReadAsAnInput) {
+    const std::string body = dir.Write("body.bin", "image bytes"), kept = dir.Write("kept.bin", "kept bytes");
+    const std::string err = StderrOfChild([&] {
+        FileHandler wrote(body, "a");
+        FileHandler refused(kept, "w");
+        SharedDefs::NoteCommandInputs({kept});
+        wrote.handle(Record("a line"));
+        refused.handle(Record("a line"));
+        SharedDefs::NoteCommandInputs({body});
+        wrote.handle(Record("later"));
+        try {
+            SharedDefs::ReadInputFile(body, SharedDefs::kNoSizeCap);
+            _exit(3);
+        } catch (const SharedDefs::InputFileError& e) {
+            if (e.fault() != SharedDefs::InputFault::LogOutput) _exit(4);
+        }
+        if (SharedDefs::ReadInputText(kept, SharedDefs::kSmallFileCap) != "kept bytes") _exit(5);
+    });
+    EXPECT_EQ(dir.Read("body.bin"), "image bytesa line\n");
+    EXPECT_EQ(dir.Read("kept.bin"), "kept bytes");
+    EXPECT_EQ(Occurrences(err, "Logging error"), 2u) << err;
+}
+
+// An output opened at once makes its file when the name is free; refused
+// before its first line (the command writes that file itself), it takes the
+// empty file back, at a record or when held outputs are released, so the
+// command finds the name free. A file that was there, or that the output
+// wrote into, stays.
+TEST_F(JournalFixture, AnOutputRefusedBeforeItsFirstLineTakesBackTheFileItMade) {
+    const std::string made = dir.Path("priv.pem"), held = dir.Path("pub.pem"), wrote = dir.Path("key.c");
+    const std::string there = dir.Write("there.pem", "");
+    const std::string err = StderrOfChild([&] {
+        Logger& root = RootLogger();
+        root.setLevel(Level::Info);
+        auto atRecord = std::make_shared<FileHandler>(made, "a");
+        auto atRelease = std::make_shared<FileHandler>(held, "w");
+        auto afterLine = std::make_shared<FileHandler>(wrote, "a");
+        auto existing = std::make_shared<FileHandler>(there, "a");
+        for (const std::string& path : {made, held, wrote})
+            if (!std::filesystem::exists(path)) _exit(3);
+        afterLine->handle(Record("a line"));
+        root.addHandler(atRelease);
+        HoldFileOutputs();
+        SharedDefs::NoteCommandOutputs({made, held, wrote, there});
+        ReleaseFileOutputs();
+        if (std::filesystem::exists(held)) _exit(4);
+        atRecord->handle(Record("refused"));
+        afterLine->handle(Record("refused"));
+        existing->handle(Record("refused"));
+    });
+    EXPECT_FALSE(std::filesystem::exists(made));
+    EXPECT_FALSE(std::filesystem::exists(held));
+    EXPECT_EQ(dir.Read("key.c"), "a line\n");
+    EXPECT_TRUE(std::filesystem::exists(there));
+    EXPECT_EQ(Occurrences(err, "is a file the command writes"), 4u) << err;
 }
 
 // The list of a command's inputs keeps 256 names; the first name past it is

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "SharedDefs/InputFile.h"
+
 namespace SharedDefs {
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 thread_local FileCauseNote latest;
 
 FileCause KindOf(const std::string& problem) {
+    if (problem == kLogOutputProblem) return FileCause::LogOutput;
     if (problem.starts_with("does not exist")) return FileCause::Missing;
     if (problem.starts_with("is a folder")) return FileCause::Folder;
     if (problem.starts_with("cannot be read")) return FileCause::Unreadable;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "SharedDefs/LogOutputFiles.h"
+
 namespace SharedDefs {
 
 namespace {
@@ -57,9 +59,10 @@ UniqueFd Reopen(int where, const std::string& path, int flags, mode_t mode) {
 // driver: a terminal or other device in the path's place is never opened (an
 // open would raise its modem lines and could reset the board on it). Every
 // open is non-blocking and without a controlling terminal.
-UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct stat& st) {
+UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct stat& st, bool* created = nullptr) {
     const int openFlags = (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     UniqueFd fd;
+    if (created) *created = false;
     // A few rounds: a file that appears or goes while it is being opened.
     for (int round = 0; !fd.valid(); ++round) {
         if (round == 3) {
@@ -88,6 +91,9 @@ UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct sta
             fd = UniqueFd::Open(path, openFlags | (round < 2 ? O_EXCL : 0), mode);
             if (!fd.valid() && (errno != EEXIST || (flags & O_EXCL))) OpenFailed(path);
             if (fd.valid()) {
+                // Followed through a dangling link (the last round), what
+                // it reached may have been there.
+                if (created) *created = round < 2 || (flags & O_EXCL) != 0;
                 StatusOf(fd.get(), path, st);
                 if (!S_ISREG(st.st_mode)) NotRegular(path, st);
             }
@@ -99,6 +105,14 @@ UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct sta
     if (fl < 0 || ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) != 0 ||
         ((flags & O_TRUNC) && ::ftruncate(fd.get(), 0) != 0))
         OpenFailed(path);
+    return fd;
+}
+
+// A regular file open for reading, refused when a log output of this process
+// wrote into it: the one check every read of an input passes.
+UniqueFd OpenInput(const std::string& path, struct stat& st) {
+    UniqueFd fd = OpenChecked(path, O_RDONLY, 0, st);
+    if (IsLogOutputFile(st)) Fail(InputFault::LogOutput, EBUSY, path + " " + kLogOutputProblem);
     return fd;
 }
 
@@ -138,16 +152,16 @@ Buffer ReadWhole(const std::string& path, std::uint64_t cap) {
 InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
     struct stat st{};
     InputFile in;
-    in.fd = OpenChecked(path, O_RDONLY, 0, st);
+    in.fd = OpenInput(path, st);
     in.size = static_cast<std::uint64_t>(st.st_size);
     in.status = st;
     if (in.size > cap) TooLarge(path, cap);
     return in;
 }
 
-UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode) {
+UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode, bool* created) {
     struct stat st{};
-    return OpenChecked(path, flags, mode, st);
+    return OpenChecked(path, flags, mode, st, created);
 }
 
 Bytes ReadInputFile(const std::string& path, std::uint64_t cap) { return ReadWhole<Bytes>(path, cap); }
@@ -168,8 +182,9 @@ std::string InputProblem(const std::string& path) {
     if (path.find('\0') != std::string::npos) return "holds a NUL byte";
     struct stat st{};
     try {
-        OpenChecked(path, O_RDONLY, 0, st);
+        OpenInput(path, st);
     } catch (const InputFileError& e) {
+        if (e.fault() == InputFault::LogOutput) return kLogOutputProblem;
         if (e.fault() == InputFault::NotRegular) return std::string("is ") + KindOf(st.st_mode);
         if (e.err() == ENOENT || e.err() == ENOTDIR) return "does not exist";
         return std::string("cannot be read (") + std::strerror(e.err()) + ")";

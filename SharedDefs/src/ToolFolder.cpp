@@ -90,4 +90,12 @@ std::string ToolFolder() {
     return detail::LibraryFolder();
 }
 
+std::vector<std::string> ToolFolders() {
+    std::vector<std::string> folders;
+    if (!detail::LibraryFolder().empty()) folders.push_back(detail::LibraryFolder());
+    if (auto dir = GetToolDirOverride(); dir && (folders.empty() || *dir != folders.front()))
+        folders.push_back(std::move(*dir));
+    return folders;
+}
+
 } // namespace SharedDefs

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/SameFile.h"
@@ -44,24 +45,28 @@ bool ToolProgram(const std::string& output, const std::string& tool_dir) {
 } // namespace
 
 std::string OutputOverToolFile(const std::string& output, const ParaArgs& args) {
-    const std::string tool = ToolFolder();
-    const struct {
+    struct Own {
         const char* what;
         std::string path;
-    } own[] = {
-        {"the configuration in use", args.cfgfile},
-        {"the configuration", tool + "/config.ini"},
-        {"the product file", args.prmgrcfg_path},
-        {"the product file", tool + "/PRMgrCfg.json"},
-        {"the logging configuration", tool + "/logging.conf"},
-        {"the eFuse XML", args.xmlfile},
-        {"the eFuse XML", tool + "/efuse_config.xml"},
-        {"the eFuse schema", args.xsdfile},
-        {"the eFuse schema", tool + "/efuse_config.xsd"},
     };
+    std::vector<Own> own{
+        {"the configuration in use", args.cfgfile},
+        {"the product file", args.prmgrcfg_path},
+        {"the eFuse XML", args.xmlfile},
+        {"the eFuse schema", args.xsdfile},
+    };
+    const std::vector<std::string> folders = ToolFolders();
+    for (const std::string& tool : folders) {
+        own.push_back({"the configuration", tool + "/config.ini"});
+        own.push_back({"the product file", tool + "/PRMgrCfg.json"});
+        own.push_back({"the logging configuration", tool + "/logging.conf"});
+        own.push_back({"the eFuse XML", tool + "/efuse_config.xml"});
+        own.push_back({"the eFuse schema", tool + "/efuse_config.xsd"});
+    }
     for (const auto& file : own)
         if (SameFile(output, file.path)) return output + " is " + file.what + " " + file.path;
-    if (ToolProgram(output, tool)) return output + " is a program or library of the tool";
+    for (const std::string& tool : folders)
+        if (ToolProgram(output, tool)) return output + " is a program or library of the tool";
     return "";
 }
 

@@ -1,4 +1,5 @@
-// Outside files: opened without blocking, regular files only, size caps.
+// Outside files: opened without blocking, regular files only, size caps,
+// never a file a log output wrote into.
 #include "SharedDefs/InputFile.h"
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "SharedDefs/FileCause.h"
+#include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/ShaDigest.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/OpenWatch.h"
@@ -160,4 +163,80 @@ TEST(InputFile, AProblemNamesWhatThePathIs) {
         ::chmod(dir.Path("file").c_str(), 0200);
         EXPECT_EQ(InputProblem(dir.Path("file")), "cannot be read (Permission denied)");
     }
+}
+
+// A file a log output of this process wrote into may hold log lines in place
+// of its bytes: every reader refuses it, by any name (a hard link, a symlink,
+// a new name after a rename), after the output closed, and says so; another
+// file, and a new file made at its name once it is gone, are read as ever.
+TEST(InputFile, AFileALogOutputWroteIntoIsNeverAnInput) {
+    TempDir dir;
+    const std::string body = dir.Write("body.bin", "image bytes");
+    {
+        UniqueFd out = OpenRegularFile(body, O_WRONLY | O_APPEND);
+        NoteLogOutputFile(out.get());
+    }
+    ASSERT_EQ(::link(body.c_str(), dir.Path("hard.bin").c_str()), 0);
+    ASSERT_EQ(::symlink(body.c_str(), dir.Path("soft.bin").c_str()), 0);
+    const std::string other = dir.Write("other.bin", "image bytes");
+    for (const std::string& path : {body, dir.Path("hard.bin"), dir.Path("soft.bin")}) {
+        const struct {
+            const char* reader;
+            std::function<void()> read;
+        } readers[] = {
+            {"OpenInputFile", [&] { OpenInputFile(path); }},
+            {"ReadInputText", [&] { ReadInputText(path, kSmallFileCap); }},
+            {"ReadInputFile", [&] { ReadInputFile(path, kNoSizeCap); }},
+            {"ReadInputHead", [&] { ReadInputHead(path, 4); }},
+        };
+        for (const auto& r : readers) {
+            SCOPED_TRACE(path + ", " + r.reader);
+            std::string what;
+            EXPECT_EQ(FaultOf(r.read, &what), InputFault::LogOutput);
+            EXPECT_EQ(what, path + " is a log file of this run (logging.conf names it): it may hold log lines "
+                                   "and is not used");
+        }
+        EXPECT_EQ(InputProblem(path), kLogOutputProblem) << path;
+        EXPECT_FALSE(ShaFileDigest(path)) << path;
+    }
+    EXPECT_EQ(ReadInputText(other, kSmallFileCap), "image bytes");
+    EXPECT_EQ(InputProblem(other), "");
+
+    ASSERT_EQ(::rename(body.c_str(), dir.Path("renamed.bin").c_str()), 0);
+    EXPECT_EQ(InputProblem(dir.Path("renamed.bin")), kLogOutputProblem);
+    ASSERT_EQ(::unlink(dir.Path("renamed.bin").c_str()), 0);
+    ASSERT_EQ(::unlink(dir.Path("hard.bin").c_str()), 0);
+    // The name is free again: what is made there now is a file of its own.
+    dir.Write("body.bin", "new bytes");
+    EXPECT_EQ(ReadInputText(body, kSmallFileCap), "new bytes");
+}
+
+// Whether an open made the file: an output takes back only a file of its own.
+TEST(InputFile, AnOpenTellsWhetherItMadeTheFile) {
+    TempDir dir;
+    const std::string old = dir.Write("old.log", "lines");
+    const struct {
+        std::string path;
+        int flags;
+        bool made;
+    } cases[] = {
+        {old, O_WRONLY | O_APPEND | O_CREAT, false},
+        {dir.Path("new.log"), O_WRONLY | O_APPEND | O_CREAT, true},
+        {dir.Path("excl.log"), O_WRONLY | O_CREAT | O_EXCL, true},
+    };
+    for (const auto& c : cases) {
+        bool created = !c.made;
+        EXPECT_TRUE(OpenRegularFile(c.path, c.flags, 0666, &created).valid()) << c.path;
+        EXPECT_EQ(created, c.made) << c.path;
+    }
+}
+
+// The cause a refusal leaves for the command's closing line.
+TEST(InputFile, ALogFileProblemIsACauseOfItsOwn) {
+    NoteInputProblem("/t/body.bin", kLogOutputProblem);
+    const FileCauseNote note = TakeFileCause();
+    EXPECT_EQ(note.kind, FileCause::LogOutput);
+    EXPECT_EQ(note.text, std::string("/t/body.bin ") + kLogOutputProblem);
+    NoteInputProblem("/t/fifo", "is a FIFO");
+    EXPECT_EQ(TakeFileCause().kind, FileCause::NotRegular);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "SharedDefs/ToolFolder.h"
 #include "TestSupport/Files.h"
@@ -72,6 +74,38 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
         }
         EXPECT_EQ(clash.rfind(c.output + " is " + c.is, 0), 0u) << clash;
     }
+}
+
+// A host that sets a tool folder of its own keeps the libraries' folder's
+// files too: the reaper and the programs beside the library, and the logging
+// configuration read there at load, are the tool's as much as those of the
+// folder it set; the set has each folder once.
+TEST_F(ToolOwnFiles, TheLibrariesFolderStaysTheToolsWithAFolderSet) {
+    SharedDefs::SetToolDir(std::nullopt);
+    const std::string libraries = SharedDefs::ToolFolder();
+    EXPECT_EQ(SharedDefs::ToolFolders(), std::vector<std::string>{libraries});
+    SharedDefs::SetToolDir(libraries);
+    EXPECT_EQ(SharedDefs::ToolFolders(), std::vector<std::string>{libraries});
+    SharedDefs::SetToolDir(tool.Path());
+    EXPECT_EQ(SharedDefs::ToolFolders(), (std::vector<std::string>{libraries, tool.Path()}));
+
+    ASSERT_TRUE(fs::exists(libraries + "/childreaper")) << "the reaper is built beside the library";
+    const struct {
+        std::string output;
+        const char* is;
+    } cases[] = {
+        {libraries + "/childreaper", "a program or library of the tool"},
+        {libraries + "/logging.conf", "the logging configuration"},
+        {libraries + "/config.ini", "the configuration"},
+        {Program("BurnCore", fs::perms::owner_all), "a program or library of the tool"},
+        {tool.Path("logging.conf"), "the logging configuration"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string clash = SharedDefs::OutputOverToolFile(c.output, args);
+        EXPECT_EQ(clash.rfind(c.output + " is " + c.is, 0), 0u) << clash;
+    }
+    EXPECT_EQ(SharedDefs::OutputOverToolFile(elsewhere.Path("run.log"), args), "");
 }
 
 } // namespace

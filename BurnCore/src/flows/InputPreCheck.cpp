@@ -1,6 +1,5 @@
 #include "InputPreCheck.h"
 
-#include "Journal/LogFacility.h"
 #include "LoaderCalls/MemGuards.h"
 #include "LoaderCalls/ReadBackName.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
@@ -11,7 +10,6 @@
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/RunFiles.h"
-#include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
 #include "StoreKinds/StorKinds.h"
 
@@ -52,29 +50,11 @@ int CheckReadBack(FlowLine& line, const ParaArgs& args, const std::string& path)
     return 0;
 }
 
-// A data file a host names only with its call may already have taken lines
-// of a log output named after it (the outputs write from the first load on):
-// it is refused rather than sent, since its bytes may no longer be the data.
-// A command line notes its files before its first line goes out.
-int RefuseLogOutputInput(FlowLine& line, const ParaArgs& args, const std::string& what, const std::string& path) {
-    if (args.cli_flag == 1) return 0;
-    for (const auto& h : Journal::RootLogger().handlers()) {
-        const auto* file = dynamic_cast<const Journal::FileHandler*>(h.get());
-        if (!file || !SharedDefs::SameFile(path, file->baseFilename())) continue;
-        return RefuseUnsent(line, kStep, SharedDefs::ParameterError,
-                            what + " " + path + " is a log file of this run (logging.conf names it): it may hold log "
-                                                "lines and is not sent",
-                            "name a log file of its own in logging.conf and give the data file as it was");
-    }
-    return 0;
-}
-
 } // namespace
 
 int PreCheckEFuseBurn(FlowLine& line, const ParaArgs& args) {
     std::uint64_t size = 0;
     if (const int ret = InputSize(line, "eFuse image", args.efusebin, size)) return ret;
-    if (const int ret = RefuseLogOutputInput(line, args, "eFuse image", args.efusebin)) return ret;
     if (size == OtpAccess::EFuseReadRspCellLen) return 0;
     return RefuseWrongSize(line, kStep,
                         StrFormat("eFuse image %s holds %llu bytes, an eFuse image holds %zu", args.efusebin.c_str(),
@@ -104,7 +84,6 @@ int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {
     if (args.memwrf.empty()) return 0;
     std::uint64_t size = 0;
     if (const int ret = InputSize(line, "memory write data", args.memwrf, size)) return ret;
-    if (const int ret = RefuseLogOutputInput(line, args, "memory write data", args.memwrf)) return ret;
     const std::uint64_t addr = static_cast<std::uint64_t>(args.memaddr.value_or(0));
     const std::uint64_t room = LoaderCalls::MemWriteRoom(addr);
     if (size <= room) return 0;

@@ -22,7 +22,11 @@ int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& 
 
 int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
                     const SharedDefs::InputFileError& e, const SharedDefs::PathLookup& lookup) {
-    const int code = e.fault() == SharedDefs::InputFault::Open ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
+    using SharedDefs::InputFault;
+    // A file a log output wrote into is the wrong file given, not a bad one.
+    const int code = e.fault() == InputFault::Open        ? SharedDefs::FileNotExistErr
+                     : e.fault() == InputFault::LogOutput ? SharedDefs::ParameterError
+                                                          : SharedDefs::FileCheckErr;
     const std::string problem = SharedDefs::InputProblem(path);
     SharedDefs::NoteInputProblem(path, problem, lookup);
     return LogRefusal(line, step, code, what + ": " + (problem.empty() ? std::string(e.what()) : path + " " + problem));

@@ -17,7 +17,8 @@ int RefuseUnsent(FlowLine& line, const char* step, int code, const std::string& 
 // An input file the reader refused, as "<what>: <path> <what is wrong>":
 // what the path is ("does not exist", "is a FIFO", ...) where that tells,
 // else the reader's own words. FileNotExistErr when it cannot be opened,
-// else FileCheckErr. lookup: where a relative path of it was looked up, for
+// ParameterError when a log output of the run wrote into it, else
+// FileCheckErr. lookup: where a relative path of it was looked up, for
 // the closing line's hint.
 int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, const std::string& path,
                     const SharedDefs::InputFileError& e, const SharedDefs::PathLookup& lookup);

@@ -24,6 +24,7 @@
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/RunFiles.h"
@@ -147,6 +148,22 @@ std::vector<std::string> CommandLineInputs(const CliParse& parsed) {
     if (parsed.operation == "otpbuilder") inputs.insert(inputs.end(), {a.xmlfile, a.xsdfile});
     if (parsed.operation == "efuseburn") inputs.push_back(a.efusebin);
     return inputs;
+}
+
+// The files the subcommand writes itself, by the names the command line
+// gives: noted before the first line, so that a log output named after one
+// is refused and the command writes its file.
+std::vector<std::string> CommandLineOutputs(const CliParse& parsed) {
+    const ParaArgs& a = parsed.args;
+    if (parsed.operation == "genkey") return {a.gprivkeyfile, a.gpubkeyfile};
+    if (parsed.operation == "genkeycsrc") return {a.output};
+    if (parsed.operation == "otpbuilder") return {a.outfile};
+    if (parsed.operation == "efuseread") {
+        ParaArgs line = a;
+        line.LineId = a.lineid;
+        return {LoaderCalls::EFuseRbfName(line)};
+    }
+    return {};
 }
 
 CLI::App* AddSub(CLI::App& app, const char* name, const char* help) {
@@ -277,6 +294,7 @@ int main(int argc, const char* const argv[]) {
     // lands in one of them.
     HeldFileOutputs heldLogs;
     SharedDefs::NoteCommandInputs(CommandLineInputs(parsed));
+    SharedDefs::NoteCommandOutputs(CommandLineOutputs(parsed));
     // Only now: a help text or a usage error logs nothing, so its run leaves
     // no log file behind.
     EnsureStarted();

@@ -3,6 +3,9 @@
 #include "BurnCore/DoMain.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "setup/Startup.h"
 #include "setup/Utilities.h"
@@ -65,12 +68,30 @@ void NoteCallInputs(const std::string& cmd, const SharedDefs::CmdArgs& cmdargs) 
     if (cmd == "efuseburn" && cmdargs.efusebin) SharedDefs::NoteCommandInputs({*cmdargs.efusebin});
 }
 
+// The files the call names for the command to write, noted before the
+// command logs its first line: a log output named after one writes nothing
+// more there. A read-back's name is the line's, noted by its check.
+void NoteCallOutputs(const std::string& cmd, const SharedDefs::CmdArgs& cmdargs) {
+    std::vector<std::string> outputs;
+    const auto add = [&](const std::optional<std::string>& path) {
+        if (path) outputs.push_back(*path);
+    };
+    if (cmd == "genkey") {
+        add(cmdargs.privkeyfile);
+        add(cmdargs.pubkeyfile);
+    }
+    if (cmd == "genkeycsrc") add(cmdargs.output);
+    if (cmd == "otpbuilder") add(cmdargs.outfile);
+    SharedDefs::NoteCommandOutputs(outputs);
+}
+
 } // namespace
 
 int do_main(const std::string& cmd, SharedDefs::CmdArgs& cmdargs) {
     try {
         EnsureStarted();
         NoteCallInputs(cmd, cmdargs);
+        NoteCallOutputs(cmd, cmdargs);
         if (!cmdargs.lineid) cmdargs.lineid = NoLineId;
         CallCtx ctx(cmd, cmdargs);
         const CommandEntry* entry = FindCommand(cmd);

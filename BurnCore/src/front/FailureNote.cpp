@@ -110,6 +110,8 @@ std::string FileHint(const SharedDefs::FileCauseNote& note) {
     case FileCause::ReadBack:
         return "name a read-back file of its own in a folder that exists and that the user running the tool may "
                "write to";
+    case FileCause::LogOutput:
+        return "name a log file of its own in logging.conf and give the file as it was";
     case FileCause::None:
         break;
     }

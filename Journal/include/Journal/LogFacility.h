@@ -124,7 +124,11 @@ struct OpenedLog; // a file just opened for an output (internal)
 // record whenever the run's files have changed. A refused output is said on
 // standard error once, with its path, and writes nothing more; the other
 // outputs go on. A "w" or "w+" file is emptied just before its first line,
-// so an output refused before it writes leaves the file as it was.
+// and a file the output's open created is removed again when the output is
+// refused while that file is still empty, so an output refused before it
+// writes leaves the file as it was, or leaves none. A file the output writes
+// into is noted first (SharedDefs/LogOutputFiles.h): no run reads it as an
+// input afterwards.
 class FileHandler : public StreamHandler {
 public:
     FileHandler(std::string filename, std::string mode = "a", bool delay = false);
@@ -164,6 +168,8 @@ private:
     bool writeFailed_ = false; // the last write failed, perhaps after a part
     bool emptyFirst_ = false;  // the file is emptied before the first line
     bool refused_ = false;     // its name is a file of the run: it writes nothing
+    bool created_ = false;     // the open made the file
+    bool changed_ = false;     // the output has emptied or written the open file
     bool checked_ = false;     // checkedVersion_ holds the version last checked against
     std::uint64_t checkedVersion_ = 0;
     std::string held_;       // records kept while file outputs are held

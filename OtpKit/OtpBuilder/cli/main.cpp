@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     app.add_option("-o,--outfile", args.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
-    // The log outputs keep off the files this run reads.
+    // The log outputs keep off the files this run reads and the one it writes.
     SharedDefs::NoteCommandInputs({args.xmlfile, args.xsdfile});
+    SharedDefs::NoteCommandOutputs({args.outfile});
     Journal::LogMgr::loadconfig();
     try {
         return OtpBuilder::Generate(args) == 0 ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/LocalTime.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace OtpBuilder {
@@ -115,6 +116,8 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
     const XmlDocument tree = read_xml(xmlfile);
     change_node_text(find_nodes(tree, "efuse-config/sw-ecdsa"), SharedDefs::HexLower(padded));
     xmlfile_out = RenameXml(xmlfile);
+    // No log output writes into the copy from here on.
+    SharedDefs::NoteCommandOutputs({xmlfile_out});
     log.log(StrFormat("EfuseCfgXml xmlfile update cfg to %s ", xmlfile_out.c_str()));
     write_xml(tree, xmlfile_out);
     return 0;

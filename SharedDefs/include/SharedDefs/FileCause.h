@@ -16,6 +16,7 @@ enum class FileCause {
     NamesAnInput, // an output that would overwrite an input of the run
     WrongSize,    // a size the file's use does not allow
     ReadBack,     // a read-back file that cannot be written where it is named
+    LogOutput,    // an input a log output of the run wrote into
 };
 
 // The rule by which a relative path of the file is looked up: a name given

@@ -6,6 +6,8 @@
 // a regular file, no larger than the caller's cap, and only then is it read.
 // What a path names is learnt before anything is opened: a terminal or other
 // device is never opened at all, and nothing becomes a controlling terminal.
+// A file that a log output of this process has written into is never taken
+// (LogOutputFiles.h): it may hold log lines in place of the bytes it had.
 // Callers keep their own result codes: the error says what went wrong and
 // names the path, the caller decides what it means.
 #include <cstdint>
@@ -25,6 +27,7 @@ enum class InputFault {
     NotRegular, // a folder, FIFO, device or socket
     TooLarge,   // more bytes than the caller's cap
     Read,       // a read failed after the open
+    LogOutput,  // a log output of this process has written into it
 };
 
 class InputFileError : public std::runtime_error {
@@ -53,6 +56,10 @@ struct InputFile {
     struct stat status{};
 };
 
+// Why a file a log output wrote into is not read, said after its path.
+inline constexpr const char* kLogOutputProblem =
+    "is a log file of this run (logging.conf names it): it may hold log lines and is not used";
+
 // Opens path for reading as above; throws InputFileError.
 InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap);
 
@@ -61,8 +68,9 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap)
 // created only with O_CREAT, as a new file. For a file this system appends to or
 // rewrites in place, so that a FIFO or device in its place neither blocks nor
 // takes the bytes. O_TRUNC is applied only once the file is known to be
-// regular. Throws InputFileError (Open or NotRegular).
-UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666);
+// regular. Throws InputFileError (Open or NotRegular). created, when given,
+// tells whether this open made the file.
+UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666, bool* created = nullptr);
 
 // The whole file, at most cap bytes; throws InputFileError. A file that
 // grows past the cap while it is read is refused too.
@@ -75,7 +83,8 @@ Bytes ReadInputHead(const std::string& path, std::size_t count);
 
 // Why path cannot be read as an input file, or "" when it can: "does not
 // exist", "is a folder", "is a FIFO", "is a character device", "cannot be
-// read (Permission denied)", "holds a NUL byte", "is empty text". Said after
+// read (Permission denied)", "holds a NUL byte", "is empty text",
+// kLogOutputProblem. Said after
 // the path in the line that refuses a file before anything is sent or
 // written. A regular file is opened without blocking and not read; nothing
 // else is opened.

@@ -14,6 +14,7 @@
 // not: it is a program that comes with the libraries, not a file a host keeps.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace SharedDefs {
 
@@ -24,5 +25,10 @@ void SetToolDir(std::optional<std::string> dir);
 std::optional<std::string> GetToolDirOverride();
 // The folder given to SetToolDir, otherwise the folder of this library's file.
 std::string ToolFolder();
+// The folders whose files are the tool's own, for every guard that keeps an
+// output off them: the folder of this library's file, where the programs,
+// the reaper and the logging configuration read at load lie, and the folder
+// given to SetToolDir when one is.
+std::vector<std::string> ToolFolders();
 
 } // namespace SharedDefs

@@ -3,7 +3,8 @@
 // line, a configuration, a package): the configuration in use and the one in
 // the tool folder, the product file, the logging configuration, the eFuse XML
 // and schema in use and those in the tool folder, and the tool's programs and
-// libraries.
+// libraries. "The tool folder" is each of ToolFolders(): the libraries' own
+// folder and a folder set with SetToolDir.
 //
 // A program or library of the tool is a regular file right in the tool
 // folder or in its OtpKit folder that anyone may execute, or whose name is
