@@ -1,5 +1,6 @@
 // Package runs with the stand-in extractor: decisions over image-info files,
 // the extractor's failures, and whole draw-mode runs.
+#include <cerrno>
 #include <filesystem>
 
 #include "SharedDefs/Constants.h"
@@ -84,6 +85,34 @@ TEST_F(PackageFlow, ExtractorFailures) {
     EXPECT_EQ(DrawRun(), PkgPathNotExistErr);
     EXPECT_TRUE(log.Contains("arg_pkg_path_val(" + args.arg_pkg_path_val + ") is a folder"));
     EXPECT_EQ(ExtractorCalls(), 1);
+}
+
+// A start the system cannot make now or refuses is told in its terms, never
+// as the extractor's own failed start; the extractor does not run.
+TEST_F(PackageFlow, AFailedStartTheSystemsDoingIsNotBlamedOnTheExtractor) {
+    WritePackage();
+    const std::string shortOf = "the system could not start a program now";
+    const struct {
+        int err;
+        std::string says;
+    } cases[] = {
+        {EAGAIN, shortOf + " (Resource temporarily unavailable): try again"},
+        {ENOMEM, shortOf + " (Cannot allocate memory): try again"},
+        {EPERM, std::string("the system refused to start ") + PKG_STANDIN +
+                    " (Operation not permitted): check the sandbox or security policy the tool runs under"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        TestSupport::LogCapture log;
+        {
+            TestSupport::ReaperSwap swap(TestSupport::StartFailingReaper(dir, c.err));
+            EXPECT_EQ(DrawRun(), ParameterError);
+        }
+        EXPECT_TRUE(log.Contains("PkgPreExtProc failed, " + c.says)) << log.Text();
+        EXPECT_TRUE(log.Contains("PkgPreExtProc except,  ['" + std::string(PKG_STANDIN) + "', '-E'"));
+        EXPECT_FALSE(log.Contains(std::string("could not start ") + PKG_STANDIN)) << log.Text();
+        EXPECT_EQ(ExtractorCalls(), 0);
+    }
 }
 
 // Whatever is wrong with what the extractor wrote, every target keeps its

@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "BurnCore/DoMain.h"
+#include "BurnCore/UserBreak.h"
 #include "setup/ConfigServiceDefault.h"
 #include "FrontFakes.h"
 #include "Journal/Paths.h"
@@ -20,7 +22,9 @@
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/UserBreak.h"
 #include "TestSupport/Files.h"
+#include "TestSupport/HeldCommand.h"
 #include "TestSupport/PackageArgs.h"
 #include "TestSupport/TempDir.h"
 
@@ -50,7 +54,7 @@ protected:
         SetupArgs::IniFile top;
         top.ReadFile(cfg);
         Load(1, [&](SharedDefs::ParaArgs& a) {
-            TestSupport::UsePackageIn(a, dir, PKG_STANDIN);
+            TestSupport::UsePackageIn(a, dir, extractor);
             TestSupport::SelectProductA(a, dir);
             const auto path = [&](const std::string& v) { return v.empty() || v[0] == '/' ? v : dir.Path(v); };
             a.bl_biname = path(top.Get("bootloader", "blpath"));
@@ -82,6 +86,7 @@ protected:
 
     TestSupport::TempDir dir;
     std::string cfg;
+    std::string extractor = PKG_STANDIN;
     std::optional<int64_t> blburnaddr;
     std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
 };
@@ -174,6 +179,46 @@ TEST_F(PkgStepsThroughDoMain, ADrawRunOntoAFileOfTheToolCopiesNothing) {
         }
         if (c.target != cfg) std::filesystem::remove(c.target);
     }
+}
+
+// A host's break while the extractor runs (RequestUserBreak from another
+// thread, as its signal handler would) ends the extractor and everything it
+// started before the command comes back with the break code; nothing of the
+// extraction is written, then or later.
+TEST_F(PkgStepsThroughDoMain, AHostsBreakEndsTheExtractorAndItsGroup) {
+    dir.Write("fw.pkg", Json{{"version", "110"}, {"images", Images()}}.dump(1));
+    // The extractor holds before it writes anything; let go, it would unpack.
+    TestSupport::HeldCommand held(dir, "extractor");
+    extractor = dir.Write("extract.sh", "#!/bin/sh\n" + held.HoldLines() + "exec '" PKG_STANDIN "' \"$@\"\n");
+    std::filesystem::permissions(extractor, std::filesystem::perms::owner_all);
+    Reload();
+
+    int ret = -1;
+    std::thread host([&] { ret = Run(ctl->step_prextract); });
+    const bool started = held.WaitStarted();
+    const pid_t group = started ? held.Group() : 0;
+    BurnCore::RequestUserBreak();
+    host.join();
+    ASSERT_TRUE(started) << Dump();
+    EXPECT_EQ(ret, SharedDefs::DownloadBreakError) << Dump();
+    EXPECT_FALSE(TestSupport::GroupAlive(group)) << "the extractor's group outlived the command";
+    EXPECT_FALSE(LinesWith("PkgPreExtProc stopped by the operator's break").empty()) << Dump();
+    EXPECT_FALSE(LinesWith("pkg2img failed, ret=0x00000099").empty()) << Dump();
+
+    held.Release(); // a surviving extractor would unpack now
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("imagedata.json")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("pkg_extract_tmp")));
+}
+
+// A break asked while no command ran (a host's break after its last
+// command) is none of the next pkg2img's concern: its extractor runs.
+TEST_F(PkgStepsThroughDoMain, AnEarlierBreakDoesNotStopTheNextExtraction) {
+    dir.Write("fw.pkg", Json{{"version", "110"}, {"images", Images()}}.dump(1));
+    SharedDefs::ResetUserBreak(); // this thread has looked before, as in an earlier command
+    BurnCore::RequestUserBreak();
+    ASSERT_EQ(Run(ctl->step_prextract), 0) << Dump();
+    ASSERT_EQ(Run(ctl->step_postextract), 0) << Dump();
+    EXPECT_EQ(dir.Read("cfg/sys.bin"), "system bytes");
 }
 
 TEST_F(PkgStepsThroughDoMain, ARegenerationRunSucceedsAtTheRecordDumpStepOnly) {

@@ -24,8 +24,10 @@
 #include <optional>
 
 #include "ChildSpawn.h"
+#include "ChildStartFailure.h"
 #include "LibraryFolder.h"
 #include "PollUntil.h"
+#include "ProcessGroup.h"
 #include "ReaperReport.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
@@ -40,7 +42,9 @@ namespace SharedDefs {
 
 namespace {
 
+using detail::ReaperFault;
 using detail::ReaperReport;
+using detail::StartStage;
 
 enum class Got { Report, Eof, Timeout, Stopped };
 
@@ -62,12 +66,6 @@ std::string ReaperPath() {
         if (gReaperForTests) return *gReaperForTests;
     }
     return (std::filesystem::path(detail::LibraryFolder()) / "childreaper").string();
-}
-
-ChildEnd ReaperFault(const std::string& reaper, int err, const std::string& what) {
-    const std::string folder = std::filesystem::path(reaper).parent_path().string();
-    return {ChildEnd::How::ReaperFailed, err, StrFormat("the tool's reaper %s %s", reaper.c_str(), what.c_str()),
-            StrFormat("reinstall the tool folder %s (its programs and libraries together)", folder.c_str())};
 }
 
 // Why the reaper cannot be started, before its start is tried; empty when
@@ -123,6 +121,13 @@ public:
 
     // The reaper's group: itself, the program and whatever that started.
     void KillGroup() const { ::kill(-pid, SIGKILL); }
+
+    // After KillGroup and Reap: waits, within the margin, until nothing of
+    // the group runs any more.
+    void AwaitGroupEnd() const {
+        Clock& real = SystemClock();
+        detail::AwaitGroupEnd(pid, real.Now() + kReaperMargin, real);
+    }
 
     // True once the reaper has ended within the margin; otherwise it is
     // killed. Without a process descriptor its end shows as the end of its
@@ -233,25 +238,22 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
 
+    const auto failed = [&](int err, StartStage stage) {
+        return detail::StartFailure(err, stage, reaper, argv.front());
+    };
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {How::StartFailed, errno};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return failed(errno, StartStage::Reaper);
     UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
     // A host that closed one of 0-2 could be handed it for the pipe; and a
     // pipe end that is 3 already would rest on the C library clearing its
     // close-on-exec in place.
     if (writeEnd.get() <= detail::kReaperReportFd) {
         writeEnd = UniqueFd(::fcntl(writeEnd.get(), F_DUPFD_CLOEXEC, detail::kReaperReportFd + 1));
-        if (!writeEnd.valid()) return {How::StartFailed, errno};
+        if (!writeEnd.valid()) return failed(errno, StartStage::Reaper);
     }
     const detail::Spawned child = detail::SpawnProgram(reaper.c_str(), cargv.data(), environ, writeEnd.get());
     writeEnd.Close();
-    if (child.pid < 0) {
-        // Too long a command line, or the system out of room: not the reaper's fault.
-        if (child.err == E2BIG || child.err == ENOMEM || child.err == EAGAIN || child.err == EMFILE ||
-            child.err == ENFILE)
-            return {How::StartFailed, child.err};
-        return ReaperFault(reaper, child.err, StrFormat("could not start: %s", std::strerror(child.err)));
-    }
+    if (child.pid < 0) return failed(child.err, StartStage::Reaper);
     Reaper running(child.pid, readEnd.get());
 
     ReaperReport r{};
@@ -262,6 +264,7 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     if (got != Got::Report) running.KillGroup();
     const bool ended = running.AwaitEnd();
     const std::optional<int> status = running.Reap();
+    if (got != Got::Report) running.AwaitGroupEnd();
     if (got == Got::Timeout) return {How::TimedOut, 0};
     if (got == Got::Stopped) return {How::Stopped, 0};
     if (got == Got::Eof) {
@@ -274,7 +277,7 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
                           reaper.c_str())};
     }
     if (!ended) return ReaperFault(reaper, 0, "did not end after its report and was killed");
-    if (r.kind == detail::kReaperStartFailed) return {How::StartFailed, r.value};
+    if (r.kind == detail::kReaperStartFailed) return failed(r.value, StartStage::Program);
     if (r.kind != detail::kReaperEnded)
         return ReaperFault(reaper, 0, StrFormat("sent a report of unknown kind %d", r.kind));
     if (WIFEXITED(r.value)) return {How::Exited, WEXITSTATUS(r.value)};

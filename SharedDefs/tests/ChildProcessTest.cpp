@@ -19,13 +19,16 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "TestSupport/HeldCommand.h"
 #include "TestSupport/HostSignals.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/ReaperSwap.h"
@@ -84,6 +87,8 @@ TEST(ChildProcess, EveryEndReachesTheCallerWhateverTheHostsSignals) {
         {{folder}, How::StartFailed, EACCES, -1},
         {{}, How::StartFailed, EINVAL, -1},
         {{"/bin/sh", "-c", std::string("exit 0\0", 7)}, How::StartFailed, EINVAL, -1},
+        // More than the system takes in one argument: the program's fault.
+        {{"/bin/sh", "-c", "exit 0", std::string(200000, 'x')}, How::StartFailed, E2BIG, -1},
     };
     // Also as on a kernel without pidfd waits: by the reaper's number.
     for (const bool pidfd : {true, false}) {
@@ -243,62 +248,184 @@ TEST(ChildProcess, ABrokenReaperIsNamedAndLeavesNothing) {
     }
 }
 
-// A sandbox that denies close_range and unshare (container profiles older
-// than close_range) still lets programs start: the C library's spawn closes
-// what it must by other means.
-TEST(ChildProcess, AProgramStartsUnderAFilterDenyingCloseRangeAndUnshare) {
+#ifndef SYS_close_range
+constexpr long kCloseRange = 436;
+#else
+constexpr long kCloseRange = SYS_close_range;
+#endif
+#ifndef SYS_clone3
+constexpr long kClone3 = 435;
+#else
+constexpr long kClone3 = SYS_clone3;
+#endif
+
+// A system call the sandbox answers with an errno instead of running it.
+using Refusal = std::pair<long, int>;
+
+// Runs body in a child process of this test, under a seccomp filter that
+// refuses each listed call (in the child and everything it starts), and
+// gives what body answered; nothing when no filter can be set here.
+std::optional<std::string> UnderFilter(const std::vector<Refusal>& refused, const std::function<std::string()>& body) {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
     constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
 #else
-    GTEST_SKIP() << "no seccomp architecture value for this build";
+    return std::nullopt;
     constexpr unsigned kArch = 0;
 #endif
-#ifndef SYS_close_range
-    constexpr long kCloseRange = 436;
-#else
-    constexpr long kCloseRange = SYS_close_range;
-#endif
+    std::vector<sock_filter> filter{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    for (const auto& [call, err] : refused) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(err)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog prog{static_cast<unsigned short>(filter.size()), filter.data()};
+
     int report[2];
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    if (::pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        // 'S': seccomp could not be set; 'Y': the program ran; 'N': it did not.
-        const auto tell = [&](char c) {
-            (void)!::write(report[1], &c, 1);
-            ::_exit(0);
-        };
-        sock_filter filter[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(kCloseRange), 2, 0),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(SYS_unshare), 1, 0),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-        };
-        sock_fprog prog{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
-            tell('S');
+        // 'S': no filter could be set; 'R' and body's answer otherwise.
+        std::string said = "S";
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0)
+            said = "R" + body();
+        (void)!::write(report[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(report[0], buf, sizeof buf)) > 0) said.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(said.empty()) << "the filtered child ended without a word, status " << status;
+    if (said.empty() || said[0] == 'S') return std::nullopt;
+    return said.substr(1);
+}
+
+// A sandbox that denies close_range and unshare (container profiles older
+// than close_range) still lets programs start: the C library's spawn closes
+// what it must by other means.
+TEST(ChildProcess, AProgramStartsUnderAFilterDenyingCloseRangeAndUnshare) {
+    const auto said = UnderFilter({{kCloseRange, EPERM}, {SYS_unshare, EPERM}}, []() -> std::string {
         // The filter holds: both calls are refused here and in every child.
         if (::syscall(kCloseRange, 1000, 1000, 0) == 0 || errno != EPERM || ::unshare(CLONE_FILES) == 0 ||
             errno != EPERM)
-            tell('S');
+            return "S";
         const ChildEnd end = RunChild(Sh("exit 7"), Seconds(60));
-        tell(end.how == How::Exited && end.value == 7 ? 'Y' : 'N');
+        return end.how == How::Exited && end.value == 7 ? "Y" : "N";
+    });
+    if (!said || *said == "S") GTEST_SKIP() << "a seccomp filter cannot be set here";
+    EXPECT_EQ(*said, "Y") << "the program did not start under the filter";
+}
+
+// An end as text, for ends told across a process boundary.
+std::string Told(const ChildEnd& end) {
+    return std::to_string(static_cast<int>(end.how)) + " " + std::to_string(end.value) + " [" + end.cause + "] [" +
+           end.advice + "]";
+}
+
+const std::string kShort = "the system could not start a program now";
+const std::string kSandbox = "check the sandbox or security policy the tool runs under";
+
+// Starts the system cannot make now (out of processes or memory) or refuses
+// to make (a sandbox), be it the reaper's or the reaper's of the program, are
+// told in the system's terms: neither the tool folder nor the program is
+// blamed.
+TEST(ChildProcess, AStartTheSystemCannotOrWillNotMakeIsTheSystems) {
+    const std::string reaper =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "childreaper").string();
+    const std::string folder = std::filesystem::path(reaper).parent_path().string();
+    const TestSupport::ReaperSwap swap(reaper);
+    struct Case {
+        std::vector<Refusal> refused;
+        ChildEnd end;
+    };
+    const std::string refusedReaper = "the system refused to start the tool's reaper " + reaper;
+    const std::string noexec = kSandbox + ", and that " + folder + " is not on a file system mounted noexec";
+    std::vector<Case> cases = {
+        {{{SYS_clone, EAGAIN}, {kClone3, EAGAIN}},
+         {How::SystemFailed, EAGAIN, kShort + " (Resource temporarily unavailable)", "try again"}},
+        {{{SYS_clone, ENOMEM}, {kClone3, ENOMEM}},
+         {How::SystemFailed, ENOMEM, kShort + " (Cannot allocate memory)", "try again"}},
+        {{{SYS_execve, EPERM}, {SYS_execveat, EPERM}},
+         {How::SystemFailed, EPERM, refusedReaper + " (Operation not permitted)", noexec}},
+        {{{SYS_execve, EACCES}, {SYS_execveat, EACCES}},
+         {How::SystemFailed, EACCES, refusedReaper + " (Permission denied)", noexec}},
+    };
+#ifdef SYS_vfork
+    // The reaper starts, its fork of the program fails.
+    cases.push_back({{{SYS_vfork, EAGAIN}},
+                     {How::SystemFailed, EAGAIN, kShort + " (Resource temporarily unavailable)", "try again"}});
+#endif
+    for (const Case& c : cases) {
+        const auto said = UnderFilter(c.refused, [] {
+            const ChildEnd end = RunChild(Sh("exit 0"), Seconds(60));
+            return Told(end) + (NoChildLeft() ? "" : " (a child is left)");
+        });
+        if (!said) GTEST_SKIP() << "a seccomp filter cannot be set here";
+        EXPECT_EQ(*said, Told(c.end));
     }
-    ::close(report[1]);
-    char said = 0;
-    const ssize_t n = ::read(report[0], &said, 1);
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_EQ(n, 1) << "the filtered child ended without a word, status " << status;
-    if (said == 'S') GTEST_SKIP() << "a seccomp filter cannot be set here";
-    EXPECT_EQ(said, 'Y') << "the program did not start under the filter";
+}
+
+// The reaper's report of a failed start of the program: the system's
+// failures in its terms, the program's own (missing, not executable, no
+// program) as the program's.
+TEST(ChildProcess, AFailedStartOfTheProgramIsToldAsWhoseItIs) {
+    TestSupport::TempDir dir;
+    const ChildEnd cases[] = {
+        {How::SystemFailed, EAGAIN, kShort + " (Resource temporarily unavailable)", "try again"},
+        {How::SystemFailed, ENOMEM, kShort + " (Cannot allocate memory)", "try again"},
+        {How::SystemFailed, EMFILE, kShort + " (Too many open files)", "try again"},
+        {How::SystemFailed, EPERM, "the system refused to start /bin/sh (Operation not permitted)", kSandbox},
+        {How::StartFailed, ENOENT},
+        {How::StartFailed, EACCES},
+        {How::StartFailed, ENOEXEC},
+    };
+    for (const ChildEnd& want : cases) {
+        const TestSupport::ReaperSwap swap(TestSupport::StartFailingReaper(dir, want.value));
+        EXPECT_EQ(Told(RunChild(Sh("exit 0"), Seconds(60))), Told(want));
+        EXPECT_TRUE(NoChildLeft()) << want.value;
+    }
+}
+
+// Resident memory of a process in KB; 0 when it is gone.
+long ResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// When the runner comes back from a stop, nothing of the program's group
+// runs any more: no helper can still write a file once the caller goes on.
+// The helper here holds much memory, so that it takes a while to die.
+TEST(ChildProcess, AStoppedGroupHasEndedWhenTheRunnerComesBack) {
+    TestSupport::TempDir dir;
+    const std::string pids = dir.Path("pids");
+    pid_t helper = 0, group = 0;
+    // Stops once the helper holds its memory; the reaper leads the group.
+    const auto heavyThenStop = [&] {
+        if (!helper && !(std::ifstream(pids) >> helper >> group)) return false;
+        return ResidentKb(helper) >= 96 * 1024;
+    };
+    const ChildEnd end =
+        RunChild(Sh("dd if=/dev/zero of=/dev/null bs=128M count=1000000 2>/dev/null & echo $! $PPID > '" + pids +
+                    ".new' && mv '" + pids + ".new' '" + pids + "'; wait"),
+                 Seconds(120), SharedDefs::SystemClock(), heavyThenStop);
+    EXPECT_EQ(end.how, How::Stopped);
+    ASSERT_GT(helper, 0);
+    EXPECT_FALSE(Running(helper)) << "the helper is still dying";
+    EXPECT_FALSE(TestSupport::GroupAlive(group)) << "a process of the group runs on";
+    EXPECT_TRUE(NoChildLeft());
 }
 
 } // namespace

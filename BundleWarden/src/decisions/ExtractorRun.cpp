@@ -7,6 +7,7 @@
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 using SharedDefs::StrFormat;
 using How = SharedDefs::ChildEnd::How;
@@ -42,8 +43,11 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
     if (args.pkg_extract_para_list)
         argv.insert(argv.end(), args.pkg_extract_para_list->begin(), args.pkg_extract_para_list->end());
     try {
+        // The operator's break ends the extractor and its helpers at once: it
+        // runs in a process group of its own, out of the terminal's reach.
         const SharedDefs::ChildEnd end =
-            SharedDefs::RunChild(argv, SharedDefs::Seconds(static_cast<double>(args.pkg_extract_waittime)));
+            SharedDefs::RunChild(argv, SharedDefs::Seconds(static_cast<double>(args.pkg_extract_waittime)),
+                                 SharedDefs::SystemClock(), [] { return SharedDefs::TakeUserBreak(); });
         switch (end.how) {
         case How::Exited:
             if (end.value == 0) return 0;
@@ -59,6 +63,10 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             // The tool's own program, not the configured extractor.
             ModLog().logError(StrFormat("%s failed, %s; %s", op, end.cause.c_str(), end.advice.c_str()));
             return SharedDefs::ChildReaperErr;
+        case How::SystemFailed:
+            // The system's doing, not the configured extractor's.
+            ModLog().logError(StrFormat("%s failed, %s: %s", op, end.cause.c_str(), end.advice.c_str()));
+            break;
         case How::StartFailed:
             ModLog().logError(StrFormat("%s failed, could not start %s: %s", op, argv.front().c_str(),
                                         std::strerror(end.value)));
@@ -67,7 +75,9 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             ModLog().logError(StrFormat("%s failed, %s", op, end.cause.c_str()));
             break;
         case How::Stopped:
-            break;
+            ModLog().logError(
+                StrFormat("%s stopped by the operator's break, pkg extract exe and its process group killed", op));
+            return SharedDefs::DownloadBreakError;
         }
     } catch (...) {
     }

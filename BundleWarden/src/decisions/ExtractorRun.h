@@ -1,7 +1,8 @@
 #pragma once
 // Starting the outside package extractor: its program path and the
 // configured arguments as one argument vector, no shell, standard input from
-// /dev/null, waited for at most args.pkg_extract_waittime seconds.
+// /dev/null, waited for at most args.pkg_extract_waittime seconds or until
+// the operator's break (SharedDefs/UserBreak.h).
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op);
 // the extractor exited with 0; FileNotExistErr (no program), PkgPathNotExistErr
 // (no package, tested only with check_pkg), PkgExtractErr (other exit code,
 // or killed with its process group past the time limit), ParameterError
-// (could not be started or waited for; the cause is logged before the
-// argument list) or ChildReaperErr (the tool's own reaper is missing or
-// broken, named with its folder).
+// (could not be started or waited for; the cause, the system's where it is
+// the system's, is logged before the argument list), ChildReaperErr (the
+// tool's own reaper is missing or broken, named with its folder) or
+// DownloadBreakError (the operator's break ended it with its process group).
 int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check_pkg);
 
 } // namespace BundleWarden

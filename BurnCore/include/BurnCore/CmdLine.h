@@ -39,8 +39,8 @@ struct CliExit {
 };
 
 // Parses, sets up (the component's start-up, top configuration file, logging
-// formats, configuration load with the image set) and runs the subcommand; a device subcommand runs
-// with SIGINT as the operator's break (UserBreak.h). Returns the
+// formats, configuration load with the image set) and runs the subcommand; a device subcommand and
+// pkg2img run with SIGINT as the operator's break (UserBreak.h). Returns the
 // subcommand's result code, or the code of the first set-up step that
 // failed. Throws CliExit when parsing ends the run.
 int main(int argc, const char* const argv[]);

@@ -13,8 +13,10 @@ namespace BurnCore {
 // lands in the loader sync with an agent the line has downloaded (right
 // after its download, or by an earlier command): any failed sync with a
 // downloaded agent reads as a lost agent, and the command ends with
-// AgentBootSyncErr. Boot ROM detection does not look at the break. A device
-// command started afterwards runs as usual. Async-signal-safe.
+// AgentBootSyncErr. Boot ROM detection does not look at the break. A
+// running external reset command or package extractor is ended with its
+// process group; the command ends with DownloadBreakError. A device or
+// package command started afterwards runs as usual. Async-signal-safe.
 void RequestUserBreak() noexcept;
 
 } // namespace BurnCore

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include "BurnCore/UserBreak.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -11,6 +12,9 @@ extern "C" void OnInterrupt(int) { RequestUserBreak(); }
 } // namespace
 
 void CatchInterruptAsBreak() {
+    // This thread's count of requests is fixed before the first one can
+    // come: one that lands before the command first looks is not lost.
+    SharedDefs::ResetUserBreak();
     struct sigaction old {};
     if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
     struct sigaction sa {};

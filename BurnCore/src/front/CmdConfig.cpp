@@ -17,6 +17,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore::Cmd {
 
@@ -116,6 +117,8 @@ int rgcfgfile(CallCtx& ctx) {
 }
 
 int pkg2img(CallCtx& ctx) {
+    // A break asked while no command ran does not stop this one's extractor.
+    SharedDefs::ResetUserBreak();
     const LockedCmd cmd{"pkg2img", true, SharedDefs::UnknownImageError, true, true, false, false};
     return RunLocked(
         ctx, cmd, "do_main: cmd pkg2img", true, [&](ParaArgs& a) { return ctx.tProductLine->Pkg2Img(a); },

@@ -320,6 +320,9 @@ int main(int argc, const char* const argv[]) {
     // The loaded record stays as loaded; the operation runs on a copy.
     ParaArgs opArgs = *args;
     if (opArgs.skipconnect != 0) opArgs.agskip = opArgs.skipconnect;
+    // Its extractor runs out of the terminal's reach: Ctrl+C must come
+    // through the break to end it.
+    if (parsed.operation == "pkg2img") CatchInterruptAsBreak();
     return OfflineOperation(parsed.operation)(opArgs);
 }
 

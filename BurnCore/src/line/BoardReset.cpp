@@ -206,6 +206,12 @@ private:
             log.logError(StrFormat("ResetBoardExtern failed, %s; %s", end.cause.c_str(), end.advice.c_str()));
             SetFailureCause(SharedDefs::ChildReaperErr, end.cause, end.advice);
             return SharedDefs::ChildReaperErr;
+        case How::SystemFailed:
+            // The system's doing, not the operator's command: no advice on
+            // its path.
+            log.logError(StrFormat("ResetBoardExtern failed, ret = -1, %s: %s", end.cause.c_str(), end.advice.c_str()));
+            SetFailureCause(SharedDefs::ExtRstCmdStartErr, end.cause, end.advice);
+            return SharedDefs::ExtRstCmdStartErr;
         case How::Lost:
             break;
         }

@@ -3,6 +3,7 @@
 // the agent baud switch, the command-line overrides and the ROM USB mark.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
@@ -260,6 +261,51 @@ TEST_F(ExternFixture, ABrokenReaperIsNamedInTheClosingLine) {
         EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
         siginfo_t info{};
         EXPECT_NE(::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT | __WALL), 0) << "a child is left";
+    }
+}
+
+// A start the system cannot make now or refuses is the system's: the log
+// and the closing line say so in its terms and what to do, and neither the
+// operator's command nor the tool folder is blamed. Only the command's own
+// failed start points at its path.
+TEST_F(ExternFixture, AFailedStartIsToldAsWhoseItIs) {
+    args.externreset = Script(0);
+    const std::string noStart = "external reset command could not be started or waited for";
+    struct Case {
+        int err;
+        std::string logged; // after "ResetBoardExtern failed, ret = -1, "
+        std::string closing; // after "ret=0x2302 "
+    };
+    const std::string shortOf = "the system could not start a program now";
+    const std::string sandbox = "check the sandbox or security policy the tool runs under";
+    const Case cases[] = {
+        {EAGAIN, shortOf + " (Resource temporarily unavailable): try again",
+         "(" + shortOf + " (Resource temporarily unavailable)); try again"},
+        {ENOMEM, shortOf + " (Cannot allocate memory): try again",
+         "(" + shortOf + " (Cannot allocate memory)); try again"},
+        {EPERM, "the system refused to start /bin/sh (Operation not permitted): " + sandbox,
+         "(the system refused to start /bin/sh (Operation not permitted)); " + sandbox},
+        {ENOENT, "could not start /bin/sh: No such file or directory",
+         "(" + noStart + "); the external reset command (externreset under [control]) could not be started: check "
+                         "its path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        BurnCore::ClearFailureNote(); // as each command starts
+        TestSupport::LogCapture logs;
+        NewLinePort();
+        int ret;
+        {
+            TestSupport::ReaperSwap swap(TestSupport::StartFailingReaper(dir, c.err));
+            ret = line.FlashOpResetBoard(args, *args.ser, 1);
+        }
+        EXPECT_EQ(ret, SharedDefs::ExtRstCmdStartErr);
+        EXPECT_TRUE(logs.Contains("ResetBoardExtern failed, ret = -1, " + c.logged)) << logs.Text();
+        const std::string closing = BurnCore::ClosingLine({"burn", 0, "/dev/ttyFAKE0", "reset", ret, ret});
+        EXPECT_NE(closing.find("ret=0x2302 " + c.closing), std::string::npos) << closing;
+        EXPECT_EQ(closing.find("reinstall"), std::string::npos) << closing;
+        EXPECT_FALSE(std::filesystem::exists(out)) << "the operator's command ran";
+        EXPECT_EQ(ctl.BoardStatusVar, BoardStatusNotReset);
     }
 }
 

@@ -6,8 +6,10 @@
 // the host's terminal, and keeps the host's standard output, standard error
 // and environment. It starts with SIGCHLD at its default and no signal
 // blocked, whatever the host has set, and runs in a process group of its
-// own: past the time limit the whole group is killed (SIGKILL), helpers the
-// program started included.
+// own: past the time limit, or at the caller's stop (the operator's break),
+// the whole group is killed (SIGKILL), helpers the program started included,
+// and the runner returns once none of them is left (within a short bound), so
+// nothing of the program writes a file after its caller went on.
 //
 // Its end is learnt from the tool's small reaper program (childreaper,
 // beside this library), which starts the program, waits for it and reports
@@ -19,7 +21,9 @@
 // program gets no descriptor beyond 0-2. The reaper is the one in the folder
 // of this library's real file, wherever the host loaded it from; one that is
 // missing or broken is the tool's fault, told as such (ReaperFailed), never
-// the program's. No lock of the tool is held while either starts or
+// the program's; a start the system could not or would not make (out of
+// processes or memory, a sandbox refusing it) is the system's, told in its
+// terms (SystemFailed). No lock of the tool is held while either starts or
 // runs. The host's handling of SIGCHLD plays no part: a host that ignores
 // SIGCHLD (whose ended children the kernel removes unseen) or that reaps
 // every child in a handler still gets the program's status. The host's
@@ -38,9 +42,9 @@ struct ChildEnd {
         Exited,      // value: its exit code
         Signaled,    // value: the signal that ended it
         TimedOut,    // killed at the time limit, with its group; value 0
-        StartFailed, // value: the errno of the failed start of the program,
-                     // or of any start when the arguments are too long (E2BIG)
-                     // or the system is out of room
+        StartFailed, // value: the errno of the failed start of the program
+                     // (missing, not executable, ...), or E2BIG when its
+                     // arguments are too long for any start
         Lost,        // the reaper ended without a report (killed by someone
                      // else); value 0
         Stopped,     // killed with its group when the caller's stop said so;
@@ -48,14 +52,20 @@ struct ChildEnd {
         ReaperFailed, // the tool's reaper is missing, not a program, could
                       // not start, or answered with no or a broken report,
                       // or did not end after it; value: an errno or 0
+        SystemFailed, // the system could not start the reaper or the program
+                      // now (out of processes, memory or descriptors), or
+                      // refused to (EPERM, or EACCES on the reaper); value:
+                      // the errno
     };
     ChildEnd(How how, int value, std::string cause = {}, std::string advice = {})
         : how(how), value(value), cause(std::move(cause)), advice(std::move(advice)) {}
     How how;
     int value;
-    // ReaperFailed and Lost: what happened, naming the reaper's path.
+    // ReaperFailed and Lost: what happened, naming the reaper's path;
+    // SystemFailed: what the system did, with its reason.
     std::string cause;
-    // ReaperFailed: what to do about it, naming the tool folder.
+    // ReaperFailed: what to do about it, naming the tool folder;
+    // SystemFailed: what to do about it.
     std::string advice;
 
     // What a shell would report: the exit code, or 128 plus the signal
@@ -71,7 +81,8 @@ struct ChildEnd {
 // given it is asked every 50 ms while the program runs; once it answers true
 // the program's group is killed at once (Stopped). The reaper itself is
 // given a short margin past its report (or its kill) to end; one that stays
-// is killed, and nothing is left unreaped.
+// is killed, and nothing is left unreaped. A killed group is given the same
+// margin to die.
 ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock& clock = SystemClock(),
                   const std::function<bool()>& stop = {});
 

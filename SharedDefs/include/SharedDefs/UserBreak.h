@@ -8,12 +8,13 @@
 // The request reaches a line at the points that test it (CheckUserBreak): the
 // attempts of the boot download's exchanges and preamble syncs, and of the
 // loader's preamble sync. There it is thrown as UserBreak, which the download
-// drivers and the loader sync turn into their break results. The wait for an
-// external reset command takes it (TakeUserBreak) and ends the command at
-// once. Each thread sees a request once: after the throw its break path (a
+// drivers and the loader sync turn into their break results. The waits for
+// a child program (the external reset command, the package extractor) take
+// it (TakeUserBreak) and end the program and its process group at once. Each
+// thread sees a request once: after the throw its break path (a
 // disconnect, say) runs undisturbed, and a further request breaks it again. A device command starts
-// with ResetUserBreak, so a request made while nothing ran does not break the
-// next command.
+// with ResetUserBreak (as does a package command), so a request made while
+// nothing ran does not break the next command.
 #include <stdexcept>
 
 namespace SharedDefs {
