@@ -1,15 +1,21 @@
 // A small host program (test tooling) that keeps the logging the tool's
 // "logging.conf" sets up, as a host that logs through the tool does:
 //
-//   loghost CFG CMD...
+//   loghost [--before init|loadtoarg[=FILE]] CFG CMD...
 //
 // calls setcfgfile CFG and loadpara through do_main, then each CMD on line 0:
 // "burnag", "burnone:<image type>" or "memwrite:<hex address>:<data file>".
+// With --before, a load of the host's own runs first, after setcfgfile FILE:
+// do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
+// FILE is CFG when not given.
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "BurnCore/DoMain.h"
+#include "BurnCore/ToolSetup.h"
+#include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace {
@@ -21,17 +27,51 @@ int Call(const std::string& cmd, SharedDefs::CmdArgs& args) {
     return ret;
 }
 
+int SetCfgFile(const std::string& cfg) {
+    SharedDefs::CmdArgs setcfg;
+    setcfg.cfgfile = cfg;
+    return Call("setcfgfile", setcfg);
+}
+
+// "init" or "loadtoarg" on cfg, made the top configuration file first, as
+// each needs.
+int Before(const std::string& entry, const std::string& cfg) {
+    if (SetCfgFile(cfg) != 0) return 1;
+    int ret = 0;
+    if (entry == "init") {
+        ret = BurnCore::do_init();
+    } else {
+        SharedDefs::ParaArgs args;
+        args.cfgfile = cfg;
+        args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+        args.tLdCallPara->SetInterEmptyAssPara();
+        ret = BurnCore::do_LoadParaToArg(args);
+    }
+    std::printf("%s ret=0x%08x\n", entry.c_str(), static_cast<unsigned>(ret));
+    std::fflush(stdout);
+    return ret;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: loghost CFG [burnag|burnone:TYPE|memwrite:ADDR:FILE]...\n");
+    std::string entry, entryCfg;
+    if (argc > 2 && std::string(argv[1]) == "--before") {
+        const std::string before = argv[2];
+        const std::size_t eq = before.find('=');
+        entry = before.substr(0, eq);
+        if (eq != std::string::npos) entryCfg = before.substr(eq + 1);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 2 || (!entry.empty() && entry != "init" && entry != "loadtoarg")) {
+        std::fprintf(stderr, "usage: loghost [--before init|loadtoarg[=FILE]] CFG "
+                             "[burnag|burnone:TYPE|memwrite:ADDR:FILE]...\n");
         return 2;
     }
     int failed = 0;
-    SharedDefs::CmdArgs setcfg;
-    setcfg.cfgfile = argv[1];
-    failed += Call("setcfgfile", setcfg) != 0;
+    if (!entry.empty()) failed += Before(entry, entryCfg.empty() ? argv[1] : entryCfg) != 0;
+    failed += SetCfgFile(argv[1]) != 0;
     SharedDefs::CmdArgs load;
     failed += Call("loadpara", load) != 0;
     for (int i = 2; i < argc; ++i) {
