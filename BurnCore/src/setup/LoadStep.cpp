@@ -16,7 +16,8 @@ namespace BurnCore {
 namespace {
 
 // Steps may run on several host threads at once: the outputs hold their
-// lines until the last of them has noted its files. Taken alone.
+// lines until the last of them has noted its files. Under it only the
+// outputs' own locks are taken, to write what they held.
 std::mutex gHoldMu;
 int gHolding = 0; // under gHoldMu
 
@@ -34,7 +35,8 @@ struct HeldWhileLoading {
 };
 
 // Orders the notes of steps that end at once, so that the last note reads the
-// record and image set installed last. Taken alone.
+// record and image set installed last. Held for the note alone (which may
+// read a configuration text); under it only the run files' own lock is taken.
 std::mutex gNoteMu;
 
 void AddImagePaths(const ImageLists& lists, std::vector<std::string>& to) {
@@ -90,7 +92,9 @@ void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded) {
 
 } // namespace
 
-int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load) {
+int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load, std::mutex* lock) {
+    std::unique_lock<std::mutex> locked;
+    if (lock) locked = std::unique_lock<std::mutex>(*lock);
     HeldWhileLoading held;
     LoadOutcome outcome;
     try {

@@ -14,6 +14,7 @@
 // (SetupArgs/ConfigNamedFiles.h): a load that stops at a typo has not reached
 // the files named after it.
 #include <functional>
+#include <mutex>
 
 #include "SharedDefs/ParaArgs.h"
 
@@ -28,7 +29,10 @@ struct LoadOutcome {
 
 // Runs load, which loads the configuration onto args (and builds what its
 // entry builds from it), inside the step; answers load's code. An exception
-// of load passes on after the files are noted as for a failed load.
-int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load);
+// of load passes on after the files are noted as for a failed load. With a
+// lock, the whole step runs under it, so that the outputs hold their lines
+// only while the load runs, not while it waits for the lock.
+int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load,
+                 std::mutex* lock = nullptr);
 
 } // namespace BurnCore

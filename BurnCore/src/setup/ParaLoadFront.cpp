@@ -111,10 +111,10 @@ LoadOutcome SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductL
     return {rc, ret == 0};
 }
 
+// Runs with the global lock held.
 LoadOutcome LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
     auto& state = ToolState::Instance();
     try {
-        std::lock_guard lk(state.GlobalLock());
         auto pl = state.ProductLine();
         if (pl->GetPLStat() != 1) return SyncLoad(args, *pl);
         if (args->mului_async_load_en == 1) {
@@ -135,7 +135,7 @@ LoadOutcome LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
 } // namespace
 
 int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
-    return PassLoadStep(*args, [&] { return LoadLocked(args); });
+    return PassLoadStep(*args, [&] { return LoadLocked(args); }, &ToolState::Instance().GlobalLock());
 }
 
 int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
