@@ -3,7 +3,12 @@
 // the ini reader accepts, then every key that would be copied. Each is
 // either refused (a result code, or a failure that ends the generation
 // before anything is written) or gives a value that the top configuration
-// file writes and reads back as it holds it.
+// file writes and reads back as it holds it. A key the conversion names
+// becomes its folder joined with the value as the reader gives it: the base
+// ini's folder for a file-folder pair, the tool folder for a tool-folder
+// pair (which wins when both name the key); an absolute or empty value stays
+// as it is.
+#include "Journal/Paths.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "SetupArgs/IniFile.h"
@@ -14,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -33,6 +40,20 @@ std::string StoredForm(std::string_view value) {
         start = nl + 1;
     }
     return out.substr(0, out.find_last_not_of(SharedDefs::kBlanks) + 1);
+}
+
+bool Names(const std::map<std::string, std::string>& pairs, const std::string& section, const std::string& key) {
+    const auto it = pairs.find(section);
+    return it != pairs.end() && it->second == key;
+}
+
+// folder joined with value, lexically normalised, no separator at the end;
+// an absolute or empty value as it is.
+std::string Joined(const std::string& folder, const std::string& value) {
+    if (value.empty() || value.front() == '/') return value;
+    std::string out = (std::filesystem::path(folder) / value).lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    return out;
 }
 
 } // namespace
@@ -66,6 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue; // a value with a "%" that is no reference
             }
             const std::string value = conv.pathconv_result_val;
+            if (conv.path_convert_cfg_avail_val == 1) {
+                if (Names(conv.pathconv_to_tool_basedir_pairs_dict, section, key))
+                    Require(value == Joined(Journal::GetPyExeScriptDir(), basecf.Get(section, key)),
+                            "a tool-folder value is the tool folder joined with it");
+                else if (Names(conv.pathconv_to_file_basedir_pairs_dict, section, key))
+                    Require(value == Joined("/base/dir", basecf.Get(section, key)),
+                            "a file-folder value is the base ini's folder joined with it");
+            }
             try {
                 SetupArgs::RegenItemTestAndSetVal(top, section, key, value);
             } catch (const IniError&) {

@@ -1,51 +1,94 @@
 // A small host program (test tooling) that keeps the logging the tool's
 // "logging.conf" sets up, as a host that logs through the tool does:
 //
-//   loghost [--tooldir DIR] CFG CMD...
+//   loghost [--tooldir DIR] [--before init|loadtoarg[=FILE]] CFG CMD...
 //
 // sets the tool folder DIR (SetToolDir) when given, calls setcfgfile CFG and
 // loadpara through do_main, then each CMD on line 0: "burnag",
 // "burnone:<image type>", "memwrite:<hex address>:<data file>", or
 // "reload:<configuration>" (setcfgfile and loadpara again).
+// With --before, a load of the host's own runs first, after setcfgfile FILE:
+// do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
+// FILE is CFG when not given.
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "BurnCore/DoMain.h"
+#include "BurnCore/ToolSetup.h"
 #include "Journal/Paths.h"
+#include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace {
 
-int Call(const std::string& cmd, SharedDefs::CmdArgs& args) {
-    const int ret = BurnCore::do_main(cmd, args);
+int Call(const std::string& cmd, SharedDefs::CmdArgs& c) {
+    const int ret = BurnCore::do_main(cmd, c);
     std::printf("%s ret=0x%08x\n", cmd.c_str(), static_cast<unsigned>(ret));
+    std::fflush(stdout);
+    return ret;
+}
+
+int SetCfgFile(const std::string& cfg) {
+    SharedDefs::CmdArgs setcfg;
+    setcfg.cfgfile = cfg;
+    return Call("setcfgfile", setcfg);
+}
+
+// setcfgfile cfg, then loadpara; the number of calls that failed.
+int Load(const std::string& cfg) {
+    SharedDefs::CmdArgs load;
+    return (SetCfgFile(cfg) != 0) + (Call("loadpara", load) != 0);
+}
+
+// "init" or "loadtoarg" on cfg, made the top configuration file first, as
+// each needs.
+int Before(const std::string& entry, const std::string& cfg) {
+    if (SetCfgFile(cfg) != 0) return 1;
+    int ret = 0;
+    if (entry == "init") {
+        ret = BurnCore::do_init();
+    } else {
+        SharedDefs::ParaArgs args;
+        args.cfgfile = cfg;
+        args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+        args.tLdCallPara->SetInterEmptyAssPara();
+        ret = BurnCore::do_LoadParaToArg(args);
+    }
+    std::printf("%s ret=0x%08x\n", entry.c_str(), static_cast<unsigned>(ret));
     std::fflush(stdout);
     return ret;
 }
 
 } // namespace
 
-// setcfgfile cfg, then loadpara; the number of calls that failed.
-int Load(const std::string& cfg) {
-    SharedDefs::CmdArgs setcfg;
-    setcfg.cfgfile = cfg;
-    SharedDefs::CmdArgs load;
-    return (Call("setcfgfile", setcfg) != 0) + (Call("loadpara", load) != 0);
-}
-
 int main(int argc, char** argv) {
+    std::string entry, entryCfg;
     int first = 1;
-    if (argc > 2 && std::string(argv[1]) == "--tooldir") {
-        Journal::SetToolDir(std::string(argv[2]));
-        first = 3;
+    while (argc > first + 1) {
+        const std::string opt = argv[first];
+        if (opt == "--tooldir") {
+            Journal::SetToolDir(std::string(argv[first + 1]));
+        } else if (opt == "--before") {
+            const std::string before = argv[first + 1];
+            const std::size_t eq = before.find('=');
+            entry = before.substr(0, eq);
+            if (eq != std::string::npos) entryCfg = before.substr(eq + 1);
+        } else {
+            break;
+        }
+        first += 2;
     }
-    if (argc <= first) {
-        std::fprintf(stderr,
-                     "usage: loghost [--tooldir DIR] CFG [burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG]...\n");
+    if (argc <= first || (!entry.empty() && entry != "init" && entry != "loadtoarg")) {
+        std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--before init|loadtoarg[=FILE]] CFG "
+                             "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG]...\n");
         return 2;
     }
-    int failed = Load(argv[first]);
+    const std::string cfg = argv[first];
+    int failed = 0;
+    if (!entry.empty()) failed += Before(entry, entryCfg.empty() ? cfg : entryCfg) != 0;
+    failed += Load(cfg);
     for (int i = first + 1; i < argc; ++i) {
         const std::string spec = argv[i];
         SharedDefs::CmdArgs c;

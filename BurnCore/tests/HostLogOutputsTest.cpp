@@ -82,6 +82,56 @@ TEST_F(HostLogOutputs, NoOutputOfAHostWritesAFileTheRunReads) {
     }
 }
 
+// A host that loads through do_init or do_LoadParaToArg before its first
+// "loadpara", the configuration "loadpara" loads or one of its own: those
+// loads pass the same step, so a log output named after the body or the
+// configuration they load, in a mode that empties or grows it, writes nothing
+// there, and the burn gets the body as it was.
+TEST_F(HostLogOutputs, ALoadBeforeLoadparaKeepsTheOutputsOffTheRunsFiles) {
+    // The host's own configuration: the board line's, with a body of its own.
+    ConfigureBoardLine("/dev/null");
+    std::string hostCfg = tool.Read("config.ini");
+    hostCfg.replace(hostCfg.find("system.bin"), 10, "host.bin");
+    std::string hostBody(64 * 1024, '\0');
+    for (std::size_t i = 0; i < hostBody.size(); ++i) hostBody[i] = static_cast<char>(i * 31 + 3);
+    const struct {
+        const char* before; // the --before of the host: entry[=its configuration]
+        const char* name;   // the log output's file, in the tool folder
+        const char* mode;
+    } cases[] = {
+        {"init", "system.bin", "w"},
+        {"init", "config.ini", "a"},
+        {"loadtoarg", "system.bin", "w"},
+        {"loadtoarg", "config.ini", "a"},
+        {"init=host.ini", "host.bin", "w"},
+        {"loadtoarg=host.ini", "host.bin", "w"},
+        {"loadtoarg=host.ini", "host.ini", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + ", " + c.name + ", mode " + c.mode);
+        TestSupport::SimBoardProcess board;
+        ConfigureBoardLine(board.Port());
+        tool.Write("host.ini", hostCfg);
+        tool.Write("host.bin", hostBody);
+        fs::remove(File("good.log"));
+        tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = bad, good\n"
+                                   "[handler_bad]\nkind = file\nfilename = " +
+                                       std::string(c.name) + "\nmode = " + c.mode +
+                                       "\n[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n");
+        const std::string before = tool.Read(c.name);
+        const auto r = Host(std::string("--before ") + c.before + " config.ini burnone:system");
+        EXPECT_EQ(r.status, 0) << r.output << tool.Read("good.log").substr(0, 8000);
+        const std::string entry = std::string(c.before).substr(0, std::string(c.before).find('='));
+        EXPECT_NE(r.output.find(entry + " ret=0x00000000"), std::string::npos) << r.output;
+        EXPECT_EQ(tool.Read(c.name), before) << "the file changed";
+        EXPECT_NE(r.output.find("--- Logging error --- "), std::string::npos) << r.output;
+        EXPECT_NE(tool.Read("good.log").find("loadpara"), std::string::npos) << "the other output goes on";
+        board.Stop();
+        EXPECT_TRUE(SystemBurned(board));
+        EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+    }
+}
+
 // The data file of a memory write is named only by the call, after the
 // host's log outputs have started writing: one named after it is refused at
 // the input check, nothing reaches the board, and a good data file is

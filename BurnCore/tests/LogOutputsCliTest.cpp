@@ -115,7 +115,8 @@ TEST_F(CmdLineProgram, ALogOutputBesideTheInputsWritesAsBefore) {
 } // namespace
 
 // The paths where the run does not know its files yet: a load that fails at
-// a typo or on a text the reader refuses, a configuration that cannot be set
+// a typo (a key path built from a reference among the files its text names)
+// or on a text the reader refuses, a configuration that cannot be set
 // at all (the run ends before any load), lines past what the hold keeps, and
 // files the command writes itself. A log output named after a body, a head
 // or the image-info file never writes there, in any mode; every file of the
@@ -130,6 +131,11 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
                              "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x8O0000\n"
                              "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
                              "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n";
+    // The same typo, and a key path the reader builds from a reference.
+    const std::string interpolated = "[config]\nlinenum = 1\n"
+                                     "[security]\nkname = priv\nprivkeyfile = %(kname)s.key\npubkeyfile = pub.key\n"
+                                     "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x8O0000\n"
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n";
     // A text the ini reader refuses (a line that is no key, no section).
     const std::string unparsable = "[config]\nlinenum = 1\nthis line is no setting\n"
                                    "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n";
@@ -148,6 +154,10 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
         {"failed load, mode w", "bootloader.bin", "w", typo, "genimghd bootloader", false, "is the input"},
         {"failed load, mode a", "bootloader.bin", "a", typo, "genimghd bootloader", false, "is the input"},
         {"failed load, the body after the typo", "system.bin", "w", typo, "genimghd system", false,
+         "is the input"},
+        {"failed load, an interpolated key path, mode w", "priv.key", "w", interpolated, "genimghd system", false,
+         "is the input"},
+        {"failed load, an interpolated key path, mode a", "priv.key", "a", interpolated, "genimghd system", false,
          "is the input"},
         {"unparsable config, mode a", "system.bin", "a", unparsable, "genimghd system", false, "is the input"},
         {"unparsable config, mode w", "system.bin", "w+", unparsable, "genimghd system", false, "is the input"},

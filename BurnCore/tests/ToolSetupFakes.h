@@ -52,7 +52,9 @@ public:
     std::string autoTerm;
     int loads = 0, diffs = 0;
 
-    std::string GetTopCfgFile() override { return "/cfg/config.ini"; }
+    std::string topCfgFile = "/cfg/config.ini";
+
+    std::string GetTopCfgFile() override { return topCfgFile; }
     int SetTopCfgFile(const std::optional<std::string>&) override { return 0; }
     int LoadParaToArgs(SharedDefs::ParaArgs& args) override {
         ++loads;

@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <string_view>
 
+#include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/InputFile.h"
 
@@ -13,32 +16,73 @@ namespace SetupArgs {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// The value of a "key = value" or "key: value" line, or "".
-std::string_view ValueOf(std::string_view line) {
-    line = Trim(line);
-    if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') return {};
-    const std::size_t at = line.find_first_of("=:");
-    if (at == std::string_view::npos) return {};
-    std::string_view value = Trim(line.substr(at + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return value;
-}
-
-// A configuration names a few dozen files; a text of many lines gives no
+// A configuration names a few dozen files; a text of many values gives no
 // more than this.
 constexpr std::size_t kMaxNamed = 1024;
+// Values looked at: a configuration has a few hundred; a text that makes
+// every DEFAULT key seen in thousands of sections is cut here.
+constexpr std::size_t kMaxValues = 16384;
+// Refused lines passed over, and bytes read all told, before a text is given
+// up: each pass reads the whole text again.
+constexpr std::size_t kMaxPasses = 64;
+constexpr std::size_t kMaxBytesRead = std::size_t{256} << 20;
 
-bool Exists(const std::string& path) {
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Makes the line numbered as the reader numbers it (after a byte-order mark,
+// lines ending in "\n", "\r\n" or a lone "\r") a comment, which the reader
+// passes over everywhere, also inside a continued value; the numbers of the
+// lines after it stay.
+void PassOver(std::string& text, std::size_t line) {
+    std::size_t start = std::string_view(text).starts_with(kBom) ? kBom.size() : 0;
+    for (std::size_t n = 1; n < line; ++n) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) return;
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    const std::size_t end = text.find_first_of("\r\n", start);
+    text.replace(start, (end == std::string::npos ? text.size() : end) - start, ";");
+}
+
+std::optional<IniFile> ReadPassingOver(std::string text, const std::string& source) {
+    std::size_t bytesRead = 0;
+    for (std::size_t pass = 1;; ++pass) {
+        bytesRead += text.size();
+        IniFile ini;
+        try {
+            ini.ReadString(text, source);
+            return ini;
+        } catch (const IniError& e) {
+            // Without a line (references that expand too far) there is
+            // nothing to pass over.
+            if (e.line() == 0 || pass == kMaxPasses || bytesRead > kMaxBytesRead) return std::nullopt;
+            PassOver(text, e.line());
+        }
+    }
+}
+
+bool IsFile(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The values of every key of every section, DEFAULT first, as the load would
+// get them; a value the reader cannot give is left out.
+std::vector<std::string> ValuesOf(const IniFile& ini) {
+    std::vector<std::string> sections = ini.Sections();
+    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
+    std::vector<std::string> values;
+    std::size_t looked = 0;
+    for (const std::string& section : sections) {
+        for (const std::string& key : ini.Options(section)) {
+            if (++looked > kMaxValues) return values;
+            try {
+                values.push_back(ini.Get(section, key));
+            } catch (const IniError&) {
+            }
+        }
+    }
+    return values;
 }
 
 } // namespace
@@ -50,6 +94,9 @@ std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile) {
     } catch (const std::exception&) {
         return {};
     }
+    const std::optional<IniFile> ini = ReadPassingOver(std::move(text), cfgfile);
+    if (!ini) return {};
+
     const Platform plat = HostPlatform();
     std::string toolDir;
     try {
@@ -59,20 +106,20 @@ std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile) {
     const std::string cfgDir = DirPart(cfgfile, plat);
     std::vector<std::string> named;
     const auto add = [&](const std::string& path) {
-        if (Exists(path) && std::find(named.begin(), named.end(), path) == named.end()) named.push_back(path);
+        if (named.size() < kMaxNamed && IsFile(path) && std::find(named.begin(), named.end(), path) == named.end())
+            named.push_back(path);
     };
-    std::string_view rest = text;
-    while (!rest.empty() && named.size() < kMaxNamed) {
-        const std::size_t end = rest.find('\n');
-        const std::string value = TransPlatPath(std::string(ValueOf(rest.substr(0, end))), plat);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (value.empty()) continue;
-        if (IsAbsPath(value, plat)) {
-            add(value);
-            continue;
+    for (const std::string& value : ValuesOf(*ini)) {
+        const std::string converted = TransPlatPath(value, plat);
+        for (const std::string* form : {&value, &converted}) {
+            if (form->empty() || (form == &converted && converted == value)) continue;
+            if (IsAbsPath(*form, plat)) {
+                add(*form);
+                continue;
+            }
+            add(ResolveAgainst(cfgDir.empty() ? "." : cfgDir, *form, plat));
+            if (!toolDir.empty()) add(ResolveAgainst(toolDir, *form, plat));
         }
-        add(ResolveAgainst(cfgDir.empty() ? "." : cfgDir, value, plat));
-        if (!toolDir.empty()) add(ResolveAgainst(toolDir, value, plat));
     }
     return named;
 }

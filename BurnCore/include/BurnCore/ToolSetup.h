@@ -21,7 +21,20 @@ int do_init(const std::vector<std::string>& argv = {});
 
 // Loads the configuration file named by args.cfgfile (the tool folder's
 // config.ini when empty) onto args, the host's record, and answers the
-// load's code. Nothing else changes: no image set, no hand-over, no lock.
+// load's code. It needs:
+// - a load-step record in args (tLdCallPara, SharedDefs/LdCallPara.h) that
+//   lets a load go ahead; for a load of the host's own that is an
+//   internal-empty one, as do_init gives its record:
+//       args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+//       args.tLdCallPara->SetInterEmptyAssPara();
+//   Without one the load refuses with ParameterError ("LoadPara tLdCallPara
+//   not exist").
+// - a top configuration file ("setcfgfile" through do_main), normally the
+//   file args.cfgfile names: relative image and key paths are taken against
+//   its folder. While none is set, a file that names such paths fails with
+//   UnknownExceptError.
+// As after every load, the log outputs keep off the files the configuration
+// names. Nothing else changes: no image set, no hand-over, no lock.
 int do_LoadParaToArg(SharedDefs::ParaArgs& args);
 
 // 1 when the automatic termination mode TermMdNum (SharedDefs::AutoTermMd*)

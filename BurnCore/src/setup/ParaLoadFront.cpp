@@ -8,16 +8,15 @@
 #include <set>
 
 #include "setup/ImageSet.h"
+#include "setup/LoadStep.h"
 #include "setup/LinePorts.h"
 #include "setup/Startup.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "Image/ImageInfo.h"
 #include "Journal/LogFacility.h"
-#include "SetupArgs/ConfigNamedFiles.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
-#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -48,23 +47,6 @@ BuiltImages BuildForHandOver(SharedDefs::ParaArgs& args) {
     return out;
 }
 
-// The files the installed record reads, for the log outputs to keep off:
-// its own and those of its image records; after a failed load also every
-// file its configuration text names, since the load stopped before it
-// reached them all.
-void NoteInstalledFiles(const SharedDefs::ParaArgs& args, const ImageLists* lists, bool loaded) {
-    std::vector<std::string> paths;
-    if (!loaded) paths = SetupArgs::FilesNamedInConfig(args.cfgfile);
-    if (lists)
-        for (const ImgList* list : {&lists->imglist, &lists->fleximglist, &lists->pkgflximglist})
-            for (const ImgPtr& img : *list)
-                if (img) {
-                    paths.push_back(img->GetBodyPath());
-                    paths.push_back(img->GetHeadPath());
-                }
-    SharedDefs::NoteConfigFiles(args, paths);
-}
-
 // Installs args with its image set; a record whose load and build both
 // succeeded is loaded, and only then do the shared flash-layout values
 // follow it, and lines whose ports it changes (against the record they ran
@@ -80,7 +62,6 @@ int HandOver(const std::shared_ptr<SharedDefs::ParaArgs>& args, int loadRet, boo
     const auto before = state.LoadedArgs();
     if (loaded) state.Config()->ApplyFlashLayout(*args);
     state.Install(std::make_shared<const LoadedRecord>(LoadedRecord{args, loaded}), images.lists);
-    NoteInstalledFiles(*args, images.lists.get(), loaded);
     if (loaded) state.ProductLine()->MarkLinesMoved(LinesOnOtherPorts(before.get(), *args));
     return loadRet != 0 ? loadRet : images.rc;
 }
@@ -114,7 +95,7 @@ std::string JoinSet(const std::set<std::int64_t>& s) {
     return out + "}";
 }
 
-int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& pl) {
+LoadOutcome SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& pl) {
     const int ret = LoadOnto(*args);
     if (ret == 0) Log().log("Load para sync success");
     const int rc = HandOver(args, ret, true);
@@ -127,39 +108,34 @@ int SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& 
         Log().log(SharedDefs::StrFormat("LoadParaToArgs id args 0x%zx,opt_storage_list attr not valid",
                                         static_cast<size_t>(Identity(args.get()))));
     pl.ResetDldStat();
-    return rc;
+    return {rc, ret == 0};
 }
 
-int LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
+// Runs with the global lock held.
+LoadOutcome LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
     auto& state = ToolState::Instance();
     try {
-        std::lock_guard lk(state.GlobalLock());
         auto pl = state.ProductLine();
         if (pl->GetPLStat() != 1) return SyncLoad(args, *pl);
         if (args->mului_async_load_en == 1) {
             const int ret = LoadParaToArgs_MuluiAsynLoad(args);
             if (ret == 0) pl->ResetDldStatIdleLines();
-            return ret;
+            // A reload refused after its load counts as not loaded: its text
+            // then stands for its files, a few more kept off than needed.
+            return {ret, ret == 0};
         }
         Log().logError("Can not reload para when process is not idle");
-        return SharedDefs::LineBusyError;
+        return {SharedDefs::LineBusyError, false};
     } catch (const std::exception& e) {
-        // Whatever the load reached, the files its text names are kept off.
-        SharedDefs::NoteCommandInputs(SetupArgs::FilesNamedInConfig(args->cfgfile));
         Log().logError(std::string("LoadParaToArgs except ") + e.what());
-        return SharedDefs::UnknownExceptError;
+        return {SharedDefs::UnknownExceptError, false};
     }
 }
 
 } // namespace
 
 int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
-    const int ret = LoadLocked(args);
-    // The files of the run are noted now, whatever the load's outcome (a load
-    // refused while lines are busy notes nothing): the lines the file outputs
-    // kept since start-up may go out, each output checked first.
-    if (ret != SharedDefs::LineBusyError) Journal::ReleaseFileOutputs();
-    return ret;
+    return PassLoadStep(*args, [&] { return LoadLocked(args); }, &ToolState::Instance().GlobalLock());
 }
 
 int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
@@ -249,7 +225,11 @@ int RegenCfgFile(SharedDefs::ParaArgs& args) { return ToolState::Instance().Conf
 
 int do_LoadParaToArg(SharedDefs::ParaArgs& args) {
     EnsureStarted();
-    return ToolState::Instance().Config()->LoadParaToArgs(args);
+    auto config = ToolState::Instance().Config();
+    return PassLoadStep(args, [&] {
+        const int ret = config->LoadParaToArgs(args);
+        return LoadOutcome{ret, ret == 0};
+    });
 }
 
 int do_init(const std::vector<std::string>& argv) {
@@ -266,13 +246,16 @@ int do_init(const std::vector<std::string>& argv) {
     args.cfgfile = config->GetTopCfgFile();
     args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
     args.tLdCallPara->SetInterEmptyAssPara();
-    if (config->LoadParaToArgs(args) == 0) config->ApplyFlashLayout(args);
-    try {
-        return InitLoadImgInfo(args);
-    } catch (const std::exception& e) {
-        Log().logError(std::string("do_init except->InitLoadImgInfo ") + e.what());
-        return SharedDefs::ParameterError;
-    }
+    return PassLoadStep(args, [&] {
+        const bool loaded = config->LoadParaToArgs(args) == 0;
+        if (loaded) config->ApplyFlashLayout(args);
+        try {
+            return LoadOutcome{InitLoadImgInfo(args), loaded};
+        } catch (const std::exception& e) {
+            Log().logError(std::string("do_init except->InitLoadImgInfo ") + e.what());
+            return LoadOutcome{SharedDefs::ParameterError, loaded};
+        }
+    });
 }
 
 } // namespace BurnCore

@@ -18,7 +18,7 @@ std::vector<PortEntry> plist; // written once, inside the call_once
 
 void RunStartup() {
     // No line goes into a log file before the first configuration load has
-    // noted the files the run reads (LoadParaToArgs).
+    // noted the files the run reads (the load step, setup/LoadStep.h).
     Journal::HoldFileOutputs();
     Journal::LogMgr::loadconfig();
     auto& tLogMgr = Journal::LogMgr::Instance();

@@ -1,17 +1,24 @@
 #pragma once
-// The files a configuration text names, as far as the text can be read, for
-// the log outputs to keep off before (or without) a load that gets through:
-// a load that stops at a typo has not yet reached the files named after it.
+// The files a configuration text names, as the ini reader reads the text, for
+// the log outputs to keep off after a load that did not get through: a load
+// that stops at a typo has not yet reached the files named after it.
 #include <string>
 #include <vector>
 
 namespace SetupArgs {
 
-// Every value of a "key = value" or "key: value" line of cfgfile that names
-// an existing file, taken as the load takes it: against the configuration's
-// folder and against the tool folder. Read line by line without the ini
-// rules, so that a text the reader refuses still gives its names; a file that
-// cannot be read gives none.
+// Every value of cfgfile, read with the ini reader's rules (references
+// expanded, DEFAULT keys seen in every section, continued lines), that names
+// an existing file, taken as the load takes a configured path: an absolute
+// one as it is, a relative one against the configuration's folder and against
+// the tool folder, each with and without its "\" turned to "/". A value the
+// reader cannot give (a reference to a missing key) names nothing.
+//
+// A line the reader refuses (no separator, a key given twice, bytes that are
+// not UTF-8, ...) is passed over and the rest read again, so that one bad
+// line still leaves the names of the others; a text with more such lines than
+// a configuration could hold by mistake, or whose references expand past the
+// reader's bound, gives none. A file that cannot be read gives none.
 std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile);
 
 } // namespace SetupArgs

@@ -1,0 +1,110 @@
+#include "setup/LoadStep.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "setup/ImageSet.h"
+#include "setup/ToolState.h"
+#include "Journal/LogFacility.h"
+#include "SetupArgs/ConfigNamedFiles.h"
+#include "SetupArgs/FlexRecords.h"
+#include "SharedDefs/RunFiles.h"
+
+namespace BurnCore {
+
+namespace {
+
+// Steps may run on several host threads at once: the outputs hold their
+// lines until the last of them has noted its files. Under it only the
+// outputs' own locks are taken, to write what they held.
+std::mutex gHoldMu;
+int gHolding = 0; // under gHoldMu
+
+struct HeldWhileLoading {
+    HeldWhileLoading() {
+        std::lock_guard lk(gHoldMu);
+        if (gHolding++ == 0) Journal::HoldFileOutputs();
+    }
+    ~HeldWhileLoading() {
+        std::lock_guard lk(gHoldMu);
+        if (--gHolding == 0) Journal::ReleaseFileOutputs();
+    }
+    HeldWhileLoading(const HeldWhileLoading&) = delete;
+    HeldWhileLoading& operator=(const HeldWhileLoading&) = delete;
+};
+
+// Orders the notes of steps that end at once, so that the last note reads the
+// record and image set installed last. Held for the note alone (which may
+// read a configuration text); under it only the run files' own lock is taken.
+std::mutex gNoteMu;
+
+void AddImagePaths(const ImageLists& lists, std::vector<std::string>& to) {
+    for (const ImgList* list : {&lists.imglist, &lists.fleximglist, &lists.pkgflximglist})
+        for (const ImgPtr& img : *list)
+            if (img) {
+                to.push_back(img->GetBodyPath());
+                to.push_back(img->GetHeadPath());
+            }
+}
+
+// The flex files a record names before an image set is built from it.
+void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<std::string>& to) {
+    if (a.flexlist)
+        for (const auto& flex : *a.flexlist) {
+            if (!flex) continue;
+            if (flex->filepath) to.push_back(*flex->filepath);
+            for (const auto& choice : flex->flx_choice_item_list) to.push_back(choice.second);
+        }
+    if (a.pkgflx_list)
+        for (const auto& flex : *a.pkgflx_list)
+            if (flex && flex->filepath) to.push_back(*flex->filepath);
+}
+
+// The files record stands for, beyond the names SharedDefs::NoteConfigFiles
+// takes from the record it is given.
+void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, std::vector<std::string>& to) {
+    AddFlexPaths(record, to);
+    if (loaded) return;
+    for (std::string& path : SetupArgs::FilesNamedInConfig(record.cfgfile)) to.push_back(std::move(path));
+}
+
+void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded) {
+    std::vector<std::string> more;
+    AddStoodFor(args, loaded, more);
+    std::lock_guard lk(gNoteMu);
+    auto& state = ToolState::Instance();
+    AddImagePaths(*state.Images(), more);
+    const auto installed = state.Loaded();
+    if (!installed || !installed->args || installed->args.get() == &args) {
+        SharedDefs::NoteConfigFiles(args, more);
+        return;
+    }
+    // The production line's record stays the configuration in use; the one
+    // just loaded (the host's own, or a reload not taken over) adds its files
+    // as inputs.
+    for (const std::string* own : {&args.cfgfile, &args.prmgrcfg_path, &args.xmlfile, &args.xsdfile})
+        more.push_back(*own);
+    for (std::string& input : SharedDefs::ConfigInputs(args)) more.push_back(std::move(input));
+    AddStoodFor(*installed->args, installed->loaded, more);
+    SharedDefs::NoteConfigFiles(*installed->args, more);
+}
+
+} // namespace
+
+int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load, std::mutex* lock) {
+    std::unique_lock<std::mutex> locked;
+    if (lock) locked = std::unique_lock<std::mutex>(*lock);
+    HeldWhileLoading held;
+    LoadOutcome outcome;
+    try {
+        outcome = load();
+    } catch (...) {
+        NoteRunFiles(args, false);
+        throw;
+    }
+    NoteRunFiles(args, outcome.loaded);
+    return outcome.code;
+}
+
+} // namespace BurnCore

@@ -1,0 +1,38 @@
+#pragma once
+// The one step every configuration load passes: the command line, "loadpara"
+// and its reloads, do_init and do_LoadParaToArg. While the load runs, the
+// file outputs hold their lines (Journal::HoldFileOutputs); once it has
+// ended, the files of the run are noted (SharedDefs/RunFiles.h) and only
+// then do the held lines go out, each output checked against them first. So
+// no line of a load, nor of the start-up before the first one, lands in a
+// file the load has just named.
+//
+// The files of the run are those of the production line's record and of the
+// installed image set, and those of the record just loaded. A record stands
+// for the files it names when its load got through, and otherwise for every
+// file its configuration text names as the ini reader reads it
+// (SetupArgs/ConfigNamedFiles.h): a load that stops at a typo has not reached
+// the files named after it.
+#include <functional>
+#include <mutex>
+
+#include "SharedDefs/ParaArgs.h"
+
+namespace BurnCore {
+
+// What a load gave: the code its entry answers, and whether the configuration
+// was loaded onto the record whole.
+struct LoadOutcome {
+    int code = 0;
+    bool loaded = false;
+};
+
+// Runs load, which loads the configuration onto args (and builds what its
+// entry builds from it), inside the step; answers load's code. An exception
+// of load passes on after the files are noted as for a failed load. With a
+// lock, the whole step runs under it, so that the outputs hold their lines
+// only while the load runs, not while it waits for the lock.
+int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load,
+                 std::mutex* lock = nullptr);
+
+} // namespace BurnCore

@@ -1,0 +1,121 @@
+// The one step of every configuration load ("loadpara", do_init,
+// do_LoadParaToArg): the files a load names are noted for the log outputs to
+// keep off, after a failed load every file its text names as the ini reader
+// reads it; a host's own load adds its files to those of the production
+// line's record; and the lines a load logs wait until its files are noted.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "BurnCore/ToolSetup.h"
+#include "Journal/LogFacility.h"
+#include "setup/ParaLoadFront.h"
+#include "setup/Utilities.h"
+#include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/LdCallPara.h"
+#include "SharedDefs/RunFiles.h"
+#include "TestSupport/TempDir.h"
+#include "ToolSetupFakes.h"
+
+using namespace BurnCore;
+using namespace ToolSetupTest;
+
+namespace {
+
+bool Noted(const std::string& path) { return !SharedDefs::OutputOverRunFile(path).empty(); }
+
+SharedDefs::ParaArgs HostRecord(const std::string& cfgfile) {
+    SharedDefs::ParaArgs args;
+    args.cfgfile = cfgfile;
+    args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+    args.tLdCallPara->SetInterEmptyAssPara();
+    return args;
+}
+
+} // namespace
+
+class LoadStep : public ToolStateFixture {
+protected:
+    TestSupport::TempDir dir;
+};
+
+// A load that stops at a typo has not reached the key file named after it;
+// the text names it through a reference, which the step expands as the load
+// would. Each loading entry notes it; "loadpara" comes last, since the failed
+// record it installs would stand for the same files in the steps after it.
+TEST_F(LoadStep, AFailedLoadStandsForTheFilesItsTextNames) {
+    const std::string cfg = dir.Write("config.ini", "[security]\nkname = priv\nprivkeyfile = %(kname)s.key\n"
+                                                    "[bootloader]\nburnaddr = 0x8O0000\n");
+    const std::string key = dir.Write("priv.key", "a key");
+    config->topCfgFile = cfg;
+    config->onLoad = [](SharedDefs::ParaArgs&) { return SharedDefs::ParameterError; };
+    const struct {
+        const char* entry;
+        std::function<int()> run;
+    } cases[] = {
+        {"do_init", [] { return do_init(); }},
+        {"do_LoadParaToArg",
+         [&] {
+             auto args = HostRecord(cfg);
+             return do_LoadParaToArg(args);
+         }},
+        {"loadpara", [] { return LoadParaToArgs(std::make_shared<SharedDefs::ParaArgs>()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
+        ASSERT_FALSE(Noted(key));
+        c.run();
+        EXPECT_TRUE(Noted(key));
+    }
+}
+
+// The host's record is not the production line's: its load adds its files,
+// and those of the loaded record stay noted.
+TEST_F(LoadStep, AHostsOwnLoadAddsItsFilesToTheLoadedRecords) {
+    const std::string lineBody = dir.Write("line.bin", "line body");
+    const std::string hostBody = dir.Write("host.bin", "host body");
+    config->onLoad = [&](SharedDefs::ParaArgs& a) {
+        FillLoaded(a, "D1");
+        a.sys_biname = lineBody;
+        return 0;
+    };
+    ASSERT_EQ(LoadParaToArgs(std::make_shared<SharedDefs::ParaArgs>()), 0);
+    config->onLoad = [&](SharedDefs::ParaArgs& a) {
+        FillLoaded(a, "D2");
+        a.sys_biname = hostBody;
+        return 0;
+    };
+    auto host = HostRecord(dir.Write("host.ini", "[config]\n"));
+    ASSERT_EQ(do_LoadParaToArg(host), 0);
+    EXPECT_TRUE(Noted(lineBody));
+    EXPECT_TRUE(Noted(hostBody));
+    EXPECT_TRUE(Noted(host.cfgfile));
+}
+
+// After the first load the outputs write as lines come; a reload that names
+// a file an output writes to keeps that output's next lines (its own among
+// them) until it has noted the file, so none of them lands there.
+TEST_F(LoadStep, AReloadsOwnLinesWaitUntilItsFilesAreNoted) {
+    ASSERT_EQ(LoadParaToArgs(std::make_shared<SharedDefs::ParaArgs>()), 0);
+    const std::string body = dir.Write("new.bin", "");
+    auto output = std::make_shared<Journal::FileHandler>(body, "a", false);
+    Journal::RootLogger().addHandler(output);
+    Log().log("before the reload");
+    config->onLoad = [&](SharedDefs::ParaArgs& a) {
+        FillLoaded(a, "D2");
+        a.sys_biname = body;
+        Log().log("reloading");
+        return 0;
+    };
+    EXPECT_EQ(LoadParaToArgs(std::make_shared<SharedDefs::ParaArgs>()), 0);
+    Log().log("after the reload");
+    Journal::RootLogger().removeHandler(output);
+    output->close();
+    const std::string written = dir.Read("new.bin");
+    EXPECT_NE(written.find("before the reload"), std::string::npos) << written;
+    EXPECT_EQ(written.find("reloading"), std::string::npos) << written;
+    EXPECT_EQ(written.find("after the reload"), std::string::npos) << written;
+}
