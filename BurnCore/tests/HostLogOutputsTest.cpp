@@ -35,6 +35,13 @@ protected:
     }
 };
 
+// A logging.conf whose output "bad" names name (mode mode) beside a good
+// output, good.log, opened at its first record.
+std::string BadAndGoodOutputs(const std::string& name, const std::string& mode) {
+    return "[root]\nlevel = DEBUG\nhandlers = bad, good\n[handler_bad]\nkind = file\nfilename = " + name +
+           "\nmode = " + mode + "\n[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n";
+}
+
 bool Holds(const std::vector<std::uint8_t>& region, std::size_t at, const std::string& bytes) {
     return region.size() >= at + bytes.size() &&
            std::equal(bytes.begin(), bytes.end(), region.begin() + static_cast<std::ptrdiff_t>(at),
@@ -61,10 +68,7 @@ TEST_F(HostLogOutputs, NoOutputOfAHostWritesAFileTheRunReads) {
         ConfigureBoardLine(board.Port());
         tool.Write("data.bin", data);
         fs::remove(File("good.log"));
-        tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = bad, good\n"
-                                   "[handler_bad]\nkind = file\nfilename = " +
-                                       std::string(c.name) + "\nmode = " + c.mode +
-                                       "\n[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n");
+        tool.Write("logging.conf", BadAndGoodOutputs(c.name, c.mode));
         const std::string before = tool.Read(c.name);
         const auto r = Host(std::string("config.ini ") + c.cmd);
         EXPECT_EQ(r.status, 0) << r.output << tool.Read("good.log").substr(0, 8000);
@@ -114,10 +118,7 @@ TEST_F(HostLogOutputs, ALoadBeforeLoadparaKeepsTheOutputsOffTheRunsFiles) {
         tool.Write("host.ini", hostCfg);
         tool.Write("host.bin", hostBody);
         fs::remove(File("good.log"));
-        tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = bad, good\n"
-                                   "[handler_bad]\nkind = file\nfilename = " +
-                                       std::string(c.name) + "\nmode = " + c.mode +
-                                       "\n[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n");
+        tool.Write("logging.conf", BadAndGoodOutputs(c.name, c.mode));
         const std::string before = tool.Read(c.name);
         const auto r = Host(std::string("--before ") + c.before + " config.ini burnone:system");
         EXPECT_EQ(r.status, 0) << r.output << tool.Read("good.log").substr(0, 8000);
@@ -178,9 +179,7 @@ TEST_F(HostLogOutputs, ALaterConfigurationsBodyThatTookLogLinesIsNeverBurned) {
     ASSERT_NE(altIni.find(body), std::string::npos);
     altIni.replace(altIni.find(body), body.size(), "syspath = alt_sys.bin");
     tool.Write("alt.ini", altIni);
-    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = bad, good\n"
-                               "[handler_bad]\nkind = file\nfilename = alt_sys.bin\nmode = a\n"
-                               "[handler_good]\nkind = file\nfilename = good.log\nmode = w\ndelay = 1\n");
+    tool.Write("logging.conf", BadAndGoodOutputs("alt_sys.bin", "a"));
     const auto r = Host("config.ini reload:alt.ini burnone:system");
     const std::string grown = tool.Read("alt_sys.bin"), good = tool.Read("good.log");
     ASSERT_GT(grown.size(), alt.size()) << "the first configuration's lines went there";
