@@ -20,6 +20,7 @@
 // check was refused with LineBusyError.
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -136,6 +137,8 @@ void SetUpLogging(const std::string& file, const std::shared_ptr<BurnOkCounter>&
 } // namespace
 
 int main(int argc, char** argv) {
+    // As a host should: a file reaching the size limit fails its write, not the host.
+    std::signal(SIGXFSZ, SIG_IGN);
     const Options o = Parse(argc, argv);
     // Written, not only reserved: every page is mapped for as long as the host runs.
     std::vector<char> ballast(static_cast<std::size_t>(o.ballastMb) << 20, '\1');

@@ -11,6 +11,7 @@
 // do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
 // FILE is CFG when not given.
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ int Before(const std::string& entry, const std::string& cfg) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As a host should: a file reaching the size limit fails its write, not the host.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string entry, entryCfg;
     int first = 1;
     while (argc > first + 1) {
