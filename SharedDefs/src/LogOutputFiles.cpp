@@ -39,6 +39,12 @@ void ForgetUnnamed() {
     });
 }
 
+// Whether the file of st is listed; under gMu.
+bool KnownLocked(const struct stat& st) {
+    return std::any_of(gKnown.begin(), gKnown.end(),
+                       [&](const Known& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
+}
+
 } // namespace
 
 void NoteLogOutputFile(int fd) {
@@ -46,16 +52,13 @@ void NoteLogOutputFile(int fd) {
     if (::fstat(fd, &st) != 0) return;
     std::lock_guard<std::mutex> lk(gMu);
     ForgetUnnamed();
-    if (std::any_of(gKnown.begin(), gKnown.end(),
-                    [&](const Known& k) { return k.dev == st.st_dev && k.ino == st.st_ino; }))
-        return;
+    if (KnownLocked(st)) return;
     gKnown.push_back({st.st_dev, st.st_ino, Hold(fd)});
 }
 
 bool IsLogOutputFile(const struct stat& st) {
     std::lock_guard<std::mutex> lk(gMu);
-    return std::any_of(gKnown.begin(), gKnown.end(),
-                       [&](const Known& k) { return k.dev == st.st_dev && k.ino == st.st_ino; });
+    return KnownLocked(st);
 }
 
 } // namespace SharedDefs

@@ -27,8 +27,8 @@ namespace BurnCore {
 
 // "loadpara": the hand-over, inside the load step (setup/LoadStep.h). On a
 // successful load it also builds the image set from args and installs record
-// and set together, in the same hold of the global lock. Returns 0, LineBusyError, UnknownExceptError, the load's
-// code, or the build's code (ParameterError when the build raised). The
+// and set together, in the same hold of the global lock. Returns 0,
+// LineBusyError, UnknownExceptError, the load's code, or the build's code (ParameterError when the build raised). The
 // caller must not change args afterwards: it is the loaded record.
 int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args);
 
