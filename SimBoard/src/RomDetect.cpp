@@ -47,8 +47,10 @@ std::optional<RomDetect::Clock::time_point> RomDetect::WakeAt() const {
 void RomDetect::Tick() {
     if (!bannerDue_ || options_.now() < bootEnd_) return;
     bannerDue_ = false;
-    log_.Write({{"event", "banner"}});
+    // Logged once the bytes are on the line: a host that waits for this event
+    // and then flushes its input must not see the banner arrive later.
     link_.Send(DetectBanner());
+    log_.Write({{"event", "banner"}});
 }
 
 void RomDetect::Receive(std::span<const std::uint8_t> bytes, const PassFn& pass, const AnswerFn& answer) {

@@ -69,7 +69,9 @@ TEST(ProgramLine, SeesOpensClosesAndRatesAndRefusesTheWrongRate) {
 
 TEST(ProgramLine, AnswersTheAtResetAtItsRateThenBootsAtTheLineRate) {
     const std::string at = "at+tqrst=delay,200\r\nat+tqrst=delay,200\r\n";
-    SimBoardProcess board({"--detect", "--boot-ms", "300", "--line-baud", "115200", "--atbaud", "9600", "--at-command",
+    // The boot time only has to outlast the host's reopening after the reset;
+    // the reads below end when the bytes arrive.
+    SimBoardProcess board({"--detect", "--boot-ms", "1500", "--line-baud", "115200", "--atbaud", "9600", "--at-command",
                            "at+tqrst=delay,200\\r\\nat+tqrst=delay,200\\r\\n", "--at-reply", "OK\\r\\n"});
     ASSERT_TRUE(board.WaitFor("banner"));
     {
@@ -77,7 +79,7 @@ TEST(ProgramLine, AnswersTheAtResetAtItsRateThenBootsAtTheLineRate) {
         port->Write(Text(at));
         EXPECT_EQ(port->Read(4), Text("OK\r\n"));
     }
-    auto port = OpenPort(board.Port(), 115200);
+    auto port = OpenPort(board.Port(), 115200, 5.0);
     EXPECT_EQ(port->Read(20), DetectBanner());
     const auto resets = board.Events("at-reset");
     ASSERT_EQ(resets.size(), 1u);
