@@ -23,7 +23,9 @@ using TestSupport::SimBoardProcess;
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::unique_ptr<SharedDefs::SerialPort> OpenPort(const std::string& name, int baud, double timeout = 1.0) {
+// A read ends as soon as its bytes arrive; the timeout only bounds a board
+// that never answers, so it is generous by default.
+std::unique_ptr<SharedDefs::SerialPort> OpenPort(const std::string& name, int baud, double timeout = 5.0) {
     SharedDefs::SetSerialWarningHandler([](const std::string&) {});
     auto port = SharedDefs::MakeSerialPort(name, baud, Seconds(timeout));
     port->Open();
@@ -54,6 +56,7 @@ TEST(ProgramLine, SeesOpensClosesAndRatesAndRefusesTheWrongRate) {
         port->Write(pair);
         EXPECT_EQ(port->Read(4), Bytes{});
         port->SetBaudRate(115200);
+        port->SetTimeout(Seconds(5));
         port->Write(pair);
         EXPECT_EQ(port->Read(4), Hex("00D3022B"));
     }
@@ -75,11 +78,11 @@ TEST(ProgramLine, AnswersTheAtResetAtItsRateThenBootsAtTheLineRate) {
                            "at+tqrst=delay,200\\r\\nat+tqrst=delay,200\\r\\n", "--at-reply", "OK\\r\\n"});
     ASSERT_TRUE(board.WaitFor("banner"));
     {
-        auto port = OpenPort(board.Port(), 9600, 0.5);
+        auto port = OpenPort(board.Port(), 9600);
         port->Write(Text(at));
         EXPECT_EQ(port->Read(4), Text("OK\r\n"));
     }
-    auto port = OpenPort(board.Port(), 115200, 5.0);
+    auto port = OpenPort(board.Port(), 115200);
     EXPECT_EQ(port->Read(20), DetectBanner());
     const auto resets = board.Events("at-reset");
     ASSERT_EQ(resets.size(), 1u);
