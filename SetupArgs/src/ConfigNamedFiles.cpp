@@ -7,82 +7,124 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/Blanks.h"
 #include "SharedDefs/InputFile.h"
 
 namespace SetupArgs {
 
 namespace {
 
-// A configuration names a few dozen files; a text of many values gives no
-// more than this.
-constexpr std::size_t kMaxNamed = 1024;
-// Values looked at: a configuration has a few hundred; a text that makes
-// every DEFAULT key seen in thousands of sections is cut here.
-constexpr std::size_t kMaxValues = 16384;
-// Refused lines passed over, and bytes read all told, before a text is given
-// up: each pass reads the whole text again.
-constexpr std::size_t kMaxPasses = 64;
-constexpr std::size_t kMaxBytesRead = std::size_t{256} << 20;
+using SharedDefs::TrimBlanks;
+
+// DEFAULT keys expanded in each section: a configuration has a few hundred
+// values; a text that makes every DEFAULT key seen in thousands of sections
+// is cut here. Each section's own keys and DEFAULT's are always looked at.
+constexpr std::size_t kMaxDefaultsSeen = 16384;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// Makes the line numbered as the reader numbers it (after a byte-order mark,
-// lines ending in "\n", "\r\n" or a lone "\r") a comment, which the reader
-// passes over everywhere, also inside a continued value; the numbers of the
-// lines after it stay.
-void PassOver(std::string& text, std::size_t line) {
-    std::size_t start = std::string_view(text).starts_with(kBom) ? kBom.size() : 0;
-    for (std::size_t n = 1; n < line; ++n) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) return;
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+// The text read with the ini reader's rules as far as they go: the lines it
+// refuses passed over, all in one reading. No document when its references
+// expand past the reader's bound.
+struct ReaderView {
+    std::optional<IniFile> ini;
+    bool whole = false; // the reader takes the text as it stands
+};
+
+ReaderView ReadAsFarAsItGoes(std::string_view text, const std::string& source) {
+    ReaderView view;
+    try {
+        IniFile ini;
+        view.whole = ini.ReadStringPassingOver(text, source) == 0;
+        view.ini = std::move(ini);
+    } catch (const IniError&) {
     }
-    const std::size_t end = text.find_first_of("\r\n", start);
-    text.replace(start, (end == std::string::npos ? text.size() : end) - start, ";");
+    return view;
 }
 
-std::optional<IniFile> ReadPassingOver(std::string text, const std::string& source) {
-    std::size_t bytesRead = 0;
-    for (std::size_t pass = 1;; ++pass) {
-        bytesRead += text.size();
-        IniFile ini;
+// The values of every key of every section, as the load would get them; a
+// value the reader cannot give is left out.
+void AddReaderValues(const IniFile& ini, std::vector<std::string>& values) {
+    const auto add = [&](const std::string& section, const std::string& key) {
         try {
-            ini.ReadString(text, source);
-            return ini;
-        } catch (const IniError& e) {
-            // Without a line (references that expand too far) there is
-            // nothing to pass over.
-            if (e.line() == 0 || pass == kMaxPasses || bytesRead > kMaxBytesRead) return std::nullopt;
-            PassOver(text, e.line());
+            values.push_back(ini.Get(section, key));
+        } catch (const IniError&) {
         }
+    };
+    const std::string defaults(IniFile::DefaultSection);
+    // A DEFAULT value reads otherwise in a section only through a reference
+    // to a key the section may hold.
+    std::vector<std::string> referring;
+    for (const std::string& key : ini.OwnOptions(defaults)) {
+        add(defaults, key);
+        if (ini.GetRaw(defaults, key).find("%(") != std::string::npos) referring.push_back(key);
     }
+    std::size_t defaultsSeen = 0;
+    for (const std::string& section : ini.Sections()) {
+        const std::vector<std::string> own = ini.OwnOptions(section);
+        for (const std::string& key : own) add(section, key);
+        if (own.empty()) continue;
+        for (const std::string& key : referring)
+            if (std::find(own.begin(), own.end(), key) == own.end() && ++defaultsSeen <= kMaxDefaultsSeen)
+                add(section, key);
+    }
+}
+
+// Every "key = value" / "key: value" line read plainly, without the ini
+// rules, so that a text the reader refuses still gives its names: the value
+// as written, and without the quotes around it. A line indented deeper than
+// the key line above it continues that value, as the reader reads it: it is
+// taken as it stands and joined to the value. Comments, section headers and
+// lines without a separator give nothing; as the reader passes them over,
+// they end no value.
+void AddPlainValues(std::string_view text, std::vector<std::string>& values) {
+    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
+    std::optional<std::string> continued; // the value deeper lines continue
+    std::size_t keyIndent = 0;
+    const auto endValue = [&](std::size_t indent) {
+        if (continued) values.push_back(std::move(*continued));
+        continued.reset();
+        keyIndent = indent;
+    };
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        text.remove_prefix(next);
+
+        const std::string_view stripped = TrimBlanks(line);
+        if (stripped.empty() || stripped.front() == '#' || stripped.front() == ';') continue;
+        const std::size_t indent = line.find_first_not_of(SharedDefs::kBlanks);
+        const std::size_t sep = stripped.find_first_of("=:");
+        const std::size_t close = stripped.rfind(']');
+        if (continued && indent > keyIndent) {
+            *continued += '\n';
+            *continued += stripped;
+            values.emplace_back(stripped);
+        } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
+            endValue(indent);
+            continue;
+        } else if (sep != std::string_view::npos) {
+            endValue(indent);
+            continued.emplace(TrimBlanks(stripped.substr(sep + 1)));
+        }
+        if (sep == std::string_view::npos) continue;
+        const std::string_view value = TrimBlanks(stripped.substr(sep + 1));
+        values.emplace_back(value);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            values.emplace_back(value.substr(1, value.size() - 2));
+    }
+    endValue(0);
 }
 
 bool IsFile(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// The values of every key of every section, DEFAULT first, as the load would
-// get them; a value the reader cannot give is left out.
-std::vector<std::string> ValuesOf(const IniFile& ini) {
-    std::vector<std::string> sections = ini.Sections();
-    sections.insert(sections.begin(), std::string(IniFile::DefaultSection));
-    std::vector<std::string> values;
-    std::size_t looked = 0;
-    for (const std::string& section : sections) {
-        for (const std::string& key : ini.Options(section)) {
-            if (++looked > kMaxValues) return values;
-            try {
-                values.push_back(ini.Get(section, key));
-            } catch (const IniError&) {
-            }
-        }
-    }
-    return values;
 }
 
 } // namespace
@@ -94,8 +136,10 @@ std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile) {
     } catch (const std::exception&) {
         return {};
     }
-    const std::optional<IniFile> ini = ReadPassingOver(std::move(text), cfgfile);
-    if (!ini) return {};
+    std::vector<std::string> values;
+    const ReaderView reader = ReadAsFarAsItGoes(text, cfgfile);
+    if (reader.ini) AddReaderValues(*reader.ini, values);
+    if (!reader.whole) AddPlainValues(text, values);
 
     const Platform plat = HostPlatform();
     std::string toolDir;
@@ -105,14 +149,16 @@ std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile) {
     }
     const std::string cfgDir = DirPart(cfgfile, plat);
     std::vector<std::string> named;
+    std::unordered_set<std::string> tried;
     const auto add = [&](const std::string& path) {
-        if (named.size() < kMaxNamed && IsFile(path) && std::find(named.begin(), named.end(), path) == named.end())
-            named.push_back(path);
+        if (tried.insert(path).second && IsFile(path)) named.push_back(path);
     };
-    for (const std::string& value : ValuesOf(*ini)) {
+    std::unordered_set<std::string> seen;
+    for (const std::string& value : values) {
+        if (value.empty() || !seen.insert(value).second) continue;
         const std::string converted = TransPlatPath(value, plat);
         for (const std::string* form : {&value, &converted}) {
-            if (form->empty() || (form == &converted && converted == value)) continue;
+            if (form == &converted && converted == value) continue;
             if (IsAbsPath(*form, plat)) {
                 add(*form);
                 continue;

@@ -159,13 +159,23 @@ void IniFile::ReadFile(const std::string& path) {
     ReadString(text, path);
 }
 
-void IniFile::ReadString(std::string_view text, const std::string& source) {
+void IniFile::ReadString(std::string_view text, const std::string& source) { Read(text, source, nullptr); }
+
+std::size_t IniFile::ReadStringPassingOver(std::string_view text, const std::string& source) {
+    std::size_t passedOver = 0;
+    Read(text, source, &passedOver);
+    return passedOver;
+}
+
+void IniFile::Read(std::string_view text, const std::string& source, std::size_t* passedOver) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     const bool hasBom = text.substr(0, bom.size()) == bom;
     if (hasBom) text.remove_prefix(bom.size());
-    if (const auto bad = SharedDefs::FirstInvalidUtf8(text)) {
-        const std::size_t line = LineOfOffset(text, *bad);
-        throw IniError(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
+    if (!passedOver) {
+        if (const auto bad = SharedDefs::FirstInvalidUtf8(text)) {
+            const std::size_t line = LineOfOffset(text, *bad);
+            throw IniError(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
+        }
     }
     // The layout (what lies around the sections and the line ends) comes
     // from the first text read into an empty document.
@@ -191,9 +201,22 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
     const auto sectionAt = [&](int idx) -> Section& { return idx == -1 ? defaults : sections[idx]; };
 
     std::size_t lineno = 0;
+    std::size_t indentBefore = 0;
+    // A refused line throws, or when passing over is asked is left out as a
+    // comment would be: the value it stands in keeps going.
+    const auto refuse = [&](IniErrorKind kind, const std::string& what) {
+        if (!passedOver) throw IniError(kind, Where(source, lineno) + what, lineno);
+        ++*passedOver;
+        indentLevel = indentBefore;
+    };
     for (const Line& ln : SplitLines(text)) {
         const std::string_view line = ln.text;
         ++lineno;
+        indentBefore = indentLevel;
+        if (passedOver && SharedDefs::FirstInvalidUtf8(ln.full)) {
+            refuse(IniErrorKind::BadEncoding, "bytes that are not UTF-8");
+            continue;
+        }
         const std::string_view stripped = TrimBlanks(line);
         const bool comment = IsCommentStart(stripped);
         if (comment || stripped.empty()) {
@@ -217,6 +240,10 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
         const std::size_t close = stripped.rfind(']');
         if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
             std::string name(stripped.substr(1, close - 1));
+            if (name != DefaultSection && sectionsAdded.count(name)) {
+                refuse(IniErrorKind::DuplicateSection, "section [" + name + "] given twice");
+                continue;
+            }
             if (cur == -2) {
                 if (fresh) preamble += pending;
                 pending.clear();
@@ -226,9 +253,6 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
                 cur = -1;
                 sect = &defaults;
             } else if (const auto it = index.find(name); it != index.end()) {
-                if (sectionsAdded.count(name))
-                    throw IniError(IniErrorKind::DuplicateSection,
-                                   Where(source, lineno) + "section [" + name + "] given twice", lineno);
                 cur = static_cast<int>(it->second);
                 sect = &sections[it->second];
             } else {
@@ -249,18 +273,25 @@ void IniFile::ReadString(std::string_view text, const std::string& source) {
             curRaw = nullptr;
             continue;
         }
-        if (cur == -2)
-            throw IniError(IniErrorKind::MissingSectionHeader,
-                           Where(source, lineno) + "line before the first section header", lineno);
+        if (cur == -2) {
+            refuse(IniErrorKind::MissingSectionHeader, "line before the first section header");
+            continue;
+        }
 
         const std::size_t sep = stripped.find_first_of("=:");
-        if (sep == std::string_view::npos)
-            throw IniError(IniErrorKind::Syntax, Where(source, lineno) + "line without '=' or ':'", lineno);
+        if (sep == std::string_view::npos) {
+            refuse(IniErrorKind::Syntax, "line without '=' or ':'");
+            continue;
+        }
         const std::string key = FoldKey(RStrip(stripped.substr(0, sep)));
-        if (key.empty()) throw IniError(IniErrorKind::Syntax, Where(source, lineno) + "empty key", lineno);
-        if (!optionsAdded.insert({curName, key}).second)
-            throw IniError(IniErrorKind::DuplicateOption,
-                           Where(source, lineno) + "key '" + key + "' given twice in [" + curName + "]", lineno);
+        if (key.empty()) {
+            refuse(IniErrorKind::Syntax, "empty key");
+            continue;
+        }
+        if (!optionsAdded.insert({curName, key}).second) {
+            refuse(IniErrorKind::DuplicateOption, "key '" + key + "' given twice in [" + curName + "]");
+            continue;
+        }
         Section& sect = sectionAt(cur);
         // Only a section held before this read can have the key already.
         Item* item = cur == -1 || static_cast<std::size_t>(cur) < heldBefore ? FindEntry(sect, key) : nullptr;

@@ -1,9 +1,9 @@
 // The files a configuration text names, read with the ini reader's rules: a
-// text whose load stops at a typo, or with a line the reader refuses, still
-// gives every existing file its values name, against the configuration's
-// folder and the tool folder; references and DEFAULT keys are expanded as the
-// load expands them; comments, section lines and values that name no file
-// give nothing.
+// text whose load stops at a typo, or with lines the reader refuses, however
+// many, still gives every existing file its values name, against the
+// configuration's folder and the tool folder; references and DEFAULT keys are
+// expanded as the load expands them; comments, section lines and values that
+// name no file give nothing.
 #include "SetupArgs/ConfigNamedFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport/NestedReferences.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
 
@@ -28,7 +29,7 @@ TEST(ConfigNamedFiles, EveryExistingFileAValueNamesEvenInAnUnreadableText) {
     TestSupport::ToolDirScope scope(toolDir.Path());
     const std::string body = cfgDir.Write("bl.bin", "body");
     const std::string key = cfgDir.Write("keys/priv.key", "key");
-    cfgDir.Write("quoted.bin", "q");
+    const std::string quoted = cfgDir.Write("quoted.bin", "q");
     const std::string toolFile = toolDir.Write("extract.exe", "x");
     const std::string absolute = toolDir.Write("abs.bin", "a");
     cfgDir.Write("commented.bin", "c");
@@ -39,14 +40,15 @@ TEST(ConfigNamedFiles, EveryExistingFileAValueNamesEvenInAnUnreadableText) {
                                                        "; syspath = commented.bin\n"
                                                        "[security]\n"
                                                        "privkeyfile: keys\\priv.key\n"
-                                                       // The load takes the quotes as part of the name.
+                                                       // A text the reader refuses is also read
+                                                       // plainly, quotes dropped.
                                                        "pubkeyfile = 'quoted.bin'\n"
                                                        "[package_info]\n"
                                                        "pkg_extract_exe = extract.exe\n"
                                                        "other = " + absolute + "\n"
                                                        "missing = nothere.bin\n"
                                                        "folder = keys\n");
-    EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted({body, key, toolFile, absolute}));
+    EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted({body, key, quoted, toolFile, absolute}));
     EXPECT_TRUE(SetupArgs::FilesNamedInConfig(cfgDir.Path("none.ini")).empty());
 }
 
@@ -78,52 +80,53 @@ TEST(ConfigNamedFiles, ReferencesAndDefaultsAreExpandedAsTheLoadExpandsThem) {
     EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted({blKey, key, percent, sys, flex}));
 }
 
-// Each line the reader would refuse is passed over; the names on the other
-// lines, before and after it, are given.
-TEST(ConfigNamedFiles, ALineTheReaderRefusesIsPassedOver) {
+// However many lines the reader refuses, and wherever the name stands (on a
+// refused line, on a line continuing a value), every name is given.
+TEST(ConfigNamedFiles, LinesTheReaderRefusesTakeNoNameAway) {
     TestSupport::TempDir cfgDir, toolDir;
     TestSupport::ToolDirScope scope(toolDir.Path());
     const std::string bl = cfgDir.Write("bl.bin", "b");
     const std::string key = cfgDir.Write("priv.key", "k");
+    const std::string legacy = cfgDir.Write("cl\xe9.key", "legacy name");
+    const auto repeated = [](const std::string& line, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += line;
+        return out;
+    };
+    const std::string tail = "[security]\nprivkeyfile = priv.key\nburnaddr = 0x8O0000\n";
     const struct {
         const char* row;
         std::string text;
+        bool legacyName = false;
     } cases[] = {
-        {"no separator", "[bootloader]\nblpath = bl.bin\nno setting here\n[security]\nprivkeyfile = priv.key\n"},
-        {"key given twice", "[bootloader]\nblpath = bl.bin\nblpath = other.bin\n[security]\nprivkeyfile = priv.key\n"},
-        {"section given twice", "[security]\nprivkeyfile = priv.key\n[bootloader]\nblpath = bl.bin\n[security]\n"
-                                "x = 1\n"},
-        {"key before any section", "stray = 1\n[bootloader]\nblpath = bl.bin\n[security]\nprivkeyfile = priv.key\n"},
-        {"bytes that are not UTF-8", "[bootloader]\nblpath = bl.bin\nnote = \xff\xfe\n[security]\n"
-                                     "privkeyfile = priv.key\n"},
+        {"no separator", "[bootloader]\nblpath = bl.bin\nno setting here\n" + tail},
+        {"key given twice", "[bootloader]\nblpath = bl.bin\nblpath = other.bin\n" + tail},
+        {"section given twice", "[security]\nprivkeyfile = priv.key\n[bootloader]\nblpath = bl.bin\n[security]\nx = 1\n"},
+        {"key before any section", "stray = 1\n[bootloader]\nblpath = bl.bin\n" + tail},
+        {"bytes that are not UTF-8", "[bootloader]\nblpath = bl.bin\nnote = \xff\xfe\n" + tail},
         {"empty key, CRLF, byte-order mark", "\xEF\xBB\xBF[bootloader]\r\nblpath = bl.bin\r\n= 3\r\n[security]\r\n"
                                              "privkeyfile = priv.key\r\n"},
         {"several, lone CR", "[bootloader]\rblpath = bl.bin\rbad one\rbad two\r[security]\rprivkeyfile = priv.key\r"},
+        {"64 legacy comment lines", "[bootloader]\nblpath = bl.bin\n" + repeated("; caf\xe9\n", 64) + tail},
+        {"200 legacy comment lines", repeated("# \xe9t\xe9\n", 200) + "[bootloader]\nblpath = bl.bin\n" + tail},
+        {"100 lines without separator", "[bootloader]\nblpath = bl.bin\n" + repeated("garbage line\n", 100) + tail},
+        {"the name on the refused line", "[bootloader]\nblpath = bl.bin\nblpath = priv.key\n"},
+        {"the name before any section", "privkeyfile = priv.key\n[bootloader]\nblpath = bl.bin\n"},
+        {"a name in legacy bytes", "[bootloader]\nblpath = bl.bin\n[security]\nprivkeyfile = priv.key\n"
+                                   "privkeyfilebl = cl\xe9.key\n", true},
+        {"names on lines continuing a value", "[bootloader]\nnote = bl.bin is\n    the boot loader\n  bl.bin\n"
+                                              "  privkeyfile = priv.key\nno setting\n"},
+        {"past a refused line, a value goes on", "[bootloader]\nblpath = bl.bin\nnote = x\nno setting\n"
+                                                 "    priv.key\n"},
+        {"references that expand too far", "[bootloader]\nblpath = bl.bin\n[security]\nprivkeyfile = priv.key\n" +
+                                               TestSupport::NestedReferences("", std::string(64, 'x'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         const std::string cfg = cfgDir.Write("config.ini", c.text);
-        EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted({bl, key}));
-    }
-}
-
-// What no configuration holds by mistake gives nothing: more refused lines
-// than the reader passes over, or references that expand past its bound.
-TEST(ConfigNamedFiles, ATextBeyondTheReadersBoundsGivesNothing) {
-    TestSupport::TempDir cfgDir, toolDir;
-    TestSupport::ToolDirScope scope(toolDir.Path());
-    cfgDir.Write("bl.bin", "b");
-    std::string garbage = "[bootloader]\nblpath = bl.bin\n";
-    for (int i = 0; i < 100; ++i) garbage += "garbage line\n";
-    std::string wide = "[bootloader]\nblpath = bl.bin\nv0 = " + std::string(64, 'x') + "\n";
-    for (int i = 1; i < 10; ++i) {
-        wide += "v" + std::to_string(i) + " = ";
-        for (int j = 0; j < 8; ++j) wide += "%(v" + std::to_string(i - 1) + ")s";
-        wide += "\n";
-    }
-    for (const std::string* text : {&garbage, &wide}) {
-        const std::string cfg = cfgDir.Write("config.ini", *text);
-        EXPECT_TRUE(SetupArgs::FilesNamedInConfig(cfg).empty());
+        std::vector<std::string> expected{bl, key};
+        if (c.legacyName) expected.push_back(legacy);
+        EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted(expected));
     }
 }
 

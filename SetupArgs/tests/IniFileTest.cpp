@@ -109,6 +109,43 @@ TEST(IniFileRead, ErrorsTable) {
     }
 }
 
+// Passing over reads a refused line as a comment: the document is the one the
+// text gives with those lines made comments, whatever stands around them (a
+// continued value goes on past one), and each is counted.
+TEST(IniFileRead, PassingOverTakesEachRefusedLineForAComment) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string commented;
+        std::size_t passed;
+    };
+    const Case cases[] = {
+        {"none", "[a]\nk = 1\n", "[a]\nk = 1\n", 0},
+        {"every kind once", "k = 0\n[a]\nk = 1\nK = 2\nword\n= v\n[b]\nx = \xff\n[a]\ny = 3\n",
+         ";\n[a]\nk = 1\n;\n;\n;\n[b]\n;\n;\ny = 3\n", 6},
+        {"inside a continued value", "[a]\nk = one\nword\n  two\n\t\xe9\n  three\n",
+         "[a]\nk = one\n;\n  two\n;\n  three\n", 2},
+        {"legacy bytes in comments", "[a]\n; caf\xe9\n# \xe9t\xe9\nk = 1\n", "[a]\n;\n;\nk = 1\n", 2},
+        {"a shallower refused line leaves the key's indent", "[a]\n    k = 1\n  word\n   j = 2\n",
+         "[a]\n    k = 1\n;\n   j = 2\n", 1},
+    };
+    const auto values = [](const IniFile& ini) {
+        std::vector<std::string> out;
+        for (const std::string& sect : ini.Sections())
+            for (const std::string& key : ini.Options(sect)) out.push_back(sect + "." + key + "=" + ini.Get(sect, key));
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile passing;
+        EXPECT_EQ(passing.ReadStringPassingOver(c.text), c.passed);
+        EXPECT_EQ(values(passing), values(Parse(c.commented)));
+    }
+    // References that expand past the bound still fail: no line to pass over.
+    IniFile wide;
+    EXPECT_THROW(wide.ReadStringPassingOver(NestedReferences("[s]\n", std::string(64, 'x'))), IniError);
+}
+
 TEST(IniFileRead, ValueErrorsTable) {
     struct Case {
         const char* name;

@@ -14,11 +14,13 @@ namespace SetupArgs {
 // the tool folder, each with and without its "\" turned to "/". A value the
 // reader cannot give (a reference to a missing key) names nothing.
 //
-// A line the reader refuses (no separator, a key given twice, bytes that are
-// not UTF-8, ...) is passed over and the rest read again, so that one bad
-// line still leaves the names of the others; a text with more such lines than
-// a configuration could hold by mistake, or whose references expand past the
-// reader's bound, gives none. A file that cannot be read gives none.
+// Where the reader cannot take the text whole (a line without separator, a
+// key given twice, bytes that are not UTF-8, references that expand past its
+// bound, ...), the list is the union of what it gives with its refused lines
+// passed over and a plain reading of every "key = value" / "key: value" line
+// and of the lines that continue a value, each value as written and without
+// the quotes around it: the names of a text are never fewer for a line the
+// reader refuses. A file that cannot be read gives none.
 std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile);
 
 } // namespace SetupArgs

@@ -108,6 +108,11 @@ public:
     // adds its sections to this document. Throws IniError.
     void ReadFile(const std::string& path);
     void ReadString(std::string_view text, const std::string& source = "<string>");
+    // Reads text as ReadString does, but takes each line the read would
+    // refuse (bytes that are not UTF-8 among them) for a comment and goes on;
+    // answers how many lines it passed over. References that expand too far
+    // still fail the read.
+    std::size_t ReadStringPassingOver(std::string_view text, const std::string& source = "<string>");
 
     // Section names in order, DEFAULT excluded.
     std::vector<std::string> Sections() const;
@@ -174,6 +179,8 @@ private:
     Section& SectionOrThrow(const std::string& section);
     static const std::string* FindItem(const Section& s, std::string_view key);
     static Item* FindEntry(Section& s, std::string_view key);
+    // passedOver null: the first refused line throws.
+    void Read(std::string_view text, const std::string& source, std::size_t* passedOver);
     void StoreChecked(const std::string& section, const std::string& key, std::string stored);
     struct Expansion; // the output and the references of one Get
     void Interpolate(const Section& sect, const std::string& key, std::string_view raw, int depth,
