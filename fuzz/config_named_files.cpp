@@ -10,6 +10,10 @@
 // without its "\" turned to "/", taken as it is when absolute and otherwise
 // against the configuration's folder and the tool folder: a file found only in
 // one of them must be listed, and a listed name must come from one of them.
+// For a text the reader refuses, the list holds at least what a plain reading
+// of its lines names: the value of every line with a separator (as written and
+// without its quotes) and every line that continues a value, however many
+// lines the reader refuses.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text), tool/tool.bin
 // and decoy.bin above them.
@@ -54,6 +58,67 @@ std::string Joined(const fs::path& dir, const std::string& name) {
     return out;
 }
 
+std::string_view Trimmed(std::string_view s) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const std::size_t b = s.find_first_not_of(blanks);
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
+// The values a plain reading of text gives: after the first "=" or ":" of a
+// line, with and without quotes around it, and a whole line indented deeper
+// than the key line whose value it continues.
+std::vector<std::string> PlainValues(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<std::string> values;
+    bool inValue = false;
+    std::size_t keyIndent = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos) end = text.size();
+        else if (text.substr(end, 2) == "\r\n") ++end;
+        text.remove_prefix(std::min(end + 1, text.size()));
+        const std::string_view stripped = Trimmed(line);
+        if (stripped.empty() || stripped.front() == '#' || stripped.front() == ';') continue;
+        const std::size_t indent = line.find_first_not_of(" \t\n\v\f\r");
+        const std::size_t sep = stripped.find_first_of("=:");
+        const std::size_t close = stripped.rfind(']');
+        if (inValue && indent > keyIndent) {
+            values.emplace_back(stripped);
+        } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
+            inValue = false;
+            keyIndent = indent;
+            continue;
+        } else if (sep != std::string_view::npos) {
+            inValue = true;
+            keyIndent = indent;
+        }
+        if (sep == std::string_view::npos) continue;
+        const std::string_view value = Trimmed(stripped.substr(sep + 1));
+        values.emplace_back(value);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            values.emplace_back(value.substr(1, value.size() - 2));
+    }
+    return values;
+}
+
+// The existing files value names, as it is and with "\" turned to "/",
+// absolute or against the configuration's folder and the tool folder.
+void AddFilesNamed(const std::string& value, const fs::path& cfgDir, const fs::path& toolDir,
+                   std::set<std::string>& files) {
+    std::string slashed = value;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    for (const std::string& form : {value, slashed}) {
+        if (form.empty()) continue;
+        const std::vector<std::string> candidates =
+            form.front() == '/' ? std::vector<std::string>{form}
+                                : std::vector<std::string>{Joined(cfgDir, form), Joined(toolDir, form)};
+        for (const std::string& c : candidates)
+            if (IsFile(c)) files.insert(c);
+    }
+}
+
 // The files the values of text name, or nothing when the reader refuses the
 // text or it has too many values to compare.
 std::optional<std::set<std::string>> Expected(std::string_view text, const fs::path& cfgDir, const fs::path& toolDir) {
@@ -76,16 +141,7 @@ std::optional<std::set<std::string>> Expected(std::string_view text, const fs::p
             } catch (const SetupArgs::IniError&) {
                 continue;
             }
-            std::string slashed = value;
-            std::replace(slashed.begin(), slashed.end(), '\\', '/');
-            for (const std::string& form : {value, slashed}) {
-                if (form.empty()) continue;
-                const std::vector<std::string> candidates =
-                    form.front() == '/' ? std::vector<std::string>{form}
-                                        : std::vector<std::string>{Joined(cfgDir, form), Joined(toolDir, form)};
-                for (const std::string& c : candidates)
-                    if (IsFile(c)) files.insert(c);
-            }
+            AddFilesNamed(value, cfgDir, toolDir, files);
         }
     }
     return files;
@@ -121,8 +177,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::count(named.begin(), named.end(), path) == 1, "a named file appears once");
     }
     Require(SetupArgs::FilesNamedInConfig(cfg) == named, "the same text gives the same list");
+    const std::set<std::string> listed(named.begin(), named.end());
+    SetupArgs::IniFile strict;
+    bool refused = false;
+    try {
+        strict.ReadString(text);
+    } catch (const SetupArgs::IniError&) {
+        refused = true;
+    }
+    if (refused) {
+        std::set<std::string> plain;
+        for (const std::string& value : PlainValues(text)) AddFilesNamed(value, cfgDir, toolDir, plain);
+        for (const std::string& path : plain)
+            Require(listed.count(path) == 1, "a file a plain reading of a refused text names is listed");
+    }
     if (const auto expected = Expected(text, cfgDir, toolDir)) {
-        const std::set<std::string> listed(named.begin(), named.end());
         for (const std::string& path : *expected)
             Require(listed.count(path) == 1, "a file a value names in the configuration or tool folder is listed");
         for (const std::string& path : listed)

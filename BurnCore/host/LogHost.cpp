@@ -9,11 +9,13 @@
 // "reload:<configuration>" (setcfgfile and loadpara again).
 // With --before, a load of the host's own runs first, after setcfgfile FILE:
 // do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
-// FILE is CFG when not given.
+// FILE is CFG when not given. An empty FILE ("init=") sets no file and names
+// none: the load reads the tool folder's config.ini.
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BurnCore/DoMain.h"
@@ -44,9 +46,9 @@ int Load(const std::string& cfg) {
 }
 
 // "init" or "loadtoarg" on cfg, made the top configuration file first, as
-// each needs.
+// each needs; on no file at all for an empty cfg.
 int Before(const std::string& entry, const std::string& cfg) {
-    if (SetCfgFile(cfg) != 0) return 1;
+    if (!cfg.empty() && SetCfgFile(cfg) != 0) return 1;
     int ret = 0;
     if (entry == "init") {
         ret = BurnCore::do_init();
@@ -67,7 +69,8 @@ int Before(const std::string& entry, const std::string& cfg) {
 int main(int argc, char** argv) {
     // As a host should: a file reaching the size limit fails its write, not the host.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string entry, entryCfg;
+    std::string entry;
+    std::optional<std::string> entryCfg;
     int first = 1;
     while (argc > first + 1) {
         const std::string opt = argv[first];
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
     }
     const std::string cfg = argv[first];
     int failed = 0;
-    if (!entry.empty()) failed += Before(entry, entryCfg.empty() ? cfg : entryCfg) != 0;
+    if (!entry.empty()) failed += Before(entry, entryCfg.value_or(cfg)) != 0;
     failed += Load(cfg);
     for (int i = first + 1; i < argc; ++i) {
         const std::string spec = argv[i];

@@ -63,8 +63,9 @@ public:
         Record("SetTopCfgFile " + cfgfile.value_or("<none>"));
         return 0;
     }
-    int LoadParaToArgs(ParaArgs& args) override {
+    int LoadParaToArgs(ParaArgs& args, std::string& cfgRead) override {
         Record("LoadParaToArgs " + args.cfgfile);
+        cfgRead = args.cfgfile.empty() ? topCfgFile : args.cfgfile;
         return onLoad(args);
     }
     int PreLoadConstPara(const std::string& cfgfile) override {

@@ -133,6 +133,35 @@ TEST_F(HostLogOutputs, ALoadBeforeLoadparaKeepsTheOutputsOffTheRunsFiles) {
     }
 }
 
+// do_init with no configuration set, and do_LoadParaToArg on a record that
+// names none, load the tool folder's config.ini: when that load stops at a
+// typo, a log output named after the private key it names writes nothing
+// there, in any mode.
+TEST_F(HostLogOutputs, ALoadOfTheDefaultConfigurationKeepsTheOutputsOffItsFiles) {
+    ASSERT_EQ(Run("genkey bl_priv.key bl_pub.key").status, 0);
+    tool.Write("config.ini", "[config]\nlinenum = 1\n"
+                             "[security]\nprivkeyfile = bl_priv.key\npubkeyfile = bl_pub.key\n"
+                             "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x8O0000\n");
+    const std::string key = tool.Read("bl_priv.key");
+    const struct {
+        const char* before;
+        const char* mode;
+    } cases[] = {{"init=", "w"}, {"init=", "a"}, {"loadtoarg=", "w"}, {"loadtoarg=", "a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + ", mode " + c.mode);
+        fs::remove(File("good.log"));
+        tool.Write("logging.conf", BadAndGoodOutputs("bl_priv.key", c.mode));
+        const auto r = Host(std::string("--before ") + c.before + " config.ini");
+        const std::string entry = std::string(c.before).substr(0, std::string(c.before).find('='));
+        EXPECT_NE(r.output.find(entry + " ret="), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(entry + " ret=0x00000000"), std::string::npos) << "the load failed: " << r.output;
+        EXPECT_LT(r.output.find(entry + " ret="), r.output.find("setcfgfile")) << "no file set before it";
+        EXPECT_EQ(tool.Read("bl_priv.key"), key) << "the key changed";
+        EXPECT_NE(r.output.find("--- Logging error --- "), std::string::npos) << r.output;
+        EXPECT_NE(tool.Read("good.log").find("0x8O0000"), std::string::npos) << "the other output goes on";
+    }
+}
+
 // The data file of a memory write is named only by the call, after the
 // host's log outputs have started writing: one named after it is refused at
 // the input check, nothing reaches the board, and a good data file is

@@ -116,7 +116,7 @@ TEST_F(CmdLineProgram, ALogOutputBesideTheInputsWritesAsBefore) {
 
 // The paths where the run does not know its files yet: a load that fails at
 // a typo (a key path built from a reference among the files its text names)
-// or on a text the reader refuses, a configuration that cannot be set
+// or on a text the reader refuses, in one place or in many, a configuration that cannot be set
 // at all (the run ends before any load), lines past what the hold keeps, and
 // files the command writes itself. A log output named after a body, a head
 // or the image-info file never writes there, in any mode; every file of the
@@ -139,6 +139,16 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
     // A text the ini reader refuses (a line that is no key, no section).
     const std::string unparsable = "[config]\nlinenum = 1\nthis line is no setting\n"
                                    "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n";
+    // The typo in a text the reader refuses in many places: comments saved
+    // in a legacy 8-bit encoding, lines without a separator.
+    const auto repeated = [](const std::string& line, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += line;
+        return out;
+    };
+    const std::string legacy64 = repeated("; r\xe9glage\n", 64) + typo;
+    const std::string legacy200 = typo + repeated("# \xe9t\xe9 2019\n", 200);
+    const std::string noSeparator = typo + repeated("this line is no setting\n", 100);
     // The load's parameter dump (debug lines, kept with -v 1) logs this value
     // whole: past the 4 MB the hold keeps, lines are dropped, not written.
     const std::string huge = good + "[control]\nexternreset = " + std::string(5 << 20, 'x') + "\n";
@@ -160,6 +170,12 @@ TEST_F(CmdLineProgram, NoLineLandsInAFileBeforeTheOutputWasChecked) {
         {"failed load, an interpolated key path, mode a", "priv.key", "a", interpolated, "genimghd system", false,
          "is the input"},
         {"unparsable config, mode a", "system.bin", "a", unparsable, "genimghd system", false, "is the input"},
+        {"64 legacy-encoded comment lines, mode w", "priv.key", "w", legacy64, "genimghd system", false,
+         "is the input"},
+        {"200 legacy-encoded comment lines, mode a", "priv.key", "a", legacy200, "genimghd system", false,
+         "is the input"},
+        {"100 lines without a separator, mode w", "priv.key", "w", noSeparator, "genimghd system", false,
+         "is the input"},
         {"unparsable config, mode w", "system.bin", "w+", unparsable, "genimghd system", false, "is the input"},
         {"no configuration at all", "system.bin", "w", good, "--cfgfile missing.ini genimghd system", false, ""},
         {"past the hold's cap", "system.bin", "w", huge, "-v 1 genimghd system", true, "is the input"},

@@ -56,8 +56,9 @@ public:
 
     std::string GetTopCfgFile() override { return topCfgFile; }
     int SetTopCfgFile(const std::optional<std::string>&) override { return 0; }
-    int LoadParaToArgs(SharedDefs::ParaArgs& args) override {
+    int LoadParaToArgs(SharedDefs::ParaArgs& args, std::string& cfgRead) override {
         ++loads;
+        cfgRead = args.cfgfile.empty() ? topCfgFile : args.cfgfile;
         if (onLoad) return onLoad(args);
         FillLoaded(args, digest);
         args.ap_flash_size = layout.ap_flash_size;

@@ -10,8 +10,9 @@
 namespace SetupArgs::detail {
 
 // LoadPara without taking the load lock and without adopting the records:
-// on 0, rec holds the records this load filled.
-int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& rec);
+// on 0, rec holds the records this load filled. cfgRead, when given, is set
+// to the configuration file the load is for before any step can fail.
+int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::string* cfgRead = nullptr);
 // Parses the configuration file into conf: 0, FileNotExistErr when it
 // cannot be opened or read, FileCheckErr when a line cannot be parsed; either
 // failure logs an error line with the cause.

@@ -59,16 +59,20 @@ int LoadProductManager(ParaArgs& args, const std::string& toolDir) {
     return 0;
 }
 
+// The file a load of args reads: the one its record names, or the tool
+// folder's config.ini.
+std::string CfgFileOf(const ParaArgs& args) { return args.cfgfile.empty() ? GetDefaultCfgFile() : args.cfgfile; }
+
 // The file this load reads, or a result code.
 int ChooseCfgFile(const ParaArgs& args, std::string& path) {
     if (args.cfgfile.empty()) {
-        path = GetDefaultCfgFile();
+        path = CfgFileOf(args);
         if (int r = SetTopCfgFile(path)) return r;
     } else {
         if (!SharedDefs::PathExists(args.cfgfile)) {
             return CfgFileNotExist("LoadPara", args.cfgfile);
         }
-        path = args.cfgfile;
+        path = CfgFileOf(args);
     }
     if (!SharedDefs::PathExists(path)) {
         return CfgFileNotExist("LoadPara", path);
@@ -126,8 +130,9 @@ void DumpPara() {}
 
 namespace detail {
 
-int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec) {
+int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::string* cfgRead) {
     SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
+    if (cfgRead) *cfgRead = CfgFileOf(args);
     const std::string toolDir = GetPyExeScriptDir();
     ParaLog().logDebug(StrFormat("exe path: %s", toolDir.c_str()));
     if (int r = CheckLoadStep(args)) return r;

@@ -149,11 +149,11 @@ void CopyControl(ParaArgs& a, const CfgRecords& r) {
 
 } // namespace
 
-int LoadParaToArgs(ParaArgs& args) {
+int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
     std::lock_guard<std::mutex> lk(ConfigLoadLock());
     try {
         std::shared_ptr<CfgRecords> rec;
-        const int ret = detail::LoadParaUnlocked(args, rec);
+        const int ret = detail::LoadParaUnlocked(args, rec, cfgRead);
         if (ret != 0) {
             ParaLog().logError(StrFormat("LoadParaToArgs failed 0x%x  ", static_cast<unsigned>(ret)));
             return ret;

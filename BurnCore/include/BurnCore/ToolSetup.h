@@ -33,8 +33,10 @@ int do_init(const std::vector<std::string>& argv = {});
 //   file args.cfgfile names: relative image and key paths are taken against
 //   its folder. While none is set, a file that names such paths fails with
 //   UnknownExceptError.
-// As after every load, the log outputs keep off the files the configuration
-// names. Nothing else changes: no image set, no hand-over, no lock.
+// As after every load, the log outputs keep off the configuration file the
+// load read (the tool folder's config.ini for an empty args.cfgfile) and the
+// files it names, also when the load fails. Nothing else changes: no image
+// set, no hand-over, no lock.
 int do_LoadParaToArg(SharedDefs::ParaArgs& args);
 
 // 1 when the automatic termination mode TermMdNum (SharedDefs::AutoTermMd*)

@@ -41,8 +41,10 @@ public:
     // The current top configuration file, "" while none is set.
     virtual std::string GetTopCfgFile() = 0;
     virtual int SetTopCfgFile(const std::optional<std::string>& cfgfile) = 0;
-    // Loads args.cfgfile onto args; 0 or the load's code.
-    virtual int LoadParaToArgs(SharedDefs::ParaArgs& args) = 0;
+    // Loads args.cfgfile (the tool folder's config.ini when empty) onto args;
+    // 0 or the load's code. Sets cfgRead to the file the load reads before it
+    // can fail.
+    virtual int LoadParaToArgs(SharedDefs::ParaArgs& args, std::string& cfgRead) = 0;
     // Reads only the flash layout of cfgfile into the shared values.
     virtual int PreLoadConstPara(const std::string& cfgfile) = 0;
     virtual int RegenCfgFile(SharedDefs::ParaArgs& args) = 0;

@@ -22,7 +22,9 @@ public:
 
     int SetTopCfgFile(const std::optional<std::string>& cfgfile) override { return SetupArgs::SetTopCfgFile(cfgfile); }
 
-    int LoadParaToArgs(SharedDefs::ParaArgs& args) override { return SetupArgs::LoadParaToArgs(args); }
+    int LoadParaToArgs(SharedDefs::ParaArgs& args, std::string& cfgRead) override {
+        return SetupArgs::LoadParaToArgs(args, &cfgRead);
+    }
 
     int PreLoadConstPara(const std::string& cfgfile) override {
         SetupArgs::TPreLoadPara values;

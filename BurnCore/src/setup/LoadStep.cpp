@@ -62,16 +62,22 @@ void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<std::string>& to) {
 }
 
 // The files record stands for, beyond the names SharedDefs::NoteConfigFiles
-// takes from the record it is given.
-void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, std::vector<std::string>& to) {
+// takes from the record it is given; cfgRead is the configuration file its
+// load read, "" when the load did not say.
+void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, const std::string& cfgRead,
+                 std::vector<std::string>& to) {
     AddFlexPaths(record, to);
+    // The record need not name the file its load read: an empty cfgfile
+    // loads the tool folder's config.ini.
+    const std::string& cfgfile = cfgRead.empty() ? record.cfgfile : cfgRead;
+    to.push_back(cfgfile);
     if (loaded) return;
-    for (std::string& path : SetupArgs::FilesNamedInConfig(record.cfgfile)) to.push_back(std::move(path));
+    for (std::string& path : SetupArgs::FilesNamedInConfig(cfgfile)) to.push_back(std::move(path));
 }
 
-void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded) {
+void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::string& cfgRead) {
     std::vector<std::string> more;
-    AddStoodFor(args, loaded, more);
+    AddStoodFor(args, loaded, cfgRead, more);
     std::lock_guard lk(gNoteMu);
     auto& state = ToolState::Instance();
     AddImagePaths(*state.Images(), more);
@@ -86,24 +92,26 @@ void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded) {
     for (const std::string* own : {&args.cfgfile, &args.prmgrcfg_path, &args.xmlfile, &args.xsdfile})
         more.push_back(*own);
     for (std::string& input : SharedDefs::ConfigInputs(args)) more.push_back(std::move(input));
-    AddStoodFor(*installed->args, installed->loaded, more);
+    AddStoodFor(*installed->args, installed->loaded, installed->args->cfgfile, more);
     SharedDefs::NoteConfigFiles(*installed->args, more);
 }
 
 } // namespace
 
-int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load, std::mutex* lock) {
+int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome(std::string& cfgRead)>& load,
+                 std::mutex* lock) {
     std::unique_lock<std::mutex> locked;
     if (lock) locked = std::unique_lock<std::mutex>(*lock);
     HeldWhileLoading held;
     LoadOutcome outcome;
+    std::string cfgRead;
     try {
-        outcome = load();
+        outcome = load(cfgRead);
     } catch (...) {
-        NoteRunFiles(args, false);
+        NoteRunFiles(args, false, cfgRead);
         throw;
     }
-    NoteRunFiles(args, outcome.loaded);
+    NoteRunFiles(args, outcome.loaded, cfgRead);
     return outcome.code;
 }
 

@@ -10,11 +10,13 @@
 // The files of the run are those of the production line's record and of the
 // installed image set, and those of the record just loaded. A record stands
 // for the files it names when its load got through, and otherwise for every
-// file its configuration text names as the ini reader reads it
-// (SetupArgs/ConfigNamedFiles.h): a load that stops at a typo has not reached
-// the files named after it.
+// file its configuration text names (SetupArgs/ConfigNamedFiles.h): a load
+// that stops at a typo has not reached the files named after it. The
+// configuration is the file the load says it read, whatever named it: the
+// record's cfgfile, or the tool folder's config.ini when that is empty.
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "SharedDefs/ParaArgs.h"
 
@@ -28,11 +30,13 @@ struct LoadOutcome {
 };
 
 // Runs load, which loads the configuration onto args (and builds what its
-// entry builds from it), inside the step; answers load's code. An exception
+// entry builds from it), inside the step; answers load's code. load sets
+// cfgRead to the configuration file it reads as soon as it has chosen it
+// (left empty, the record's cfgfile stands for it). An exception
 // of load passes on after the files are noted as for a failed load. With a
 // lock, the whole step runs under it, so that the outputs hold their lines
 // only while the load runs, not while it waits for the lock.
-int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome()>& load,
+int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome(std::string& cfgRead)>& load,
                  std::mutex* lock = nullptr);
 
 } // namespace BurnCore

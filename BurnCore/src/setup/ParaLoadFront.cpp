@@ -75,11 +75,11 @@ void SeedPrevParse(SharedDefs::ParaArgs& args) {
     if (loaded && loaded->args && !args.cur_conf_parsed) args.cur_conf_parsed = loaded->args->cur_conf_parsed;
 }
 
-int LoadOnto(SharedDefs::ParaArgs& args) {
+int LoadOnto(SharedDefs::ParaArgs& args, std::string& cfgRead) {
     auto config = ToolState::Instance().Config();
     args.cfgfile = config->GetTopCfgFile();
     SeedPrevParse(args);
-    const int ret = config->LoadParaToArgs(args);
+    const int ret = config->LoadParaToArgs(args, cfgRead);
     // Without a file set, the load reads the default one: the record names the
     // configuration in use, which no output of a command may replace.
     if (args.cfgfile.empty()) args.cfgfile = config->GetTopCfgFile();
@@ -95,8 +95,8 @@ std::string JoinSet(const std::set<std::int64_t>& s) {
     return out + "}";
 }
 
-LoadOutcome SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& pl) {
-    const int ret = LoadOnto(*args);
+LoadOutcome SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductLineApi& pl, std::string& cfgRead) {
+    const int ret = LoadOnto(*args, cfgRead);
     if (ret == 0) Log().log("Load para sync success");
     const int rc = HandOver(args, ret, true);
     if (args->opt_storage_list)
@@ -112,13 +112,13 @@ LoadOutcome SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductL
 }
 
 // Runs with the global lock held.
-LoadOutcome LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
+LoadOutcome LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args, std::string& cfgRead) {
     auto& state = ToolState::Instance();
     try {
         auto pl = state.ProductLine();
-        if (pl->GetPLStat() != 1) return SyncLoad(args, *pl);
+        if (pl->GetPLStat() != 1) return SyncLoad(args, *pl, cfgRead);
         if (args->mului_async_load_en == 1) {
-            const int ret = LoadParaToArgs_MuluiAsynLoad(args);
+            const int ret = LoadParaToArgs_MuluiAsynLoad(args, &cfgRead);
             if (ret == 0) pl->ResetDldStatIdleLines();
             // A reload refused after its load counts as not loaded: its text
             // then stands for its files, a few more kept off than needed.
@@ -135,16 +135,18 @@ LoadOutcome LoadLocked(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
 } // namespace
 
 int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
-    return PassLoadStep(*args, [&] { return LoadLocked(args); }, &ToolState::Instance().GlobalLock());
+    return PassLoadStep(*args, [&](std::string& cfgRead) { return LoadLocked(args, cfgRead); },
+                        &ToolState::Instance().GlobalLock());
 }
 
-int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args) {
+int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, std::string* cfgRead) {
     if (args->mului_async_load_en != 1) {
         Log().logError("Can not load para async , mului_async_load_en not valid");
         return SharedDefs::UnknownExceptError;
     }
     auto& state = ToolState::Instance();
-    const int ret = LoadOnto(*args);
+    std::string read;
+    const int ret = LoadOnto(*args, cfgRead ? *cfgRead : read);
     if (ret != 0) return ret;
 
     // A reload whose image build fails is a failed reload: nothing is taken over.
@@ -226,8 +228,8 @@ int RegenCfgFile(SharedDefs::ParaArgs& args) { return ToolState::Instance().Conf
 int do_LoadParaToArg(SharedDefs::ParaArgs& args) {
     EnsureStarted();
     auto config = ToolState::Instance().Config();
-    return PassLoadStep(args, [&] {
-        const int ret = config->LoadParaToArgs(args);
+    return PassLoadStep(args, [&](std::string& cfgRead) {
+        const int ret = config->LoadParaToArgs(args, cfgRead);
         return LoadOutcome{ret, ret == 0};
     });
 }
@@ -246,8 +248,8 @@ int do_init(const std::vector<std::string>& argv) {
     args.cfgfile = config->GetTopCfgFile();
     args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
     args.tLdCallPara->SetInterEmptyAssPara();
-    return PassLoadStep(args, [&] {
-        const bool loaded = config->LoadParaToArgs(args) == 0;
+    return PassLoadStep(args, [&](std::string& cfgRead) {
+        const bool loaded = config->LoadParaToArgs(args, cfgRead) == 0;
         if (loaded) config->ApplyFlashLayout(args);
         try {
             return LoadOutcome{InitLoadImgInfo(args), loaded};

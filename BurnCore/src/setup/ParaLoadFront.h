@@ -33,8 +33,9 @@ namespace BurnCore {
 int LoadParaToArgs(const std::shared_ptr<SharedDefs::ParaArgs>& args);
 
 // The asynchronous reload, run by LoadParaToArgs with the global lock held
-// while a line is busy.
-int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args);
+// while a line is busy. cfgRead, when given, is set as the load step's load
+// sets it (setup/LoadStep.h).
+int LoadParaToArgs_MuluiAsynLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, std::string* cfgRead = nullptr);
 
 // 1 when args (just loaded) differs in its digest from the loaded record.
 int IsLoadedParaChange(const SharedDefs::ParaArgs& args);

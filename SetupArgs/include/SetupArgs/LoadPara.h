@@ -12,6 +12,7 @@
 // process-wide flash-layout values alone. The code that adopts the record as
 // the loaded one calls ApplyFlashLayout(args) after a successful load.
 #include <mutex>
+#include <string>
 
 #include "SetupArgs/ConfigRecords.h"
 #include "SetupArgs/IniFile.h"
@@ -19,8 +20,11 @@
 
 namespace SetupArgs {
 
-// The whole load and transfer; 0 or the result code of the load.
-int LoadParaToArgs(SharedDefs::ParaArgs& args);
+// The whole load and transfer; 0 or the result code of the load. cfgRead,
+// when given, is set to the configuration file the load reads (args.cfgfile,
+// or the tool folder's config.ini when that is empty) before any step of the
+// load can fail, so that a failed load still tells which file it was for.
+int LoadParaToArgs(SharedDefs::ParaArgs& args, std::string* cfgRead = nullptr);
 
 // The load proper (records only, no transfer): 0 or a result code. Leaves
 // args.curdigest, the two parses and the change detector on args. The
