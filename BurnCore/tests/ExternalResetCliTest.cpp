@@ -79,9 +79,9 @@ TEST_F(ExternalResetCli, ASecondRunOnABurningPortIsRefusedBeforeItsReset) {
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
-// A connect that resets nothing opens the port only to connect: the
-// take-check's trial open, whose DTR and RTS pulse a board wired to them
-// takes as a reset, belongs to a reset that will run.
+// A connect that resets nothing opens the port only to connect: a trial
+// open, whose DTR and RTS pulse a board wired to them takes as a reset, would
+// belong to a reset that will run.
 TEST_F(ExternalResetCli, AConnectWithoutAResetOpensThePortOnlyToConnect) {
     const std::string command = std::string("/bin/sh ") + BURN_EXTERNRESET_PATH;
     struct Case {
@@ -101,8 +101,9 @@ TEST_F(ExternalResetCli, AConnectWithoutAResetOpensThePortOnlyToConnect) {
         const auto r = Run("burn");
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.output;
         EXPECT_TRUE(Has(r.output, "Burn OK!")) << c.what << "\n" << r.output;
-        // The connection's own three opens: one more was the check's.
-        EXPECT_EQ(watch.Opens(), 3) << c.what;
+        // The connection's one open, held to the end of the run: the agent
+        // rate and the reconnects go through it.
+        EXPECT_EQ(watch.Opens(), 1) << c.what;
         EXPECT_TRUE(board.Events("power-cycle").empty()) << c.what;
         board.Stop();
         EXPECT_TRUE(board.Violations().empty()) << c.what << ": " << board.Violations().front().dump();

@@ -58,9 +58,42 @@ SerialPortError PortBusy(const std::string& name);
 SerialPortError NotATerminal(const std::string& name);
 SerialPortError OpenRefused(const std::string& name, int err);
 
-// Raises the refusal an open of the port called name would meet now (see
-// SerialPort::CheckTakeable), without opening a held port.
+// Raises the refusal an open of the port called name would meet now,
+// without opening a held port.
 void CheckPortTakeable(const std::string& name);
+
+// Opens the port called name for exclusive use (flock and TIOCEXCL) in raw
+// 8N1 mode at baud, refusing it unopened when it is held here or by another
+// process; the caller holds HeldPorts::Lock(), sets the modem lines and adds
+// the device (st->st_rdev) to the registry. Returns the descriptor.
+int OpenExclusive(const std::string& name, int baud, struct stat& st);
+// Ends the exclusive use of fd at once, even while a child being spawned by
+// another line still holds a copy of it until its exec, and closes it. The
+// caller takes the device out of the registry.
+void EndExclusive(int fd);
+
+// The hold of a port on this platform: a descriptor opened for exclusive use
+// and kept until the hold goes. Port objects open duplicates of it.
+class PosixPortHold final : public PortHold {
+public:
+    // Takes over fd, whose device is in the registry.
+    PosixPortHold(std::string name, int fd);
+    ~PosixPortHold() override;
+
+    // The held descriptor, under HeldPorts::Lock(). When the name has come to
+    // name another device node (a USB port that came back after its board's
+    // reset) or none, the port is taken afresh at baud: the old node's
+    // descriptor is dead. Raises the refusal of that open.
+    int Descriptor(int baud);
+
+private:
+    void Adopt(int f);
+
+    int fd = -1;
+    dev_t device = 0; // of the terminal (st_rdev)
+    dev_t nodeFs = 0; // of the node the name reached (st_dev, st_ino)
+    ino_t nodeIno = 0;
+};
 
 // The POSIX implementation of SerialPort on a terminal device.
 class PosixSerialPort final : public SerialPort {
@@ -82,7 +115,7 @@ public:
     bool GetRTS() const override { return rtsState; }
 
     void Open() override;
-    void CheckTakeable() override;
+    std::shared_ptr<PortHold> Hold() override;
     void Close() override;
     bool IsOpen() const override { return fd >= 0; }
 
@@ -101,6 +134,9 @@ private:
     void RequireOpen() const;
     void SetModemLine(int line, bool asserted);
     std::optional<std::string> OpenLocked();
+    std::optional<std::string> OpenThrough(const std::shared_ptr<PosixPortHold>& hold);
+    // The hold this object uses for its port, if any.
+    std::shared_ptr<PosixPortHold> HoldForPort() const;
     std::optional<std::string> ApplyModemLinesAtOpen(int openFd);
     [[noreturn]] void Fail(const char* what, int err) const;
     bool AwaitReady(short events, Seconds deadline);
@@ -114,6 +150,8 @@ private:
     bool rtsState = true;
     int fd = -1;
     dev_t heldDevice = 0;
+    // Set while open through a hold: fd is a duplicate of the held one.
+    std::shared_ptr<PosixPortHold> openHold;
     bool modemLinesWarned = false;
 };
 

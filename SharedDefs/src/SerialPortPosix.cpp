@@ -5,7 +5,9 @@
 // opens by other (unprivileged) programs, flock() refuses every cooperating
 // opener including root, whom TIOCEXCL lets through, and the held-port
 // registry with /proc/locks lets this process tell a held port without
-// opening it.
+// opening it. An object that opens through a hold works on a duplicate of the
+// held descriptor: the lock and TIOCEXCL belong to the hold, and the object's
+// close leaves them in place.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -35,6 +37,7 @@ public:
     ~FdGuard() {
         if (fd >= 0) ::close(fd);
     }
+    int Get() const { return fd; }
     int Release() { return std::exchange(fd, -1); }
 
 private:
@@ -124,63 +127,138 @@ void PosixSerialPort::Open() {
     if (IsOpen()) throw SerialPortError(StrFormat("port %s is already open", portName.c_str()));
     if (portName.empty()) throw SerialPortError("Port must be configured before it can be used.");
 
+    // Declared before the lock: the last reference never goes under it.
+    const std::shared_ptr<PosixPortHold> hold = HoldForPort();
     std::optional<std::string> warning;
     {
         auto held = HeldPorts::Instance().Lock();
-        warning = OpenLocked();
+        warning = hold ? OpenThrough(hold) : OpenLocked();
     }
     if (warning) Warn(*warning); // the handler logs; not under the registry lock
 }
 
-// Open() under the registry lock. A port already held, here or by another
-// process of this tool, is refused before it is opened: opening it would
-// raise its modem lines under the holder's feet.
-std::optional<std::string> PosixSerialPort::OpenLocked() {
+int OpenExclusive(const std::string& name, int baud, struct stat& st) {
+    // A port already held, here or by another process of this tool, is
+    // refused before it is opened: opening it would raise its modem lines
+    // under the holder's feet.
     struct stat named {};
-    if (::stat(portName.c_str(), &named) == 0 && S_ISCHR(named.st_mode) && HeldAnywhere(named))
-        throw PortBusy(portName);
-    int f = ::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (f < 0) throw OpenRefused(portName, errno);
+    if (::stat(name.c_str(), &named) == 0 && S_ISCHR(named.st_mode) && HeldAnywhere(named))
+        throw PortBusy(name);
+    int f = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0) throw OpenRefused(name, errno);
     FdGuard guard(f);
 
-    struct stat st {};
-    if (fstat(f, &st) != 0 || !isatty(f)) throw NotATerminal(portName);
-    if (flock(f, LOCK_EX | LOCK_NB) != 0) throw PortBusy(portName);
+    if (fstat(f, &st) != 0 || !isatty(f)) throw NotATerminal(name);
+    if (flock(f, LOCK_EX | LOCK_NB) != 0) throw PortBusy(name);
     if (ioctl(f, TIOCEXCL) != 0) {
         int err = errno;
-        throw SerialPortError(StrFormat("could not open port %s exclusively: %s",
-                                        portName.c_str(), ErrnoText(err).c_str()),
+        throw SerialPortError(StrFormat("could not open port %s exclusively: %s", name.c_str(),
+                                        ErrnoText(err).c_str()),
                               err);
     }
-    if (int err = ApplyRawTermios(f, baudRate))
-        throw SerialPortError(StrFormat("could not configure port %s at %d baud: %s",
-                                        portName.c_str(), baudRate, ErrnoText(err).c_str()),
+    if (int err = ApplyRawTermios(f, baud))
+        throw SerialPortError(StrFormat("could not configure port %s at %d baud: %s", name.c_str(), baud,
+                                        ErrnoText(err).c_str()),
                               err);
-    auto warning = ApplyModemLinesAtOpen(f);
+    return guard.Release();
+}
 
+void EndExclusive(int f) {
+    ioctl(f, TIOCNXCL);
+    flock(f, LOCK_UN);
+    ::close(f); // also drops the flock
+}
+
+// Open() on the object's own, under the registry lock.
+std::optional<std::string> PosixSerialPort::OpenLocked() {
+    struct stat st {};
+    FdGuard guard(OpenExclusive(portName, baudRate, st));
+    auto warning = ApplyModemLinesAtOpen(guard.Get());
     HeldPorts::Instance().Add(st.st_rdev);
     heldDevice = st.st_rdev;
     fd = guard.Release();
     return warning;
 }
 
-void PosixSerialPort::CheckTakeable() {
-    if (IsOpen()) return;
+// Open() through the run's hold, under the registry lock: a duplicate of the
+// held descriptor, set up as a fresh open would be.
+std::optional<std::string> PosixSerialPort::OpenThrough(const std::shared_ptr<PosixPortHold>& hold) {
+    const int f = fcntl(hold->Descriptor(baudRate), F_DUPFD_CLOEXEC, 0);
+    if (f < 0) throw OpenRefused(portName, errno);
+    FdGuard guard(f);
+    if (int err = ApplyRawTermios(f, baudRate))
+        throw SerialPortError(StrFormat("could not configure port %s at %d baud: %s", portName.c_str(),
+                                        baudRate, ErrnoText(err).c_str()),
+                              err);
+    auto warning = ApplyModemLinesAtOpen(f);
+    // A fresh open finds no input from before; neither does this one.
+    if (tcflush(f, TCIFLUSH) != 0) {
+        int err = errno;
+        throw SerialPortError(StrFormat("could not discard input on %s: %s", portName.c_str(),
+                                        ErrnoText(err).c_str()),
+                              err);
+    }
+    fd = guard.Release();
+    openHold = hold;
+    return warning;
+}
+
+std::shared_ptr<PosixPortHold> PosixSerialPort::HoldForPort() const {
+    auto hold = std::dynamic_pointer_cast<PosixPortHold>(UsedHold());
+    if (!hold || hold->PortName() != portName) return nullptr;
+    return hold;
+}
+
+std::shared_ptr<PortHold> PosixSerialPort::Hold() {
+    if (auto used = HoldForPort()) return used;
     if (portName.empty()) throw SerialPortError("Port must be configured before it can be used.");
-    CheckPortTakeable(portName);
+    std::shared_ptr<PosixPortHold> hold;
+    std::optional<std::string> warning;
+    {
+        auto lock = HeldPorts::Instance().Lock();
+        if (IsOpen()) {
+            // Open on its own: the hold takes its exclusive use over (one
+            // open file, one lock) and the object goes on through the hold.
+            FdGuard copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+            if (copy.Get() < 0) Fail("could not hold the port", errno);
+            hold = std::make_shared<PosixPortHold>(portName, copy.Get());
+            copy.Release();
+            openHold = hold;
+        } else {
+            struct stat st {};
+            FdGuard guard(OpenExclusive(portName, baudRate, st));
+            warning = ApplyModemLinesAtOpen(guard.Get());
+            hold = std::make_shared<PosixPortHold>(portName, guard.Get());
+            guard.Release();
+            HeldPorts::Instance().Add(st.st_rdev);
+        }
+    }
+    UseHold(hold);
+    if (warning) Warn(*warning);
+    return hold;
 }
 
 void PosixSerialPort::Close() {
     if (fd < 0) return;
-    // Exclusive use and the lock end now, even while a child being spawned
-    // by another line still holds a copy of the descriptor until its exec.
-    ioctl(fd, TIOCNXCL);
-    flock(fd, LOCK_UN);
+    if (openHold) {
+        // The hold keeps the port. Its queued bytes go out first, as a last
+        // close would wait for them: a reopen at another rate must not
+        // garble them.
+        try {
+            Drain();
+        } catch (...) {
+            // A port that cannot drain (gone, wedged) is closed all the same.
+        }
+        ::close(fd);
+        fd = -1;
+        openHold.reset();
+        return;
+    }
     // Outside the registry's lock: a terminal's close waits until its unsent
     // bytes are on the wire, and other lines' opens must not wait with it.
     // Until the port is out of the registry a probe of it says busy, as the
     // port still is.
-    ::close(fd); // also drops the flock
+    EndExclusive(fd);
     {
         auto held = HeldPorts::Instance().Lock();
         HeldPorts::Instance().Remove(heldDevice);

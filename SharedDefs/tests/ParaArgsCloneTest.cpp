@@ -49,6 +49,7 @@ const std::vector<PointerMember> kPointerMembers = {
     MEMBER(tTransPara, Copied),
     MEMBER(ser, Shared),
     MEMBER(snd_ass_ser, Shared),
+    MEMBER(ser_hold, Shared),
     MEMBER(tLdCallPara, Shared),
     MEMBER(tRgMdSynCtl, Shared),
     MEMBER(tWrapCallCtx, Shared),
@@ -78,6 +79,7 @@ ParaArgs Filled() {
     a.tTransPara->GetTrSubAPara().filter_explicitcom_list->push_back("USB");
     a.ser = Marker<SerialPort>();
     a.snd_ass_ser = Marker<SerialPort>();
+    a.ser_hold = Marker<PortHold>();
     a.tLdCallPara = Marker<LdCallParaClass>();
     a.tRgMdSynCtl = Marker<RebuildShared::PkgRgMdSynCtl>();
     a.tWrapCallCtx = Marker<WrapCallCtxClass>();
@@ -129,7 +131,7 @@ TEST(ParaArgsClone, CopiesKeepTheirValuesAndChangeAlone) {
 // here was measured with libstdc++ on a 64-bit target.
 TEST(ParaArgsClone, RecordLayoutIsTheOneDecidedFor) {
 #if defined(__GLIBCXX__) && !defined(_GLIBCXX_DEBUG) && __SIZEOF_POINTER__ == 8
-    constexpr std::size_t kParaArgsSize = 3168;
+    constexpr std::size_t kParaArgsSize = 3184;
     EXPECT_EQ(sizeof(ParaArgs), kParaArgsSize)
         << "ParaArgs changed. If a pointer member (shared_ptr, unique_ptr, raw pointer) came or went, decide "
            "whether the per-command copy copies it (Clone in SharedDefs/src/ParaArgs.cpp, or "

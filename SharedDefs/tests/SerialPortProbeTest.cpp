@@ -1,6 +1,6 @@
-// ProbePortFree and a port object's CheckTakeable: free ports answer free,
-// held ports busy without being opened, what is no port says why, and a probe
-// never gets in the way of a port object opening.
+// ProbePortFree and a port object's hold: free ports answer free, held ports
+// busy without being opened, what is no port says why, and a probe never gets
+// in the way of a port object opening.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -107,9 +107,9 @@ TEST(SerialPortProbe, WhatIsNoPortIsBusy) {
         EXPECT_FALSE(ProbePortFree(name)) << name;
 }
 
-// The check before a reset tells why an open would fail, naming the port,
-// without opening a held one; an object that holds its port passes.
-TEST(SerialPortProbe, CheckTakeableNamesThePortAndWhy) {
+// The hold taken before a reset tells why an open would fail, naming the
+// port, without opening a held one; an object open on its port passes.
+TEST(SerialPortProbe, HoldNamesThePortAndWhy) {
     TestSupport::TempDir dir;
     TestSupport::PtyPair pty;
     OpenWatch watch(pty.SlavePath());
@@ -129,7 +129,7 @@ TEST(SerialPortProbe, CheckTakeableNamesThePortAndWhy) {
     };
     for (const auto& c : cases) {
         try {
-            MakeSerialPort(c.port)->CheckTakeable();
+            MakeSerialPort(c.port)->Hold();
             ADD_FAILURE() << c.port << " passed";
         } catch (const SharedDefs::SerialPortError& e) {
             const std::string text = e.what();
@@ -138,9 +138,9 @@ TEST(SerialPortProbe, CheckTakeableNamesThePortAndWhy) {
         }
     }
     EXPECT_EQ(watch.Opens(), 0) << "the held port was opened by the check";
-    EXPECT_NO_THROW(holder->CheckTakeable());
+    EXPECT_NE(holder->Hold(), nullptr);
     holder->Close();
-    EXPECT_NO_THROW(MakeSerialPort(pty.SlavePath())->CheckTakeable());
+    EXPECT_NE(MakeSerialPort(pty.SlavePath())->Hold(), nullptr);
 }
 
 // A listing that runs while a line opens and closes its port must never make

@@ -122,8 +122,8 @@ bool LineIdOutOfRange(std::int64_t lineid, const SharedDefs::ParaArgs& args);
 
 // Holds a claimed line, running on the command's image set, and releases it
 // when it goes, whatever happened: first the command's ports (args.ser,
-// args.snd_ass_ser) are closed, so that whoever claims the line next finds
-// its port free.
+// args.snd_ass_ser) are closed and its hold on its port (args.ser_hold) let
+// go, so that whoever claims the line next finds its port free.
 class LineClaim {
 public:
     LineClaim(ProductLineApi& productLine, FlashLineApi& line, SharedDefs::ParaArgs& args, ImageListsPtr images);

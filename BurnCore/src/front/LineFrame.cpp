@@ -57,6 +57,8 @@ LineClaim::~LineClaim() {
             // A port that fails to close is closed with its object.
         }
     }
+    // The command lets its port go before the line is free for the next.
+    args.ser_hold.reset();
     try {
         pl.UnLockLine(tLine);
     } catch (...) {

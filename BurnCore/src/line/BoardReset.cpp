@@ -251,10 +251,11 @@ std::string ExternResetCmdLine(const std::string& externreset, const std::string
 
 // ---- The line control's entries ---------------------------------------------------
 
-// A reset that will run takes the line's port first: a port that is missing,
-// misspelt or in another run's hands is refused before an external command
-// could power-cycle someone else's board. A reset that is skipped checks
-// nothing, as the check's trial open of a free port pulses DTR and RTS.
+// A reset that will run takes the line's port first and the command keeps it:
+// a port that is missing, misspelt or in another run's hands is refused before
+// an external command could power-cycle someone else's board, and no other
+// run can take the port between the reset and the connection. A reset that is
+// skipped takes nothing; the connection's open takes the port.
 
 int LineControl::ResetBoard(ParaArgs& args, SerialPort& ser, int way) {
     if (!args.externreset.empty()) return ResetBoardExtern(args, ser, way);
@@ -266,7 +267,7 @@ int LineControl::ResetBoard(ParaArgs& args, SerialPort& ser, int way) {
         if (args.reset != 0 && args.reset != 1) return 0;
         if (args.reset == 0 && GetBoardStatus() == BoardStatusReset) return 0;
     }
-    if (const int ret = CheckPortTakeable(args)) return ret;
+    if (const int ret = TakePort(args)) return ret;
     if (const int ret = ResetBoardForce(args, ser)) return ret;
     SetBoardStatus(BoardStatusReset);
     return 0;
@@ -287,7 +288,7 @@ int LineControl::ResetBoardExtern(ParaArgs& args, SerialPort& ser, int way) {
         }
         if (GetBoardStatus() == BoardStatusReset) return 0;
     }
-    if (const int ret = CheckPortTakeable(args)) return ret;
+    if (const int ret = TakePort(args)) return ret;
     if (const int ret = ExternalCommandReset(*this, way == 1).Reset(args, ser)) return ret;
     SetBoardStatus(BoardStatusReset);
     return 0;

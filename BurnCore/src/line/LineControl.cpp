@@ -21,8 +21,11 @@ LineControl::LineControl(const FlashOperation& parent) : ModName(parent.ModName)
 Journal::CModLog& LineControl::Log() const { return Journal::LogMgr::Instance().ModLog(ModName); }
 
 std::shared_ptr<SharedDefs::SerialPort> LineControl::NewSer(const SharedDefs::ParaArgs& args, std::int64_t baud) const {
-    return env.factory("", static_cast<int>(baud), SharedDefs::Seconds(static_cast<double>(args.msg_waittime)),
-                       *env.clock);
+    std::shared_ptr<SharedDefs::SerialPort> ser =
+        env.factory("", static_cast<int>(baud), SharedDefs::Seconds(static_cast<double>(args.msg_waittime)),
+                    *env.clock);
+    if (args.ser_hold) ser->UseHold(args.ser_hold);
+    return ser;
 }
 
 namespace {
@@ -157,6 +160,7 @@ int LineControl::OpenSer(SharedDefs::ParaArgs& args) {
     try {
         DtrConditionAssign(args, ser, 0);
         RtsConditionAssign(args, ser, 0);
+        HoldPort(args);
         LogSerOpen(args, StrFormat("LCtl:%s", ser.GetPortName().c_str()));
         ser.Open();
         ser.FlushInput();
@@ -167,12 +171,28 @@ int LineControl::OpenSer(SharedDefs::ParaArgs& args) {
     }
 }
 
-int LineControl::CheckPortTakeable(SharedDefs::ParaArgs& args) {
+// A hold of another name (the port renamed since) is let go for the new one.
+void LineControl::HoldPort(SharedDefs::ParaArgs& args) {
+    auto& ser = *args.ser;
+    if (args.ser_hold && args.ser_hold->PortName() == ser.GetPortName()) {
+        ser.UseHold(args.ser_hold);
+        return;
+    }
+    args.ser_hold.reset();
+    args.ser_hold = ser.Hold();
+}
+
+int LineControl::TakePort(SharedDefs::ParaArgs& args) {
+    auto& ser = *args.ser;
     try {
-        args.ser->CheckTakeable();
+        if (!args.ser_hold || args.ser_hold->PortName() != ser.GetPortName()) {
+            DtrConditionAssign(args, ser, 0);
+            RtsConditionAssign(args, ser, 0);
+        }
+        HoldPort(args);
         return 0;
     } catch (...) {
-        return OpenFailed(args.ser->GetPortName(), std::current_exception());
+        return OpenFailed(ser.GetPortName(), std::current_exception());
     }
 }
 

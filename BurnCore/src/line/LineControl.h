@@ -7,8 +7,11 @@
 // agent baud switch and the command-line port overrides.
 //
 // The port object is not kept here: every operation works on the one the
-// current command holds in its parameter record (args.ser). Everything runs
-// on the thread of the command that holds the line; nothing locks.
+// current command holds in its parameter record (args.ser). The command takes
+// its port (args.ser_hold) at its first reset or open, whichever comes first,
+// and every port object it makes afterwards opens through that hold, so the
+// port stays taken until the command ends. Everything runs on the thread of
+// the command that holds the line; nothing locks.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -29,7 +32,8 @@ public:
     explicit LineControl(const FlashOperation& parent);
 
     // A new port object of the command: closed, no port name, 8N1, the given
-    // rate, read timeout args.msg_waittime.
+    // rate, read timeout args.msg_waittime; it opens through the command's
+    // hold once named after the held port.
     std::shared_ptr<SharedDefs::SerialPort> NewSer(const SharedDefs::ParaArgs& args, std::int64_t baud) const;
     SharedDefs::Clock& GetClock() const { return *env.clock; }
 
@@ -48,15 +52,17 @@ public:
     void SetBootPinHigh(const SharedDefs::ParaArgs& args, SharedDefs::SerialPort& ser);
 
     // ---- The line's port -------------------------------------------------
-    // Idle pins, open, discard input, flush output, ROM USB mark: 0,
-    // ComOpenFailErr, or ParameterError (the port then stays open).
+    // Idle pins, the command's hold, open, discard input, flush output, ROM
+    // USB mark: 0, ComOpenFailErr, or ParameterError (the port then stays
+    // open).
     int OpenSer(SharedDefs::ParaArgs& args);
-    // Never fails; a failure to close is logged.
+    // Never fails; a failure to close is logged. The hold stays.
     void CloseSer(SharedDefs::ParaArgs& args);
-    // Whether the port could be opened now (there, a terminal, held by no
-    // other run), told without touching a held port: 0 or ComOpenFailErr,
-    // logged as a failed open.
-    int CheckPortTakeable(SharedDefs::ParaArgs& args);
+    // Takes the line's port for the command (args.ser_hold), at idle pins,
+    // unless the command holds it already: a port that is missing, no
+    // terminal or held by another run is refused, told without touching a
+    // held port. 0 or ComOpenFailErr, logged as a failed open.
+    int TakePort(SharedDefs::ParaArgs& args);
 
     int GetBoardStatus();
     void SetBoardStatus(int stat);
@@ -84,6 +90,9 @@ public:
 
 private:
     Journal::CModLog& Log() const;
+    // The command's hold for args.ser, taken now when it has none for its
+    // name; raises the port's refusal.
+    void HoldPort(SharedDefs::ParaArgs& args);
 
     LineEnv env;
 };

@@ -4,6 +4,7 @@
 // by another thread while the line writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -199,6 +200,29 @@ TEST(LineAtReset, CloseAndReopenFailures) {
     }
 }
 
+// On a port the command holds, the AT rate and the way back go through that
+// hold: neither port object takes the port again.
+TEST(LineAtReset, GoesThroughTheCommandsHold) {
+    AtLine t;
+    t.fakes.Next().Next([](ScriptedPort& p) { p.ExpectWrite(B(kAt)).ReplyAt(Seconds(0.1), B("OK\r\n")); }).Next();
+    t.args.ser = t.line.tLineControl.NewSer(t.args, t.args.baud);
+    t.args.ser->SetPortName(t.args.port);
+    ASSERT_EQ(t.line.tLineControl.OpenSer(t.args), 0);
+    const auto hold = t.args.ser_hold;
+    ASSERT_NE(hold, nullptr);
+
+    EXPECT_EQ(t.line.BootDetATResetSel(t.args), 0);
+    ASSERT_EQ(t.fakes.made.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& events = t.Made(i).Events();
+        const auto holds = std::count_if(events.begin(), events.end(), [](const PortEvent& e) { return e.what == "hold"; });
+        EXPECT_EQ(holds, i == 0 ? 1 : 0) << "port " << i;
+    }
+    EXPECT_EQ(t.args.ser_hold, hold);
+    EXPECT_EQ(t.args.ser->UsedHold(), hold);
+    EXPECT_TRUE(t.args.ser->IsOpen());
+}
+
 // The host's status call reads the answer while the line's thread writes it:
 // each read sees a whole value, never a torn one.
 TEST(LineAtReset, AnswerReadFromAnotherThread) {
@@ -252,9 +276,11 @@ TEST(LineAtReset, AgainstTheBoard) {
         if (name == "baud") story.push_back("baud " + std::to_string(e["baud"].get<int>()));
         if (name == "at-reset" || name == "power-cycle" || name == "banner") story.push_back(name);
     }
-    // The board was still booting from its start when the command came: one banner.
-    EXPECT_EQ(story, (std::vector<std::string>{"baud 115200", "baud 9600", "at-reset", "power-cycle", "baud 115200",
-                                               "banner"}));
+    // The board was still booting from its start when the command came: one
+    // banner. The port is held throughout: the board sees it opened once, and
+    // each rate with the bytes sent at it.
+    EXPECT_EQ(story, (std::vector<std::string>{"baud 115200", "baud 9600", "at-reset", "power-cycle", "banner"}));
+    EXPECT_EQ(board.Events("port-open").size(), 1u);
     EXPECT_TRUE(board.Violations().empty());
 }
 

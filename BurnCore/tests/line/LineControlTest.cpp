@@ -3,9 +3,12 @@
 // the agent baud switch, the command-line overrides and the ROM USB mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -47,13 +50,27 @@ struct LineFixture : ::testing::Test {
     SharedDefs::ParaArgs args = OneLineArgs("/dev/ttyFAKE0");
     BurnCore::LineControl& ctl = line.tLineControl;
 
+    // A new port object as a command starts: the command holds no port yet.
     TestSupport::ScriptedPort& NewLinePort() {
+        args.ser_hold.reset();
         EXPECT_TRUE(line.PrepLineSer(args));
         return *ports.made.back();
     }
 };
 
 PortEvent Ev(double at, const char* what, int value = 0) { return {Seconds(at), what, value}; }
+
+// What happened on a port, in order, without times and values.
+std::vector<std::string> Steps(const TestSupport::ScriptedPort& port) {
+    std::vector<std::string> steps;
+    for (const auto& e : port.Events()) steps.push_back(e.what);
+    return steps;
+}
+
+bool Did(const TestSupport::ScriptedPort& port, const std::string& what) {
+    const auto steps = Steps(port);
+    return std::find(steps.begin(), steps.end(), what) != steps.end();
+}
 
 TEST_F(LineFixture, PinLevelsFollowTheLogicOptions) {
     auto& port = NewLinePort();
@@ -81,7 +98,9 @@ TEST_F(LineFixture, NormalModeResetTimeline) {
         auto& port = NewLinePort();
         ASSERT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 0);
         const int lo = l.lowLine, hi = l.highLine;
+        // The port is taken at idle pins before the reset's own steps.
         const std::vector<PortEvent> want = {
+            Ev(t0, "DTR", hi),       Ev(t0, "RTS", hi),       Ev(t0, "hold"),
             Ev(t0, "DTR", hi),       Ev(t0, "RTS", hi),       Ev(t0, "open"),
             Ev(t0, "DTR", lo),       Ev(t0, "RTS", lo),       Ev(t0 + 0.5, "DTR", hi),
             Ev(t0 + 1.0, "RTS", hi), Ev(t0 + 1.0, "close"),   Ev(t0 + 1.0, "DTR", hi),
@@ -104,7 +123,8 @@ TEST_F(LineFixture, DetectModeResetTimeline) {
             auto& port = NewLinePort();
             ASSERT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 0);
             const int lo = l.lowLine, hi = l.highLine;
-            std::vector<PortEvent> want = {Ev(t0, "DTR", hi), Ev(t0, "RTS", hi), Ev(t0, "open"),
+            std::vector<PortEvent> want = {Ev(t0, "DTR", hi), Ev(t0, "RTS", hi), Ev(t0, "hold"),
+                                           Ev(t0, "DTR", hi), Ev(t0, "RTS", hi), Ev(t0, "open"),
                                            Ev(t0, "DTR", lo), Ev(t0 + 0.1, "DTR", hi)};
             if (!stayOpen) want.push_back(Ev(t0 + 0.1, "close"));
             want.push_back(Ev(t0 + 0.1, "DTR", hi));
@@ -141,11 +161,16 @@ TEST_F(LineFixture, ResetIsDueByWayModeSkipAndBoardStatus) {
         ctl.BoardStatusVar = c.before;
         auto& port = NewLinePort();
         EXPECT_EQ(ctl.ResetBoard(args, port, c.way), 0);
-        EXPECT_EQ(!port.Events().empty() && port.Events()[2].what == "open", c.resets);
+        EXPECT_EQ(Did(port, "open"), c.resets);
+        // A skipped reset takes nothing; the connection's open takes the port.
+        EXPECT_EQ(Did(port, "hold"), c.resets);
         EXPECT_EQ(ctl.BoardStatusVar, c.resets ? BoardStatusReset : c.before);
         if (c.line) {
             EXPECT_TRUE(logs.Contains(c.line));
         }
+        ASSERT_EQ(ctl.OpenSer(args), 0);
+        const auto steps = Steps(port);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "hold"), 1);
     }
 }
 
@@ -193,7 +218,8 @@ TEST_F(ExternFixture, EachAppendedArgumentReachesTheCommandWhole) {
               "--portnum\n/dev/my port;touch " + dir.Path("pwned") + "\n--cfgfile\n/cfg dir/it's; $(x).ini\n");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("pwned")));
     EXPECT_EQ(quoted.tLineControl.BoardStatusVar, BoardStatusReset);
-    EXPECT_TRUE(ports.made.back()->Events().empty());
+    // Taken at idle pins and kept; nothing opened for the command.
+    EXPECT_EQ(Steps(*ports.made.back()), (std::vector<std::string>{"DTR", "RTS", "hold"}));
 }
 
 TEST_F(ExternFixture, NoConfigurationFileEndsTheLineAfterThePort) {
@@ -320,6 +346,95 @@ TEST_F(ExternFixture, CommandRunsByModeOnlyInModeZero) {
     args.reset = 0;
     EXPECT_EQ(line.FlashOpResetBoard(args, *args.ser, 0), 0);
     EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// A port object whose hold the test watches: it tells the test when the
+// port is taken, and refuses it as busy when asked to.
+class HoldSpy final : public TestSupport::ForwardingPort {
+public:
+    HoldSpy(std::shared_ptr<TestSupport::ScriptedPort> p, bool busy, std::function<void()> onHold)
+        : p(std::move(p)), busy(busy), onHold(std::move(onHold)) {}
+    std::shared_ptr<SharedDefs::PortHold> Hold() override {
+        onHold();
+        if (busy) throw SharedDefs::SerialPortError("could not open port " + p->GetPortName() + ": port is busy", EBUSY);
+        return p->Hold();
+    }
+
+private:
+    SharedDefs::SerialPort& Target() const override { return *p; }
+    std::shared_ptr<TestSupport::ScriptedPort> p;
+    bool busy;
+    std::function<void()> onHold;
+};
+
+// Every way of resetting starts once the port is taken; a port another run
+// holds stops each before it touches the board, and says so.
+TEST_F(ExternFixture, EveryResetWayRunsOnlyOnceThePortIsTaken) {
+    struct Way {
+        const char* what;
+        std::int64_t detect;
+        bool external;
+    };
+    const Way ways[] = {{"pins, normal mode", 0, false}, {"pins, detect mode", 1, false}, {"external command", 0, true}};
+    for (const Way& w : ways) {
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << w.what << (busy ? ", port busy" : ""));
+            std::filesystem::remove(out);
+            BurnCore::ClearFailureNote();
+            std::shared_ptr<TestSupport::ScriptedPort> port;
+            bool commandBeforeHold = false;
+            BurnCore::LineEnv env = ports.Env("/cfg/config.ini");
+            env.factory = [&](const std::string& name, int baud, Seconds timeout, SharedDefs::Clock& c) {
+                port = std::make_shared<TestSupport::ScriptedPort>(c, name, baud, timeout);
+                return std::make_unique<HoldSpy>(port, busy, [&] { commandBeforeHold = std::filesystem::exists(out); });
+            };
+            TestLine spied{env};
+            SharedDefs::ParaArgs a = OneLineArgs("/dev/ttyFAKE0");
+            a.detect = w.detect;
+            if (w.external) a.externreset = Script(0);
+            ASSERT_TRUE(spied.PrepLineSer(a));
+
+            const int ret = spied.FlashOpResetBoard(a, *a.ser, 1);
+            EXPECT_FALSE(commandBeforeHold);
+            if (busy) {
+                EXPECT_EQ(ret, SharedDefs::ComOpenFailErr);
+                EXPECT_EQ(Steps(*port), (std::vector<std::string>{"DTR", "RTS"})) << "went on past the refusal";
+                EXPECT_FALSE(std::filesystem::exists(out)) << "the command ran";
+                EXPECT_EQ(spied.tLineControl.BoardStatusVar, BoardStatusNotReset);
+                EXPECT_EQ(a.ser_hold, nullptr);
+                const std::string closing =
+                    BurnCore::ClosingLine({"burn", 0, "/dev/ttyFAKE0", "board reset", ret, ret});
+                EXPECT_NE(closing.find("(could not open port /dev/ttyFAKE0: port is busy); another run or program "
+                                       "holds the port"),
+                          std::string::npos)
+                    << closing;
+            } else {
+                EXPECT_EQ(ret, 0);
+                ASSERT_GE(Steps(*port).size(), 3u);
+                EXPECT_EQ(Steps(*port)[2], "hold") << "the first step after the idle pins";
+                EXPECT_EQ(std::filesystem::exists(out), w.external);
+                EXPECT_NE(a.ser_hold, nullptr);
+            }
+        }
+    }
+}
+
+// One hold serves the whole command: the reset takes the port, and each port
+// object made afterwards (the connection's, the agent rate's) opens through
+// it; none takes the port again.
+TEST_F(LineFixture, OneHoldServesTheWholeCommand) {
+    args.agbaud = 921600;
+    auto& first = NewLinePort();
+    ASSERT_EQ(line.FlashOpResetBoard(args, *args.ser, 1), 0);
+    const auto hold = args.ser_hold;
+    ASSERT_NE(hold, nullptr);
+    ASSERT_EQ(ctl.OpenSer(args), 0);
+    ASSERT_EQ(ctl.ConfigAgentBaud(args), 0);
+    ASSERT_EQ(ports.made.size(), 2u);
+    EXPECT_EQ(args.ser_hold, hold);
+    EXPECT_EQ(args.ser->UsedHold(), hold);
+    EXPECT_EQ(Steps(first)[2], "hold");
+    EXPECT_EQ(std::count_if(ports.made.begin(), ports.made.end(), [](auto* p) { return Did(*p, "hold"); }), 1);
 }
 
 TEST(ShellQuote, QuotesEveryCharacterTheShellWouldRead) {

@@ -95,10 +95,11 @@ TEST_F(OnBoard, FullConnectInEitherDetectionModeAndAgentRate) {
         EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
         EXPECT_TRUE(args.ser->IsOpen());
         EXPECT_EQ(args.ser->GetBaudRate(), c.agbaud);
-        // The board saw the port closed and reopened at the agent rate.
+        // The board saw the agent rate on the port held since the reset: one
+        // open for the whole connect.
         ASSERT_FALSE(board->Events("baud").empty());
         EXPECT_EQ(board->Events("baud").back()["baud"], c.agbaud);
-        EXPECT_GE(board->Events("port-open").size(), 2u);
+        EXPECT_EQ(board->Events("port-open").size(), 1u);
         EXPECT_EQ(fresh.AgDownloadStatusVar, AgDownloadStatus);
         EXPECT_EQ(fresh.tLPCMgr.GetSyncStat(), 1);
         EXPECT_EQ(fresh.ChkSecDldLastNegoSuc(), 1);

@@ -41,6 +41,7 @@ namespace SharedDefs {
 
 class TransParaClass;
 class SerialPort;
+class PortHold;
 class LdCallParaClass;
 class WrapCallCtxClass;
 class DldInfoClass;
@@ -196,6 +197,9 @@ struct ParaArgs {
     // objects are shared, not copied, by the per-command copy.
     std::shared_ptr<SharedDefs::TransParaClass> tTransPara;
     std::shared_ptr<SerialPort> ser, snd_ass_ser;
+    // The command's hold on its port (SerialPort::Hold): taken before the
+    // board is first touched, let go when the command ends.
+    std::shared_ptr<PortHold> ser_hold;
     std::shared_ptr<LdCallParaClass> tLdCallPara;
     std::shared_ptr<RebuildShared::PkgRgMdSynCtl> tRgMdSynCtl;
     std::shared_ptr<WrapCallCtxClass> tWrapCallCtx;

@@ -9,6 +9,11 @@
 // flow control. Ports open exclusively: a port held by one object, here or in
 // another process of this tool, cannot be opened by a second one.
 //
+// A run takes its port with a hold (PortHold) before it touches the board and
+// keeps it until it lets the port go; its port objects open through the hold,
+// so closing and reopening one (a new rate, another step) leaves the port
+// taken throughout.
+//
 // Failures of the port itself (open refused, device gone, I/O error, a write
 // that cannot complete in its time) raise SerialPortError; a read that times
 // out is not a failure, it returns what arrived. Timeouts are seconds, as
@@ -21,6 +26,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SharedDefs/Clock.h"
@@ -37,6 +43,22 @@ public:
 
 private:
     int errnoValue;
+};
+
+// A run's hold on its port: while it lasts the port is busy to every other
+// port object of this process and to every other process of this tool. Port
+// objects that use it (SerialPort::UseHold) open through the held device
+// instead of opening it again. Letting the last reference go lets the port go.
+class PortHold {
+public:
+    explicit PortHold(std::string name) : portName(std::move(name)) {}
+    virtual ~PortHold() = default;
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+    const std::string& PortName() const { return portName; }
+
+private:
+    std::string portName;
 };
 
 // Added to a derived write timeout, for adapter latency and a busy host.
@@ -82,12 +104,20 @@ public:
     // baud rate and DTR/RTS states. Raises SerialPortError when refused,
     // also when the port is held by another object.
     virtual void Open() = 0;
-    // Raises the SerialPortError an Open() now would raise because the named
-    // port is missing, not a terminal or held, here or by another process
-    // of this tool; an open object has its port and passes. A held port is
-    // told without being opened, so its holder's modem lines stay as they
-    // are; a free one is opened and closed again, its settings untouched.
-    virtual void CheckTakeable() = 0;
+    // Takes the named port for a run and returns the hold, which this object
+    // uses from then on; an object that uses a hold on its port already gives
+    // that one. Raises the SerialPortError an Open() now would raise (the
+    // port missing, not a terminal, or held here or by another process of
+    // this tool); a held port is told without being opened, so its holder's
+    // modem lines stay as they are. The hold opens the port as Open() would,
+    // at the kept rate and DTR/RTS states; the object stays closed, or, when
+    // it was open, goes on through the hold.
+    virtual std::shared_ptr<PortHold> Hold() = 0;
+    // Opens of this object go through hold while the hold lasts and is for
+    // the object's port name; otherwise the object opens the port itself.
+    // The object does not keep the hold alive unless it is open through it.
+    void UseHold(const std::shared_ptr<PortHold>& hold) { usedHold = hold; }
+    std::shared_ptr<PortHold> UsedHold() const { return usedHold.lock(); }
     // Closes the port; closing a closed port does nothing.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
@@ -120,6 +150,7 @@ public:
 
 private:
     std::optional<Seconds> writeTimeout;
+    std::weak_ptr<PortHold> usedHold;
 };
 
 // A closed port object on this platform's serial driver. Its reads and writes

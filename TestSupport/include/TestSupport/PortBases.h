@@ -7,6 +7,7 @@
 //   ForwardingPort hands every call on to another port; a subclass steps in
 //                  at the calls it watches, times or makes fail.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -32,7 +33,7 @@ public:
     bool GetDTR() const override { return false; }
     bool GetRTS() const override { return false; }
     void Open() override {}
-    void CheckTakeable() override {}
+    std::shared_ptr<SharedDefs::PortHold> Hold() override { return std::make_shared<SharedDefs::PortHold>(name); }
     void Close() override {}
     bool IsOpen() const override { return true; }
     std::size_t Write(std::span<const std::uint8_t> data) override { return data.size(); }
@@ -62,7 +63,7 @@ public:
     bool GetDTR() const override { return Target().GetDTR(); }
     bool GetRTS() const override { return Target().GetRTS(); }
     void Open() override { Target().Open(); }
-    void CheckTakeable() override { Target().CheckTakeable(); }
+    std::shared_ptr<SharedDefs::PortHold> Hold() override { return Target().Hold(); }
     void Close() override { Target().Close(); }
     bool IsOpen() const override { return Target().IsOpen(); }
     std::vector<std::uint8_t> Read(std::size_t n) override { return Target().Read(n); }

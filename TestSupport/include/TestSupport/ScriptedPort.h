@@ -20,14 +20,15 @@
 // exchange fails once instead of in a cascade. Scripted writes never made
 // fail the test when the port goes.
 //
-// Changes of DTR, RTS and baud rate, and opens and closes, are recorded with
-// their clock time. Used by one thread, as a line uses its port.
+// Changes of DTR, RTS and baud rate, holds, opens and closes are recorded
+// with their clock time. Used by one thread, as a line uses its port.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -45,7 +46,7 @@ namespace TestSupport {
 // One recorded change on a fake port.
 struct PortEvent {
     SharedDefs::Seconds at; // clock time of the change
-    std::string what;       // "open", "close", "DTR", "RTS" or "baud"
+    std::string what;       // "hold", "open", "close", "DTR", "RTS" or "baud"
     int value = 0;          // 1 or 0 for DTR and RTS, the rate for baud
 
     bool operator==(const PortEvent&) const = default;
@@ -115,8 +116,14 @@ public:
         open = true;
         Record("open", 0);
     }
-    // A scripted port is always there and free.
-    void CheckTakeable() override {}
+    // A scripted port is always there and free: taking it is recorded.
+    std::shared_ptr<SharedDefs::PortHold> Hold() override {
+        if (auto used = UsedHold(); used && used->PortName() == portName) return used;
+        auto hold = std::make_shared<SharedDefs::PortHold>(portName);
+        UseHold(hold);
+        Record("hold", 0);
+        return hold;
+    }
     void Close() override {
         if (!open) return;
         open = false;
