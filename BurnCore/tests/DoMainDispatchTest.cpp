@@ -7,6 +7,7 @@
 #include "setup/ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
+#include "SharedDefs/RunFiles.h"
 #include "TestSupport/TempDir.h"
 
 using namespace FrontTest;
@@ -249,6 +250,39 @@ TEST_F(DoMainEntry, EfuseDumpMakesNoLine) {
     cmdargs.efusebin = file;
     EXPECT_EQ(do_main("efusedump", cmdargs), 0) << Dump();
     EXPECT_EQ(pl->Line(77), nullptr);
+}
+
+// The files a call names for its command to read or write are the run's
+// before the command logs a line, the eFuse read-back under the name it
+// takes on the call's line: no log output writes into them.
+TEST_F(DoMainEntry, TheFilesACallNamesAreNotedForTheCommand) {
+    TempDir dir;
+    const struct {
+        const char* cmd;
+        std::function<void(CmdArgs&)> fill;
+        std::vector<std::string> inputs, outputs; // in dir
+    } cases[] = {
+        {"efuseread", [&](CmdArgs& c) { c.lineid = 2, c.efuserbf = dir.Path("rb/efuse.bin"); }, {},
+         {"rb/line2_efuse.bin"}},
+        {"genkey", [&](CmdArgs& c) { c.privkeyfile = dir.Path("k_priv.pem"), c.pubkeyfile = dir.Path("k_pub.pem"); },
+         {}, {"k_priv.pem", "k_pub.pem"}},
+        {"genkeycsrc", [&](CmdArgs& c) { c.input = dir.Path("in_pub.pem"), c.output = dir.Path("key.c"); },
+         {"in_pub.pem"}, {"key.c"}},
+        {"efuseburn", [&](CmdArgs& c) { c.lineid = 0, c.efusebin = dir.Path("burn.bin"); }, {"burn.bin"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        CmdArgs cmdargs;
+        c.fill(cmdargs);
+        do_main(c.cmd, cmdargs);
+        for (const std::string& in : c.inputs)
+            EXPECT_NE(SharedDefs::OutputOverRunFile(dir.Path(in)).find("is the input"), std::string::npos) << in;
+        for (const std::string& out : c.outputs)
+            EXPECT_NE(SharedDefs::OutputOverRunFile(dir.Path(out)).find("is a file the command writes"),
+                      std::string::npos)
+                << out;
+    }
+    EXPECT_EQ(SharedDefs::OutputOverRunFile(dir.Path("rb/line0_efuse.bin")), "") << "another line's name";
 }
 
 } // namespace

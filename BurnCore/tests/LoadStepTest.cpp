@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BurnCore/ImageLookups.h"
 #include "BurnCore/ToolSetup.h"
 #include "Journal/LogFacility.h"
 #include "setup/ParaLoadFront.h"
@@ -118,4 +119,39 @@ TEST_F(LoadStep, AReloadsOwnLinesWaitUntilItsFilesAreNoted) {
     EXPECT_NE(written.find("before the reload"), std::string::npos) << written;
     EXPECT_EQ(written.find("reloading"), std::string::npos) << written;
     EXPECT_EQ(written.find("after the reload"), std::string::npos) << written;
+}
+
+// A host adds an image record between loads: its body and head are inputs of
+// the run from then on, beside what the load noted, and an output that was
+// writing into one writes no more there.
+TEST_F(LoadStep, AnImageAHostAddsIsAnInputOfTheRun) {
+    const std::string lineBody = dir.Write("line.bin", "line body");
+    config->onLoad = [&](SharedDefs::ParaArgs& a) {
+        FillLoaded(a, "D1");
+        a.sys_biname = lineBody;
+        return 0;
+    };
+    ASSERT_EQ(LoadParaToArgs(std::make_shared<SharedDefs::ParaArgs>()), 0);
+    const std::string body = dir.Write("added.bin", ""), head = dir.Write("added_head.bin", "head");
+    auto output = std::make_shared<Journal::FileHandler>(body, "a", false);
+    Journal::RootLogger().addHandler(output);
+    Log().log("before the image is added");
+
+    SharedDefs::ParaArgs carrier;
+    carrier.bodypath = body;
+    carrier.headpath = head;
+    auto added = std::make_shared<Image::ImageInfo>();
+    added->InitInfo(carrier, "extra");
+    ASSERT_EQ(added->GetBodyPath(), body);
+    AddImgInfo(added);
+    Log().log("after the image is added");
+    Journal::RootLogger().removeHandler(output);
+    output->close();
+
+    EXPECT_TRUE(Noted(body));
+    EXPECT_TRUE(Noted(head));
+    EXPECT_TRUE(Noted(lineBody)) << "the load's files stay noted";
+    const std::string written = dir.Read("added.bin");
+    EXPECT_NE(written.find("before the image is added"), std::string::npos) << written;
+    EXPECT_EQ(written.find("after the image is added"), std::string::npos) << written;
 }

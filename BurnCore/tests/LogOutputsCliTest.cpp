@@ -243,7 +243,8 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 } // namespace
 
 // A log output named after a file the command writes itself (a key file, the
-// key's C source), opened at once or at the first record: refused before the
+// key's C source), opened at once or at the first record, by its name or
+// through a link that does not reach a file yet: refused before the
 // command's first line, and the command writes its file, which holds no log
 // line. An output opened at once made the file at start-up; it takes the empty
 // file back, so that a key file, which is never written over, can be made.
@@ -251,20 +252,28 @@ TEST_F(CmdLineProgram, ALogOutputNamedAfterAFileTheCommandWritesLeavesItToTheCom
     ASSERT_EQ(Run("genkey control_priv.pem control_pub.pem").status, 0);
     const struct {
         const char* name; // the log output's file, in the tool folder
+        const char* link; // where name links to, or nullptr for a plain name
         const char* mode;
         bool delay;
         const char* args;
         const char* like; // a file of the same kind, made without the output
     } cases[] = {
-        {"priv.pem", "a", false, "genkey priv.pem pub.pem", "control_priv.pem"},
-        {"priv.pem", "w", false, "genkey priv.pem pub.pem", "control_priv.pem"},
-        {"priv.pem", "a", true, "genkey priv.pem pub.pem", "control_priv.pem"},
-        {"pub.pem", "a", false, "genkey priv.pem pub.pem", "control_pub.pem"},
-        {"key.c", "a", false, "genkeycsrc --input control_pub.pem --output key.c", ""},
+        {"priv.pem", nullptr, "a", false, "genkey priv.pem pub.pem", "control_priv.pem"},
+        {"priv.pem", nullptr, "w", false, "genkey priv.pem pub.pem", "control_priv.pem"},
+        {"priv.pem", nullptr, "a", true, "genkey priv.pem pub.pem", "control_priv.pem"},
+        {"pub.pem", nullptr, "a", false, "genkey priv.pem pub.pem", "control_pub.pem"},
+        {"key.c", nullptr, "a", false, "genkeycsrc --input control_pub.pem --output key.c", ""},
+        {"pub.lnk", "k9_pub.key", "a", false, "genkey k9_priv.key k9_pub.key", "control_pub.pem"},
+        {"pub.lnk", "k9_pub.key", "w", true, "genkey k9_priv.key k9_pub.key", "control_pub.pem"},
+        {"priv.lnk", "keys/../k9_priv.key", "a", false, "genkey k9_priv.key k9_pub.key", "control_priv.pem"},
     };
+    fs::create_directory(File("keys"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", mode " + c.mode + (c.delay ? ", delayed" : "") + ", " + c.args);
-        for (const char* made : {"priv.pem", "pub.pem", "key.c", "good.log"}) fs::remove(File(made));
+        for (const char* made : {"priv.pem", "pub.pem", "key.c", "good.log", "k9_priv.key", "k9_pub.key", "pub.lnk",
+                                 "priv.lnk"})
+            fs::remove(File(made));
+        if (c.link) fs::create_symlink(c.link, File(c.name));
         tool.Write("logging.conf", LoggingTo(c.name, c.mode, c.delay));
         const auto r = Run(c.args);
         EXPECT_EQ(r.status, 0) << r.output;
@@ -280,9 +289,12 @@ TEST_F(CmdLineProgram, ALogOutputNamedAfterAFileTheCommandWritesLeavesItToTheCom
             EXPECT_EQ(FirstLine(written), FirstLine(tool.Read(c.like)));
         }
         if (std::string(c.args).starts_with("genkey ")) {
-            // The public key made beside the log output serves as one.
+            // Both files are keys: the public key made serves as one, and the
+            // private key starts as one.
+            const std::string priv = c.link ? "k9_priv.key" : "priv.pem", pub = c.link ? "k9_pub.key" : "pub.pem";
+            EXPECT_EQ(FirstLine(tool.Read(priv)), FirstLine(tool.Read("control_priv.pem")));
             tool.Write("logging.conf", LoggingTo("other.log", "a", true));
-            EXPECT_EQ(Run("genkeycsrc --input pub.pem --output pub.c").status, 0);
+            EXPECT_EQ(Run("genkeycsrc --input " + pub + " --output pub.c").status, 0);
         }
     }
 }

@@ -49,27 +49,33 @@ std::optional<std::uint64_t> Size(const std::string& path) {
 bool AppendAll(const std::string& path, Bytes& out) {
     const std::optional<SharedDefs::InputFile> in = OpenLogged(path);
     if (!in) return false;
-    const int fd = in->fd.get();
     const std::size_t start = out.size();
     const auto fail = [&] {
         const int err = errno;
         out.resize(start);
         return std::runtime_error("read failed: " + path + ": " + std::strerror(err));
     };
-    // The whole file straight into its place, then on to the end in case it
-    // grew since its size was taken.
-    const auto expected = static_cast<std::size_t>(in->size);
-    out.resize(start + expected);
-    const long long n = SharedDefs::ReadFull(fd, std::span(out).subspan(start));
-    if (n < 0) throw fail();
-    out.resize(start + static_cast<std::size_t>(n));
-    if (static_cast<std::size_t>(n) < expected) return true;
-    Bytes more(kReadChunk);
-    for (;;) {
-        const long long m = SharedDefs::ReadFull(fd, more);
-        if (m < 0) throw fail();
-        out.insert(out.end(), more.begin(), more.begin() + m);
-        if (static_cast<std::size_t>(m) < more.size()) return true;
+    try {
+        // The whole file straight into its place, then on to the end in case
+        // it grew since its size was taken.
+        const auto expected = static_cast<std::size_t>(in->size);
+        out.resize(start + expected);
+        const long long n = SharedDefs::ReadInput(*in, std::span(out).subspan(start));
+        if (n < 0) throw fail();
+        out.resize(start + static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < expected) return true;
+        Bytes more(kReadChunk);
+        for (;;) {
+            const long long m = SharedDefs::ReadInput(*in, more);
+            if (m < 0) throw fail();
+            out.insert(out.end(), more.begin(), more.begin() + m);
+            if (static_cast<std::size_t>(m) < more.size()) return true;
+        }
+    } catch (const SharedDefs::InputFileError& e) {
+        // A log output wrote into it while it was read: as at its open.
+        out.resize(start);
+        ImgLog().logError(e.what());
+        return false;
     }
 }
 

@@ -20,8 +20,9 @@ std::optional<std::uint64_t> Size(const std::string& path);
 
 // The whole content of a file, read to its end; nullopt, with a logged line
 // naming the path, when it cannot be opened for reading or is not a regular
-// file (missing, a folder, a FIFO or device, no permission). A read error
-// after the open throws.
+// file (missing, a folder, a FIFO or device, no permission), or a log
+// output wrote into it before the read ended. A read error after the open
+// throws.
 std::optional<Bytes> ReadAll(const std::string& path);
 // The same, appended to out in place, so that bytes put in front of a large
 // body are not copied again; false where ReadAll has no value (out is then

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/SameFile.h"
 
 namespace Journal {
 
@@ -52,10 +53,13 @@ void EmptyLog(int fd) {
 }
 
 void RemoveUnwrittenLog(const std::string& path, int fd) {
+    // Made through a link, the file is where the link points: that goes, the
+    // link stays.
+    const std::string at = SharedDefs::WillBePath(path);
     struct stat open{}, named{};
-    if (::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-        open.st_ino == named.st_ino && named.st_size == 0)
-        ::unlink(path.c_str());
+    if (!at.empty() && ::fstat(fd, &open) == 0 && ::lstat(at.c_str(), &named) == 0 &&
+        open.st_dev == named.st_dev && open.st_ino == named.st_ino && named.st_size == 0)
+        ::unlink(at.c_str());
 }
 
 std::string SuffixedName(const std::string& path, int n) {

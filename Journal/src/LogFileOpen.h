@@ -29,9 +29,10 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
 // Empties the file of a "w" or "w+" output; throws std::system_error.
 void EmptyLog(int fd);
 
-// Removes the file at path when it is still the empty file open at fd: an
-// output refused before its first line takes back the file its open made, so
-// that the name stays free for the command that writes it.
+// Removes the file at path (where a link there points) when it is still the
+// empty file open at fd: an output refused before its first line takes back
+// the file its open made, so that the name stays free for the command that
+// writes it.
 void RemoveUnwrittenLog(const std::string& path, int fd);
 
 // path with "-n" before the extension of its last component ("a/run.log" ->

@@ -238,6 +238,67 @@ TEST_F(JournalFixture, AnOutputRefusedBeforeItsFirstLineTakesBackTheFileItMade) 
     EXPECT_EQ(Occurrences(err, "is a file the command writes"), 4u) << err;
 }
 
+// A file the command writes, named by an output through a link, dangling or
+// not, chained or relative, and a file noted through a link that the output
+// names directly: refused before it opens, so the link makes no file; an
+// output through a link elsewhere writes as ever.
+TEST_F(JournalFixture, AnOutputReachingAFileTheCommandWritesThroughALinkIsRefused) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir.Path("keys"));
+    fs::create_symlink("k9_pub.key", dir.Path("pub.lnk"));
+    fs::create_symlink(dir.Path("pub.lnk"), dir.Path("chain.lnk"));
+    fs::create_symlink("../k9_pub.key", dir.Path("keys/up.lnk"));
+    fs::create_symlink("priv.key", dir.Path("out.lnk"));
+    fs::create_symlink("elsewhere.log", dir.Path("log.lnk"));
+    const struct {
+        const char* output;
+        const char* made; // the file the output would have made
+    } cases[] = {
+        {"pub.lnk", "k9_pub.key"},
+        {"chain.lnk", "k9_pub.key"},
+        {"keys/up.lnk", "k9_pub.key"},
+        {"priv.key", "priv.key"}, // noted as out.lnk
+    };
+    for (const char* mode : {"a", "w"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.output) + ", mode " + mode);
+            const std::string err = StderrOfChild([&] {
+                SharedDefs::NoteCommandOutputs({dir.Path("k9_pub.key"), dir.Path("out.lnk")});
+                auto refused = std::make_shared<FileHandler>(dir.Path(c.output), mode, true);
+                auto other = std::make_shared<FileHandler>(dir.Path("log.lnk"), mode, true);
+                refused->handle(Record("one"));
+                other->handle(Record("one"));
+            });
+            EXPECT_FALSE(fs::exists(dir.Path(c.made)));
+            EXPECT_EQ(Occurrences(err, "cannot open log file " + dir.Path(c.output) + ": it is a file the command "
+                                                                                      "writes"),
+                      1u)
+                << err;
+            EXPECT_EQ(dir.Read("elsewhere.log"), "one\n");
+            fs::remove(dir.Path("elsewhere.log"));
+        }
+    }
+}
+
+// A log output whose first line goes into a file that is being read: the
+// bytes read are refused at the next read, as at the open.
+TEST_F(JournalFixture, AReadUnderWayIsRefusedOnceAnOutputWritesItsFile) {
+    const std::string body = dir.Write("body.bin", std::string(100000, 'b'));
+    const std::string err = StderrOfChild([&] {
+        const SharedDefs::InputFile in = SharedDefs::OpenInputFile(body);
+        std::vector<std::uint8_t> chunk(4096);
+        if (SharedDefs::ReadInput(in, chunk) != 4096) _exit(3);
+        FileHandler(body, "a").handle(Record("a log line"));
+        try {
+            SharedDefs::ReadInput(in, chunk);
+        } catch (const SharedDefs::InputFileError& e) {
+            if (e.fault() == SharedDefs::InputFault::LogOutput) _exit(0);
+        }
+        _exit(4);
+    });
+    EXPECT_EQ(err, "");
+}
+
 // The list of a command's inputs keeps 256 names; the first name past it is
 // said once on standard error, with the names before it still kept off.
 TEST_F(JournalFixture, AFullListOfNotedInputsIsSaid) {

@@ -1,9 +1,8 @@
 // Compare sequences: which bytes a chip-id choice file must hold where.
 // "pos:hexbytes" parts separated by ";", all of which must hold.
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
@@ -18,20 +17,6 @@ namespace SetupArgs {
 using SharedDefs::StrFormat;
 
 namespace {
-
-// Fills buf from offset pos on, short only at the end of the file; the count
-// read, or -1.
-ssize_t ReadAt(int fd, std::string& buf, int64_t pos) {
-    std::size_t done = 0;
-    while (done < buf.size()) {
-        const ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(pos) + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
 
 // A byte offset: hexadecimal with optional sign and 0x prefix, blanks
 // around. A negative offset names no byte of the file and is malformed.
@@ -98,7 +83,17 @@ int CompSeqFlxChocFile(const SharedDefs::ParaArgs& /*args*/, const std::string& 
             break;
         }
         std::string real(expected.size(), '\0');
-        const ssize_t got = ReadAt(file.fd.get(), real, *pos);
+        long long got = -1;
+        try {
+            got = SharedDefs::ReadInputAt(
+                file, std::span(reinterpret_cast<std::uint8_t*>(real.data()), real.size()),
+                static_cast<std::uint64_t>(*pos));
+        } catch (const SharedDefs::InputFileError& e) {
+            // A log output wrote into it while it was read: as at its open.
+            ParaLog().log(e.what());
+            ret = SharedDefs::FileCheckErr;
+            break;
+        }
         if (got < 0) {
             ParaLog().logError(StrFormat("CompSeqFlxChocFile compseq %s, file data except", part.c_str()));
             ret = SharedDefs::ParameterError;

@@ -84,9 +84,19 @@ std::string ResolveTarget(const std::string& path, struct stat& st, bool& exists
 
 // A source to copy, through the outside-file reader: never waiting on a
 // FIFO, only a regular file taken.
-UniqueFd OpenSource(const std::string& src) {
+InputFile OpenSource(const std::string& src) {
     try {
-        return OpenInputFile(src).fd;
+        return OpenInputFile(src);
+    } catch (const InputFileError& e) {
+        throw FileWriteError(Step::Create, e.err(), e.what());
+    }
+}
+
+// The next bytes of the source, refused as at its open when a log output
+// wrote into it meanwhile.
+long long ReadSource(const InputFile& in, std::span<std::uint8_t> buf) {
+    try {
+        return ReadInput(in, buf);
     } catch (const InputFileError& e) {
         throw FileWriteError(Step::Create, e.err(), e.what());
     }
@@ -149,13 +159,13 @@ StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8
 }
 
 StagedFile StagedFile::Copy(const std::string& src, const std::string& dst) {
-    UniqueFd in = OpenSource(src);
+    const InputFile in = OpenSource(src);
     TempGuard guard;
     std::string target;
     UniqueFd out = CreateStaged(dst, std::nullopt, target, guard);
     std::vector<std::uint8_t> buf(1 << 16);
     for (;;) {
-        const long long n = ReadFull(in.get(), buf);
+        const long long n = ReadSource(in, buf);
         if (n < 0) Fail(Step::Write, errno, "cannot read", src);
         if (n == 0) break;
         if (!WriteAll(out.get(), std::span(buf.data(), static_cast<std::size_t>(n))))

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "InputReadHook.h"
 #include "SharedDefs/LogOutputFiles.h"
+#include "SharedDefs/SameFile.h"
 
 namespace SharedDefs {
 
@@ -87,13 +90,14 @@ UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct sta
         } else if (errno == ENOENT && (flags & O_CREAT)) {
             // Nothing there: create the file, and only a new file, so that
             // something made there meanwhile is examined first. A dangling
-            // link is followed on the last round, as open(2) would.
-            fd = UniqueFd::Open(path, openFlags | (round < 2 ? O_EXCL : 0), mode);
+            // link is followed to where it points, as open(2) would, and
+            // the file made there is this open's own all the same; a caller
+            // that asks for a new file gets none through a link.
+            const std::string at = (flags & O_EXCL) ? path : WillBePath(path);
+            fd = UniqueFd::Open(at.empty() ? path : at, openFlags | O_EXCL, mode);
             if (!fd.valid() && (errno != EEXIST || (flags & O_EXCL))) OpenFailed(path);
             if (fd.valid()) {
-                // Followed through a dangling link (the last round), what
-                // it reached may have been there.
-                if (created) *created = round < 2 || (flags & O_EXCL) != 0;
+                if (created) *created = true;
                 StatusOf(fd.get(), path, st);
                 if (!S_ISREG(st.st_mode)) NotRegular(path, st);
             }
@@ -108,12 +112,29 @@ UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct sta
     return fd;
 }
 
+std::atomic<InputReadHook> gReadHook{nullptr};
+
+// The one check every input passes at its open and after each read of its
+// bytes: a log output notes its file before its first line goes in, so bytes
+// read before this check that hold log lines are refused here.
+void RefuseLogOutput(const struct stat& st, const std::string& path) {
+    if (IsLogOutputFile(st)) Fail(InputFault::LogOutput, EBUSY, path + " " + kLogOutputProblem);
+}
+
 // A regular file open for reading, refused when a log output of this process
-// wrote into it: the one check every read of an input passes.
+// wrote into it.
 UniqueFd OpenInput(const std::string& path, struct stat& st) {
     UniqueFd fd = OpenChecked(path, O_RDONLY, 0, st);
-    if (IsLogOutputFile(st)) Fail(InputFault::LogOutput, EBUSY, path + " " + kLogOutputProblem);
+    RefuseLogOutput(st, path);
     return fd;
+}
+
+long long Checked(const InputFile& in, long long count) {
+    const int err = errno;
+    if (const InputReadHook hook = gReadHook.load()) hook(in.path);
+    if (count >= 0) RefuseLogOutput(in.status, in.path);
+    errno = err;
+    return count;
 }
 
 [[noreturn]] void ReadFailed(const std::string& path) {
@@ -135,7 +156,7 @@ Buffer ReadWhole(const std::string& path, std::uint64_t cap) {
     std::size_t done = 0;
     for (;;) {
         auto* base = reinterpret_cast<std::uint8_t*>(out.data());
-        const long long n = ReadFull(in.fd.get(), std::span(base + done, out.size() - done));
+        const long long n = ReadInput(in, std::span(base + done, out.size() - done));
         if (n < 0) ReadFailed(path);
         done += static_cast<std::size_t>(n);
         if (done > cap) TooLarge(path, cap);
@@ -155,9 +176,26 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
     in.fd = OpenInput(path, st);
     in.size = static_cast<std::uint64_t>(st.st_size);
     in.status = st;
+    in.path = path;
     if (in.size > cap) TooLarge(path, cap);
     return in;
 }
+
+long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf) { return Checked(in, ReadFull(in.fd.get(), buf)); }
+
+long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < buf.size()) {
+        const ssize_t n = ::pread(in.fd.get(), buf.data() + done, buf.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Checked(in, -1);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return Checked(in, static_cast<long long>(done));
+}
+
+void SetInputReadHook(InputReadHook hook) { gReadHook.store(hook); }
 
 UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode, bool* created) {
     struct stat st{};
@@ -171,7 +209,7 @@ std::string ReadInputText(const std::string& path, std::uint64_t cap) { return R
 Bytes ReadInputHead(const std::string& path, std::size_t count) {
     InputFile in = OpenInputFile(path);
     Bytes out(count);
-    const long long n = ReadFull(in.fd.get(), out);
+    const long long n = ReadInput(in, out);
     if (n < 0) ReadFailed(path);
     out.resize(static_cast<std::size_t>(n));
     return out;

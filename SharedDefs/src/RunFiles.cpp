@@ -99,14 +99,37 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more)
     gVersion.fetch_add(1);
 }
 
+void NoteMoreConfigInputs(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lk(gMu);
+    bool added = false;
+    for (const std::string& path : paths) {
+        if (path.empty() || std::find(gNoted.configInputs.begin(), gNoted.configInputs.end(), path) !=
+                                gNoted.configInputs.end())
+            continue;
+        gNoted.configInputs.push_back(path);
+        added = true;
+    }
+    if (added) gVersion.fetch_add(1);
+}
+
 void NoteCommandInputs(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lk(gMu);
     if (AddBounded(gNoted.commandInputs, paths)) gVersion.fetch_add(1);
 }
 
 void NoteCommandOutputs(const std::vector<std::string>& paths) {
+    // As the files they will be: a name given through a link, dangling or
+    // not, is the file the link reaches, and a later change of the current
+    // folder moves none of them. A name whose links loop makes no file and
+    // is kept as given.
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        std::string file = WillBePath(path);
+        files.push_back(file.empty() ? path : std::move(file));
+    }
     std::lock_guard<std::mutex> lk(gMu);
-    if (AddBounded(gNoted.commandOutputs, paths)) gVersion.fetch_add(1);
+    if (AddBounded(gNoted.commandOutputs, files)) gVersion.fetch_add(1);
 }
 
 std::uint64_t RunFilesVersion() { return gVersion.load(); }

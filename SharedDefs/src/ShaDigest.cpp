@@ -76,12 +76,15 @@ std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224) {
     } catch (const InputFileError&) {
         return std::nullopt;
     }
-    const int fd = in.fd.get();
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(in.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ShaHasher hasher(is224);
     Bytes buf(kFileChunk);
     for (;;) {
-        const long long n = ReadFull(fd, buf);
+        long long n = -1;
+        try {
+            n = ReadInput(in, buf);
+        } catch (const InputFileError&) {
+        }
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         hasher.Update(std::span(buf).first(static_cast<std::size_t>(n)));

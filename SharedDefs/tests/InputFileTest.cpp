@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+#include "InputReadHook.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/ShaDigest.h"
@@ -211,24 +212,98 @@ TEST(InputFile, AFileALogOutputWroteIntoIsNeverAnInput) {
     EXPECT_EQ(ReadInputText(body, kSmallFileCap), "new bytes");
 }
 
-// Whether an open made the file: an output takes back only a file of its own.
+namespace {
+
+// A log output whose first line goes into the file being read, at the
+// moment the reader has its bytes: noted first, then written, as every
+// file output does.
+std::string gWriteInto;
+
+void FirstLogLineInto(const std::string& path) {
+    if (path != gWriteInto) return;
+    gWriteInto.clear();
+    UniqueFd out = OpenRegularFile(path, O_WRONLY | O_APPEND);
+    NoteLogOutputFile(out.get());
+    const std::string line = "INFO a log line\n";
+    ASSERT_TRUE(WriteAll(out.get(), {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}));
+}
+
+} // namespace
+
+// A log output that writes its first line into a file while the file is
+// read: every reader refuses what it read, as it would at the open; a file
+// no output touched is read whole as ever.
+TEST(InputFile, AFileALogOutputWritesIntoWhileItIsReadIsRefused) {
+    TempDir dir;
+    const Bytes body(3 * 65536 + 5, 0x5A);
+    const struct {
+        const char* reader;
+        std::function<void(const std::string&)> read;
+    } readers[] = {
+        {"ReadInputText", [](const std::string& p) { ReadInputText(p, kSmallFileCap); }},
+        {"ReadInputFile", [](const std::string& p) { ReadInputFile(p, kNoSizeCap); }},
+        {"ReadInputHead", [](const std::string& p) { ReadInputHead(p, 16); }},
+        {"ReadInput",
+         [](const std::string& p) {
+             const InputFile in = OpenInputFile(p);
+             Bytes chunk(4096);
+             while (ReadInput(in, chunk) == static_cast<long long>(chunk.size())) {
+             }
+         }},
+        {"ReadInputAt",
+         [&](const std::string& p) {
+             const InputFile in = OpenInputFile(p);
+             Bytes chunk(8);
+             ReadInputAt(in, chunk, body.size() - 8);
+         }},
+        {"ShaFileDigest",
+         [](const std::string& p) {
+             if (!ShaFileDigest(p)) throw InputFileError(InputFault::LogOutput, EBUSY, "no digest");
+         }},
+    };
+    SetInputReadHook(FirstLogLineInto);
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.reader);
+        const std::string path = dir.Write(std::string(r.reader) + ".bin", body);
+        gWriteInto = path;
+        EXPECT_EQ(FaultOf([&] { r.read(path); }), InputFault::LogOutput);
+        EXPECT_TRUE(gWriteInto.empty()) << "the log line went in while the file was read";
+        EXPECT_EQ(InputProblem(path), kLogOutputProblem);
+
+        const std::string untouched = dir.Write(std::string(r.reader) + "-kept.bin", body);
+        EXPECT_EQ(FaultOf([&] { r.read(untouched); }), std::nullopt);
+    }
+    SetInputReadHook(nullptr);
+}
+
+// Whether an open made the file: an output takes back only a file of its own,
+// one made where a dangling link points included.
 TEST(InputFile, AnOpenTellsWhetherItMadeTheFile) {
     TempDir dir;
     const std::string old = dir.Write("old.log", "lines");
+    ASSERT_EQ(::symlink("made.log", dir.Path("dangling.log").c_str()), 0);
+    ASSERT_EQ(::symlink("old.log", dir.Path("there.log").c_str()), 0);
     const struct {
         std::string path;
         int flags;
         bool made;
     } cases[] = {
         {old, O_WRONLY | O_APPEND | O_CREAT, false},
+        {dir.Path("there.log"), O_WRONLY | O_APPEND | O_CREAT, false},
         {dir.Path("new.log"), O_WRONLY | O_APPEND | O_CREAT, true},
         {dir.Path("excl.log"), O_WRONLY | O_CREAT | O_EXCL, true},
+        {dir.Path("dangling.log"), O_WRONLY | O_APPEND | O_CREAT, true},
     };
     for (const auto& c : cases) {
         bool created = !c.made;
         EXPECT_TRUE(OpenRegularFile(c.path, c.flags, 0666, &created).valid()) << c.path;
         EXPECT_EQ(created, c.made) << c.path;
     }
+    struct stat st{};
+    EXPECT_EQ(::lstat(dir.Path("made.log").c_str(), &st), 0) << "made where the link points";
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(::lstat(dir.Path("dangling.log").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
 }
 
 // The cause a refusal leaves for the command's closing line.

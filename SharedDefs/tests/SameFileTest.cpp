@@ -32,6 +32,41 @@ TEST(SameFile, OtherSpellingsOfOneFileAreTheSame) {
     for (const auto& c : cases) EXPECT_EQ(SharedDefs::SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
+// A name is the file an open at it reaches or makes: a link is followed
+// whether its target exists yet or not (an open with O_CREAT makes the file
+// there), through chains and relative targets; links that loop make nothing.
+TEST(SameFile, ALinkIsTheFileItWillReachDanglingOrNot) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    fs::create_directory(dir.Path("sub"));
+    const std::string real = fs::canonical(dir.Path("sub")).parent_path().string();
+    TestSupport::WriteFile(dir.Path("there.key"), "K");
+    fs::create_symlink("k9_pub.key", dir.Path("pub.lnk"));           // dangling, relative
+    fs::create_symlink(dir.Path("pub.lnk"), dir.Path("chain.lnk"));  // to a dangling link
+    fs::create_symlink("../k9_pub.key", dir.Path("sub/up.lnk"));     // relative to its folder
+    fs::create_symlink("there.key", dir.Path("there.lnk"));
+    fs::create_symlink("loop.b", dir.Path("loop.a"));
+    fs::create_symlink("loop.a", dir.Path("loop.b"));
+    const struct {
+        std::string name, willBe;
+    } cases[] = {
+        {dir.Path("pub.lnk"), real + "/k9_pub.key"},
+        {dir.Path("chain.lnk"), real + "/k9_pub.key"},
+        {dir.Path("sub/up.lnk"), real + "/k9_pub.key"},
+        {dir.Path("sub/../pub.lnk"), real + "/k9_pub.key"},
+        {dir.Path("there.lnk"), real + "/there.key"},
+        {dir.Path("new.bin"), real + "/new.bin"},
+        {dir.Path("loop.a"), ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SharedDefs::WillBePath(c.name), c.willBe) << c.name;
+
+    EXPECT_TRUE(SharedDefs::SameFile(dir.Path("pub.lnk"), dir.Path("k9_pub.key")));
+    EXPECT_TRUE(SharedDefs::SameFile(dir.Path("k9_pub.key"), dir.Path("sub/up.lnk")));
+    EXPECT_FALSE(SharedDefs::SameFile(dir.Path("pub.lnk"), dir.Path("pub.key")));
+    EXPECT_FALSE(SharedDefs::SameFile(dir.Path("loop.a"), dir.Path("loop.b")));
+}
+
 TEST(SameFile, AnOutputOverAnInputNamesBoth) {
     TestSupport::TempDir dir;
     const std::string cfg = dir.Write("config.ini", "[config]\n");

@@ -16,13 +16,16 @@ using SharedDefs::StrFormat;
 namespace BundleWarden {
 
 int CheckImageBytes(const char* op, const CPkgImageItem& item, const std::string& path, const std::string& shown) {
+    const auto refused = [&](const SharedDefs::InputFileError& e) {
+        ModLog().logError(StrFormat("%s except open %s ", op, shown.c_str()));
+        ModLog().logError(e.what());
+        return SharedDefs::FileNotExistErr;
+    };
     SharedDefs::InputFile in;
     try {
         in = SharedDefs::OpenInputFile(path);
     } catch (const SharedDefs::InputFileError& e) {
-        ModLog().logError(StrFormat("%s except open %s ", op, shown.c_str()));
-        ModLog().logError(e.what());
-        return SharedDefs::FileNotExistErr;
+        return refused(e);
     }
     const int64_t size = static_cast<int64_t>(in.size);
     const uint32_t limit = item.GetFileMSize();
@@ -38,7 +41,13 @@ int CheckImageBytes(const char* op, const CPkgImageItem& item, const std::string
     int64_t left = size;
     while (left > 0) {
         const auto want = static_cast<std::size_t>(std::min<int64_t>(left, static_cast<int64_t>(buf.size())));
-        const long long n = SharedDefs::ReadFull(in.fd.get(), std::span(buf.data(), want));
+        long long n = -1;
+        try {
+            n = SharedDefs::ReadInput(in, std::span(buf.data(), want));
+        } catch (const SharedDefs::InputFileError& e) {
+            // A log output wrote into it while it was read: as at its open.
+            return refused(e);
+        }
         if (n < 0) throw std::runtime_error("cannot read " + shown);
         if (n == 0) break;
         hasher.Update(std::span(buf.data(), static_cast<std::size_t>(n)));

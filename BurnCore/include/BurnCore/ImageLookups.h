@@ -37,7 +37,9 @@ inline constexpr std::size_t imgidx_cp_sys = 3;
 inline constexpr std::size_t imgidx_bl_2 = 4;
 
 // Appends a record to the end of the main list (after the fixed slots); it
-// stays there until the next build of the set. Takes the global lock.
+// stays there until the next build of the set. Its files are inputs of the
+// run from then on, as a load's are: no log output writes into them. Takes
+// the global lock.
 void AddImgInfo(ImgPtr imginfo);
 
 ImgPtr GetImgInfoByIdx(std::size_t idx);

@@ -19,12 +19,12 @@
 #include "setup/Startup.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
+#include "front/CommandFiles.h"
 #include "front/Commands.h"
 #include "front/FailureNote.h"
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
-#include "LoaderCalls/ReadBackName.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/RunFiles.h"
@@ -140,30 +140,25 @@ struct HeldFileOutputs {
     bool released = false;
 };
 
-// The files the subcommand reads that the command line itself names.
-std::vector<std::string> CommandLineInputs(const CliParse& parsed) {
+// The call the subcommand makes, as far as the table of the files a call
+// names (CommandFiles.h) reads it.
+SharedDefs::CmdArgs CallOf(const CliParse& parsed) {
     const ParaArgs& a = parsed.args;
-    std::vector<std::string> inputs{a.cfgfile};
-    if (parsed.operation == "genkeycsrc") inputs.push_back(a.input);
-    if (parsed.operation == "otpbuilder") inputs.insert(inputs.end(), {a.xmlfile, a.xsdfile});
-    if (parsed.operation == "efuseburn") inputs.push_back(a.efusebin);
-    return inputs;
-}
-
-// The files the subcommand writes itself, by the names the command line
-// gives: noted before the first line, so that a log output named after one
-// is refused and the command writes its file.
-std::vector<std::string> CommandLineOutputs(const CliParse& parsed) {
-    const ParaArgs& a = parsed.args;
-    if (parsed.operation == "genkey") return {a.gprivkeyfile, a.gpubkeyfile};
-    if (parsed.operation == "genkeycsrc") return {a.output};
-    if (parsed.operation == "otpbuilder") return {a.outfile};
-    if (parsed.operation == "efuseread") {
-        ParaArgs line = a;
-        line.LineId = a.lineid;
-        return {LoaderCalls::EFuseRbfName(line)};
+    SharedDefs::CmdArgs c = DeviceCmdArgs(a, parsed.operation);
+    if (parsed.operation == "genkey") {
+        c.privkeyfile = a.gprivkeyfile;
+        c.pubkeyfile = a.gpubkeyfile;
     }
-    return {};
+    if (parsed.operation == "genkeycsrc") {
+        c.input = a.input;
+        c.output = a.output;
+    }
+    if (parsed.operation == "otpbuilder") {
+        c.xmlfile = a.xmlfile;
+        c.xsdfile = a.xsdfile;
+        c.outfile = a.outfile;
+    }
+    return c;
 }
 
 CLI::App* AddSub(CLI::App& app, const char* name, const char* help) {
@@ -293,8 +288,11 @@ int main(int argc, const char* const argv[]) {
     // command line names, those its configuration names), so that no line
     // lands in one of them.
     HeldFileOutputs heldLogs;
-    SharedDefs::NoteCommandInputs(CommandLineInputs(parsed));
-    SharedDefs::NoteCommandOutputs(CommandLineOutputs(parsed));
+    const SharedDefs::CmdArgs call = CallOf(parsed);
+    std::vector<std::string> inputs = CommandInputs(parsed.operation, call);
+    inputs.push_back(parsed.args.cfgfile);
+    SharedDefs::NoteCommandInputs(inputs);
+    SharedDefs::NoteCommandOutputs(CommandOutputs(parsed.operation, call));
     // Only now: a help text or a usage error logs nothing, so its run leaves
     // no log file behind.
     EnsureStarted();

@@ -9,6 +9,7 @@
 
 #include "setup/Startup.h"
 #include "setup/Utilities.h"
+#include "front/CommandFiles.h"
 #include "front/Commands.h"
 #include "Journal/ExceptionHook.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -61,37 +62,14 @@ const CommandEntry* FindCommand(const std::string& cmd) {
     return nullptr;
 }
 
-// The files the call itself names for the command to read, noted before
-// the command logs its first line.
-void NoteCallInputs(const std::string& cmd, const SharedDefs::CmdArgs& cmdargs) {
-    if (cmd == "memwrite" && cmdargs.memwrf) SharedDefs::NoteCommandInputs({*cmdargs.memwrf});
-    if (cmd == "efuseburn" && cmdargs.efusebin) SharedDefs::NoteCommandInputs({*cmdargs.efusebin});
-}
-
-// The files the call names for the command to write, noted before the
-// command logs its first line: a log output named after one writes nothing
-// more there. A read-back's name is the line's, noted by its check.
-void NoteCallOutputs(const std::string& cmd, const SharedDefs::CmdArgs& cmdargs) {
-    std::vector<std::string> outputs;
-    const auto add = [&](const std::optional<std::string>& path) {
-        if (path) outputs.push_back(*path);
-    };
-    if (cmd == "genkey") {
-        add(cmdargs.privkeyfile);
-        add(cmdargs.pubkeyfile);
-    }
-    if (cmd == "genkeycsrc") add(cmdargs.output);
-    if (cmd == "otpbuilder") add(cmdargs.outfile);
-    SharedDefs::NoteCommandOutputs(outputs);
-}
-
 } // namespace
 
 int do_main(const std::string& cmd, SharedDefs::CmdArgs& cmdargs) {
     try {
         EnsureStarted();
-        NoteCallInputs(cmd, cmdargs);
-        NoteCallOutputs(cmd, cmdargs);
+        // Before the command's first line: no log output writes into them.
+        SharedDefs::NoteCommandInputs(CommandInputs(cmd, cmdargs));
+        SharedDefs::NoteCommandOutputs(CommandOutputs(cmd, cmdargs));
         if (!cmdargs.lineid) cmdargs.lineid = NoLineId;
         CallCtx ctx(cmd, cmdargs);
         const CommandEntry* entry = FindCommand(cmd);

@@ -1,6 +1,7 @@
 #include "setup/ImageSet.h"
 
 #include "setup/FlashSpecImages.h"
+#include "setup/LoadStep.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "SharedDefs/StrFormat.h"
@@ -122,8 +123,10 @@ void AddImgInfo(ImgPtr imginfo) {
     // Serialised against builds and hand-overs, which install under this lock.
     std::lock_guard lk(state.GlobalLock());
     auto lists = std::make_shared<ImageLists>(*state.Images());
+    const Image::ImageInfo* added = imginfo.get();
     lists->imglist.push_back(std::move(imginfo));
-    state.InstallImages(lists);
+    // Its files are the run's inputs from here on, as a load's are.
+    NoteAddedImage(added, [&] { state.InstallImages(lists); });
 }
 
 } // namespace BurnCore

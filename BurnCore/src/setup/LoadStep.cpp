@@ -115,4 +115,10 @@ int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutco
     return outcome.code;
 }
 
+void NoteAddedImage(const Image::ImageInfo* added, const std::function<void()>& install) {
+    std::lock_guard lk(gNoteMu);
+    if (added) SharedDefs::NoteMoreConfigInputs({added->GetBodyPath(), added->GetHeadPath()});
+    install();
+}
+
 } // namespace BurnCore

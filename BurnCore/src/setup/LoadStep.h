@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include "Image/ImageInfo.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -38,5 +39,12 @@ struct LoadOutcome {
 // only while the load runs, not while it waits for the lock.
 int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome(std::string& cfgRead)>& load,
                  std::mutex* lock = nullptr);
+
+// Notes the files of an image record a host adds to the set between loads
+// (AddImgInfo) as inputs of the run, beside those the last step noted, then
+// runs install, which puts the set holding it in place. Ordered with the
+// steps' own notes: a step ending at once neither misses the record nor
+// drops its note, and no log line goes into its files once it is in use.
+void NoteAddedImage(const Image::ImageInfo* added, const std::function<void()>& install);
 
 } // namespace BurnCore

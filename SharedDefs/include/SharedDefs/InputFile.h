@@ -7,11 +7,14 @@
 // What a path names is learnt before anything is opened: a terminal or other
 // device is never opened at all, and nothing becomes a controlling terminal.
 // A file that a log output of this process has written into is never taken
-// (LogOutputFiles.h): it may hold log lines in place of the bytes it had.
+// (LogOutputFiles.h): it may hold log lines in place of the bytes it had. It
+// is refused at its open and again after each read of its bytes, so that a
+// log output whose first line goes into it while it is read is caught too.
 // Callers keep their own result codes: the error says what went wrong and
 // names the path, the caller decides what it means.
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -49,11 +52,13 @@ inline constexpr std::uint64_t kNoSizeCap = std::numeric_limits<std::uint64_t>::
 inline constexpr std::uint64_t kSmallFileCap = 64ULL << 20;
 
 // An outside file open for reading (blocking again), with its size and
-// status at the open.
+// status at the open. Its bytes are read with ReadInput or ReadInputAt, never
+// through fd: only they check the file again once the bytes are in.
 struct InputFile {
     UniqueFd fd;
     std::uint64_t size = 0;
     struct stat status{};
+    std::string path; // as the caller named it, for the errors
 };
 
 // Why a file a log output wrote into is not read, said after its path.
@@ -62,6 +67,14 @@ inline constexpr const char* kLogOutputProblem =
 
 // Opens path for reading as above; throws InputFileError.
 InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap);
+
+// Fills buf from the file's current offset, short only at its end; the
+// count read, or -1 (errno set). Throws InputFileError (LogOutput) when a log
+// output has written into the file by the time the bytes are read.
+long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf);
+
+// The same from byte offset on, the file's offset left as it is.
+long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset);
 
 // open(2) of path with flags plus O_NONBLOCK and O_NOCTTY, refused unless it
 // is a regular file, then made blocking again. A path that does not exist is

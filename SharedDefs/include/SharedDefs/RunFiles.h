@@ -23,13 +23,20 @@ namespace SharedDefs {
 // records' paths).
 void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more);
 
+// Inputs added to those of the configuration in use between loads (a
+// host's image record added to the set), beside them; the next
+// NoteConfigFiles replaces them with the rest.
+void NoteMoreConfigInputs(const std::vector<std::string>& paths);
+
 // Inputs a command names itself (a command line's file arguments, the file
 // of a host's eFuse burn or memory write); they stay noted for the rest of
 // the process.
 void NoteCommandInputs(const std::vector<std::string>& paths);
 
-// Files a command writes itself (a read-back), noted before it writes them:
-// no log output lands in them. They stay noted for the rest of the process.
+// Files a command writes itself (a read-back), noted before it writes them
+// as the files their names will reach (SameFile.h, WillBePath): no log
+// output lands in them, by whatever name or link it reaches them. They stay
+// noted for the rest of the process.
 void NoteCommandOutputs(const std::vector<std::string>& paths);
 
 // Each of the two lists above keeps this many names; a name past it is said

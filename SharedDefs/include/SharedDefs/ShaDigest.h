@@ -54,7 +54,8 @@ struct FileDigest {
 };
 
 // The digest of the whole file at path, read once in chunks; no value when it
-// cannot be opened or read (a folder included).
+// cannot be opened or read (a folder included, or a file a log output wrote
+// into before the read ended).
 std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224 = false);
 
 } // namespace SharedDefs
