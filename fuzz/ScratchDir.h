@@ -1,6 +1,8 @@
 #pragma once
 // A folder of this process's own for parsers that read a file by name; it is
-// removed when the process ends normally.
+// removed when the process ends normally. It lies in memory where the system
+// has a folder for that: files written whole are made durable with fsync,
+// which on a disk costs more than the parsing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 namespace Fuzz {
 
@@ -29,7 +33,13 @@ public:
 
 private:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "burnfuzz.XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path shm = "/dev/shm";
+        const std::filesystem::path base =
+            std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
+                ? shm
+                : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "burnfuzz.XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
         path_ = pattern;
     }

@@ -3,7 +3,9 @@
 // settings, storage layout). Any content loads or is refused with a result
 // code; loading the same file again gives the same answer and, when it
 // loads, the same values (a load must not lean on what the one before it
-// left); and the values a load keeps lie within their clamps. The
+// left); the values a load keeps lie within their clamps; and the flash
+// windows it publishes are its sizes cut to whole MB, as the board is told
+// them, beside its CP base address. The
 // configuration folder is also the tool folder: a scratch folder with an
 // empty product manager file and two small chip-id choice files "c0.bin"
 // and "c1.bin" for flex sections to compare against.
@@ -16,6 +18,7 @@
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/Constants.h"
+#include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/ParaArgs.h"
 
@@ -55,6 +58,23 @@ void CheckClamps(const SharedDefs::ParaArgs& a) {
             "no more lines than the line limit");
 }
 
+// Publishes the load's flash layout and reads back what every window check
+// will use; the defaults go back after, so that no input leans on another.
+void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
+    constexpr std::uint32_t kMb = 0x100000;
+    const auto cut = [](std::int64_t size) {
+        const auto v = static_cast<std::uint32_t>(size);
+        return v - v % kMb;
+    };
+    SetupArgs::ApplyFlashLayout(a);
+    const SharedDefs::FlashLayoutValues told = SharedDefs::CurrentFlashLayout();
+    SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{});
+    Require(told.ap_flash_size == cut(a.ap_flash_size) && told.cp_flash_size == cut(a.cp_flash_size),
+            "the flash windows published have the sizes cut to whole MB");
+    Require(told.cp_flash_base_addr == static_cast<std::uint32_t>(a.cp_flash_base_addr),
+            "the CP flash window published starts at the configured base");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -79,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (firstCode != 0) return 0;
     CheckClamps(first);
     Require(Summary(again) == Summary(first), "a second load of an unchanged file keeps the same values");
+    CheckFlashLayout(first);
     return 0;
 }

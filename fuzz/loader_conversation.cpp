@@ -1,15 +1,15 @@
 // Loader operations against an agent whose every byte comes from the input:
-// the sync, a memory read in pieces or in 64 KB flash blocks, the flash
-// UUID, the eFuse read, the
-// secure download negotiation, the run-time control and the burn status,
-// each with its retries on a manual clock, so pauses and timeouts cost
-// nothing.
+// the sync, a memory read in pieces or in 64 KB flash blocks, a test-window
+// read, the flash UUID, the eFuse read, the secure download negotiation, the
+// run-time control and the burn status, each with its retries on a manual
+// clock, so pauses and timeouts cost nothing.
 //
 // Byte 0 picks the operation (low three bits), how the agent answers (bit
 // 3), the line's secure state (bits 4-6: configured, last negotiation
 // good, secure mode) and, for the memory read, blocks (bit 7: asked for at
 // the agent baud rate of 921,600, in the AP flash); byte 1 the memory read's
-// length and the run-time control's parts. The rest is what the agent sends: with bit 3 clear the
+// and the test-window read's length and the run-time control's parts. The
+// rest is what the agent sends: with bit 3 clear the
 // bytes it sends, read in order; with bit 3 set one reply record for each
 // frame the tool writes, made into a whole reply to that frame with a good
 // CRC unless the record breaks it, so that refusals, other statuses and
@@ -25,7 +25,14 @@
 // block one whole block, the last one too); a read that fails leaves no file or
 // one of exactly the pieces it took before the failing one; an eFuse read
 // that says OK leaves its file; a negotiation records its outcome on the
-// line. A reply accepts unless its status is the refusal (1).
+// line. A reply accepts unless its status is the refusal (1). A read the
+// agent refuses in a well-formed reply (by its length byte, whatever that
+// is) ends there, with the refusal's result: NACK, or StorRDIDError when
+// that is the refusal's code; only a refusal whose code says the agent got
+// a damaged frame is asked again.
+//
+// Files go to a folder in memory where there is one: a read-back file is
+// made durable with fsync, a cost of the disk and not of the protocol.
 #include "BufferPort.h"
 #include "QuietLogs.h"
 #include "Require.h"
@@ -33,6 +40,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +53,9 @@
 
 #include "HostMsgs/RunTmCtl.h"
 #include "LoaderCalls/LPCManage.h"
+#include "LoaderCalls/LpcConsts.h"
 #include "LoaderCalls/LpcLineParent.h"
+#include "LoaderCalls/LpcTrace.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
@@ -90,11 +100,12 @@ public:
 
 using SharedDefs::Bytes;
 
-// One send of a request frame, and the bytes the tool read after it, up to
-// its next send.
+// One send of a request frame: the bytes the tool read after it, up to its
+// next send, and, when replies are made from records, the reply sent to it.
 struct Attempt {
     SimBoard::HostFrame frame;
     Bytes answer;
+    Bytes sent;
 };
 
 std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -119,7 +130,7 @@ public:
             if (item->kind == SimBoard::ReaderItem::Kind::Preamble) continue;
             Require(item->kind == SimBoard::ReaderItem::Kind::Frame && item->flaw == SimBoard::Flaw::None,
                     "the tool writes only sync words and well-formed frames");
-            attempts.push_back({item->frame, {}});
+            attempts.push_back({item->frame, {}, {}});
             if (framed) Answer(item->frame);
         }
         return data.size();
@@ -192,6 +203,7 @@ private:
         if (flags & 0x40) frame.back() ^= 0xFF;
         if (flags & 0x80) frame.resize(cut % frame.size());
         pending.insert(pending.end(), frame.begin(), frame.end());
+        attempts.back().sent = std::move(frame);
     }
 
     std::span<const std::uint8_t> records;
@@ -232,9 +244,20 @@ std::vector<const Attempt*> Taken(const std::vector<Attempt>& attempts) {
     return taken;
 }
 
+// Lower-case hexadecimal digits without leading zeros.
+std::string HexDigits(unsigned v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
+}
+
 Bytes FileBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    Bytes out(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return out;
 }
 
 bool Exists(const std::string& name) {
@@ -299,6 +322,50 @@ void CheckMemoryRead(const std::vector<Attempt>& attempts, const ReadShape& shap
     }
 }
 
+// The refusal's code when the agent sent the attempt exactly one good
+// refusal of it, by its length byte.
+std::optional<std::uint32_t> Refusal(const Attempt& a) {
+    const Bytes& r = a.sent;
+    if (r.size() < 10 || r.size() != 10u + r[5]) return std::nullopt;
+    if (SimBoard::Crc32(std::span(r.data(), 6u + r[5])) != Le32(r, 6u + r[5])) return std::nullopt;
+    if (r[0] != a.frame.command || r[1] != a.frame.sequence || r[2] != a.frame.cid || r[3] != a.frame.ncid ||
+        r[4] != SimBoard::kNack)
+        return std::nullopt;
+    return r[5] == 4 ? Le32(r, 6) : 0;
+}
+
+// A read refused in a well-formed reply stops there with the refusal's
+// result; a refusal that reports a damaged frame is asked again.
+void CheckRefusals(const std::vector<Attempt>& attempts, int ret) {
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const std::optional<std::uint32_t> code = Refusal(attempts[i]);
+        if (!code) continue;
+        const auto damaged = {SharedDefs::CrcCheckError, SharedDefs::CommandIDError, SharedDefs::LenCrcCheckError};
+        if (std::find(damaged.begin(), damaged.end(), static_cast<int>(*code)) != damaged.end()) continue;
+        Require(i + 1 == attempts.size(), "nothing is asked after a refusal");
+        Require(ret == (*code == static_cast<std::uint32_t>(SharedDefs::StorRDIDError) ? SharedDefs::StorRDIDError
+                                                                                       : LoaderCalls::NACK),
+                "a read the agent refuses fails with the refusal's code");
+    }
+}
+
+// A test-window read of len bytes at addr: one request for the whole
+// length; when it says OK, its reply carried exactly len bytes and the file
+// holds them; when it fails, it leaves no file.
+void CheckTestWindowRead(const std::vector<Attempt>& attempts, std::uint32_t addr, std::uint32_t len,
+                         const std::string& file, bool ok) {
+    const std::vector<const Attempt*> taken = Taken(attempts);
+    if (!ok) {
+        Require(!Exists(file), "a test-window read that fails leaves no file");
+        return;
+    }
+    Require(taken.size() == 1, "a test-window read is one request");
+    Require(AsksFor(kPieces, taken[0]->frame, addr, len), "a test-window read asks for its whole length at once");
+    const std::optional<Bytes> data = ReplyData(*taken[0]);
+    Require(data && data->size() == len, "a test-window read that says OK took a reply of the length it asked");
+    Require(FileBytes(file) == *data, "the test-window file holds the replied data");
+}
+
 // Read-back files are named relative to the working folder: a run works in
 // the scratch folder and leaves the fuzzer's own folder as it found it.
 class InScratch {
@@ -314,8 +381,17 @@ private:
 
 } // namespace
 
+// Freed memory is held back so that a use after free is caught; what one
+// input frees fits in 16 MB many times over. The default 256 MB has every
+// input fault in fresh pages for its 64 KB blocks, which cost more than the
+// exchange itself.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::QuietLogs();
+    // The loader's traces, raw data on from the start, would spell every
+    // 64 KB block out in hexadecimal for a log that takes nothing.
+    LoaderCalls::Trace().SetMask(0);
     return 0;
 }
 
@@ -331,6 +407,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.ser = port;
     args.LineId = 0;
 
+    int ret = 0;
     switch (data[0] & 7) {
     case 0: mgr.LPCSyncProcessHandler(*port); break;
     case 1: {
@@ -345,7 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.memlen = blocks ? 1 + data[1] * 0x400u : 1 + data[1] * 4u;
         args.memrbf = "mem.bin";
         std::filesystem::remove(args.memrbf);
-        const bool ok = mgr.LPCMemRd(args) == 0;
+        ret = mgr.LPCMemRd(args);
+        const bool ok = ret == 0;
         CheckMemoryRead(port->attempts, blocks ? kBlocks : kPieces, blocks ? kBlockOffset : 0x20000,
                         static_cast<std::uint32_t>(*args.memlen), "mem.bin", ok);
         break;
@@ -353,7 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
         args.uuidrbf = "uuid.bin";
         std::filesystem::remove(args.uuidrbf);
-        if (mgr.LPCReadUUID(args) == 0) {
+        if ((ret = mgr.LPCReadUUID(args)) == 0) {
             const std::vector<const Attempt*> taken = Taken(port->attempts);
             Require(taken.size() == 1 && taken[0]->frame.command == SimBoard::LoaderCmd::Uuid &&
                         taken[0]->frame.sequence == 0,
@@ -366,8 +444,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3:
         args.efuserbf = "efuse.bin";
         std::filesystem::remove("line0_efuse.bin");
-        if (mgr.LPCEFuseRead(args) == 0) Require(Exists("line0_efuse.bin"), "an eFuse read that says OK has its file");
+        if ((ret = mgr.LPCEFuseRead(args)) == 0)
+            Require(Exists("line0_efuse.bin"), "an eFuse read that says OK has its file");
         break;
+    case 7: {
+        // One reply of at most 255 bytes, at a test-window address.
+        constexpr std::uint32_t kWindowAddr = 0xFF000010;
+        args.memaddr = kWindowAddr;
+        args.memlen = data[1];
+        args.memrbf = "tw.bin";
+        const std::string file = "0tw.bin_0xff000010_0x" + HexDigits(data[1]) + ".bin";
+        std::filesystem::remove(file);
+        ret = mgr.LPCMemRd(args);
+        CheckTestWindowRead(port->attempts, kWindowAddr, data[1], file, ret == 0);
+        break;
+    }
     case 4: {
         SecureContext ctx;
         const int ret = mgr.LPCSecDldCtxNegoCall(args, ctx);
@@ -386,5 +477,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     default: mgr.LPCGetBurnStat(args); break;
     }
+    const std::uint8_t op = data[0] & 7;
+    if ((data[0] & 8) && (op == 1 || op == 2 || op == 3 || op == 7)) CheckRefusals(port->attempts, ret);
     return 0;
 }

@@ -3,10 +3,11 @@
 // and (bit 6) whether the rest is made a whole reply with a good CRC-32, so
 // that the checks behind the CRC are reached; else the rest is what the
 // agent sends. Reception reads exactly the bytes the reply
-// re-encodes to, and validation only answers with its own codes. A read
-// takes a reply of exactly what it asked: a block read (0x24) one whole
-// block behind the marker 0xFA, whatever the accepting status, a memory
-// read its own length.
+// re-encodes to, takes every reply made whole without waiting for more, and
+// validation only answers with its own codes. A read takes a reply of
+// exactly what it asked: a block read (0x24) one whole block behind the
+// marker 0xFA, whatever the accepting status (a refusal is read by its
+// length byte), a memory read its own length, an eFuse read one image.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,6 +18,7 @@
 #include "LoaderCalls/LPCRsp.h"
 #include "LoaderCalls/LpcConsts.h"
 #include "LoaderCalls/MemCells.h"
+#include "OtpAccess/LPCEFuseRWCell.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -113,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int got = rsp.RecvRsp(port, cmd);
     Require(OneOf(got, {0, SharedDefs::UartReadWriteTimeOutErr, SharedDefs::CmdParaError}), "RecvRsp result");
     Require(rsp.readfixlen <= RspFixLen, "readfixlen at most the header");
+    if (pick & 0x40)
+        Require(got != SharedDefs::UartReadWriteTimeOutErr, "a whole reply is read without waiting for more");
     if (got != 0) {
         Require(!rsp.Data, "no data without a whole frame");
         return 0;
@@ -144,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require((length == 0) == (carried == MaxRspFlhBlkRdDataLen), "a block read takes 65,536 bytes and nothing else");
     else if (cmd.Command == LpcMemRead)
         Require((length == 0) == (carried == kAsked), "a memory read takes the length it asked and nothing else");
+    else if (cmd.Command == LpcEFuseRead)
+        Require((length == 0) == (carried == OtpAccess::EFuseReadRspCellLen), "an eFuse read takes one whole image");
     else
         Require(length == 0, "only a read's reply has a length to carry");
     return 0;

@@ -210,7 +210,6 @@ TEST_F(LPCRspTest, ChecksAgainstTheCommandInOrder) {
         {"burn status", 0x44, 0, reply(0x44, 0, 0, {1, 2, 3, 4}), 0, 0},
         {"burn status of 12 bytes", 0x44, 0, reply(0x44, 0, 0, Bytes(12, 0)), RspDataLenErr, 0},
         {"eFuse burn, any length", 0x32, 0, reply(0x32, 0, 0, Bytes(3, 0)), 0, 0},
-        {"eFuse read of 147 bytes", 0x31, 0, reply(0x31, 0, 0, Bytes(147, 0)), RspDataLenErr, 0},
     };
     for (const Case& c : cases) {
         LPCRsp rsp(owner);
@@ -230,8 +229,8 @@ TEST_F(LPCRspTest, BlockReadOf64KiBPassesEveryCheck) {
 }
 
 // A read's accepted reply carries exactly what its request asked: a memory
-// read its length, a block read a whole block whatever the status; any
-// other fails naming both lengths. Replies of other commands and refusals
+// read its length, a block read a whole block whatever the status, an eFuse
+// read one image; any other fails naming both lengths. Replies of other commands and refusals
 // have no length to carry.
 TEST_F(LPCRspTest, AReadReplyCarriesWhatItsRequestAsked) {
     const auto request = [&](std::uint8_t code, const Bytes& cell) {
@@ -260,6 +259,11 @@ TEST_F(LPCRspTest, AReadReplyCarriesWhatItsRequestAsked) {
         {"block read, status 2, short", request(0x24, blockCell), 2, 16, "Read error, mem addr:0x20000 asked 0x10000 bytes, got 0x10."},
         {"block read, status 2, empty", request(0x24, blockCell), 2, 0, "asked 0x10000 bytes, got 0x0."},
         {"block read refused", request(0x24, blockCell), 1, 4, nullptr},
+        {"eFuse read, an image", Command(0x31), 0, 148, nullptr},
+        {"eFuse read, short", Command(0x31), 0, 147, "CheckRsp Lenth(147) != EFuseReadRspCellLen(148)"},
+        {"eFuse read, long", Command(0x31), 2, 149, "CheckRsp Lenth(149) != EFuseReadRspCellLen(148)"},
+        {"eFuse read refused", Command(0x31), 1, 4, nullptr},
+        {"eFuse burn", Command(0x32), 0, 3, nullptr},
         {"identity read", Command(0x25), 0, 3, nullptr},
     };
     for (const Case& c : cases) {
@@ -284,8 +288,9 @@ TEST_F(LPCRspTest, EFuseReadReplyIsKeptWhateverItsDigest) {
     for (const Bytes& data : {image, wrong}) {
         LPCRsp rsp(owner);
         ASSERT_EQ(Recv(rsp, Command(0x31), ReplyFrame(0x31, 0, 0x4C, 0xB3, 0, data)), 0);
+        ASSERT_EQ(rsp.CheckRsp(Command(0x31)), 0);
         TestSupport::LogCapture log;
-        EXPECT_EQ(rsp.CheckRsp(Command(0x31)), 0);
+        EXPECT_EQ(rsp.CheckReadLen(Command(0x31)), 0);
         EXPECT_EQ(*rsp.Data, data);
         EXPECT_EQ(log.At(Journal::Level::Warning).size(), data == image ? 0u : 1u);
     }

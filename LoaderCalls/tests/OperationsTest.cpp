@@ -7,6 +7,7 @@
 #include "LoaderCalls/BurnCells.h"
 #include "LoaderCalls/MemCells.h"
 #include "MgrFixture.h"
+#include "OtpAccess/EFuseReadCell.h"
 #include "OtpAccess/LPCEFuseRWCell.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -314,6 +315,25 @@ TEST_F(EFuseBurnTest, OnlyAWholeImageWithItsDigestIsSent) {
     Expect(LpcEFuseBurn, good, Ack(LpcEFuseBurn));
     EXPECT_EQ(mgr.LPCEFuseBurn(args), 0);
     EXPECT_EQ(port->GetTimeout(), Seconds(1));
+}
+
+// An eFuse read takes one whole image: a reply of another length fails the
+// read at once, is not asked for again, and writes no file.
+TEST_F(MgrTest, EFuseReadReplyOfAnotherLengthFailsTheRead) {
+    TestSupport::TempDir dir;
+    args.efuserbf = dir.Path("e.bin");
+    const std::string file = dir.Path("line3_e.bin");
+    for (const std::size_t len : {0, 147, 149, 255}) {
+        SCOPED_TRACE(testing::Message() << len << " bytes");
+        Expect(LpcEFuseRead, OtpAccess::LPCEFuseReadCell().to_bytes(), Ack(LpcEFuseRead, Bytes(len, 3)));
+        TestSupport::LogCapture logs;
+        EXPECT_EQ(mgr.LPCEFuseRead(args), RspDataLenErr);
+        EXPECT_TRUE(logs.Contains(StrFormat("CheckRsp Lenth(%zu) != EFuseReadRspCellLen(148)", len)));
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    Expect(LpcEFuseRead, OtpAccess::LPCEFuseReadCell().to_bytes(), Ack(LpcEFuseRead, Bytes(148, 3)));
+    EXPECT_EQ(mgr.LPCEFuseRead(args), 0);
+    EXPECT_EQ(TestSupport::ReadBytes(file), Bytes(148, 3));
 }
 
 class ExtStorTest : public MgrTest {

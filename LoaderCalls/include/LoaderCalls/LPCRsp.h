@@ -60,8 +60,9 @@ public:
     int CheckRsp(const LPCCmd& Cmd);
     // For an accepted reply to a read: 0 when it carries exactly what the
     // request asked (a memory read its length, a block read 65,536 bytes,
-    // whatever the status), else RspDataLenErr with a line naming both
-    // lengths. Other replies pass.
+    // whatever the status, an eFuse read one whole image, whose digest is
+    // then checked and a mismatch only told), else RspDataLenErr with a line
+    // naming both lengths. Other replies pass.
     int CheckReadLen(const LPCCmd& Cmd) const;
     void Dump() const;
 };

@@ -39,7 +39,7 @@ int LPCManage::LPCEFuseRead(const SharedDefs::ParaArgs& args) {
         return file.FailureCode();
     }
     OtpAccess::LPCEFuseRWCell cell(ModName);
-    cell.from_bytes(ex.HasData() ? ex.Data() : Bytes());
+    cell.from_bytes(ex.Data());
     cell.DumpValue();
     file.Append(cell.to_bytes());
     if (const int Ret = file.Finish(0, MgrLog(ModName)); Ret != 0) return Ret;

@@ -31,9 +31,10 @@ public:
     // MsgProcess, and DumpAll of the three records when it fails; then a
     // read's reply must carry exactly what it asked (LPCRsp::CheckReadLen).
     int Run();
-    // The reply's data, absent when the reply carried no data field.
+    // The reply's data, absent when the reply carried no data field. A Run
+    // that says 0 always leaves it, a read's exactly what it asked.
     bool HasData() const { return Rsp.Data.has_value(); }
-    const SharedDefs::Bytes& Data() const { return *Rsp.Data; }
+    const SharedDefs::Bytes& Data() const { return Rsp.Data.value(); }
 
     LPCManage& mgr;
     SharedDefs::SerialPort& ser;

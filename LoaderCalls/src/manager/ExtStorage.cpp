@@ -107,15 +107,11 @@ int LPCManage::LPCExtStorBlk64KExtendRd(const SharedDefs::ParaArgs& args, const 
         cell.Assign(static_cast<std::int64_t>(offset));
         ex.SetData(cell.to_bytes());
         if ((Ret = ex.Run()) != 0) return Ret;
-        if (ex.HasData()) {
-            TraceRspData(ModName, ex.Data());
-            const std::size_t keep = std::min<std::size_t>(ex.Data().size(), CurLen);
-            file.Append(std::span(ex.Data()).first(keep));
-            log.log(StrFormat("LPCExtStorBlk64KExtendRd success, mem addr:0x%llx, mem len:0x%zx ", U(offset), keep));
-            DumpData(ModName, offset, ex.Data());
-        } else {
-            log.log(StrFormat("LPCExtStorBlk64KExtendRd success, mem addr:0x%llx, mem len:0.", U(offset)));
-        }
+        TraceRspData(ModName, ex.Data());
+        // Run took a whole block; the file keeps the range's share of it.
+        file.Append(std::span(ex.Data()).first(CurLen));
+        log.log(StrFormat("LPCExtStorBlk64KExtendRd success, mem addr:0x%llx, mem len:0x%llx ", U(offset), U(CurLen)));
+        DumpData(ModName, offset, ex.Data());
     }
     return file.Finish(Ret, log);
 }

@@ -49,18 +49,14 @@ int LPCManage::LPCMemRd(const SharedDefs::ParaArgs& args) {
         cell.Assign(static_cast<std::int64_t>(MemAddr), static_cast<std::int64_t>(CurLen));
         ex.SetData(cell.to_bytes());
         if ((Ret = ex.Run()) != 0) return Ret;
-        if (ex.HasData()) {
-            const auto& data = ex.Data();
-            TraceRspData(ModName, data);
-            file.Append(data);
-            if (Trace().TraceCfgRawData == 1)
-                log.log(StrFormat("read success, mem addr:0x%llx, mem len:0x%zx ", U(MemAddr), data.size()));
-            else if (Cnt % 1024 == 0 || MemAddr + CurLen >= memaddr + memlen)
-                log.log(StrFormat("read success, mem addr:0x%llx, Cnt:0x%llx ", U(MemAddr), U(Cnt)));
-            DumpData(ModName, MemAddr, data);
-        } else {
-            log.log(StrFormat("Read success, mem addr:0x%llx, mem len:0.", U(MemAddr)));
-        }
+        const auto& data = ex.Data();
+        TraceRspData(ModName, data);
+        file.Append(data);
+        if (Trace().TraceCfgRawData == 1)
+            log.log(StrFormat("read success, mem addr:0x%llx, mem len:0x%zx ", U(MemAddr), data.size()));
+        else if (Cnt % 1024 == 0 || MemAddr + CurLen >= memaddr + memlen)
+            log.log(StrFormat("read success, mem addr:0x%llx, Cnt:0x%llx ", U(MemAddr), U(Cnt)));
+        DumpData(ModName, MemAddr, data);
         ++Cnt;
     }
     return file.Finish(Ret, log);
@@ -97,14 +93,10 @@ int LPCManage::LPCFlhBlk64KRd(const SharedDefs::ParaArgs& args) {
         cell.Assign(static_cast<std::int64_t>(MemAddr));
         ex.SetData(cell.to_bytes());
         if ((Ret = ex.Run()) != 0) return Ret;
-        if (ex.HasData()) {
-            TraceRspData(ModName, ex.Data());
-            file.Append(ex.Data());
-            log.log(StrFormat("FlhBlk64KRead success, mem addr:0x%llx, mem len:0x%zx ", U(MemAddr), ex.Data().size()));
-            DumpData(ModName, MemAddr, ex.Data());
-        } else {
-            log.log(StrFormat("FlhBlk64KRead success, mem addr:0x%llx, mem len:0.", U(MemAddr)));
-        }
+        TraceRspData(ModName, ex.Data());
+        file.Append(ex.Data());
+        log.log(StrFormat("FlhBlk64KRead success, mem addr:0x%llx, mem len:0x%zx ", U(MemAddr), ex.Data().size()));
+        DumpData(ModName, MemAddr, ex.Data());
     }
     return file.Finish(Ret, log);
 }
@@ -127,14 +119,10 @@ int LPCManage::LPCMemRdFlashTest(const SharedDefs::ParaArgs& args) {
     cell.Assign(static_cast<std::int64_t>(MemAddr), static_cast<std::int64_t>(MemLen));
     ex.SetData(cell.to_bytes());
     if (const int Ret = ex.Run(); Ret != 0) return Ret;
-    if (ex.HasData()) {
-        TraceRspData(ModName, ex.Data());
-        file.Append(ex.Data());
-        log.log(StrFormat("read success, mem addr:0x%llx, mem len:0x%zx ", U(MemAddr), ex.Data().size()));
-        DumpData(ModName, MemAddr, ex.Data());
-    } else {
-        log.log(StrFormat("Read success, mem addr:0x%llx, mem len:0.", U(MemAddr)));
-    }
+    TraceRspData(ModName, ex.Data());
+    file.Append(ex.Data());
+    log.log(StrFormat("read success, mem addr:0x%llx, mem len:0x%zx ", U(MemAddr), ex.Data().size()));
+    DumpData(ModName, MemAddr, ex.Data());
     return file.Finish(0, log);
 }
 

@@ -184,24 +184,26 @@ int LPCRsp::CheckRsp(const LPCCmd& Cmd) {
         Log(ModName).logError(StrFormat("CheckRsp LpcGetBurnStatus Lenth(%d) != 4", Lenth));
         return SharedDefs::RspDataLenErr;
     }
-    if (Command == LpcEFuseRead) {
-        if (Lenth != OtpAccess::EFuseReadRspCellLen) {
-            Log(ModName).logError(
-                StrFormat("CheckRsp Lenth(%d) != EFuseReadRspCellLen(%zu)", Lenth, OtpAccess::EFuseReadRspCellLen));
-            return SharedDefs::RspDataLenErr;
-        }
-        // The reply is kept as received either way; a mismatch is only told.
-        if (!EFuseDigestMatches(ModName, Data ? *Data : Bytes()))
-            Log(ModName).logWarn("CheckRsp eFuse read reply digest does not match its image");
-    }
     Dump();
     return 0;
 }
 
 int LPCRsp::CheckReadLen(const LPCCmd& Cmd) const {
-    const std::optional<ReadAsk> ask = AskOf(Cmd);
-    if (!ask || Status == NACK) return 0;
+    if (Status == NACK) return 0;
     const std::size_t got = Data ? Data->size() : 0;
+    if (Cmd.Command == LpcEFuseRead) {
+        if (got != OtpAccess::EFuseReadRspCellLen) {
+            Log(ModName).logError(
+                StrFormat("CheckRsp Lenth(%zu) != EFuseReadRspCellLen(%zu)", got, OtpAccess::EFuseReadRspCellLen));
+            return SharedDefs::RspDataLenErr;
+        }
+        // The image is kept as received either way; a mismatch is only told.
+        if (!EFuseDigestMatches(ModName, *Data))
+            Log(ModName).logWarn("CheckRsp eFuse read reply digest does not match its image");
+        return 0;
+    }
+    const std::optional<ReadAsk> ask = AskOf(Cmd);
+    if (!ask) return 0;
     if (got == ask->len) return 0;
     Log(ModName).logError(StrFormat("Read error, mem addr:0x%llx asked 0x%llx bytes, got 0x%zx.",
                                     static_cast<unsigned long long>(ask->addr),
