@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 
 namespace SharedDefs {
@@ -187,6 +188,7 @@ std::string InputProblem(const std::string& path) {
         if (e.fault() == InputFault::LogOutput) return kLogOutputProblem;
         if (e.fault() == InputFault::NotRegular) return std::string("is ") + KindOf(st.st_mode);
         if (e.err() == ENOENT || e.err() == ENOTDIR) return "does not exist";
+        if (e.err() == ELOOP) return kLinkLoopProblem;
         return std::string("cannot be read (") + std::strerror(e.err()) + ")";
     }
     return "";
