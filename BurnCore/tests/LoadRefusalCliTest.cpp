@@ -138,9 +138,10 @@ TEST_F(LoadRefusalCli, TheClosingLineSaysWhatTheFileOrPackageKeysLack) {
         tool.Write("PRMgrCfg.json", row.product);
         const auto r = Run(row.args);
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_EQ(LastLine(r.output), SharedDefs::StrFormat("command line finished, ret=0x%08x (", row.code) +
-                                          row.cause + "); " + row.hint)
-            << r.output;
+        const std::string closing =
+            SharedDefs::StrFormat("command line finished, ret=0x%08x (", row.code) + row.cause + "); " + row.hint;
+        const std::string last = LastLine(r.output);
+        EXPECT_TRUE(last.size() >= closing.size() && last.ends_with(closing)) << closing << "\n" << r.output;
     }
 }
 

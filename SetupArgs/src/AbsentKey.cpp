@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "SetupArgs/IniFile.h"
+#include "SetupArgs/PathRules.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace SetupArgs {
@@ -54,6 +55,16 @@ const std::vector<std::string>& KnownImageKeys() {
     return names;
 }
 
+// The key of an image type's file; "" for a type without one. The image
+// sections are named after their types.
+const char* ImagePathKey(const std::string& imgtype) {
+    if (imgtype == "agentboot") return "agpath";
+    if (imgtype == "bootloader" || imgtype == "bootld2") return "blpath";
+    if (imgtype == "system") return "syspath";
+    if (imgtype == "cp_system") return "cp_syspath";
+    return "";
+}
+
 std::string Typo(const std::string& stands) { return " (" + stands + " stands there: a typo?)"; }
 
 } // namespace
@@ -74,14 +85,6 @@ std::optional<std::string> NearName(std::string_view wanted, const std::vector<s
         }
     }
     return best;
-}
-
-std::optional<std::pair<std::string, std::string>> ImagePathKey(const std::string& imgtype) {
-    if (imgtype == "agentboot") return std::pair<std::string, std::string>{"agentboot", "agpath"};
-    if (imgtype == "bootloader" || imgtype == "bootld2") return std::pair<std::string, std::string>{imgtype, "blpath"};
-    if (imgtype == "system") return std::pair<std::string, std::string>{"system", "syspath"};
-    if (imgtype == "cp_system") return std::pair<std::string, std::string>{"cp_system", "cp_syspath"};
-    return std::nullopt;
 }
 
 AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const std::string& section,
@@ -107,6 +110,12 @@ AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const 
         return {StrFormat("%s has no [%s]", file.c_str(), section.c_str()) + Typo("[" + *near + "]"),
                 StrFormat("rename [%s] to [%s]", near->c_str(), section.c_str())};
     return {StrFormat("%s has no [%s]", file.c_str(), section.c_str()), give};
+}
+
+std::optional<AbsentKey> DescribeAbsentImageFile(const IniFile* conf, const std::string& imgtype) {
+    const std::string key = ImagePathKey(imgtype);
+    if (key.empty()) return std::nullopt;
+    return DescribeAbsentKey(conf, GetTopCfgFile().value_or("config.ini"), imgtype, key);
 }
 
 } // namespace SetupArgs

@@ -58,9 +58,6 @@ int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
     return RefuseInputFile(line, kStep, what, path, e, LookupOf(fromToolFolder));
 }
 
-// The configuration file the loaded values came from, as the operator knows it.
-std::string ConfigFileName() { return SetupArgs::GetTopCfgFile().value_or("config.ini"); }
-
 using HeadPtr = Image::ImageInfo::HeadPtr;
 
 // A pre-made head file as the burn will take it: read whole through the
@@ -111,14 +108,12 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     const std::string body = rec.GetBodyPath();
     if (body.empty()) {
         const std::string skip = "or leave it out with its skip key at 1 (blloadskip, sysloadskip, cp_sysloadskip)";
-        const auto key = SetupArgs::ImagePathKey(type);
-        if (!key)
+        const auto absent = SetupArgs::DescribeAbsentImageFile(args.cur_conf_parsed.get(), type);
+        if (!absent)
             return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured",
                           "give its path in config.ini, " + skip);
-        const SetupArgs::AbsentKey absent = SetupArgs::DescribeAbsentKey(
-            args.cur_conf_parsed.get(), ConfigFileName(), key->first, key->second);
-        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured: " + absent.text,
-                      absent.hint + ", " + skip);
+        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured: " + absent->text,
+                      absent->hint + ", " + skip);
     }
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;

@@ -13,7 +13,6 @@
 #include "OtpBuilder/EFuseXmlCfg.h"
 #include "OtpBuilder/Generate.h"
 #include "SetupArgs/AbsentKey.h"
-#include "SetupArgs/PathRules.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -58,15 +57,12 @@ int genimghd(SharedDefs::ParaArgs& args) {
     }
     args.imgid = rec->GetImgId();
     if (rec->GetBodyPath().empty()) {
-        if (const auto key = SetupArgs::ImagePathKey(args.imgtype)) {
-            // No body named: a key or section the configuration lacks, or
-            // spells otherwise; named so, not as a file to look for.
-            const SetupArgs::AbsentKey absent = SetupArgs::DescribeAbsentKey(
-                args.cur_conf_parsed.get(), SetupArgs::GetTopCfgFile().value_or("config.ini"), key->first,
-                key->second);
-            const std::string text = "genimghd " + args.imgtype + ": no image file is configured: " + absent.text;
+        // No body named: a key or section the configuration lacks, or spells
+        // otherwise; named so, not as a file to look for.
+        if (const auto absent = SetupArgs::DescribeAbsentImageFile(args.cur_conf_parsed.get(), args.imgtype)) {
+            const std::string text = "genimghd " + args.imgtype + ": no image file is configured: " + absent->text;
             Log().logError(text);
-            SharedDefs::NoteConfigRefusal(text, absent.hint, SharedDefs::FileNotExistErr);
+            SharedDefs::NoteConfigRefusal(text, absent->hint, SharedDefs::FileNotExistErr);
             return SharedDefs::FileNotExistErr;
         }
     }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace SetupArgs {
@@ -20,10 +19,6 @@ class IniFile;
 std::optional<std::string> NearName(std::string_view wanted, const std::vector<std::string>& present,
                                     const std::vector<std::string>& known);
 
-// The section and key that name an image type's file ("bootloader":
-// [bootloader] blpath); none for a type without one.
-std::optional<std::pair<std::string, std::string>> ImagePathKey(const std::string& imgtype);
-
 struct AbsentKey {
     std::string text; // "[bootloader] has no blpath (blpth stands there: a typo?)"
     std::string hint; // what to write
@@ -34,5 +29,10 @@ struct AbsentKey {
 // file without any section. conf may be null (nothing loaded).
 AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const std::string& section,
                             const std::string& key);
+
+// The same for the key that names an image type's file ("bootloader":
+// [bootloader] blpath) in the top configuration file; none for a type
+// without such a key.
+std::optional<AbsentKey> DescribeAbsentImageFile(const IniFile* conf, const std::string& imgtype);
 
 } // namespace SetupArgs
