@@ -75,6 +75,9 @@ TEST_F(BurnCheckCli, ARefusedBurnNamesTheCauseAndSendsNothing) {
     const Case cases[] = {
         {"misspelt syspath", "[system]\nsyspath = sytem.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin", "burn", "0x00001000",
          "image check: system image: " + File("sytem.bin") + " does not exist"},
+        {"mistyped image key", "[system]\nsypath = system.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin", "burn",
+         "0x00001000",
+         "image check: system image: no file is configured: [system] has no syspath (sypath stands there: a typo?)"},
         {"a FIFO as the image", "[system]\nsyspath = fifo.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin",
          "burnone system", "0x00001001", File("fifo.bin") + " is a FIFO"},
         {"a folder as the image", "[system]\nsyspath = folder.bin\nburnaddr = 0x840000\n" + ap, "agentboot.bin",

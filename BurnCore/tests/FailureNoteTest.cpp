@@ -109,6 +109,13 @@ TEST(FailureNote, TheCommandLinesClosingLineSaysTheValueTheLoadRefused) {
          SharedDefs::FileNotExistErr,
          "command line finished, ret=0x00001000 (file not exist); check the path: a relative name given to the "
          "command is looked up from the current folder /w (not from config.ini's folder)"},
+        // There, but no file to find: the code's "file not exist" would send
+        // the operator looking for it.
+        {"a link loop named to the command",
+         [] { SharedDefs::NoteFileCause(FileCause::LinkLoop, "cfgfile(l.ini) is a link loop"); },
+         SharedDefs::FileNotExistErr,
+         "command line finished, ret=0x00001000 (cfgfile(l.ini) is a link loop); point the symbolic link (or the "
+         "name given) at the file itself"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // refusing line says it) and what to do about it, not the bare code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CmdLineProgram.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
 
 class LoadRefusalCli : public CmdLineProgram {
@@ -73,6 +75,87 @@ TEST_F(LoadRefusalCli, TheClosingLineSaysTheRefusedValueAndWhatToDo) {
                   std::string::npos)
             << r.output;
     }
+}
+
+
+// The refusals of the configuration's text, the package keys, the product
+// file and the configuration file itself: each closing line carries what
+// was refused (section, key and value, or the file and its fault) and what
+// to write.
+TEST_F(LoadRefusalCli, TheClosingLineSaysWhatTheFileOrPackageKeysLack) {
+    const std::string security = "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n";
+    const std::string storage = "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    struct Row {
+        const char* name;
+        std::string config; // config.ini
+        std::string args;
+        int code;
+        std::string cause;
+        std::string hint;
+        std::string product = "{\"product_sets\": []}";
+    };
+    const std::string cfg = tool.Path("config.ini");
+    const Row rows[] = {
+        {"regeneration state that is none", "[package_info]\npkg_inicfg_regened_state = sideways\n" + storage,
+         "genimghd system", 0x1126,
+         "invalid config, section[package_info] option[pkg_inicfg_regened_state] value \"sideways\" is not a "
+         "regeneration state",
+         "write [package_info] pkg_inicfg_regened_state as initial_no_change, backward_restored or forward_regened, "
+         "or leave it out (the package runs set it themselves)"},
+        {"package switch neither 0 nor 1", "[package_info]\npkgflag = 2\n" + storage, "pkg2img", 0x2,
+         "Pkg2Img needs package mode: [package_info] pkgflag is \"2\", read as 0",
+         "set pkgflag = 1 under [package_info] (only 1 turns package mode on), with arg_pkg_path_val naming the "
+         "package"},
+        {"product file whose product list is a number", "[system]\nsyspath = system.bin\n" + storage,
+         "genimghd system", 0x1001, tool.Path("PRMgrCfg.json") + ": \"product_sets\" is not an array",
+         "write \"product_sets\" as an array of objects: [{...}, ...], or [] for none", "{\"product_sets\": 5}"},
+        {"package block pasted whole",
+         "[config]\nlinenum = 1\n[bootloader]\nblpath = bl.bin\n[system]\nsyspath = system.bin\n"
+         "[package_info]\npkgflag = 1\n[bootloader]\nblpath = out/bl.bin\n" + storage,
+         "genimghd system", 0x1001, cfg + ":9: section [bootloader] given twice",
+         "give each section once: set the keys in the section that stands there already (a block pasted in must "
+         "not repeat a section of the file)"},
+        {"empty configuration", "", "genimghd bootloader", 0x1000,
+         "genimghd bootloader: no image file is configured: " + cfg + " holds no section, so no [bootloader] blpath",
+         "check that " + cfg + " is the configuration meant (it is empty), then write blpath = <the image file> "
+         "under [bootloader] in " + cfg},
+        {"mistyped key", "[bootloader]\nblpth = bl.bin\n" + security + storage, "genimghd bootloader", 0x1000,
+         "genimghd bootloader: no image file is configured: [bootloader] has no blpath (blpth stands there: a "
+         "typo?)",
+         "rename blpth to blpath under [bootloader]"},
+        {"mistyped section", "[bootlaoder]\nblpath = bl.bin\n" + security + storage, "genimghd bootloader", 0x1000,
+         "genimghd bootloader: no image file is configured: " + cfg +
+             " has no [bootloader] ([bootlaoder] stands there: a typo?)",
+         "rename [bootlaoder] to [bootloader]"},
+        {"configuration named through a link loop", "", "--cfgfile loop.ini genimghd system", 0x1000,
+         "cfgfile(loop.ini) is a link loop (its symbolic links lead back to themselves)",
+         "point the symbolic link (or the name given) at the file itself"},
+    };
+    fs::create_symlink("loop.ini", tool.Path("loop.ini"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.Write("config.ini", row.config);
+        tool.Write("PRMgrCfg.json", row.product);
+        const auto r = Run(row.args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string closing =
+            SharedDefs::StrFormat("command line finished, ret=0x%08x (", row.code) + row.cause + "); " + row.hint;
+        const std::string last = LastLine(r.output);
+        EXPECT_TRUE(last.size() >= closing.size() && last.ends_with(closing)) << closing << "\n" << r.output;
+    }
+}
+
+// A byte-order mark before logging.conf's first section is read past, as
+// config.ini's reader reads past it: the run logs to the outputs the file
+// names, not to the default ones.
+TEST_F(LoadRefusalCli, ALoggingConfigurationWithAByteOrderMarkGivesTheRunItsOwnOutputs) {
+    tool.Write("logging.conf", "\xEF\xBB\xBF[root]\nlevel = DEBUG\nhandlers = own\n"
+                               "[handler_own]\nkind = file\nfilename = own.log\nmode = w\n");
+    const auto r = Run("genimghd system");
+    EXPECT_EQ(r.output.find("set default log"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(tool.Path("logging_output.log"))) << "the default output";
+    ASSERT_TRUE(fs::exists(tool.Path("own.log")));
+    EXPECT_NE(tool.Read("own.log").find("genimghd"), std::string::npos) << tool.Read("own.log");
 }
 
 } // namespace

@@ -198,12 +198,13 @@ TEST_F(NumbersOutsideTheirFieldCli, AClampOrFallbackStaysAndIsSaid) {
         std::vector<std::string> says;
     } cases[] = {
         {"agbaud 2^64+1", "[config]\nagbaud = 18446744073709551617\n",
-         {"config section[config] option[agbaud] value \"18446744073709551617\" does not fit 32 bits; 4294967295 "
-          "used instead",
+         {"config section[config] option[agbaud] value \"18446744073709551617\" does not fit 32 bits; read as "
+          "4294967295, which the key's range then limits",
           "agbaud too big 4294967295, set to 3200000"}},
         {"agbaud 9600", "[config]\nagbaud = 9600\n", {"agbaud too small 9600, set to 115200"}},
         {"max_preamble_cnt 2^32+9", "[control]\nmax_preamble_cnt = 4294967305\n",
-         {"option[max_preamble_cnt] value \"4294967305\" does not fit 32 bits; 4294967295 used instead",
+         {"option[max_preamble_cnt] value \"4294967305\" does not fit 32 bits; read as 4294967295, which the key's "
+          "range then limits",
           "max_preamble_cnt too large 4294967295, set to 16"}},
         {"msg_waittime -2^40", "[control]\nmsg_waittime = -1099511627776\n",
          {"msg_waittime too large 4294967295, set to 5"}},

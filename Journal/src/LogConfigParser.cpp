@@ -106,6 +106,9 @@ LogConfig ParseLogConfig(std::istream& in, const std::string& baseDir) {
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        // A byte-order mark at the start is skipped, as the configuration's
+        // ini reader skips it: editors add it unasked.
+        if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line.front() == '[') {

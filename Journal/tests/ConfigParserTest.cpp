@@ -37,6 +37,23 @@ TEST(LogConfigParser, ReadsRootAndOutputsAsPlainData) {
     EXPECT_TRUE(bare.outputs.empty());
 }
 
+// Editors save a byte-order mark unasked; the configuration's ini reader
+// skips one at the start, and so does this reader. Only there: on a later
+// line the bytes are a fault of that line.
+TEST(LogConfigParser, SkipsAByteOrderMarkAtTheStartOnly) {
+    const LogConfig cfg = Parse("\xEF\xBB\xBF[root]\nlevel = INFO\nhandlers = c\n[handler_c]\nkind = console\n");
+    EXPECT_EQ(cfg.rootLevel, Level::Info);
+    ASSERT_EQ(cfg.outputs.size(), 1u);
+    EXPECT_EQ(cfg.outputs[0].kind, "console");
+
+    try {
+        Parse("[root]\n\xEF\xBB\xBF[handler_c]\nkind = console\n");
+        ADD_FAILURE() << "a mark on line 2 accepted";
+    } catch (const LogConfigError& e) {
+        EXPECT_EQ(std::string(e.what()), "line 2: expected key = value");
+    }
+}
+
 TEST(LogConfigParser, NamesEachFault) {
     const struct {
         const char* text;

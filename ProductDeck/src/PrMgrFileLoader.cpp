@@ -16,6 +16,7 @@
 #include "ModLog.h"
 #include "PathRules.h"
 #include "ProductDeck/ProductDeckClass.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -29,27 +30,51 @@ namespace {
 
 constexpr std::size_t kMaxEfNameLen = 15;
 
+// A product file laid out otherwise than the format asks: what is wrong,
+// and what to write instead (for the command's closing line).
+class LayoutError : public std::runtime_error {
+public:
+    LayoutError(const std::string& what, std::string hint) : std::runtime_error(what), hint_(std::move(hint)) {}
+    const std::string& hint() const { return hint_; }
+
+private:
+    std::string hint_;
+};
+
 // The JSON parser would skip a byte-order mark silently; the file format
 // does not allow one, so it is refused before parsing.
 json ParseDocument(const std::string& data) {
     if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        throw std::runtime_error("unexpected UTF-8 byte-order mark at the start of the file");
+        throw LayoutError("unexpected UTF-8 byte-order mark at the start of the file",
+                          "save the file as UTF-8 without a byte-order mark");
     json doc = json::parse(data);
-    if (!doc.is_object()) throw std::runtime_error("top level of the file is not an object");
+    if (!doc.is_object())
+        throw LayoutError("top level of the file is not an object",
+                          "write the file as one JSON object: {\"product_sets\": [...]}");
     return doc;
 }
 
 const json& RequireObject(const json& value, const char* what) {
-    if (!value.is_object()) throw std::runtime_error(std::string(what) + " is not an object");
+    if (!value.is_object())
+        throw LayoutError(std::string(what) + " is not an object",
+                          std::string("write each ") + what + " as a JSON object: {\"key\": value, ...}");
     return value;
 }
 
 const json& RequireArray(const json& value, const char* what) {
-    if (!value.is_array()) throw std::runtime_error(std::string(what) + " is not an array");
+    if (!value.is_array())
+        throw LayoutError(StrFormat("\"%s\" is not an array", what),
+                          StrFormat("write \"%s\" as an array of objects: [{...}, ...], or [] for none", what));
     return value;
 }
 
-std::string Text(const json& obj, const char* key) { return obj.at(key).get<std::string>(); }
+std::string Text(const json& obj, const char* key) {
+    const json& value = obj.at(key);
+    if (!value.is_string())
+        throw LayoutError(StrFormat("\"%s\" is not a text", key),
+                          StrFormat("write \"%s\" as a text in double quotes", key));
+    return value.get<std::string>();
+}
 
 // Length in characters, as the name's UTF-8 encoding has been checked by the parser.
 std::size_t CharCount(const std::string& text) {
@@ -94,6 +119,16 @@ std::string ResolveProductPath(const ProductClass& product, const std::string& k
     return resolved;
 }
 
+// What to do about a fault that ended the read of a product file.
+std::string FaultHint(const std::exception& e) {
+    if (const auto* layout = dynamic_cast<const LayoutError*>(&e)) return layout->hint();
+    if (dynamic_cast<const json::parse_error*>(&e))
+        return "mend the JSON at the place named (a comma, quote or bracket missing or too many)";
+    if (dynamic_cast<const SharedDefs::InputFileError*>(&e))
+        return "name a regular file of the product manager that the user running the tool may read";
+    return "mend the product manager file as its format asks";
+}
+
 } // namespace
 
 int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
@@ -114,6 +149,9 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
         const json doc = ParseDocument(SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap));
         if (!doc.contains("product_sets")) {
             log.logError("LoadPrMgrCfg product_sets not exist");
+            SharedDefs::NoteConfigRefusal(path + " has no \"product_sets\"",
+                                          "give the file \"product_sets\": an array of products, [] for none",
+                                          SharedDefs::ParameterError);
             return SharedDefs::ParameterError;
         }
         for (const json& prod_item : RequireArray(doc.at("product_sets"), "product_sets")) {
@@ -135,6 +173,7 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
     } catch (const std::exception& e) {
         log.logError(StrFormat("LoadPrMgrCfg except, path %s ", path.c_str()));
         log.logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
+        SharedDefs::NoteConfigRefusal(path + ": " + e.what(), FaultHint(e), SharedDefs::FileCheckErr);
     } catch (...) {
         log.logError(StrFormat("LoadPrMgrCfg unknown except, path %s ", path.c_str()));
     }

@@ -4,6 +4,7 @@
 
 #include "HexText.h"
 #include "ProductDeck/ProductDeckClass.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport.h"
 
@@ -75,6 +76,39 @@ TEST_F(LoaderTest, FileLevelResults) {
         // A caught thrown error adds a critical line with its own text.
         const bool thrown = c.ret == FileCheckErr || std::string(c.file).rfind("hex_", 0) == 0;
         EXPECT_EQ(cap.Has(Journal::Level::Critical, "\n A fatal error occurred: "), thrown) << cap.Text();
+    }
+}
+
+// A file the read gives up on leaves its fault and what to write for the
+// command's closing line: the file named, the place in it, the remedy.
+TEST_F(LoaderTest, AFaultyFileLeavesItsFaultAndWhatToWrite) {
+    const struct {
+        const char* file;
+        int ret;
+        std::string text, hint;
+    } cases[] = {
+        {"sets_number.json", SharedDefs::FileCheckErr, "\"product_sets\" is not an array",
+         "write \"product_sets\" as an array of objects: [{...}, ...], or [] for none"},
+        {"no_sets.json", SharedDefs::ParameterError, "has no \"product_sets\"", "give the file \"product_sets\""},
+        {"name_not_text.json", SharedDefs::FileCheckErr, "\"prod_name\" is not a text",
+         "write \"prod_name\" as a text in double quotes"},
+        {"storage_not_array.json", SharedDefs::FileCheckErr, "\"storage_info\" is not an array",
+         "write \"storage_info\" as an array"},
+        {"top_array.json", SharedDefs::FileCheckErr, "top level of the file is not an object",
+         "write the file as one JSON object"},
+        {"bom.json", SharedDefs::FileCheckErr, "byte-order mark", "without a byte-order mark"},
+        {"syntax_error.json", SharedDefs::FileCheckErr, "parse error", "mend the JSON at the place named"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SharedDefs::TakeConfigRefusal();
+        frame.reset();
+        EXPECT_EQ(Load(FixturePath(c.file)), c.ret);
+        const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
+        EXPECT_EQ(refused.code, c.ret);
+        EXPECT_EQ(refused.text.rfind(FixturePath(c.file), 0), 0u) << refused.text;
+        EXPECT_NE(refused.text.find(c.text), std::string::npos) << refused.text;
+        EXPECT_NE(refused.hint.find(c.hint), std::string::npos) << refused.hint;
     }
 }
 

@@ -5,6 +5,32 @@
 
 namespace SetupArgs::detail {
 
+namespace {
+
+// What to write instead, by the fault that broke the parse.
+const char* ParseHint(IniErrorKind kind) {
+    switch (kind) {
+    case IniErrorKind::DuplicateSection:
+        return "give each section once: set the keys in the section that stands there already (a block pasted "
+               "in must not repeat a section of the file)";
+    case IniErrorKind::DuplicateOption:
+        return "give each key once in its section: keep the line meant and remove the other";
+    case IniErrorKind::MissingSectionHeader:
+        return "put the line under its section header ([config], [system], ...)";
+    case IniErrorKind::Syntax:
+        return "write the line as key = value, or start it with # or ; as a comment";
+    case IniErrorKind::BadEncoding:
+        return "save the file as UTF-8";
+    case IniErrorKind::Interpolation:
+    case IniErrorKind::ExpansionTooLarge:
+        return "write a percent sign as %% and a reference as %(key)s to a key that exists";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
 int ReadCfgFile(const std::string& path, IniFile& conf) {
     try {
         conf.ReadFile(path);
@@ -15,7 +41,9 @@ int ReadCfgFile(const std::string& path, IniFile& conf) {
         // reported as a faulty one.
         ParaLog().logError(SharedDefs::StrFormat("IniParser read error from cfgfile(%s), please check it: %s",
                                                  path.c_str(), e.what()));
-        return e.kind() == IniErrorKind::OpenFailed ? SharedDefs::FileNotExistErr : SharedDefs::FileCheckErr;
+        if (e.kind() == IniErrorKind::OpenFailed) return SharedDefs::FileNotExistErr;
+        SharedDefs::NoteConfigRefusal(e.what(), ParseHint(e.kind()), SharedDefs::FileCheckErr);
+        return SharedDefs::FileCheckErr;
     }
 }
 

@@ -57,7 +57,11 @@ int64_t OutsideField(const std::string& section, const std::string& option, cons
     if (onBad != CfgOnBad::Wrap && onBad != CfgOnBad::Clamp) RefuseWide(section, option, text);
     if (n.negative && !n.overflow && n.magnitude <= 0x80000000u) return n.Low32();
     if (onBad == CfgOnBad::Wrap) RefuseWide(section, option, text);
-    CfgWarnUnreadable(section, option, text, "does not fit 32 bits", "4294967295");
+    // Not the value used: the loader's clamp, which logs its own line, turns
+    // it into the value its range allows.
+    ParaLog().logWarn(StrFormat("config section[%s] option[%s] value \"%s\" does not fit 32 bits; read as "
+                                "4294967295, which the key's range then limits",
+                                section.c_str(), option.c_str(), text.c_str()));
     return 0xFFFFFFFF;
 }
 

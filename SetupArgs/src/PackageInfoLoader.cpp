@@ -65,10 +65,17 @@ int LoadPkgInfo(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
         state = CfgGetStr(conf, kSect, "pkg_inicfg_regened_state", "");
     else
         ParaLog().logDebug("config, pkg_inicfg_regened_state default");
-    if (pi.StoreAndTestRegenedV(state) != 1) {
-        ParaLog().logError(StrFormat("invalid config, pkg_inicfg_regened_state %s", state.c_str()));
-        return SharedDefs::PkgIniCfgRegenStateErr;
-    }
+    if (pi.StoreAndTestRegenedV(state) != 1)
+        return RefuseConfig(
+            StrFormat("invalid config, section[package_info] option[pkg_inicfg_regened_state] value \"%s\" is not "
+                      "a regeneration state",
+                      state.c_str()),
+            StrFormat("write [package_info] pkg_inicfg_regened_state as %s, %s or %s, or leave it out (the package "
+                      "runs set it themselves)",
+                      std::string(SharedDefs::PkgInitialNoChgStateStrV).c_str(),
+                      std::string(SharedDefs::PkgBwdRegenedStateStrV).c_str(),
+                      std::string(SharedDefs::PkgFwdRegenedStateStrV).c_str()),
+            SharedDefs::PkgIniCfgRegenStateErr);
 
     pi.backward_cfg_restore_en = ReadBackwardRestore(conf);
     pi.pkg_drmd_pkgflx_support = BoolOr0(conf, "pkg_drmd_pkgflx_support");

@@ -1,6 +1,7 @@
 #include "SetupArgs/PathRules.h"
 
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/InputFile.h"
 
 #include "Journal/Paths.h"
 
@@ -143,6 +144,13 @@ int CfgFileNotExist(const char* op, const std::string& name) {
     else if (name == GetDefaultCfgFile())
         lookup = {SharedDefs::PathBase::ToolFolder, GetPyExeScriptDir()};
     const std::string where = relative ? " (" + SharedDefs::LookedUpFrom(lookup) + ")" : "";
+    // Links that loop are there, but lead nowhere: named so, not as a file
+    // to look for.
+    if (const std::string why = SharedDefs::InputProblem(name); why == SharedDefs::kLinkLoopProblem) {
+        ParaLog().logError(SharedDefs::StrFormat("%s failed, cfgfile(%s) %s", op, name.c_str(), why.c_str()));
+        SharedDefs::NoteInputProblem("cfgfile(" + name + ")", why, lookup);
+        return SharedDefs::FileNotExistErr;
+    }
     ParaLog().logError(SharedDefs::StrFormat("%s failed, cfgfile(%s) not exist", op, name.c_str()) + where);
     SharedDefs::NoteFileCause(SharedDefs::FileCause::Missing, "cfgfile(" + name + ") does not exist" + where, lookup);
     return SharedDefs::FileNotExistErr;

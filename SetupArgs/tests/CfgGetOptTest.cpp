@@ -160,7 +160,7 @@ TEST(CfgGetOpt, NegativeAndWideValuesWhereTheLoadTakesOrClampsThem) {
         TestSupport::LogCapture cap;
         EXPECT_EQ(CfgGetOpt(ini, "s", "k", kDefault, c.datatype, CfgOnBad::Clamp), CfgValue(c.clamp));
         EXPECT_EQ(cap.Contains(std::string("config section[s] option[k] value \"") + c.stored +
-                               "\" does not fit 32 bits; 4294967295 used instead"),
+                               "\" does not fit 32 bits; read as 4294967295, which the key's range then limits"),
                   c.clampWarns)
             << cap.Text();
     }

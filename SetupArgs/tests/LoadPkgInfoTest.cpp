@@ -84,7 +84,9 @@ TEST_F(PkgInfoTest, UnknownRegenerationState) {
         rec.package_info.pkg_inicfg_regened_intv = 1;
         EXPECT_EQ(Load(std::string("[package_info]\npkgflag = 1\npkg_inicfg_regened_state = ") + state + "\n"),
                   SharedDefs::PkgIniCfgRegenStateErr);
-        EXPECT_TRUE(lines.Has(Level::Error, std::string("invalid config, pkg_inicfg_regened_state ") + state));
+        EXPECT_TRUE(lines.Has(Level::Error, std::string("invalid config, section[package_info] "
+                                                         "option[pkg_inicfg_regened_state] value \"") +
+                                                 state + "\" is not a regeneration state"));
         EXPECT_EQ(pi().pkg_inicfg_regened_intv, 1) << "unchanged";
         EXPECT_EQ(pi().pkgflag, 1);
     }

@@ -375,7 +375,7 @@ TEST_F(LoadValueRange, ClampedKeysTakeNegativeAndWideValuesAsTooLarge) {
         }
         if (c.wide) {
             EXPECT_TRUE(lines.Contains(std::string("value \"") + c.wide +
-                                       "\" does not fit 32 bits; 4294967295 used instead"));
+                                       "\" does not fit 32 bits; read as 4294967295, which the key's range then limits"));
         } else {
             EXPECT_FALSE(lines.Contains("does not fit 32 bits"));
         }

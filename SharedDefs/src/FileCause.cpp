@@ -17,6 +17,7 @@ FileCause KindOf(const std::string& problem) {
     if (problem.starts_with("does not exist")) return FileCause::Missing;
     if (problem.starts_with("is a folder")) return FileCause::Folder;
     if (problem.starts_with("cannot be read")) return FileCause::Unreadable;
+    if (problem.starts_with(kLinkLoopProblem)) return FileCause::LinkLoop;
     if (problem.starts_with("is a")) return FileCause::NotRegular;
     return FileCause::None;
 }

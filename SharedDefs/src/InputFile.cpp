@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "InputReadHook.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/SameFile.h"
 
@@ -225,6 +226,7 @@ std::string InputProblem(const std::string& path) {
         if (e.fault() == InputFault::LogOutput) return kLogOutputProblem;
         if (e.fault() == InputFault::NotRegular) return std::string("is ") + KindOf(st.st_mode);
         if (e.err() == ENOENT || e.err() == ENOTDIR) return "does not exist";
+        if (e.err() == ELOOP) return kLinkLoopProblem;
         return std::string("cannot be read (") + std::strerror(e.err()) + ")";
     }
     return "";

@@ -144,6 +144,7 @@ TEST(InputFile, AProblemNamesWhatThePathIs) {
     TestSupport::MakeFifo(dir.Path("fifo"));
     ::mkdir(dir.Path("folder").c_str(), 0700);
     ASSERT_EQ(::symlink(dir.Path("gone").c_str(), dir.Path("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.Path("loop").c_str(), dir.Path("loop").c_str()), 0);
     const struct {
         std::string path;
         const char* says;
@@ -152,6 +153,7 @@ TEST(InputFile, AProblemNamesWhatThePathIs) {
         {dir.Path("missing"), "does not exist"},
         {dir.Path("file/below"), "does not exist"},
         {dir.Path("dangling"), "does not exist"},
+        {dir.Path("loop"), kLinkLoopProblem},
         {dir.Path("fifo"), "is a FIFO"},
         {dir.Path("folder"), "is a folder"},
         {"/dev/null", "is a character device"},
@@ -314,4 +316,7 @@ TEST(InputFile, ALogFileProblemIsACauseOfItsOwn) {
     EXPECT_EQ(note.text, std::string("/t/body.bin ") + kLogOutputProblem);
     NoteInputProblem("/t/fifo", "is a FIFO");
     EXPECT_EQ(TakeFileCause().kind, FileCause::NotRegular);
+    // "is a link loop" is no "is a <kind of file>".
+    NoteInputProblem("/t/loop", kLinkLoopProblem);
+    EXPECT_EQ(TakeFileCause().kind, FileCause::LinkLoop);
 }

@@ -20,6 +20,7 @@
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
+#include "SetupArgs/AbsentKey.h"
 #include "SetupArgs/PathRules.h"
 
 namespace BurnCore::Flows {
@@ -97,7 +98,7 @@ int ReadHeadFile(FlowLine& line, const std::string& type, const std::string& hea
 // is sent from memory and read no more. bodyFromToolFolder: the load looked
 // the body up from the tool folder.
 int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, bool bodyFromToolFolder,
-               std::uint64_t& bodySize, HeadPtr& premade) {
+               const ParaArgs& args, std::uint64_t& bodySize, HeadPtr& premade) {
     if (rec.GetLoadImgFlag() == 1) {
         const auto loaded = rec.GetLoaded();
         bodySize = loaded.data ? loaded.data->size() - loaded.hdlen : 0;
@@ -105,10 +106,15 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
         return 0;
     }
     const std::string body = rec.GetBodyPath();
-    if (body.empty())
-        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured",
-                      "give its path in config.ini, or leave it out with its skip key at 1 (blloadskip, "
-                      "sysloadskip, cp_sysloadskip)");
+    if (body.empty()) {
+        const std::string skip = "or leave it out with its skip key at 1 (blloadskip, sysloadskip, cp_sysloadskip)";
+        const auto absent = SetupArgs::DescribeAbsentImageFile(args.cur_conf_parsed.get(), type);
+        if (!absent)
+            return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured",
+                          "give its path in config.ini, " + skip);
+        return Refuse(line, SharedDefs::FileNotExistErr, type + " image: no file is configured: " + absent->text,
+                      absent->hint + ", " + skip);
+    }
     try {
         bodySize = SharedDefs::OpenInputFile(body).size;
     } catch (const SharedDefs::InputFileError& e) {
@@ -270,7 +276,7 @@ int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Windo
     HeadPtr premade;
     place = Placement{type, rec->GetBurnAddr(), 0, "", ""};
     const bool bodyFromToolFolder = type == "agentboot" && args.ag_from_tool_folder == 1;
-    if (const int ret = CheckFiles(line, type, *rec, bodyFromToolFolder, place.size, premade)) return ret;
+    if (const int ret = CheckFiles(line, type, *rec, bodyFromToolFolder, args, place.size, premade)) return ret;
     if (window != Window::None) {
         if (premade) {
             place.addr = premade->imgbody.burnaddr;

@@ -97,6 +97,8 @@ std::string FileHint(const SharedDefs::FileCauseNote& note) {
     switch (note.kind) {
     case FileCause::Missing:
         return MissingHint(note.lookup);
+    case FileCause::LinkLoop:
+        return "point the symbolic link (or the name given) at the file itself";
     case FileCause::Folder:
         return "name the file itself, not a folder";
     case FileCause::NotRegular:
@@ -167,7 +169,12 @@ std::string FinishedLine(int result) {
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
     const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
     std::string text = SharedDefs::GetErrorInfo(result);
-    std::string hint = file.kind != SharedDefs::FileCause::None && FileCode(result) ? FileHint(file) : "";
+    const bool fileCause = file.kind != SharedDefs::FileCause::None && FileCode(result);
+    std::string hint = fileCause ? FileHint(file) : "";
+    // The code's text says only that a file is missing or faulty; a file that
+    // is there but of the wrong kind (a link loop, a folder) is named with
+    // its fault, so that the line does not send the operator looking for it.
+    if (fileCause && file.kind != SharedDefs::FileCause::Missing) text = file.text;
     if (!refused.text.empty() && refused.code == result) {
         text = refused.text;
         hint = refused.hint;

@@ -49,8 +49,9 @@ void ClearFailureNote();
 // The command line's closing line for any other failure:
 // "command line finished, ret=0x<code> (<text>); <hint>". A configuration
 // value the load refused with result is the text, with what to do about it;
-// else the text is the code's own and a file refused with result gives the
-// hint. Takes both notes.
+// else a file refused with result gives the hint, and its fault the text
+// unless the file is missing (the code's own text says that). Takes both
+// notes.
 std::string FinishedLine(int result);
 
 // Whether the latest device command on this thread ended with its note; the

@@ -12,6 +12,8 @@
 #include "CurveKeys/KeyGen.h"
 #include "OtpBuilder/EFuseXmlCfg.h"
 #include "OtpBuilder/Generate.h"
+#include "SetupArgs/AbsentKey.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -54,6 +56,16 @@ int genimghd(SharedDefs::ParaArgs& args) {
         return SharedDefs::UnknownImageError;
     }
     args.imgid = rec->GetImgId();
+    if (rec->GetBodyPath().empty()) {
+        // No body named: a key or section the configuration lacks, or spells
+        // otherwise; named so, not as a file to look for.
+        if (const auto absent = SetupArgs::DescribeAbsentImageFile(args.cur_conf_parsed.get(), args.imgtype)) {
+            const std::string text = "genimghd " + args.imgtype + ": no image file is configured: " + absent->text;
+            Log().logError(text);
+            SharedDefs::NoteConfigRefusal(text, absent->hint, SharedDefs::FileNotExistErr);
+            return SharedDefs::FileNotExistErr;
+        }
+    }
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
     const int ret = rec->GenImghdForce(args);

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "RebuildShared/PkgRgMdSynCtl.h"
+#include "SetupArgs/IniFile.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -14,10 +16,24 @@ using SharedDefs::StrFormat;
 
 namespace {
 
+// What the configuration holds in place of pkgflag = 1, as written.
+std::string PkgFlagAsWritten(const SharedDefs::ParaArgs& args) {
+    const auto& conf = args.cur_conf_parsed;
+    if (!conf || !conf->HasSection("package_info")) return "the configuration has no [package_info]";
+    if (!conf->HasOption("package_info", "pkgflag")) return "[package_info] has no pkgflag";
+    return StrFormat("[package_info] pkgflag is \"%s\", read as %lld", conf->GetRaw("package_info", "pkgflag").c_str(),
+                     static_cast<long long>(args.pkgflag));
+}
+
 bool PackageConfigured(const SharedDefs::ParaArgs& args, const char* name) {
     if (args.pkgflag == 1) return true;
     Log().logError(StrFormat("%s failed, pkgflag not configured, ret = 0x%x", name,
                              static_cast<unsigned>(SharedDefs::ParameterError)));
+    SharedDefs::NoteConfigRefusal(
+        StrFormat("%s needs package mode: %s", name, PkgFlagAsWritten(args).c_str()),
+        "set pkgflag = 1 under [package_info] (only 1 turns package mode on), with arg_pkg_path_val naming the "
+        "package",
+        SharedDefs::ParameterError);
     return false;
 }
 

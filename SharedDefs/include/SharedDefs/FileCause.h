@@ -10,6 +10,7 @@ namespace SharedDefs {
 enum class FileCause {
     None,
     Missing,      // does not exist, or a dangling link
+    LinkLoop,     // symbolic links that lead back to themselves (ELOOP)
     Folder,       // a folder where a file is wanted
     NotRegular,   // a FIFO, device or socket
     Unreadable,   // no permission, or a read failed
@@ -35,6 +36,10 @@ struct FileCauseNote {
     std::string text; // "<path> is a folder", as the refusing line says it
     PathLookup lookup;
 };
+
+// Why a path whose symbolic links lead back to themselves is not read, said
+// after the path (InputProblem's words for ELOOP).
+inline constexpr const char* kLinkLoopProblem = "is a link loop (its symbolic links lead back to themselves)";
 
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup = {});
 // The kind from InputProblem's words ("does not exist", "is a folder", ...).
