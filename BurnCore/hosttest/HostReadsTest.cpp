@@ -79,7 +79,9 @@ TEST(HostReads, TheReadmesCallsReadWhatTheBoardHolds) {
     Journal::SetToolDir(std::nullopt);
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
-    EXPECT_FALSE(board.Events("blockread").empty()) << "the block read went in 64 KB blocks";
+    std::size_t blockReads = 0;
+    for (const auto& e : board.Events("command")) blockReads += e["cmd"] == "blockread";
+    EXPECT_EQ(blockReads, 2u) << "128 KB go in two 64 KB blocks";
     const auto flash = board.Region("ap_flash");
     ASSERT_EQ(Bytes(flash, 0x40000, body.size()), body) << "the burn put the body at 0x840000";
     EXPECT_EQ(Slurp(dir.Path("mem.bin")), body.substr(0, 0x100));

@@ -106,7 +106,7 @@ TEST_F(LoadRefusalCli, ACommandsRefusalClosesWithItsCauseAndWhatToDo) {
              tool.Write("efuse_config.xsd", "<xs:schema/>");
              tool.Write("efuse_config.xml", "<efuse-config/>");
          },
-         "otpbuilder -s efuse_config.xsd -m efuse_config.xml -o efuse_config.xml",
+         "otpbuilder -o efuse_config.xml", // -s and -m left at their defaults
          {"command line finished, ret=0x00000002 (outfile efuse_config.xml is the input efuse_config.xml); name "
           "another file for the eFuse image (-o, outfile)"}},
         // The flag asks for the head address of a secure head made elsewhere;
