@@ -254,8 +254,8 @@ int CheckPremade(FlowLine& line, const std::string& type, const Image::ImageInfo
     if (ret == 0) return 0;
     // A check that noted its cause and what to do about it ends the command
     // with them.
-    if (const SharedDefs::ConfigRefusal noted = SharedDefs::TakeConfigRefusal(); !noted.text.empty() && noted.code == ret)
-        return Refuse(line, ret, noted.text, noted.hint);
+    const SharedDefs::ConfigRefusal noted = SharedDefs::TakeConfigRefusal();
+    if (!noted.text.empty() && noted.code == ret) return Refuse(line, ret, noted.text, noted.hint);
     return Refuse(line, ret,
                   StrFormat("%s image: %s does not pass the check of its head file %s (0x%x, the lines above say "
                             "why)",
