@@ -5,25 +5,30 @@
 # the BurnCore program burns a sample image set onto it (agent download, then
 # bootloader, second bootloader, system image and CP system image), prints
 # "Burn OK!", and the board's flash is compared with the images. Given a
-# tool folder (an installed one), it burns from there instead. BurnCore runs
-# with no environment variables set: it finds its libraries and files beside
-# itself.
+# tool folder (an installed one), it burns from a copy of that folder in a
+# temporary folder, so that the folder's own configuration, images and logs
+# stay as they are. BurnCore runs with no environment variables set: it finds
+# its libraries and files beside itself.
 #
 # Usage: scripts/burn-flow.sh <bin folder of a build holding BurnCore and simboard> [tool folder]
 set -euo pipefail
 
 bin=${1:?usage: $0 <bin folder holding the BurnCore and simboard programs> [tool folder]}
 bin=$(cd "$bin" && pwd)
+given=
 repo=$(cd "$(dirname "$0")/.." && pwd)
 [[ -x $bin/simboard ]] || { echo "no simboard program in $bin" >&2; exit 1; }
 
 # The board's files lie apart from the tool folder.
 work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-burn.XXXXXX")
+tool=$work/tool
 if [[ -n ${2:-} ]]; then
-  tool=$(cd "$2" && pwd)
+  given=$(cd "$2" && pwd)
+  [[ -x $given/BurnCore ]] || { echo "no BurnCore program in the tool folder $given" >&2; exit 1; }
+  # The sample configuration and images below are written into the copy only.
+  cp -a "$given" "$tool"
 else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
-  tool=$work/tool
   mkdir "$tool"
   cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
   printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
@@ -44,7 +49,7 @@ board_pid=$!
 for _ in $(seq 200); do [[ -L $work/board ]] && break; sleep 0.05; done
 [[ -L $work/board ]] || { echo "the board did not start" >&2; exit 1; }
 
-step "Tool folder $tool: the program, its libraries, the configuration and the sample images"
+step "Tool folder $tool${given:+ (a copy of $given)}: the program, its libraries, the configuration and the sample images"
 head -c 4096 /dev/urandom > "$tool/agentboot.bin"
 head -c 16384 /dev/urandom > "$tool/bootloader.bin"
 head -c 8192 /dev/urandom > "$tool/bootloader2.bin"
@@ -83,6 +88,7 @@ step "Burn the image set"
 printf '$ BurnCore burn\n'
 (cd "$tool" && env -i ./BurnCore burn) 2>&1 | tee "$work/burn.log"
 grep -q "Burn OK!" "$work/burn.log" || { echo "the burn did not end with Burn OK!" >&2; exit 1; }
+ls "$tool"/logs/burn*.log >/dev/null 2>&1 || { echo "the burn logged nowhere in $tool/logs" >&2; exit 1; }
 
 step "The board's flash holds the images"
 kill "$board_pid"; wait "$board_pid" 2>/dev/null || true; board_pid=

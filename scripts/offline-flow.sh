@@ -3,9 +3,11 @@
 # (a copy of the program and its libraries, the sample configuration and
 # logging configuration, and small generated image bodies) the BurnCore program generates signing keys,
 # signed image headers, the public key as C source and an eFuse image, and
-# lists the ports. Given a tool folder (an installed one), it runs there
-# instead. The programs run with no environment variables set: they find
-# their libraries and files beside themselves.
+# lists the ports. Given a tool folder (an installed one), it runs in a copy
+# of that folder in a temporary folder, so that the folder's own
+# configuration, keys, images and logs stay as they are. The programs run
+# with no environment variables set: they find their libraries and files
+# beside themselves.
 #
 # Usage: scripts/offline-flow.sh <bin folder of a build> [tool folder]
 set -euo pipefail
@@ -21,13 +23,18 @@ run() {
   (cd "$tool" && env -i ./BurnCore "$@")
 }
 
+work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+tool=$work/tool
 if [[ -n ${2:-} ]]; then
-  tool=$(cd "$2" && pwd)
-  step "Tool folder $tool, as installed"
+  given=$(cd "$2" && pwd)
+  [[ -x $given/BurnCore ]] || { echo "no BurnCore program in the tool folder $given" >&2; exit 1; }
+  # The sample configuration, keys and images below are written into the copy only.
+  cp -a "$given" "$tool"
+  step "Tool folder $tool: a copy of $given, as installed"
 else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
-  tool=$(mktemp -d "${TMPDIR:-/tmp}/burncore-offline.XXXXXX")
-  trap 'rm -rf "$tool"' EXIT
+  mkdir "$tool"
   step "Tool folder $tool: the program, its libraries and the product manager file"
   cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
   printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"

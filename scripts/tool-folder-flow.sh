@@ -5,7 +5,9 @@
 # folder (no path into the build),
 # and runs the offline flow and a burn onto the simulated board from the
 # moved folder, with no environment variables set. The simulated board comes
-# from the build; it is test tooling, no part of the tool folder. Last, an
+# from the build; it is test tooling, no part of the tool folder. The flows,
+# given the folder after the operator edited its config.ini, leave every
+# file of it byte for byte as it was (they work on a copy). Last, an
 # install over the used folder keeps the operator's edited files, and one
 # with a leftover link at the checksum record's temporary name writes
 # nothing through it.
@@ -67,10 +69,19 @@ for cmd in "BurnCore --help" "BurnCore genimghd --help" "BurnCore frobnicate" "B
 done
 echo "From another folder the programs log into the tool folder; help and usage errors write no file."
 
+# Every file's path, kind, mode and bytes.
+folder_state() {
+  (cd "$1" && find . -printf '%p %y %m %l\n' | LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
+sed -i 's|^line_0_com *=.*|line_0_com = /dev/ttyUSB7|' "$tool/config.ini"
+printf '\n# the operator edited this\n' >> "$tool/config.ini"
+before=$(folder_state "$tool")
 bash "$repo/scripts/offline-flow.sh" "$build/bin" "$tool"
 bash "$repo/scripts/burn-flow.sh" "$build/bin" "$tool"
-ls "$tool"/logs/burn*.log >/dev/null 2>&1 || fail "no log file under $tool/logs"
-echo "The moved tool folder ran the offline flow and the burn, and logged into its logs folder."
+after=$(folder_state "$tool")
+[[ $after == "$before" ]] || fail "the flows changed the tool folder they were given: $(diff <(echo "$before") <(echo "$after"))"
+echo "The moved tool folder ran the offline flow and the burn (each from a copy, logging into its logs folder)," \
+  "and its edited config.ini and every other file stayed byte for byte as they were."
 
 check_reinstall_keeps_edits "$tool" "$cmake" --install "$build" --prefix "$tool" --strip
 echo "An install over the used folder kept the edited config.ini and PRMgrCfg.json and replaced the program."

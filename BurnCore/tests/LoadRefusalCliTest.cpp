@@ -3,11 +3,17 @@
 // refusing line says it) and what to do about it, not the bare code.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "CmdLineProgram.h"
 #include "SharedDefs/StrFormat.h"
+#include "TestSupport/PtyPair.h"
+#include "TestSupport/ReaperSwap.h"
+#include "TestSupport/TempDir.h"
 
 namespace {
 
@@ -156,6 +162,85 @@ TEST_F(LoadRefusalCli, ALoggingConfigurationWithAByteOrderMarkGivesTheRunItsOwnO
     EXPECT_FALSE(fs::exists(tool.Path("logging_output.log"))) << "the default output";
     ASSERT_TRUE(fs::exists(tool.Path("own.log")));
     EXPECT_NE(tool.Read("own.log").find("genimghd"), std::string::npos) << tool.Read("own.log");
+}
+
+// A command's own refusal of what it was given or of a configured value
+// ends with a closing line that carries the cause and what to do, not the
+// bare code with the cause only on a line above it.
+TEST_F(LoadRefusalCli, ACommandsRefusalClosesWithItsCauseAndWhatToDo) {
+    namespace fs = std::filesystem;
+    TestSupport::PtyPair pty;
+    TestSupport::TempDir scratch;
+    const std::string line0 = "[config]\nlinenum = 1\nline_0_com = " + pty.SlavePath() + "\n";
+    const std::string bootld2 = "[bootld2]\nblpath = bootloader2.bin\nburnaddr = 0x810000\n";
+    const std::string apOnly = "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    tool.Write("agentboot.bin", std::string(3000, 'a'));
+    tool.Write("bootloader2.bin", std::string(4096, 'b'));
+    struct Row {
+        const char* name;
+        std::function<void()> setup;
+        std::string args;
+        std::vector<std::string> closing; // in the last line, in this order
+    };
+    const Row rows[] = {
+        {"an eFuse image named over the XML it is made from",
+         [&] {
+             tool.Write("efuse_config.xsd", "<xs:schema/>");
+             tool.Write("efuse_config.xml", "<efuse-config/>");
+         },
+         "otpbuilder -o efuse_config.xml", // -s and -m left at their defaults
+         {"command line finished, ret=0x00000002 (outfile efuse_config.xml is the input efuse_config.xml); name "
+          "another file for the eFuse image (-o, outfile)"}},
+        // The flag asks for the head address of a secure head made elsewhere;
+        // the tool's own head carries the normal mark in its place.
+        {"the tool's own second bootloader head checked for a head address",
+         [&] {
+             tool.Write("config.ini", "[config]\nlinenum = 1\n" + bootld2 +
+                                          "[control]\nbootloader2_support = 1\n" + apOnly);
+             const auto made = Run("genimghd bootld2");
+             ASSERT_EQ(made.status, 0) << made.output;
+             tool.Write("config.ini", line0 + "[bootloader]\nblloadskip = 1\n" + bootld2 +
+                                          "headpath = bootloader2_head.bin\nheadaddr_check_flag = 1\n"
+                                          "[control]\nbootloader2_support = 1\nexternreset = dummy\n" +
+                                          apOnly);
+         },
+         "burnone bootld2",
+         {"step image check, ret=0x1001 (bootld2 head file ",
+          "bootloader2_head.bin: head address 0x80000000 invalid, [bootld2] headaddr_check_flag = 1 asks for one); "
+          "the flag is for secure heads made elsewhere: set [bootld2] headaddr_check_flag = 0 for a head genimghd "
+          "made, or give a head whose head address is a non-zero multiple of 0x100 below 0x80000000"}},
+        // The reaper inherits the tool's descriptor limit: a start past it is
+        // the limit's fault, which waiting does not lift.
+        {"the external reset's start past this process's open-file limit",
+         [&] {
+             tool.Write("config.ini", line0 + "[bootloader]\nblloadskip = 1\n"
+                                              "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
+                                              "[control]\nexternreset = true\n" +
+                                          apOnly);
+             fs::copy_file(TestSupport::StartFailingReaper(scratch, EMFILE), tool.Path("childreaper"),
+                           fs::copy_options::overwrite_existing);
+         },
+         "burn",
+         {"step board reset, ret=0x2302 (the tool's process reached its own limit of open files (Too many open "
+          "files)); raise that limit (ulimit -n)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.setup();
+        const auto r = Run(row.args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string last = LastLine(r.output);
+        std::size_t at = 0;
+        for (const std::string& part : row.closing) {
+            at = last.find(part, at);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "the closing line lacks: " << part << "\n" << r.output;
+                break;
+            }
+            at += part.size();
+        }
+    }
+    EXPECT_EQ(tool.Read("efuse_config.xml"), "<efuse-config/>");
 }
 
 } // namespace

@@ -68,6 +68,12 @@ TEST_F(RelativePathHintsCli, EachMissingFileNamesWhereItWasLookedFor) {
          "check the path: relative paths in config.ini are looked up from its folder " + cfgDir},
         // A configuration in a subfolder: its names start there, also those
         // that lead out of it, and the agent's unless tool_basedir is 1.
+        // genimghd reads the body the load joined: the folder is the load's.
+        {"body genimghd makes a header for", lineConfig + "[system]\nsyspath = sub/system.bin\n",
+         "--cfgfile '" + subCfg + "' genimghd system",
+         "genimghd failed, src bin body path: " + cfgDir + "/sub/sub/system.bin does not exist",
+         "check the path: relative paths in config.ini are looked up from its folder " + cfgDir + "/sub",
+         "sub/alt.ini"},
         {"image named with ../ in a subfolder's configuration",
          lineConfig + "[system]\nsyspath = ../nothere.bin\nburnaddr = 0x840000\n", "--cfgfile '" + subCfg + "' burn",
          "image check: system image: " + cfgDir + "/nothere.bin does not exist",

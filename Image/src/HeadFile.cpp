@@ -9,6 +9,7 @@
 #include "ImageLog.h"
 #include "ImgFiles.h"
 #include "SignKey.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/SameFile.h"
@@ -119,6 +120,15 @@ int ImageInfo::CheckBl2HeadAddr(const ImageHead& head) const {
         ImgLog().logDebug(StrFormat("genimghd bl2_headaddr_check_flag0, bl2_sec_burn_headaddr %x, no check", addr));
     } else if (ImageHead::ChkSecBl2BnHdAdValidFrRsv1(addr) == 0) {
         ImgLog().logError(StrFormat("genimghd ChkSecBl2BnHdAdValidFrRsv1 bl2 burn_headaddr:0x%x invalid ", addr));
+        // The flag is for secure heads made elsewhere; the tool's own heads
+        // carry the normal mark (0x80000000) where that address would be.
+        SharedDefs::NoteConfigRefusal(
+            StrFormat("bootld2 head file %s: head address 0x%x invalid, [bootld2] headaddr_check_flag = 1 asks for "
+                      "one",
+                      GetHeadPath().c_str(), addr),
+            "the flag is for secure heads made elsewhere: set [bootld2] headaddr_check_flag = 0 for a head genimghd "
+            "made, or give a head whose head address is a non-zero multiple of 0x100 below 0x80000000",
+            SharedDefs::FileCheckErr);
         return SharedDefs::FileCheckErr;
     } else {
         ImgLog().log(StrFormat("genimghd GetSecBl2BnHdAdFrRsv1 burn_headaddr:0x%x", addr));

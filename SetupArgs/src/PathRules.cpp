@@ -183,6 +183,12 @@ std::string GetPkgCfgFileAbsDir() {
     return DirPart(*top, HostPlatform());
 }
 
+SharedDefs::PathLookup ConfiguredFileLookup(bool fromToolFolder) {
+    if (fromToolFolder) return {SharedDefs::PathBase::ToolFolder, GetPyExeScriptDir()};
+    const std::optional<std::string> top = GetTopCfgFile();
+    return {SharedDefs::PathBase::ConfigFolder, top ? DirPart(*top, HostPlatform()) : std::string()};
+}
+
 std::string GetImageAbsFile(const std::string& fname) {
     if (IsAbsPath(fname, HostPlatform()) || fname.empty()) return fname;
     return ResolveAgainst(GetPkgCfgFileAbsDir(), fname, HostPlatform());

@@ -14,13 +14,21 @@ using How = ChildEnd::How;
 
 std::string Folder(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
 
-// Processes, memory or descriptors ran out: any start may fail so, and
-// another try later may not.
-bool Shortage(int err) { return err == EAGAIN || err == ENOMEM || err == EMFILE || err == ENFILE; }
+// Processes, memory or the system's open files ran out: any start may fail
+// so, and another try later may not.
+bool Shortage(int err) { return err == EAGAIN || err == ENOMEM || err == ENFILE; }
 
 ChildEnd SystemShort(int err) {
     return {How::SystemFailed, err, StrFormat("the system could not start a program now (%s)", std::strerror(err)),
             "try again"};
+}
+
+// EMFILE is the limit of this process (inherited by the reaper and the
+// program), not a shortage of the system's: the cure is the limit.
+ChildEnd DescriptorLimit(int err) {
+    return {How::SystemFailed, err,
+            StrFormat("the tool's process reached its own limit of open files (%s)", std::strerror(err)),
+            "raise that limit (ulimit -n) in the shell or service that starts the tool or its host program"};
 }
 
 ChildEnd SystemRefused(int err, const std::string& what, const std::string& advice) {
@@ -36,6 +44,7 @@ ChildEnd ReaperFault(const std::string& reaper, int err, const std::string& what
 }
 
 ChildEnd StartFailure(int err, StartStage stage, const std::string& reaper, const std::string& program) {
+    if (err == EMFILE) return DescriptorLimit(err);
     if (Shortage(err)) return SystemShort(err);
     if (stage == StartStage::Program) {
         // A sandbox or security policy; the program's own faults (missing,

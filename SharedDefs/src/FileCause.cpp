@@ -32,6 +32,10 @@ void NoteInputProblem(const std::string& path, const std::string& problem, PathL
         NoteFileCause(kind, path + " " + problem, std::move(lookup));
 }
 
+void NoteFileLookup(PathLookup lookup) {
+    if (latest.kind != FileCause::None && latest.lookup.base == PathBase::Unknown) latest.lookup = std::move(lookup);
+}
+
 PathLookup FromCurrentFolder() {
     std::error_code ec;
     const std::filesystem::path here = std::filesystem::current_path(ec);

@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,6 +336,10 @@ std::string Told(const ChildEnd& end) {
 
 const std::string kShort = "the system could not start a program now";
 const std::string kSandbox = "check the sandbox or security policy the tool runs under";
+// EMFILE is the process's own descriptor limit, not the system's shortage.
+const std::string kOwnLimit = "the tool's process reached its own limit of open files (Too many open files)";
+const std::string kRaiseLimit = "raise that limit (ulimit -n) in the shell or service that starts the tool or its "
+                                "host program";
 
 // Starts the system cannot make now (out of processes or memory) or refuses
 // to make (a sandbox), be it the reaper's or the reaper's of the program, are
@@ -384,7 +389,8 @@ TEST(ChildProcess, AFailedStartOfTheProgramIsToldAsWhoseItIs) {
     const ChildEnd cases[] = {
         {How::SystemFailed, EAGAIN, kShort + " (Resource temporarily unavailable)", "try again"},
         {How::SystemFailed, ENOMEM, kShort + " (Cannot allocate memory)", "try again"},
-        {How::SystemFailed, EMFILE, kShort + " (Too many open files)", "try again"},
+        {How::SystemFailed, EMFILE, kOwnLimit, kRaiseLimit},
+        {How::SystemFailed, ENFILE, kShort + " (Too many open files in system)", "try again"},
         {How::SystemFailed, EPERM, "the system refused to start /bin/sh (Operation not permitted)", kSandbox},
         {How::StartFailed, ENOENT},
         {How::StartFailed, EACCES},
@@ -395,6 +401,25 @@ TEST(ChildProcess, AFailedStartOfTheProgramIsToldAsWhoseItIs) {
         EXPECT_EQ(Told(RunChild(Sh("exit 0"), Seconds(60))), Told(want));
         EXPECT_TRUE(NoChildLeft()) << want.value;
     }
+}
+
+// With every descriptor its limit allows in use, the runner's own start
+// fails with EMFILE: told as this process's limit, with no retry advice.
+TEST(ChildProcess, AStartPastThisProcesssDescriptorLimitNamesTheLimit) {
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    std::vector<int> held;
+    int fd;
+    while ((fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0 && fd < 64) held.push_back(fd);
+    if (fd >= 0) ::close(fd);
+    rlimit low = was;
+    low.rlim_cur = 64; // every descriptor below it is open now
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const ChildEnd end = RunChild(Sh("exit 0"), Seconds(60));
+    ::setrlimit(RLIMIT_NOFILE, &was);
+    for (const int h : held) ::close(h);
+    EXPECT_EQ(Told(end), Told({How::SystemFailed, EMFILE, kOwnLimit, kRaiseLimit}));
+    EXPECT_TRUE(NoChildLeft());
 }
 
 // Resident memory of a process in KB; 0 when it is gone.

@@ -14,6 +14,7 @@
 #include "Image/ImageConsts.h"
 #include "Image/ImageHead.h"
 #include "setup/FlashSpecImages.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
@@ -46,12 +47,7 @@ int RefuseSize(FlowLine& line, const std::string& why) { return RefuseWrongSize(
 // from the tool folder when the load took it from there (its default, or
 // tool_basedir). The folder is the one the load joined the name to, so a
 // name with "../" or in a configuration of a subfolder is told as it was.
-SharedDefs::PathLookup LookupOf(bool fromToolFolder) {
-    if (fromToolFolder) return {SharedDefs::PathBase::ToolFolder, SetupArgs::GetPyExeScriptDir()};
-    const std::optional<std::string> top = SetupArgs::GetTopCfgFile();
-    return {SharedDefs::PathBase::ConfigFolder,
-            top ? SetupArgs::DirPart(*top, SetupArgs::HostPlatform()) : std::string()};
-}
+SharedDefs::PathLookup LookupOf(bool fromToolFolder) { return SetupArgs::ConfiguredFileLookup(fromToolFolder); }
 
 int RefuseFile(FlowLine& line, const std::string& what, const std::string& path,
                const SharedDefs::InputFileError& e, bool fromToolFolder = false) {
@@ -262,6 +258,10 @@ int CheckPremade(FlowLine& line, const std::string& type, const Image::ImageInfo
     if (rec.GetLoadImgFlag() == 1) return 0;
     const int ret = rec.CheckPremadeHead(args, head);
     if (ret == 0) return 0;
+    // A check that noted its cause and what to do about it ends the command
+    // with them.
+    const SharedDefs::ConfigRefusal noted = SharedDefs::TakeConfigRefusal();
+    if (!noted.text.empty() && noted.code == ret) return Refuse(line, ret, noted.text, noted.hint);
     return Refuse(line, ret,
                   StrFormat("%s image: %s does not pass the check of its head file %s (0x%x, the lines above say "
                             "why)",

@@ -13,8 +13,10 @@
 #include "OtpBuilder/EFuseXmlCfg.h"
 #include "OtpBuilder/Generate.h"
 #include "SetupArgs/AbsentKey.h"
+#include "SetupArgs/PathRules.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -69,7 +71,14 @@ int genimghd(SharedDefs::ParaArgs& args) {
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
     const int ret = rec->GenImghdForce(args);
-    if (ret == 0) NoteUnburnableHead(args.imgtype, *rec);
+    if (ret == 0) {
+        NoteUnburnableHead(args.imgtype, *rec);
+        return 0;
+    }
+    // The record holds its paths as the load joined them: a missing file was
+    // looked up where the load's rule put it.
+    SharedDefs::NoteFileLookup(
+        SetupArgs::ConfiguredFileLookup(args.imgtype == "agentboot" && args.ag_from_tool_folder == 1));
     return ret;
 }
 

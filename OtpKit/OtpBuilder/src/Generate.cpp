@@ -6,6 +6,7 @@
 #include "BuilderLog.h"
 #include "OtpBuilder/EFuseXMLClass.h"
 #include "OtpBuilder/Validator.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/SameFile.h"
@@ -18,6 +19,10 @@ int Generate(const SharedDefs::ParaArgs& args) {
     if (const std::string clash = SharedDefs::OutputOverInput(args.outfile, {args.xmlfile, args.xsdfile, args.cfgfile});
         !clash.empty()) {
         log.logError("outfile " + clash + ", nothing generated");
+        SharedDefs::NoteConfigRefusal("outfile " + clash,
+                                      "name another file for the eFuse image (-o, outfile): the eFuse XML, its "
+                                      "schema and the configuration in use are inputs and never overwritten",
+                                      SharedDefs::ParameterError);
         return SharedDefs::ParameterError;
     }
     if (!SharedDefs::PathExists(args.xsdfile)) {

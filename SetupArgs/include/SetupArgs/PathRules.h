@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "SharedDefs/FileCause.h"
+
 namespace SetupArgs {
 
 enum class Platform { Linux, Windows };
@@ -59,6 +61,10 @@ std::optional<std::string> GetTopCfgFile();
 // The folder of the top configuration file. Throws std::logic_error while no
 // top configuration file is set.
 std::string GetPkgCfgFileAbsDir();
+// Where the load looked up a file named in the configuration: the
+// configuration's folder, or the tool folder for the agent where the load
+// took it from there (fromToolFolder).
+SharedDefs::PathLookup ConfiguredFileLookup(bool fromToolFolder);
 // An image, key or package file resolved against the configuration folder;
 // throws std::logic_error for a relative name while no top configuration
 // file is set.

@@ -3,6 +3,8 @@
 // its own line naming section, key and value and answers ParameterError; the
 // command's closing line, written later on the same thread, says the cause
 // again with what to do about it, so that the last line is not a bare code.
+// A command's check of a configured value or of a name it was given notes
+// its refusal here the same way.
 #include <string>
 
 namespace SharedDefs {

@@ -44,6 +44,10 @@ inline constexpr const char* kLinkLoopProblem = "is a link loop (its symbolic li
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup = {});
 // The kind from InputProblem's words ("does not exist", "is a folder", ...).
 void NoteInputProblem(const std::string& path, const std::string& problem, PathLookup lookup = {});
+// Gives the noted refusal the rule its path was looked up by, where the
+// component that refused the file could not tell it (it was handed a path the
+// load had joined already); a rule the note has already stays.
+void NoteFileLookup(PathLookup lookup);
 // The current folder as the rule for names given to the command.
 PathLookup FromCurrentFolder();
 // "looked up from the current folder /x" (or "the configuration's folder",
