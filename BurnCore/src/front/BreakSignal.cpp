@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 
 #include "BurnCore/UserBreak.h"
 #include "SharedDefs/UserBreak.h"
