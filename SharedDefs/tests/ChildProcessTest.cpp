@@ -473,7 +473,11 @@ TEST(ChildProcess, TheReaperOutlivesTheThreadThatStartedIt) {
     ASSERT_GT(reaper, 0);
     ASSERT_TRUE(held.WaitStarted());
 
-    held.Release();
+    // A blocking open: it waits until the program reads the FIFO.
+    const int release = ::open(dir.Path("program.release").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(release, 0);
+    EXPECT_EQ(::write(release, "\n", 1), 1);
+    ::close(release);
     SharedDefs::detail::ReaperReport r{};
     EXPECT_EQ(::read(report[0], &r, sizeof r), static_cast<ssize_t>(sizeof r));
     EXPECT_EQ(r.kind, SharedDefs::detail::kReaperEnded);
