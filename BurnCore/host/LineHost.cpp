@@ -15,6 +15,9 @@
 // M MiB of written memory before the lines start, as a production front end
 // with its buffers does, so that costs growing with the host show.
 //
+// --cmd pkg2img runs the package extraction step on each line, with the
+// package steps before it marked done, as a host's package run carries it.
+//
 // Exit status 0 when every line answered 0, logged "Burn OK!", reported a
 // processed size that never went down and reached its total, and every busy
 // check was refused with LineBusyError.
@@ -36,6 +39,7 @@
 #include "Journal/Paths.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ParaArgs.h"
+#include "RebuildShared/PkgRgMdSynCtl.h"
 
 namespace {
 
@@ -116,6 +120,17 @@ struct LineSeen {
     std::atomic<int> busyRet{-1};     // the refused second call; -1 when not tried
     std::atomic<long> busyMicros{0};
 };
+
+// A package run's controller at its extraction step.
+std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ExtractionStep() {
+    auto ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
+    ctl->SetCurStepVal(ctl->step_product_sel_gen);
+    ctl->SetPrSelGenSuc();
+    ctl->SetCurStepVal(ctl->step_product_sel_load);
+    ctl->SetPrSelLoadSuc();
+    ctl->SetCurStepVal(ctl->step_prextract);
+    return ctl;
+}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -231,6 +246,7 @@ int main(int argc, char** argv) {
         lineThreads.emplace_back([&, i] {
             SharedDefs::CmdArgs c;
             c.lineid = i;
+            if (o.cmd == "pkg2img") c.tRgMdSynCtl = ExtractionStep();
             seen[i].ret = BurnCore::do_main(o.cmd, c);
             ends[i] = Clock::now();
             seen[i].done = true;

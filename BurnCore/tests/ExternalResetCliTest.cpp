@@ -2,7 +2,8 @@
 // board: a run takes its port before it resets anything, so a second run on
 // a port that a first one is burning, or a misspelt port, is refused naming
 // the port and the command never runs; and the operator's break ends a
-// running command, with its process group, at once.
+// running command, with its process group, at once, as does any signal that
+// ends the program.
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,7 @@
 #include "TestSupport/OpenWatch.h"
 #include "TestSupport/PtyPair.h"
 #include "TestSupport/SimBoardProcess.h"
+#include "TestSupport/Spawn.h"
 
 namespace {
 
@@ -142,6 +144,50 @@ TEST_F(ExternalResetCli, ABreakEndsAHeldResetCommandAndItsGroupAtOnce) {
     EXPECT_TRUE(Has(out, "ret=0x00000099")) << out;
     EXPECT_TRUE(TestSupport::WaitGroupGone(group, std::chrono::seconds(20))) << "the command's group outlived the break";
     ::kill(-group, SIGKILL);
+}
+
+// However the program ends while the reset command runs, one second after
+// its end nothing of the command runs and the command never writes what it
+// would: SIGTERM and SIGHUP stop the burn as the break does (the closing
+// line names the signal, the exit status is 128 plus its number), SIGKILL
+// leaves the reaper to end the command's group.
+TEST_F(ExternalResetCli, EverySignalThatEndsTheProgramEndsTheResetCommand) {
+    struct Case {
+        int signal;
+        const char* name;
+        bool handled; // the program ends by itself with its closing line
+    };
+    const Case cases[] = {{SIGTERM, "SIGTERM", true}, {SIGHUP, "SIGHUP", true}, {SIGKILL, "SIGKILL", false}};
+    for (const Case& c : cases) {
+        TestSupport::PtyPair port;
+        const std::string name = std::string("reset-") + c.name;
+        TestSupport::HeldCommand held(tool, name);
+        const std::string late = File((name + ".late").c_str());
+        tool.Write(name + ".sh", "sleep 300 &\n" + held.HoldLines() + "echo reset > '" + late + "'\n");
+        Configure(port.SlavePath(), "/bin/sh " + File((name + ".sh").c_str()));
+        const std::string outName = name + ".out";
+        const pid_t pid = Start("burn", outName.c_str());
+        ASSERT_TRUE(held.WaitStarted()) << c.name << "\n" << tool.Read(outName);
+        const pid_t group = held.Group();
+        ASSERT_GT(group, 0);
+
+        ::kill(pid, c.signal);
+        const auto status = TestSupport::WaitStatusWithin(pid, std::chrono::seconds(40));
+        const bool gone = TestSupport::WaitGroupGone(group, std::chrono::seconds(1));
+        const std::string out = tool.Read(outName);
+        ASSERT_TRUE(status) << c.name << ": the program did not end\n" << out;
+        if (c.handled) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + c.signal) << c.name << " " << *status;
+            EXPECT_TRUE(Has(out, std::string("ResetBoardExtern stopped by ") + c.name)) << out;
+            EXPECT_TRUE(Has(out, std::string("ret=0x99 (download break); stopped by ") + c.name)) << out;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << c.name << " " << *status;
+        }
+        EXPECT_TRUE(gone) << c.name << ": the command's group outlived the program by a second";
+        if (!gone) ::kill(-group, SIGKILL);
+        held.Release(); // a surviving command would write now
+        EXPECT_FALSE(fs::exists(late)) << c.name;
+    }
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // process group of its own, out of the terminal's reach, so the break must
 // end it; the program closes with the break code only once nothing of the
 // extractor runs, and nothing of the extraction is written, then or later.
+// SIGTERM and SIGHUP stop it the same way; a program or host that dies
+// without a word (SIGKILL) leaves nothing of the extraction running either.
 #include <signal.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -19,16 +23,31 @@ namespace {
 namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
 
-TEST_F(CmdLineProgram, InterruptDuringTheExtractionEndsTheExtractorAndItsGroup) {
-    WriteDrawPackage();
+class PackageStop : public CmdLineProgram {
+protected:
+    // The draw package, its extractor holding (with a helper beside it)
+    // before it writes anything; let go, it would unpack.
+    void WriteHeldExtractor(const TestSupport::HeldCommand& held, const std::string& name) {
+        WriteDrawPackage();
+        const std::string script = tool.Write(name + ".sh", "#!/bin/sh\nsleep 300 &\n" + held.HoldLines() +
+                                                                 "exec '" PKG_STANDIN "' \"$@\"\n");
+        fs::permissions(script, fs::perms::owner_all);
+        std::string config = tool.Read("config.ini");
+        config.replace(config.find(PKG_STANDIN), std::strlen(PKG_STANDIN), script);
+        tool.Write("config.ini", config);
+    }
+    // Nothing of the extraction is there.
+    void ExpectNothingExtracted(const std::string& what) const {
+        EXPECT_FALSE(fs::exists(tool.Path("imagedata.json"))) << what;
+        EXPECT_FALSE(fs::exists(tool.Path("pkg_extract_tmp"))) << what;
+        EXPECT_FALSE(fs::exists(tool.Path("out"))) << what;
+    }
+};
+
+TEST_F(PackageStop, InterruptDuringTheExtractionEndsTheExtractorAndItsGroup) {
     // The extractor holds before it writes anything; let go, it would unpack.
     TestSupport::HeldCommand held(tool, "extractor");
-    const std::string script =
-        tool.Write("extract.sh", "#!/bin/sh\n" + held.HoldLines() + "exec '" PKG_STANDIN "' \"$@\"\n");
-    fs::permissions(script, fs::perms::owner_all);
-    std::string config = tool.Read("config.ini");
-    config.replace(config.find(PKG_STANDIN), std::strlen(PKG_STANDIN), script);
-    tool.Write("config.ini", config);
+    WriteHeldExtractor(held, "extract");
 
     const pid_t pid = Start("pkg2img", "run.out");
     const bool started = held.WaitStarted();
@@ -41,13 +60,84 @@ TEST_F(CmdLineProgram, InterruptDuringTheExtractionEndsTheExtractorAndItsGroup) 
     EXPECT_EQ(exit, 1) << out;
     EXPECT_NE(out.find("PkgPreExtProc stopped by the operator's break"), std::string::npos) << out;
     EXPECT_NE(out.find("command line finished, ret=0x00000099"), std::string::npos) << out;
+    EXPECT_EQ(out.find("stopped by SIG"), std::string::npos) << out;
     EXPECT_FALSE(TestSupport::GroupAlive(group)) << "the extractor's group outlived the program";
     if (group > 0 && TestSupport::GroupAlive(group)) ::kill(-group, SIGKILL);
 
     held.Release(); // a surviving extractor would unpack now
-    EXPECT_FALSE(fs::exists(tool.Path("imagedata.json")));
-    EXPECT_FALSE(fs::exists(tool.Path("pkg_extract_tmp")));
-    EXPECT_FALSE(fs::exists(tool.Path("out")));
+    ExpectNothingExtracted("Ctrl+C");
+}
+
+// However the program ends during the extraction, one second after its end
+// nothing of the extraction runs, and nothing is ever written: SIGTERM and
+// SIGHUP stop it as the break does (the closing line names the signal, the
+// exit status is 128 plus its number), SIGKILL leaves the reaper to end the
+// extractor's group.
+TEST_F(PackageStop, EverySignalThatEndsTheProgramEndsTheExtractor) {
+    struct Case {
+        int signal;
+        const char* name;
+        bool handled; // the program ends by itself with its closing line
+    };
+    const Case cases[] = {{SIGTERM, "SIGTERM", true}, {SIGHUP, "SIGHUP", true}, {SIGKILL, "SIGKILL", false}};
+    for (const Case& c : cases) {
+        TestSupport::HeldCommand held(tool, std::string("extractor-") + c.name);
+        WriteHeldExtractor(held, std::string("extract-") + c.name);
+        const std::string outName = std::string(c.name) + ".out";
+        const pid_t pid = Start("pkg2img", outName.c_str());
+        ASSERT_TRUE(held.WaitStarted()) << c.name << "\n" << tool.Read(outName.c_str());
+        const pid_t group = held.Group();
+        ::kill(pid, c.signal);
+        const auto status = TestSupport::WaitStatusWithin(pid, std::chrono::seconds(40));
+        const bool gone = TestSupport::WaitGroupGone(group, std::chrono::seconds(1));
+        const std::string out = tool.Read(outName.c_str());
+        ASSERT_TRUE(status) << c.name << ": the program did not end\n" << out;
+        if (c.handled) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + c.signal) << c.name << " " << *status;
+            EXPECT_NE(out.find(std::string("PkgPreExtProc stopped by ") + c.name), std::string::npos) << out;
+            EXPECT_NE(out.find(std::string("command line finished, ret=0x00000099 (download break); stopped by ") +
+                               c.name),
+                      std::string::npos)
+                << out;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << c.name << " " << *status;
+        }
+        EXPECT_TRUE(gone) << c.name << ": the extractor's group outlived the program by a second";
+        if (!gone) ::kill(-group, SIGKILL);
+        held.Release(); // a surviving extractor would unpack now
+        ExpectNothingExtracted(c.name);
+    }
+}
+
+// A host with a thread per line dies during the extraction its line thread
+// started: the library left the host's signals alone (SIGTERM ends the host
+// at once, as it would without the library), and one second after the host
+// ended nothing of the extraction runs or is written.
+TEST_F(PackageStop, AHostThatDiesDuringTheExtractionLeavesNothingRunning) {
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        const std::string name = std::string("host-") + ::sigabbrev_np(signal);
+        TestSupport::HeldCommand held(tool, "extractor-" + name);
+        WriteHeldExtractor(held, "extract-" + name);
+        const int out = ::open(tool.Path(name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(out, 0);
+        const pid_t host = TestSupport::Spawn({(bin / "linehost").string(), "--cfgfile", tool.Path("config.ini"),
+                                               "--cmd", "pkg2img", "--lines", "1", "--pollers", "1", "--tooldir",
+                                               tool.Path(), "--log", tool.Path(name + ".log")},
+                                              out);
+        ::close(out);
+        ASSERT_TRUE(held.WaitStarted()) << name << "\n" << tool.Read((name + ".out").c_str());
+        const pid_t group = held.Group();
+        ::kill(host, signal);
+        const auto status = TestSupport::WaitStatusWithin(host, std::chrono::seconds(40));
+        const bool gone = TestSupport::WaitGroupGone(group, std::chrono::seconds(1));
+        ASSERT_TRUE(status) << name << ": the host did not end";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << name << " " << *status;
+        EXPECT_TRUE(gone) << name << ": the extractor's group outlived the host by a second";
+        if (!gone) ::kill(-group, SIGKILL);
+        held.Release(); // a surviving extractor would unpack now
+        ExpectNothingExtracted(name);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "SharedDefs/UserBreak.h"
 
+#include <string.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -11,6 +13,10 @@ namespace {
 std::atomic<std::uint32_t> gRequests{0};
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
+// The signal of the first request; -1 once a request without one came first.
+std::atomic<int> gFirstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 // The count this thread has seen; a new thread starts with what was asked
 // before it first looked.
 std::uint32_t& Seen() {
@@ -20,7 +26,28 @@ std::uint32_t& Seen() {
 
 } // namespace
 
-void RequestUserBreak() noexcept { gRequests.fetch_add(1); }
+void RequestUserBreak() noexcept {
+    int none = 0;
+    gFirstSignal.compare_exchange_strong(none, -1);
+    gRequests.fetch_add(1);
+}
+
+void RequestUserBreak(int signal) noexcept {
+    int none = 0;
+    gFirstSignal.compare_exchange_strong(none, signal);
+    gRequests.fetch_add(1);
+}
+
+int StopSignal() noexcept {
+    const int first = gFirstSignal.load();
+    return first > 0 ? first : 0;
+}
+
+std::string BreakCause() {
+    const int signal = StopSignal();
+    const char* abbrev = signal ? ::sigabbrev_np(signal) : nullptr;
+    return abbrev ? std::string("SIG") + abbrev : "the operator's break";
+}
 
 void ResetUserBreak() noexcept { Seen() = gRequests.load(); }
 

@@ -9,6 +9,7 @@
 #include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -29,11 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ReaperReport.h"
 #include "TestSupport/HeldCommand.h"
 #include "TestSupport/HostSignals.h"
 #include "TestSupport/ManualClock.h"
 #include "TestSupport/ReaperSwap.h"
 #include "TestSupport/TempDir.h"
+
+extern char** environ;
 
 using SharedDefs::ChildEnd;
 using SharedDefs::RunChild;
@@ -188,7 +192,7 @@ TEST(ChildProcess, NeitherTheProgramNorItsReaperHoldsTheHostsDescriptors) {
     std::set<int> numbers;
     for (const auto& [fd, target] : programFds) numbers.insert(fd);
     EXPECT_EQ(numbers, (std::set<int>{0, 1, 2}));
-    EXPECT_EQ(reaperFds.size(), 5u) << "0-2, the report pipe and the start-error pipe";
+    EXPECT_EQ(reaperFds.size(), 4u) << "0-2 and the report pipe";
     for (const auto& [fd, target] : reaperFds) {
         EXPECT_NE(target, marker) << "the reaper holds the host's descriptor " << fd;
         if (fd > 2) {
@@ -451,6 +455,95 @@ TEST(ChildProcess, AStoppedGroupHasEndedWhenTheRunnerComesBack) {
     EXPECT_FALSE(Running(helper)) << "the helper is still dying";
     EXPECT_FALSE(TestSupport::GroupAlive(group)) << "a process of the group runs on";
     EXPECT_TRUE(NoChildLeft());
+}
+
+// The tool's reaper started on script as the runner starts it (its own
+// group, the write end of report as its descriptor 3), from a thread of
+// its own that has ended when this returns. Returns the reaper's pid.
+pid_t StartReaperFromAThread(const std::string& script, int reportWriteEnd) {
+    const std::string reaper =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "childreaper").string();
+    pid_t pid = -1;
+    std::thread starter([&] {
+        std::vector<std::string> args{reaper, "/bin/sh", "-c", script};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, reportWriteEnd, SharedDefs::detail::kReaperReportFd);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        if (posix_spawn(&pid, argv[0], &files, &attr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attr);
+    });
+    starter.join();
+    return pid;
+}
+
+// The reaper watches the process that started it, not the thread: in a host
+// with a thread per line the starting thread may end while the process
+// lives, and the program then runs to its end and is reported as usual.
+TEST(ChildProcess, TheReaperOutlivesTheThreadThatStartedIt) {
+    TestSupport::TempDir dir;
+    TestSupport::HeldCommand held(dir, "program");
+    const std::string late = dir.Path("late");
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t reaper = StartReaperFromAThread(held.HoldLines() + "echo done > '" + late + "'\n", report[1]);
+    ::close(report[1]);
+    ASSERT_GT(reaper, 0);
+    ASSERT_TRUE(held.WaitStarted());
+
+    // A blocking open: it waits until the program reads the FIFO.
+    const int release = ::open(dir.Path("program.release").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(release, 0);
+    EXPECT_EQ(::write(release, "\n", 1), 1);
+    ::close(release);
+    SharedDefs::detail::ReaperReport r{};
+    EXPECT_EQ(::read(report[0], &r, sizeof r), static_cast<ssize_t>(sizeof r));
+    EXPECT_EQ(r.kind, SharedDefs::detail::kReaperEnded);
+    EXPECT_EQ(r.value, 0);
+    EXPECT_TRUE(std::filesystem::exists(late));
+    ::close(report[0]);
+    int status = 0;
+    EXPECT_EQ(::waitpid(reaper, &status, 0), reaper);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// When the process that started the reaper is gone (its end of the report
+// pipe closed, as a killed or crashed tool's is), the program's group ends
+// within a second, helpers included, and nothing it would do afterwards is
+// done.
+TEST(ChildProcess, TheProgramsGroupEndsWhenTheToolIsGone) {
+    TestSupport::TempDir dir;
+    TestSupport::HeldCommand held(dir, "program");
+    const std::string late = dir.Path("late");
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t reaper =
+        StartReaperFromAThread("sleep 300 &\n" + held.HoldLines() + "echo done > '" + late + "'\n", report[1]);
+    ::close(report[1]);
+    ASSERT_GT(reaper, 0);
+    ASSERT_TRUE(held.WaitStarted());
+    const pid_t group = held.Group();
+    ASSERT_EQ(group, reaper) << "the reaper leads the program's group";
+
+    ::close(report[0]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (TestSupport::GroupAlive(group) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool alive = TestSupport::GroupAlive(group);
+    EXPECT_FALSE(alive) << "the program's group outlived the tool by a second";
+    held.Release(); // a survivor would write now
+    if (alive) ::kill(-group, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(::waitpid(reaper, &status, 0), reaper);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_FALSE(std::filesystem::exists(late));
 }
 
 } // namespace

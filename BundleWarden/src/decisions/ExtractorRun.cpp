@@ -75,8 +75,8 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             ModLog().logError(StrFormat("%s failed, %s", op, end.cause.c_str()));
             break;
         case How::Stopped:
-            ModLog().logError(
-                StrFormat("%s stopped by the operator's break, pkg extract exe and its process group killed", op));
+            ModLog().logError(StrFormat("%s stopped by %s, pkg extract exe and its process group killed", op,
+                                        SharedDefs::BreakCause().c_str()));
             return SharedDefs::DownloadBreakError;
         }
     } catch (...) {

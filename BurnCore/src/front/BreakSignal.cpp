@@ -2,28 +2,62 @@
 
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
+#include <iterator>
+
 #include "BurnCore/UserBreak.h"
 #include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
 namespace {
-extern "C" void OnInterrupt(int) { RequestUserBreak(); }
+
+// The console's interrupt, a supervisor's or kill's SIGTERM, and the
+// terminal's hang-up all stop the command the same way: a tool that died at
+// once would leave its children (in groups of their own, out of the
+// terminal's reach) running and writing after it.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+std::atomic<bool> gCaught[std::size(kStopSignals)];
+
+extern "C" void OnStop(int signal) {
+    const int savedErrno = errno;
+    // One stop is asked once: any stop signal after it ends the program as
+    // it would without the handlers.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
+        if (gCaught[i].load()) sigaction(kStopSignals[i], &dfl, nullptr);
+    if (signal == SIGINT) RequestUserBreak();
+    else SharedDefs::RequestUserBreak(signal);
+    errno = savedErrno;
+}
+
 } // namespace
 
-void CatchInterruptAsBreak() {
+void CatchStopSignalsAsBreak() {
     // This thread's count of requests is fixed before the first one can
     // come: one that lands before the command first looks is not lost.
     SharedDefs::ResetUserBreak();
-    struct sigaction old {};
-    if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
     struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
+    sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);
-    // Reset after the first: a second interrupt is not swallowed. Restarted
-    // calls keep the interrupt from failing the program's file writes.
-    sa.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
+    for (const int s : kStopSignals) sigaddset(&sa.sa_mask, s);
+    // Restarted calls keep the signal from failing the program's file writes.
+    sa.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+        // One the program was started ignoring (nohup's SIGHUP) stays ignored.
+        struct sigaction old {};
+        if (sigaction(kStopSignals[i], nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        gCaught[i] = true;
+        if (sigaction(kStopSignals[i], &sa, nullptr) != 0) gCaught[i] = false;
+    }
+}
+
+int StopSignalExitStatus() {
+    const int signal = SharedDefs::StopSignal();
+    return signal ? 128 + signal : 0;
 }
 
 } // namespace BurnCore

@@ -1,12 +1,19 @@
 #pragma once
-// The command line's SIGINT as the operator's break.
+// The command line's stop signals as the operator's break.
 
 namespace BurnCore {
 
-// From now on the first SIGINT asks for a break (RequestUserBreak) and a
-// second one ends the program as it would without the handler. A SIGINT the
-// program was started ignoring stays ignored. Breaks asked before are none of
-// the calling thread's concern.
-void CatchInterruptAsBreak();
+// From now on the first SIGINT, SIGTERM or SIGHUP asks for a break
+// (RequestUserBreak; the latter two naming themselves, see
+// SharedDefs::StopSignal) and any of them after it ends the program as it
+// would without the handlers. A signal the program was started ignoring
+// stays ignored. Breaks asked before are none of the calling thread's
+// concern.
+void CatchStopSignalsAsBreak();
+
+// The exit status of a command that failed once a stop signal other than
+// SIGINT asked for the break: 128 plus its number, as a shell gives for a
+// program the signal ended; 0 when no such signal came.
+int StopSignalExitStatus();
 
 } // namespace BurnCore

@@ -312,15 +312,15 @@ int main(int argc, const char* const argv[]) {
 
     if (IsDeviceCommand(parsed.operation)) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);
-        CatchInterruptAsBreak();
+        CatchStopSignalsAsBreak();
         return do_main(parsed.operation, cmdargs);
     }
     // The loaded record stays as loaded; the operation runs on a copy.
     ParaArgs opArgs = *args;
     if (opArgs.skipconnect != 0) opArgs.agskip = opArgs.skipconnect;
-    // Its extractor runs out of the terminal's reach: Ctrl+C must come
-    // through the break to end it.
-    if (parsed.operation == "pkg2img") CatchInterruptAsBreak();
+    // Its extractor runs out of the terminal's reach: Ctrl+C (and a SIGTERM
+    // or SIGHUP) must come through the break to end it.
+    if (parsed.operation == "pkg2img") CatchStopSignalsAsBreak();
     return OfflineOperation(parsed.operation)(opArgs);
 }
 
@@ -330,7 +330,9 @@ int _main(int argc, const char* const argv[]) {
         // A failed device command has ended with its own closing line (line,
         // port, step, code and hint); any other failure gets this one.
         if (ret != 0 && !EndedWithNote()) Log().logError(FinishedLine(ret));
-        return ret == 0 ? 0 : 1;
+        if (ret == 0) return 0;
+        const int stopped = StopSignalExitStatus();
+        return stopped ? stopped : 1;
     } catch (const CliExit& e) {
         return e.status;
     } catch (const FatalError& e) {

@@ -6,6 +6,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -120,6 +121,14 @@ std::string FileHint(const SharedDefs::FileCauseNote& note) {
     return "";
 }
 
+// A signal that stopped the command is said before the failure's own hint:
+// the failure follows from it.
+std::string WithStopSignal(const std::string& hint) {
+    if (SharedDefs::StopSignal() == 0) return hint;
+    const std::string stop = "stopped by " + SharedDefs::BreakCause();
+    return hint.empty() ? stop : stop + "; " + hint;
+}
+
 std::optional<Cause> TakeCause(int result) {
     std::optional<Cause> own = std::exchange(cause, std::nullopt);
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
@@ -141,6 +150,7 @@ std::string ClosingLine(const Ending& e) {
     std::string hint = found && !found->hint.empty() ? found->hint : HintText(e.result);
     if (!detail.empty() && !hint.empty()) hint = detail + "; " + hint;
     detail.clear();
+    hint = WithStopSignal(hint);
     if (!hint.empty()) line += "; " + hint;
     return line;
 }
@@ -181,6 +191,7 @@ std::string FinishedLine(int result) {
     }
     std::string line = SharedDefs::StrFormat("command line finished, ret=0x%08x", static_cast<unsigned>(result));
     if (!text.empty()) line += " (" + text + ")";
+    hint = WithStopSignal(hint);
     if (!hint.empty()) line += "; " + hint;
     return line;
 }

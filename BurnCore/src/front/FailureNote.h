@@ -23,7 +23,9 @@ struct Ending {
 // "<command> failed: line <n>, port <p>, step <s>, ret=0x<code> (<text>);
 // <hint>". Where a step named the cause (a folder, a FIFO, a line without a
 // port), the text is that cause and the hint fits it; else the text is the
-// code's own. Takes the detail and the causes left since the last call.
+// code's own. A stop signal that asked for the break (the command line's
+// SIGTERM or SIGHUP) leads the hint: "stopped by SIGTERM". Takes the detail
+// and the causes left since the last call.
 std::string ClosingLine(const Ending& ending);
 
 void SetFailureNote(std::string text);
@@ -50,8 +52,8 @@ void ClearFailureNote();
 // "command line finished, ret=0x<code> (<text>); <hint>". A configuration
 // value the load refused with result is the text, with what to do about it;
 // else a file refused with result gives the hint, and its fault the text
-// unless the file is missing (the code's own text says that). Takes both
-// notes.
+// unless the file is missing (the code's own text says that); a stop signal
+// leads the hint as in ClosingLine. Takes both notes.
 std::string FinishedLine(int result);
 
 // Whether the latest device command on this thread ended with its note; the

@@ -199,7 +199,8 @@ private:
                                    std::strerror(end.value)));
             return SharedDefs::ExtRstCmdStartErr;
         case How::Stopped:
-            log.logError("ResetBoardExtern stopped by the operator's break, command and its process group killed");
+            log.logError(StrFormat("ResetBoardExtern stopped by %s, command and its process group killed",
+                                   SharedDefs::BreakCause().c_str()));
             return SharedDefs::DownloadBreakError;
         case How::ReaperFailed:
             // The tool's own program, not the operator's command.

@@ -9,7 +9,9 @@
 // own: past the time limit, or at the caller's stop (the operator's break),
 // the whole group is killed (SIGKILL), helpers the program started included,
 // and the runner returns once none of them is left (within a short bound), so
-// nothing of the program writes a file after its caller went on.
+// nothing of the program writes a file after its caller went on. Should the
+// process that ran it end meanwhile (killed, crashed), the reaper kills the
+// group at once: nothing of it writes a file after that process is gone.
 //
 // Its end is learnt from the tool's small reaper program (childreaper,
 // beside this library), which starts the program, waits for it and reports

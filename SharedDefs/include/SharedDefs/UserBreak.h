@@ -16,6 +16,7 @@
 // with ResetUserBreak (as does a package command), so a request made while
 // nothing ran does not break the next command.
 #include <stdexcept>
+#include <string>
 
 namespace SharedDefs {
 
@@ -27,6 +28,19 @@ public:
 // Asks for a break in every thread. Async-signal-safe: it only bumps a
 // lock-free atomic counter.
 void RequestUserBreak() noexcept;
+
+// Asks for a break as above for a signal other than the console's interrupt
+// (the command line's SIGTERM and SIGHUP), which is kept when it is the
+// first to ask (StopSignal). Async-signal-safe.
+void RequestUserBreak(int signal) noexcept;
+
+// The signal that asked for the first break of the process; 0 when the
+// interrupt or a host's call asked first, or none.
+int StopSignal() noexcept;
+
+// Who asked for the break, for the log: "SIGTERM", say, or "the operator's
+// break" when no such signal did.
+std::string BreakCause();
 
 // Requests made before now are none of this thread's concern.
 void ResetUserBreak() noexcept;

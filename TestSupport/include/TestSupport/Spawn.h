@@ -62,9 +62,9 @@ inline int WaitExit(pid_t pid) {
 
 // Waits for the process to end, but no longer than bound (a safety bound for
 // a process that must end by itself; its end is the event waited for): its
-// exit status, -1 when a signal ended it, no value when it was still running
-// at the bound (it is then killed and reaped).
-inline std::optional<int> WaitExitWithin(pid_t pid, std::chrono::milliseconds bound) {
+// wait status, no value when it was still running at the bound (it is then
+// killed and reaped).
+inline std::optional<int> WaitStatusWithin(pid_t pid, std::chrono::milliseconds bound) {
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0) throw std::runtime_error(std::string("pidfd_open failed: ") + std::strerror(errno));
     pollfd p{pidfd, POLLIN, 0};
@@ -72,12 +72,19 @@ inline std::optional<int> WaitExitWithin(pid_t pid, std::chrono::milliseconds bo
     while ((ready = ::poll(&p, 1, static_cast<int>(bound.count()))) < 0 && errno == EINTR) {
     }
     ::close(pidfd);
-    if (ready == 0) {
-        ::kill(pid, SIGKILL);
-        WaitExit(pid);
-        return std::nullopt;
-    }
-    return WaitExit(pid);
+    if (ready == 0) ::kill(pid, SIGKILL);
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0)
+        if (errno != EINTR) return std::nullopt;
+    if (ready == 0) return std::nullopt;
+    return st;
+}
+
+// As WaitStatusWithin: the exit status, -1 when a signal ended it.
+inline std::optional<int> WaitExitWithin(pid_t pid, std::chrono::milliseconds bound) {
+    const std::optional<int> st = WaitStatusWithin(pid, bound);
+    if (!st) return std::nullopt;
+    return WIFEXITED(*st) ? WEXITSTATUS(*st) : -1;
 }
 
 // Runs a shell command line through Spawn.
