@@ -3,6 +3,7 @@
 // flash windows that overlap fail the load with a line naming the key and
 // the value (both keys and ranges for an overlap), before anything is
 // published; layouts the tool can use load as before.
+#include "LoadSteps.h"
 #include "LoadTestSupport.h"
 #include "SetupArgs/LoadPara.h"
 #include "SharedDefs/ConfigRefusal.h"
@@ -142,6 +143,37 @@ TEST_F(LoadStorageLayout, ACpFlashSizeOfZeroWithNothingOnItIsSaid) {
                                    "has no CP flash although opt_storage_list names cp_flash; no image goes there"));
         EXPECT_EQ(args.cp_flash_size, 0);
     }
+}
+
+// A layout the selected product gives is named by the product and its
+// storages, not by keys the file does not hold.
+TEST(StorageLayoutFromProduct, RefusalsNameTheProductsStorages) {
+    ParaLines lines;
+    SetupArgs::CfgRecords r;
+    r.package_info.selinfo.selected_product = "P";
+    SetupArgs::StorageCfg& sc = r.storage_cfg;
+    sc.stor_cfg_src = SharedDefs::StorFrPrCfgSrc;
+    sc.opt_storage_list = "cp_flash";
+    sc.cp_flash_size = 0x100000;
+    sc.cp_flash_base_addr = 0x900000;
+    SharedDefs::TakeConfigRefusal();
+    EXPECT_EQ(SetupArgs::CheckStorageLayout(r), SharedDefs::ParameterError);
+    SharedDefs::ConfigRefusal note = SharedDefs::TakeConfigRefusal();
+    EXPECT_EQ(note.text, "invalid config, product P: the CP flash window 0x900000-0xa00000 (storage cp_flash base "
+                         "0x900000, storage cp_flash size 0x100000) overlaps the AP flash window 0x800000-0xc00000 "
+                         "(storage ap_flash size 0x400000)");
+    EXPECT_EQ(note.hint, "give product P's storage cp_flash base 0xc00000 or above or 0x700000 or below, so that the "
+                         "windows do not meet, or make product P's storage ap_flash size smaller");
+
+    sc.cp_flash_base_addr = 0x8800000;
+    sc.ap_flash_spec_images = {"bootloader", "nosuchimage"};
+    EXPECT_EQ(SetupArgs::CheckStorageLayout(r), SharedDefs::ParameterError);
+    note = SharedDefs::TakeConfigRefusal();
+    EXPECT_EQ(note.text, "invalid config, product P ap_flash_spec_images value \"bootloader nosuchimage\": "
+                         "\"nosuchimage\" is not an image");
+
+    sc.ap_flash_spec_images = {"bootloader", "system"};
+    EXPECT_EQ(SetupArgs::CheckStorageLayout(r), 0);
 }
 
 } // namespace
