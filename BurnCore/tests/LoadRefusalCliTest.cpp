@@ -243,4 +243,65 @@ TEST_F(LoadRefusalCli, ACommandsRefusalClosesWithItsCauseAndWhatToDo) {
     EXPECT_EQ(tool.Read("efuse_config.xml"), "<efuse-config/>");
 }
 
+// The storage layout is checked by the load: a layout the board cannot use
+// ends the command before anything else, and the closing line names the key
+// and value (both windows for an overlap) and what to write.
+TEST_F(LoadRefusalCli, AStorageLayoutRefusalClosesWithItsKeyValueAndRemedy) {
+    const std::string lines = "[config]\nlinenum = 1\nline_0_com = /dev/nosuchport0\n";
+    const std::string apcp = "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n";
+    struct Row {
+        const char* name;
+        std::string storage;
+        const char* command;
+        int code;
+        std::string cause;
+        std::string hint;
+    };
+    const Row rows[] = {
+        {"CP window inside the AP window", apcp + "cp_flash_base_addr = 0x900000\n", "genimghd system", 0x2,
+         "invalid config, section[storage_cfg]: the CP flash window 0x900000-0xa00000 (option[cp_flash_base_addr] "
+         "0x900000, option[cp_flash_size] 0x100000) overlaps the AP flash window 0x800000-0xc00000 "
+         "(option[ap_flash_size] 0x400000)",
+         "give [storage_cfg] cp_flash_base_addr 0xc00000 or above or 0x700000 or below, so that the windows do not "
+         "meet, or make [storage_cfg] ap_flash_size smaller"},
+        {"the same for a burn", apcp + "cp_flash_base_addr = 0x900000\n", "burn", 0x2,
+         "the CP flash window 0x900000-0xa00000", "give [storage_cfg] cp_flash_base_addr 0xc00000 or above"},
+        {"unknown storage", "[storage_cfg]\nopt_storage_list = ap_flash tape\n", "genimghd system", 0x2,
+         "invalid config, section[storage_cfg] option[opt_storage_list] value \"ap_flash tape\": \"tape\" is not a "
+         "storage",
+         "write [storage_cfg] opt_storage_list as the board's storages separated by blanks: ap_flash, cp_flash, and "
+         "EF or EFID with two digits for an external storage"},
+        {"unknown image", "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = nosuchimage\n",
+         "genimghd system", 0x2,
+         "invalid config, section[storage_cfg] option[ap_flash_spec_images] value \"nosuchimage\": \"nosuchimage\" "
+         "is not an image",
+         "write [storage_cfg] ap_flash_spec_images as image names separated by blanks"},
+        {"AP flash size 0", "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_size = 0\n", "genimghd system",
+         0x2, "invalid config, section[storage_cfg] option[ap_flash_size] value 0x0 leaves no AP flash window",
+         "give [storage_cfg] ap_flash_size the AP flash's size in whole MB (0x400000 for 4 MB)"},
+        {"external storage name", "[storage_cfg]\nopt_storage_list = ap_flash\next_stor_info = NAME:EF01\n",
+         "genimghd system", 0x3f,
+         "invalid config, section[storage_cfg] option[ext_stor_info] value \"NAME:EF01\": BASE_LNA is missing",
+         "write each item of [storage_cfg] ext_stor_info as NAME:<EF, or EFID and two digits>,BASE_LNA:<hex>,"
+         "BASE_SIZE:<hex>, items separated by \";\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.Write("config.ini", lines + "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n" + row.storage);
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run(row.command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{})
+            << "the command wrote before the load refused it";
+        const std::string last = LastLine(r.output);
+        const std::size_t closing = last.find(SharedDefs::StrFormat("command line finished, ret=0x%08x (", row.code));
+        ASSERT_NE(closing, std::string::npos) << r.output;
+        EXPECT_NE(last.find(row.cause, closing), std::string::npos) << last;
+        EXPECT_NE(last.find("); " + row.hint), std::string::npos) << last;
+        // Nothing above reads as a cause of its own.
+        EXPECT_EQ(r.output.find("storage_config_source 1 unvalid"), std::string::npos) << r.output;
+    }
+}
+
 } // namespace

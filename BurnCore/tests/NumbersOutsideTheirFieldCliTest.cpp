@@ -183,7 +183,9 @@ TEST_F(NumbersOutsideTheirFieldCli, AValueTheBoardCannotBeToldIsRefusedBeforeThe
 // refused by the load: a command that makes no such header takes them.
 TEST_F(NumbersOutsideTheirFieldCli, ASizeOnlyTheAgentHeaderCannotCarryLoads) {
     Configure("[control]\n");
-    Storage("opt_storage_list = ap_flash cp_flash\nap_flash_size = 0x10000000\ncp_flash_size = 0x1080000\n");
+    // The CP window past the 256 MB AP window.
+    Storage("opt_storage_list = ap_flash cp_flash\nap_flash_size = 0x10000000\ncp_flash_size = 0x1080000\n"
+            "cp_flash_base_addr = 0x10800000\n");
     const auto r = Run("genimghd system");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(Says(r, "does not fit")) << r.output;

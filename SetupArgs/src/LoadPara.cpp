@@ -116,6 +116,7 @@ int ReadSections(ParaArgs& args, const IniFile& conf, CfgRecords& r) {
         return ret;
     }
     LoadPkgFlx(args, conf, r);
+    if (int ret = CheckStorageLayout(r)) return ret;
     return CheckSentValues(r);
 }
 

@@ -24,6 +24,11 @@ int LoadLoaderTiming(const IniFile& conf, CfgRecords& r);
 // [control] versions, terminal modes, assist command, upgrade control word,
 // run-time control; then the second-bootloader coherence rule.
 int LoadVersionsAndBoard(const IniFile& conf, CfgRecords& r);
+// Refuses, naming the key (or the selected product's storage) and the value,
+// a storage layout the board cannot use: a storage or image name the tool
+// does not know, a flash in use without a window, AP and CP flash windows
+// that overlap. Says a CP flash size of 0 that tells the board it has none.
+int CheckStorageLayout(const CfgRecords& r);
 // Refuses, naming section, key and range, a value that will be sent to the
 // board but does not fit the field that carries it (serial speeds, the
 // header's control word, the run-time configuration record); warns about a

@@ -45,6 +45,79 @@ std::string JoinQuoted(const std::vector<std::string>& texts) {
     return out + "]";
 }
 
+const char* const kExactKeys = " (keys are matched exactly, case and blanks included)";
+
+// One ext_stor_info item into tStorage: 0, or ParameterError with its own
+// line logged and why set to what is wrong with the item, in plain words.
+int ParseExtStorItem(const std::string& item, SharedDefs::StorResClass& tStorage, std::string& why) {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> keysInOrder;
+    for (const std::string& pair : loaders::SplitEvery(item, ',')) {
+        const std::vector<std::string> kv = loaders::SplitEvery(pair, ':');
+        if (kv.size() != 2) {
+            ParaLog().logError(StrFormat("ParseIniExtStorItem item_pair_str %s, key_and_val_in_list %s invalid",
+                                         pair.c_str(), JoinQuoted(kv).c_str()));
+            why = StrFormat("\"%s\" is not KEY:VALUE", pair.c_str());
+            return SharedDefs::ParameterError;
+        }
+        if (kv[0].empty()) {
+            ParaLog().logError("ParseIniExtStorItem key_and_val_in_list[0] emtpy");
+            why = StrFormat("\"%s\" has no key", pair.c_str());
+            return SharedDefs::ParameterError;
+        }
+        if (!values.count(kv[0])) keysInOrder.push_back(kv[0]);
+        values[kv[0]] = kv[1];
+    }
+    if (!values.count("NAME")) {
+        ParaLog().logError(StrFormat("ParseIniExtStorItem NAME not exist, keys %s", JoinQuoted(keysInOrder).c_str()));
+        why = StrFormat("NAME is missing%s", kExactKeys);
+        return SharedDefs::ParameterError;
+    }
+    for (const char* key : {"BASE_LNA", "BASE_SIZE"}) {
+        if (!values.count(key)) {
+            ParaLog().logError(StrFormat("ParseIniExtStorItem %s not exist", key));
+            why = StrFormat("%s is missing%s", key, kExactKeys);
+            return SharedDefs::ParameterError;
+        }
+    }
+    tStorage.name = values["NAME"];
+    if (StoreKinds::ChkEFStorTypeStrForExtStor(tStorage.name) != 1) {
+        ParaLog().logError(
+            StrFormat("ChkEFStorTypeStrForExtStor tStorage.name %s not unlegal", tStorage.name.c_str()));
+        why = StrFormat("NAME \"%s\" is not an external storage name", tStorage.name.c_str());
+        return SharedDefs::ParameterError;
+    }
+    for (const char* key : {"BASE_LNA", "BASE_SIZE"}) {
+        const std::optional<int64_t> v = ParseItemHex(values[key]);
+        if (!v) {
+            ParaLog().logError(StrFormat("ParseIniExtStorItem except, storage  %s ", tStorage.name.c_str()));
+            ParaLog().logCritical(StrFormat("\n A fatal error occurred: %s value '%s' is not a base-16 number", key,
+                                            values[key].c_str()));
+            why = StrFormat("%s \"%s\" is not a hexadecimal number", key, values[key].c_str());
+            return SharedDefs::ParameterError;
+        }
+        (std::string(key) == "BASE_LNA" ? tStorage.base_lna : tStorage.base_size) = *v;
+    }
+    ParaLog().logDebug(StrFormat("tStorage.name %s, base_lna 0x%llx, base_size 0x%llx", tStorage.name.c_str(),
+                                 static_cast<unsigned long long>(tStorage.base_lna),
+                                 static_cast<unsigned long long>(tStorage.base_size)));
+    return 0;
+}
+
+// The refusal of an ext_stor_info item: section, key and value, which item
+// and what is wrong with it, and how an item is written.
+int RefuseExtStorItem(const std::string& value, const std::string& item, std::size_t index,
+                      const std::string& why) {
+    // Items are counted from 1 for the reader.
+    const std::string which = item == value ? "" : StrFormat("item %zu \"%s\": ", index + 1, item.c_str());
+    return RefuseConfig(
+        StrFormat("invalid config, section[storage_cfg] option[ext_stor_info] value \"%s\": %s%s", value.c_str(),
+                  which.c_str(), why.c_str()),
+        "write each item of [storage_cfg] ext_stor_info as NAME:<EF, or EFID and two digits>,BASE_LNA:<hex>,"
+        "BASE_SIZE:<hex>, items separated by \";\"",
+        SharedDefs::UnknownExtStorError);
+}
+
 } // namespace
 
 int LoadStorCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) {
@@ -56,7 +129,10 @@ int LoadStorCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
     const int ret =
         src == SharedDefs::StorFrPrCfgSrc ? LoadStorFrPrCfg(args, conf, rec) : LoadStorFrIniCfg(args, conf, rec);
     if (ret != 0) {
-        ParaLog().logError(StrFormat("invalid config, storage_config_source %d unvalid", src));
+        // A consequence, not a cause: the lines above say what was refused.
+        ParaLog().logError(StrFormat("invalid config, storage layout from %s not loaded (storage_config_source %d)",
+                                     src == SharedDefs::StorFrPrCfgSrc ? "the selected product" : "[storage_cfg]",
+                                     src));
         return ret;
     }
     return 0;
@@ -88,17 +164,19 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRec
 
     sc.ext_stor_dict = SharedDefs::ExtStorDict();
     if (Has(conf, "ext_stor_info")) {
-        const std::vector<std::string> items = loaders::SplitEvery(Text(conf, "ext_stor_info"), ';');
+        const std::string value = Text(conf, "ext_stor_info");
+        const std::vector<std::string> items = loaders::SplitEvery(value, ';');
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (items[i].empty()) {
                 ParaLog().logDebug(StrFormat("ext_stor_cur_item_str[%d] empty, ignored", static_cast<int>(i)));
                 continue;
             }
             SharedDefs::StorResClass storage;
-            if (ParseIniExtStorItem(items[i], storage) != 0) {
+            std::string why;
+            if (ParseExtStorItem(items[i], storage, why) != 0) {
                 ParaLog().logError(StrFormat("invalid config, ParseBsIniExtStorItem failed, return 0x%x",
                                              static_cast<unsigned>(SharedDefs::UnknownExtStorError)));
-                return SharedDefs::UnknownExtStorError;
+                return RefuseExtStorItem(value, items[i], i, why);
             }
             const std::string name = storage.name;
             SharedDefs::SetExtStor(sc.ext_stor_dict, name, std::move(storage));
@@ -110,54 +188,8 @@ int LoadStorFrIniCfg(SharedDefs::ParaArgs& /*args*/, const IniFile& conf, CfgRec
 }
 
 int ParseIniExtStorItem(const std::string& ext_stor_item_str, SharedDefs::StorResClass& tStorage) {
-    std::map<std::string, std::string> values;
-    std::vector<std::string> keysInOrder;
-    for (const std::string& pair : loaders::SplitEvery(ext_stor_item_str, ',')) {
-        const std::vector<std::string> kv = loaders::SplitEvery(pair, ':');
-        if (kv.size() != 2) {
-            ParaLog().logError(StrFormat("ParseIniExtStorItem item_pair_str %s, key_and_val_in_list %s invalid",
-                                         pair.c_str(), JoinQuoted(kv).c_str()));
-            return SharedDefs::ParameterError;
-        }
-        if (kv[0].empty()) {
-            ParaLog().logError("ParseIniExtStorItem key_and_val_in_list[0] emtpy");
-            return SharedDefs::ParameterError;
-        }
-        if (!values.count(kv[0])) keysInOrder.push_back(kv[0]);
-        values[kv[0]] = kv[1];
-    }
-    if (!values.count("NAME")) {
-        ParaLog().logError(StrFormat("ParseIniExtStorItem NAME not exist, keys %s", JoinQuoted(keysInOrder).c_str()));
-        return SharedDefs::ParameterError;
-    }
-    if (!values.count("BASE_LNA")) {
-        ParaLog().logError("ParseIniExtStorItem BASE_LNA not exist");
-        return SharedDefs::ParameterError;
-    }
-    if (!values.count("BASE_SIZE")) {
-        ParaLog().logError("ParseIniExtStorItem BASE_SIZE not exist");
-        return SharedDefs::ParameterError;
-    }
-    tStorage.name = values["NAME"];
-    if (StoreKinds::ChkEFStorTypeStrForExtStor(tStorage.name) != 1) {
-        ParaLog().logError(
-            StrFormat("ChkEFStorTypeStrForExtStor tStorage.name %s not unlegal", tStorage.name.c_str()));
-        return SharedDefs::ParameterError;
-    }
-    for (const char* key : {"BASE_LNA", "BASE_SIZE"}) {
-        const std::optional<int64_t> v = ParseItemHex(values[key]);
-        if (!v) {
-            ParaLog().logError(StrFormat("ParseIniExtStorItem except, storage  %s ", tStorage.name.c_str()));
-            ParaLog().logCritical(StrFormat("\n A fatal error occurred: %s value '%s' is not a base-16 number", key,
-                                            values[key].c_str()));
-            return SharedDefs::ParameterError;
-        }
-        (std::string(key) == "BASE_LNA" ? tStorage.base_lna : tStorage.base_size) = *v;
-    }
-    ParaLog().logDebug(StrFormat("tStorage.name %s, base_lna 0x%llx, base_size 0x%llx", tStorage.name.c_str(),
-                                 static_cast<unsigned long long>(tStorage.base_lna),
-                                 static_cast<unsigned long long>(tStorage.base_size)));
-    return 0;
+    std::string why;
+    return ParseExtStorItem(ext_stor_item_str, tStorage, why);
 }
 
 } // namespace SetupArgs

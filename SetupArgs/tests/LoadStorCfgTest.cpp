@@ -5,6 +5,7 @@
 #include "LoadTestSupport.h"
 #include "ProductDeck/ProductDeckClass.h"
 #include "StorageLoaders.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace {
@@ -120,10 +121,46 @@ TEST_F(StorCfgTest, ExtStorInfoCases) {
         }
         if (c.result) {
             EXPECT_TRUE(lines.Has(Level::Error, "invalid config, ParseBsIniExtStorItem failed, return 0x3f"));
-            EXPECT_TRUE(lines.Has(Level::Error, "invalid config, storage_config_source 1 unvalid"));
+            EXPECT_TRUE(lines.Has(Level::Error, "invalid config, storage layout from [storage_cfg] not loaded (storage_config_source 1)"));
             EXPECT_EQ(sc().stor_cfg_src, 0);
             EXPECT_EQ(sc().stor_cfg_result, 0);
         }
+    }
+}
+
+// The refusal of an item, kept for the command's closing line, says
+// section, key and value, which item and what is wrong with it, and how an
+// item is written; the code stays the external storage one.
+TEST_F(StorCfgTest, AnExtStorInfoRefusalSaysTheValueWhatIsWrongAndHowToWriteIt) {
+    const std::string kWhere = "invalid config, section[storage_cfg] option[ext_stor_info] value ";
+    const struct {
+        const char* value;
+        std::string refusal;
+    } cases[] = {
+        {"NAME:EF01", kWhere + "\"NAME:EF01\": BASE_LNA is missing (keys are matched exactly, case and blanks "
+                               "included)"},
+        {"NAME:EF01,BASE_LNA:0,BASE_SIZE:10", kWhere + "\"NAME:EF01,BASE_LNA:0,BASE_SIZE:10\": NAME \"EF01\" is "
+                                                       "not an external storage name"},
+        {"name:EF,BASE_LNA:1,BASE_SIZE:1", kWhere + "\"name:EF,BASE_LNA:1,BASE_SIZE:1\": NAME is missing (keys "
+                                                    "are matched exactly, case and blanks included)"},
+        {"NAME:EF,BASE_LNA:1:2,BASE_SIZE:1", kWhere + "\"NAME:EF,BASE_LNA:1:2,BASE_SIZE:1\": \"BASE_LNA:1:2\" is "
+                                                      "not KEY:VALUE"},
+        {"NAME:EF,:1", kWhere + "\"NAME:EF,:1\": \":1\" has no key"},
+        {"NAME:EF,BASE_LNA:1,BASE_SIZE:1;;NAME:EFID02,BASE_LNA:1,BASE_SIZE:4K",
+         kWhere + "\"NAME:EF,BASE_LNA:1,BASE_SIZE:1;;NAME:EFID02,BASE_LNA:1,BASE_SIZE:4K\": item 3 "
+                  "\"NAME:EFID02,BASE_LNA:1,BASE_SIZE:4K\": BASE_SIZE \"4K\" is not a hexadecimal number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        SharedDefs::TakeConfigRefusal();
+        lines.Clear();
+        EXPECT_EQ(Load(std::string("[storage_cfg]\next_stor_info = ") + c.value + "\n"), UnknownExtStorError);
+        EXPECT_TRUE(lines.Has(Level::Error, c.refusal));
+        const SharedDefs::ConfigRefusal note = SharedDefs::TakeConfigRefusal();
+        EXPECT_EQ(note.text, c.refusal);
+        EXPECT_EQ(note.code, UnknownExtStorError);
+        EXPECT_EQ(note.hint, "write each item of [storage_cfg] ext_stor_info as NAME:<EF, or EFID and two digits>,"
+                             "BASE_LNA:<hex>,BASE_SIZE:<hex>, items separated by \";\"");
     }
 }
 
@@ -236,7 +273,7 @@ TEST_F(StorFromProductTest, SourceTable) {
         EXPECT_EQ(sc().stor_cfg_src, c.src);
         EXPECT_EQ(sc().stor_cfg_result, c.res);
         if (c.result) {
-            EXPECT_TRUE(lines.Has(Level::Error, "invalid config, storage_config_source 2 unvalid"));
+            EXPECT_TRUE(lines.Has(Level::Error, "invalid config, storage layout from the selected product not loaded (storage_config_source 2)"));
         }
     }
 }

@@ -115,7 +115,7 @@ TEST_F(LoadValueRange, TheLargestValuesTheirWireFieldsHoldLoad) {
                    "dld_upg_ctrlwait_100ms_cnt = 255\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n"
                    "board_ctl_para_en = 1\next_flash_pwrctl_gpio = 255\next_flash_freq_seq = 1\n"
                    "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\nap_flash_size = 0xFF00000\n"
-                   "cp_flash_size = 0x7FFFFFF\n"),
+                   "cp_flash_size = 0x7FFFFFF\ncp_flash_base_addr = 0x10800000\n"), // past the AP window
               0);
     EXPECT_EQ(args.baud, 2147483647);
     EXPECT_EQ(args.dld_upg_connwait_100ms_cnt, 255);

@@ -50,6 +50,24 @@ int CheckReadBack(FlowLine& line, const ParaArgs& args, const std::string& path)
     return 0;
 }
 
+// A range that goes to the flash by storage and offset: refused, naming the
+// range and the windows in force, unless one flash window holds it whole.
+int CheckInOneWindow(FlowLine& line, const char* what, std::int64_t addr, std::int64_t len, const char* hint) {
+    const int storage = StoreKinds::GetStorIdFromLNA(addr, len);
+    if (storage == SharedDefs::StorIdApFlash || storage == SharedDefs::StorIdCpFlash) return 0;
+    const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
+    const std::uint64_t apBase = SharedDefs::APFlashBaseAddr, cpBase = layout.cp_flash_base_addr;
+    const std::string why =
+        StrFormat("%s of 0x%llx bytes at 0x%llx does not lie within one flash window (AP 0x%llx-0x%llx, "
+                  "CP 0x%llx-0x%llx)",
+                  what, static_cast<unsigned long long>(len), static_cast<unsigned long long>(addr),
+                  static_cast<unsigned long long>(apBase),
+                  static_cast<unsigned long long>(apBase + layout.ap_flash_size),
+                  static_cast<unsigned long long>(cpBase),
+                  static_cast<unsigned long long>(cpBase + layout.cp_flash_size));
+    return RefuseUnsent(line, kStep, SharedDefs::ParameterError, why, hint);
+}
+
 } // namespace
 
 int PreCheckEFuseBurn(FlowLine& line, const ParaArgs& args) {
@@ -62,22 +80,9 @@ int PreCheckEFuseBurn(FlowLine& line, const ParaArgs& args) {
 }
 
 int PreCheckFlashErase(FlowLine& line, const ParaArgs& args) {
-    const std::int64_t addr = args.memaddr.value_or(0), len = args.memlen.value_or(0);
-    const int storage = StoreKinds::GetStorIdFromLNA(addr, len);
-    if (storage == SharedDefs::StorIdApFlash || storage == SharedDefs::StorIdCpFlash) return 0;
-    const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
-    const std::uint64_t apBase = SharedDefs::APFlashBaseAddr, cpBase = layout.cp_flash_base_addr;
-    const std::string why =
-        StrFormat("flash erase of 0x%llx bytes at 0x%llx does not lie within one flash window (AP 0x%llx-0x%llx, "
-                  "CP 0x%llx-0x%llx)",
-                  static_cast<unsigned long long>(len), static_cast<unsigned long long>(addr),
-                  static_cast<unsigned long long>(apBase),
-                  static_cast<unsigned long long>(apBase + layout.ap_flash_size),
-                  static_cast<unsigned long long>(cpBase),
-                  static_cast<unsigned long long>(cpBase + layout.cp_flash_size));
-    return RefuseUnsent(line, kStep, SharedDefs::ParameterError, why,
-                        "give a logical address and a length (hexadecimal) that lie within one flash window: the "
-                        "windows follow ap_flash_size, cp_flash_base_addr and cp_flash_size under [storage_cfg]");
+    return CheckInOneWindow(line, "flash erase", args.memaddr.value_or(0), args.memlen.value_or(0),
+                            "give a logical address and a length (hexadecimal) that lie within one flash window: the "
+                            "windows follow ap_flash_size, cp_flash_base_addr and cp_flash_size under [storage_cfg]");
 }
 
 int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {
@@ -94,6 +99,14 @@ int PreCheckMemWrite(FlowLine& line, const ParaArgs& args) {
 }
 
 int PreCheckMemRead(FlowLine& line, const ParaArgs& args) {
+    // A read by 64 KB blocks names its range by flash and offset.
+    if (LoaderCalls::ReadsByBlocks(args) && args.memaddr && args.memlen)
+        if (const int ret = CheckInOneWindow(
+                line, "64 KB block read", *args.memaddr, *args.memlen,
+                "give memaddr and memlen that lie within one flash window (the windows follow ap_flash_size, "
+                "cp_flash_base_addr and cp_flash_size under [storage_cfg]), or leave flhstep64k out to read memory "
+                "outside the flash"))
+            return ret;
     return CheckReadBack(line, args, LoaderCalls::MemReadBackName(args));
 }
 

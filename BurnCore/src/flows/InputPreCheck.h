@@ -17,7 +17,8 @@ int PreCheckFlashErase(FlowLine& line, const SharedDefs::ParaArgs& args);
 // memory write can carry from args.memaddr.
 int PreCheckMemWrite(FlowLine& line, const SharedDefs::ParaArgs& args);
 // The read-back file of a memory, external storage, flash UUID or eFuse
-// read: a name the read can write (LoaderCalls::CheckReadBackFile).
+// read: a name the read can write (LoaderCalls::CheckReadBackFile). A memory
+// read by 64 KB blocks: its range inside one flash window as well.
 int PreCheckMemRead(FlowLine& line, const SharedDefs::ParaArgs& args);
 int PreCheckExtStorRead(FlowLine& line, const SharedDefs::ParaArgs& args);
 int PreCheckUuidRead(FlowLine& line, const SharedDefs::ParaArgs& args);

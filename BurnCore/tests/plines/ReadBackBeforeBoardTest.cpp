@@ -164,4 +164,53 @@ TEST_F(ReadBackBeforeBoard, AReadBackNeverReplacesAFileTheRunReads) {
     EXPECT_TRUE(board.Violations().empty());
 }
 
+// A memory read by 64 KB blocks names its range by flash and offset: a range
+// that no flash window holds whole is refused before the board, with a line
+// and a closing line that give the range, the windows in force and what to
+// do; a range inside the AP window is read, each block whole.
+TEST_F(ReadBackBeforeBoard, ABlockReadOutsideEveryFlashWindowIsRefusedBeforeTheBoard) {
+    constexpr std::int64_t kLine = 23;
+    TestSupport::SimBoardProcess board;
+    ASSERT_EQ(Configure(kLine, board.Port()), 0) << cap.Text();
+    const std::string windows = "does not lie within one flash window (AP 0x800000-0xc00000, CP 0x8800000-0x8800000)";
+    const struct {
+        std::int64_t addr, len;
+        std::string why;
+    } cases[] = {
+        {0x100000, 0x10000, "64 KB block read of 0x10000 bytes at 0x100000 " + windows},
+        {0xbf0000, 0x20000, "64 KB block read of 0x20000 bytes at 0xbf0000 " + windows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        cap.clear();
+        CmdArgs read;
+        read.lineid = kLine;
+        read.memaddr = c.addr;
+        read.memlen = c.len;
+        read.memrbf = dir.Path("blocks.bin");
+        read.flhstep64k = 1;
+        EXPECT_EQ(BurnCore::do_main("memread", read), SharedDefs::ParameterError) << cap.Text();
+        EXPECT_TRUE(cap.Contains("input check: " + c.why)) << cap.Text();
+        EXPECT_TRUE(cap.Contains("MemRead failed: line 23, port " + board.Port() + ", step input check, ret=0x2 (" +
+                                 c.why +
+                                 "); give memaddr and memlen that lie within one flash window (the windows follow "
+                                 "ap_flash_size, cp_flash_base_addr and cp_flash_size under [storage_cfg]), or leave "
+                                 "flhstep64k out to read memory outside the flash"))
+            << cap.Text();
+    }
+    EXPECT_FALSE(fs::exists(dir.Path("blocks.bin")));
+    EXPECT_TRUE(board.Events("port-open").empty()) << "a refused read opened the board's port";
+
+    CmdArgs read;
+    read.lineid = kLine;
+    read.memaddr = 0x840000;
+    read.memlen = 0x20000;
+    read.memrbf = dir.Path("blocks.bin");
+    read.flhstep64k = 1;
+    EXPECT_EQ(BurnCore::do_main("memread", read), 0) << cap.Text();
+    EXPECT_EQ(fs::file_size(dir.Path("blocks.bin")), 0x20000u);
+    board.Stop();
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
 } // namespace

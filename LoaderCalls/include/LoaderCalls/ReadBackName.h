@@ -24,6 +24,10 @@ std::string MemRbfName(const SharedDefs::ParaArgs& args, std::uint64_t addr, std
 // when that is empty or the text "uuidrbf".
 std::string UuidRbfName(const SharedDefs::ParaArgs& args);
 
+// Whether a memory read of args goes by 64 KB blocks: asked for with
+// flhstep64k 1, and only at an agent baud rate fast enough for it.
+bool ReadsByBlocks(const SharedDefs::ParaArgs& args);
+
 // The file a memory read of args.memaddr and args.memlen writes (the plain,
 // the test-window or the 64 KB block read, as LPCMemRd chooses); "" when the
 // read will refuse its range before it names a file.

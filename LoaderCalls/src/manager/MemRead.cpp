@@ -3,6 +3,7 @@
 #include "LoaderCalls/LpcTrace.h"
 #include "LoaderCalls/MemCells.h"
 #include "LoaderCalls/MemGuards.h"
+#include "LoaderCalls/ReadBackName.h"
 #include "LoaderCalls/StorIds.h"
 #include "ReadBackFile.h"
 #include "SharedDefs/Constants.h"
@@ -25,8 +26,8 @@ unsigned long long U(std::uint64_t v) { return static_cast<unsigned long long>(v
 
 int LPCManage::LPCMemRd(const SharedDefs::ParaArgs& args) {
     const auto& log = MgrLog(ModName);
+    if (ReadsByBlocks(args)) return LPCFlhBlk64KRd(args);
     if (args.flhstep64k == 1) {
-        if (args.agbaud >= kBlockReadMinBaud) return LPCFlhBlk64KRd(args);
         log.logWarn(StrFormat("FlhBlk64KRead not allowed as agbuad(%lld) too slow, pass to normal read ",
                               static_cast<long long>(args.agbaud)));
     }
@@ -68,8 +69,11 @@ int LPCManage::LPCFlhBlk64KRd(const SharedDefs::ParaArgs& args) {
     const std::uint64_t memlen = Need(args.memlen, "memlen");
     log.log(StrFormat("FlhBlk64KRead start, linear mem addr:0x%llx, mem len:0x%llx ", U(memaddr), U(memlen)));
     const int tStorageId = GetStorIdFromLNA(static_cast<std::int64_t>(memaddr), static_cast<std::int64_t>(memlen));
-    if (tStorageId != SharedDefs::StorIdApFlash && tStorageId != SharedDefs::StorIdCpFlash)
+    if (tStorageId != SharedDefs::StorIdApFlash && tStorageId != SharedDefs::StorIdCpFlash) {
+        log.logError(StrFormat("FlhBlk64KRead error, 0x%llx bytes at mem addr:0x%llx lie within no flash window.",
+                               U(memlen), U(memaddr)));
         return SharedDefs::ParameterError;
+    }
     const auto offset = static_cast<std::uint64_t>(GetOffstFromLNA(tStorageId, static_cast<std::int64_t>(memaddr)));
     log.log(StrFormat("FlhBlk64KRead start, %s, offst mem addr:0x%llx ", GetStorStrById(tStorageId).c_str(),
                       U(offset)));

@@ -44,11 +44,15 @@ std::string UuidRbfName(const SharedDefs::ParaArgs& args) {
     return args.uuidrbf;
 }
 
+bool ReadsByBlocks(const SharedDefs::ParaArgs& args) {
+    return args.flhstep64k == 1 && args.agbaud >= kBlockReadMinBaud;
+}
+
 std::string MemReadBackName(const SharedDefs::ParaArgs& args) {
     if (!args.memaddr || !args.memlen || *args.memaddr < 0 || *args.memlen < 0) return "";
     const auto addr = static_cast<std::uint64_t>(*args.memaddr);
     const auto len = static_cast<std::uint64_t>(*args.memlen);
-    if (args.flhstep64k == 1 && args.agbaud >= kBlockReadMinBaud) {
+    if (ReadsByBlocks(args)) {
         const int storage = GetStorIdFromLNA(*args.memaddr, *args.memlen);
         if (storage != SharedDefs::StorIdApFlash && storage != SharedDefs::StorIdCpFlash) return "";
         return MemRbfName(args, static_cast<std::uint64_t>(GetOffstFromLNA(storage, *args.memaddr)), len);
