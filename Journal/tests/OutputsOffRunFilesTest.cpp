@@ -299,23 +299,29 @@ TEST_F(JournalFixture, AReadUnderWayIsRefusedOnceAnOutputWritesItsFile) {
     EXPECT_EQ(err, "");
 }
 
-// The list of a command's inputs keeps 256 names; the first name past it is
-// said once on standard error, with the names before it still kept off.
-TEST_F(JournalFixture, AFullListOfNotedInputsIsSaid) {
+// The list of a command's inputs has a bound; the first name past it is said
+// once on standard error, and from then on no file output is told clear of
+// the run's files: the name not kept may be any of them.
+TEST_F(JournalFixture, AFullListOfNotedInputsRefusesEveryFileOutput) {
     const std::string err = StderrOfChild([&] {
+        const std::string outside = dir.Path("unrelated.log");
+        if (!SharedDefs::OutputOverRunFile(outside).empty()) _exit(2);
         std::vector<std::string> names;
-        for (int i = 0; i < 300; ++i) names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
+        for (std::size_t i = 0; i < SharedDefs::MaxNotedCommandFiles + 10; ++i)
+            names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
         SharedDefs::NoteCommandInputs(names);
         SharedDefs::NoteCommandInputs({dir.Path("later.bin")});
         if (SharedDefs::OutputOverRunFile(names[0]).empty()) _exit(3);
-        if (!SharedDefs::OutputOverRunFile(names[299]).empty()) _exit(4);
+        if (SharedDefs::OutputOverRunFile(names.back()).empty()) _exit(4);
+        if (SharedDefs::OutputOverRunFile(outside).empty()) _exit(5);
     });
-    // The names other tests of this program noted come first.
-    EXPECT_TRUE(err.starts_with("--- Logging error --- the list of the run's files is full (256 names); " +
-                                dir.Path("in")))
+    EXPECT_TRUE(err.starts_with("--- Logging error --- the list of the run's files is full (" +
+                                std::to_string(SharedDefs::MaxNotedCommandFiles) + " names) at " + dir.Path("in")))
         << err;
     EXPECT_EQ(Occurrences(err, "\n"), 1u) << err;
-    EXPECT_TRUE(err.ends_with(".bin and later names are not kept off by log outputs\n")) << err;
+    EXPECT_TRUE(err.ends_with(".bin: from now on no log file and no read-back file is written (start the program "
+                              "again)\n"))
+        << err;
 }
 
 } // namespace

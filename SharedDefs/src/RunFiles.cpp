@@ -18,13 +18,13 @@ struct Noted {
     std::vector<std::string> configInputs;
     std::vector<std::string> commandInputs;
     std::vector<std::string> commandOutputs;
+    bool full = false; // a name was past the bound: nothing can be told clear of the list
 };
 
 // A leaf lock: nothing here logs or calls out while holding it.
 std::mutex gMu;
 Noted gNoted;
 std::atomic<std::uint64_t> gVersion{0};
-bool gFullSaid = false; // under gMu
 
 void AddNonEmpty(std::vector<std::string>& to, const std::string& path) {
     if (!path.empty()) to.push_back(path);
@@ -33,8 +33,8 @@ void AddNonEmpty(std::vector<std::string>& to, const std::string& path) {
 // Said straight on standard error: the logging sits above this component.
 void SayFull(const std::string& path) {
     const std::string line = "--- Logging error --- the list of the run's files is full (" +
-                             std::to_string(MaxNotedCommandFiles) + " names); " + path +
-                             " and later names are not kept off by log outputs\n";
+                             std::to_string(MaxNotedCommandFiles) + " names) at " + path +
+                             ": from now on no log file and no read-back file is written (start the program again)\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -44,8 +44,8 @@ bool AddBounded(std::vector<std::string>& list, const std::vector<std::string>& 
     for (const std::string& path : paths) {
         if (path.empty() || std::find(list.begin(), list.end(), path) != list.end()) continue;
         if (list.size() >= MaxNotedCommandFiles) {
-            if (!gFullSaid) SayFull(path);
-            gFullSaid = true;
+            if (!gNoted.full) SayFull(path);
+            gNoted.full = added = true;
             continue;
         }
         list.push_back(path);
@@ -55,6 +55,10 @@ bool AddBounded(std::vector<std::string>& list, const std::vector<std::string>& 
 }
 
 std::string OverNoted(const std::string& output, const Noted& noted, bool withOutputs) {
+    // A name that could not be kept may be this one: refuse rather than guess.
+    if (noted.full)
+        return output + " may be a file of the run: more than " + std::to_string(MaxNotedCommandFiles) +
+               " were named, so no file output is checked clear of them (start the program again)";
     if (std::string clash = OutputOverToolFile(output, noted.own); !clash.empty()) return clash;
     for (const auto* list : {&noted.configInputs, &noted.commandInputs})
         for (const std::string& input : *list)
@@ -95,6 +99,7 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more)
     std::lock_guard<std::mutex> lk(gMu);
     next.commandInputs = std::move(gNoted.commandInputs);
     next.commandOutputs = std::move(gNoted.commandOutputs);
+    next.full = gNoted.full;
     gNoted = std::move(next);
     gVersion.fetch_add(1);
 }

@@ -39,9 +39,11 @@ void NoteCommandInputs(const std::vector<std::string>& paths);
 // noted for the rest of the process.
 void NoteCommandOutputs(const std::vector<std::string>& paths);
 
-// Each of the two lists above keeps this many names; a name past it is said
-// once on standard error, since no log output is then kept off it.
-inline constexpr std::size_t MaxNotedCommandFiles = 256;
+// Each of the two lists above keeps this many names. A name past it is said
+// once on standard error, and from then on every file output is refused
+// (log outputs and read-backs alike): it can no longer be told clear of the
+// name that was not kept.
+inline constexpr std::size_t MaxNotedCommandFiles = 4096;
 
 // Changes whenever something is noted.
 std::uint64_t RunFilesVersion();
