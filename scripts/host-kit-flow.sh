@@ -48,7 +48,7 @@ flags=
 [[ $(cache BURN_SANITIZE) == ON ]] && flags="-fsanitize=address,undefined"
 "$cmake" -S "$repo/BurnCore/hostkit" -B "$work/host" -G Ninja -DCMAKE_PREFIX_PATH="$tool" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-"$cmake" --build "$work/host" >/dev/null
+"$cmake" --build "$work/host" >"$work/host-build.log" || { tail -n 30 "$work/host-build.log" >&2; fail "the host project did not build"; }
 for d in "$build" "$repo/BurnCore/include" "$repo/SharedDefs" "$repo/Image" "$repo/Journal"; do
   ! grep -qF -- "$d" "$work/host/compile_commands.json" "$work/host/build.ninja" \
     || fail "the host project reached into $d"
