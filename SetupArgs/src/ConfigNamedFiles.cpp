@@ -1,16 +1,17 @@
 #include "SetupArgs/ConfigNamedFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
+#include "NamedFileFinder.h"
 #include "SharedDefs/Blanks.h"
 #include "SharedDefs/InputFile.h"
 
@@ -46,12 +47,22 @@ ReaderView ReadAsFarAsItGoes(std::string_view text, const std::string& source) {
     return view;
 }
 
+// The values found, as views into the text where they stand in it as written
+// and into strings of their own where they were made (expanded, joined).
+struct Values {
+    std::deque<std::string> made;
+    std::vector<std::string_view> all;
+
+    void Add(std::string_view asWritten) { all.push_back(asWritten); }
+    void Add(std::string&& made_) { all.emplace_back(made.emplace_back(std::move(made_))); }
+};
+
 // The values of every key of every section, as the load would get them; a
 // value the reader cannot give is left out.
-void AddReaderValues(const IniFile& ini, std::vector<std::string>& values) {
+void AddReaderValues(const IniFile& ini, Values& values) {
     const auto add = [&](const std::string& section, const std::string& key) {
         try {
-            values.push_back(ini.Get(section, key));
+            values.Add(ini.Get(section, key));
         } catch (const IniError&) {
         }
     };
@@ -81,12 +92,12 @@ void AddReaderValues(const IniFile& ini, std::vector<std::string>& values) {
 // taken as it stands and joined to the value. Comments, section headers and
 // lines without a separator give nothing; as the reader passes them over,
 // they end no value.
-void AddPlainValues(std::string_view text, std::vector<std::string>& values) {
+void AddPlainValues(std::string_view text, Values& values) {
     if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
     std::optional<std::string> continued; // the value deeper lines continue
     std::size_t keyIndent = 0;
     const auto endValue = [&](std::size_t indent) {
-        if (continued) values.push_back(std::move(*continued));
+        if (continued) values.Add(std::move(*continued));
         continued.reset();
         keyIndent = indent;
     };
@@ -105,7 +116,7 @@ void AddPlainValues(std::string_view text, std::vector<std::string>& values) {
         if (continued && indent > keyIndent) {
             *continued += '\n';
             *continued += stripped;
-            values.emplace_back(stripped);
+            values.Add(stripped);
         } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
             endValue(indent);
             continue;
@@ -115,16 +126,11 @@ void AddPlainValues(std::string_view text, std::vector<std::string>& values) {
         }
         if (sep == std::string_view::npos) continue;
         const std::string_view value = TrimBlanks(stripped.substr(sep + 1));
-        values.emplace_back(value);
+        values.Add(value);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            values.emplace_back(value.substr(1, value.size() - 2));
+            values.Add(value.substr(1, value.size() - 2));
     }
     endValue(0);
-}
-
-bool IsFile(const std::string& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -136,38 +142,25 @@ std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile) {
     } catch (const std::exception&) {
         return {};
     }
-    std::vector<std::string> values;
+    Values values;
     const ReaderView reader = ReadAsFarAsItGoes(text, cfgfile);
     if (reader.ini) AddReaderValues(*reader.ini, values);
     if (!reader.whole) AddPlainValues(text, values);
 
-    const Platform plat = HostPlatform();
     std::string toolDir;
     try {
         toolDir = GetPyExeScriptDir();
     } catch (const std::exception&) {
     }
-    const std::string cfgDir = DirPart(cfgfile, plat);
-    std::vector<std::string> named;
-    std::unordered_set<std::string> tried;
-    const auto add = [&](const std::string& path) {
-        if (tried.insert(path).second && IsFile(path)) named.push_back(path);
-    };
-    std::unordered_set<std::string> seen;
-    for (const std::string& value : values) {
-        if (value.empty() || !seen.insert(value).second) continue;
-        const std::string converted = TransPlatPath(value, plat);
-        for (const std::string* form : {&value, &converted}) {
-            if (form == &converted && converted == value) continue;
-            if (IsAbsPath(*form, plat)) {
-                add(*form);
-                continue;
-            }
-            add(ResolveAgainst(cfgDir.empty() ? "." : cfgDir, *form, plat));
-            if (!toolDir.empty()) add(ResolveAgainst(toolDir, *form, plat));
-        }
+    const Platform plat = HostPlatform();
+    NamedFileFinder finder(DirPart(cfgfile, plat), std::move(toolDir), plat);
+    for (const std::string_view value : values.all) {
+        finder.Try(value);
+        // Only a backslash reads otherwise as a path of this platform.
+        if (value.find('\\') == std::string_view::npos) continue;
+        if (const std::string converted = TransPlatPath(std::string(value), plat); converted != value) finder.Try(converted);
     }
-    return named;
+    return finder.Files();
 }
 
 } // namespace SetupArgs

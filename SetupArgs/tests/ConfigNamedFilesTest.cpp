@@ -130,4 +130,45 @@ TEST(ConfigNamedFiles, LinesTheReaderRefusesTakeNoNameAway) {
     }
 }
 
+
+// Values are looked up a folder at a time: a value whose folder is missing or
+// a file names nothing, and every other value gives what a lookup of its
+// whole path gives, through links, "..", and a folder only one place has.
+TEST(ConfigNamedFiles, AValueNamesWhatALookupOfItsWholePathFinds) {
+    TestSupport::TempDir cfgDir, toolDir, elsewhere;
+    TestSupport::ToolDirScope scope(toolDir.Path());
+    const std::string bl = cfgDir.Write("bl.bin", "b");
+    const std::string inTool = toolDir.Write("tools/only.bin", "t");
+    // Beside the link's target: reached through the link and "..", not where
+    // the path reads without the link.
+    elsewhere.Write("beside/x.bin", "e");
+    elsewhere.Write("inner/keep.txt", "i");
+    std::filesystem::create_directory_symlink(elsewhere.Path("inner"), cfgDir.Path("lnk"));
+    const std::string inLink = cfgDir.Write("lnk/linked.bin", "l");
+    const struct {
+        const char* row;
+        std::string value;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"a plain name", "bl.bin", {bl}},
+        {"a missing folder", "nothere/bl.bin", {}},
+        {"a file taken for a folder", "bl.bin/bl.bin", {}},
+        {"a missing folder undone by ..", "nothere/../bl.bin", {bl}},
+        {"a folder only the tool folder has", "tools/only.bin", {inTool}},
+        {"a linked folder", "lnk/linked.bin", {inLink}},
+        {"an absolute path through a link and ..", cfgDir.Path("lnk/../beside/x.bin"),
+         {cfgDir.Path("lnk/../beside/x.bin")}},
+        {"an absolute path in a missing folder", cfgDir.Path("nothere/bl.bin"), {}},
+        {"a folder itself", "lnk/..", {}},
+        // The system reads a path up to its NUL byte, so does the list.
+        {"a NUL byte", std::string("bl.bin\0/more/x.bin", 18), {cfgDir.Path(std::string("bl.bin\0/more/x.bin", 18))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string cfg = cfgDir.Write("config.ini", "[bootloader]\nblpath = " + c.value +
+                                                               "\nburnaddr = 0x8O0000\nno setting\n");
+        EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted(c.found));
+    }
+}
+
 } // namespace
