@@ -39,12 +39,14 @@
 #include "ScratchDir.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -106,6 +108,7 @@ struct Attempt {
     SimBoard::HostFrame frame;
     Bytes answer;
     Bytes sent;
+    bool sentWhole = false; // sent as the encoder made it, its CRC good
 };
 
 std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -138,9 +141,10 @@ public:
     std::vector<std::uint8_t> Read(std::size_t n) override {
         std::vector<std::uint8_t> got;
         if (framed) {
-            const std::size_t take = std::min(n, pending.size());
-            got.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
+            const std::size_t take = std::min(n, pending.size() - pendingAt);
+            const auto from = pending.begin() + static_cast<std::ptrdiff_t>(pendingAt);
+            got.assign(from, from + static_cast<std::ptrdiff_t>(take));
+            pendingAt += take;
             // The base has nothing to give: a short read waits its timeout.
             if (take < n) BufferPort::Read(n - take);
         } else {
@@ -149,8 +153,11 @@ public:
         if (!attempts.empty()) attempts.back().answer.insert(attempts.back().answer.end(), got.begin(), got.end());
         return got;
     }
-    std::size_t InWaiting() override { return framed ? pending.size() : BufferPort::InWaiting(); }
-    void FlushInput() override { pending.clear(); }
+    std::size_t InWaiting() override { return framed ? pending.size() - pendingAt : BufferPort::InWaiting(); }
+    void FlushInput() override {
+        pending.clear();
+        pendingAt = 0;
+    }
 
     std::vector<Attempt> attempts;
 
@@ -198,18 +205,32 @@ private:
         const std::size_t cut = (flags & 0x80) ? Next() : 0;
         for (std::size_t i = 0; i < len; ++i) r.data.push_back(Next());
         // A whole block from one byte, so that several fit in an input.
-        if (block) r.data.assign(SimBoard::kBlockLen, Next());
-        Bytes frame = SimBoard::EncodeLoaderReply(r);
+        Bytes frame = block ? BlockReply(r, Next()) : SimBoard::EncodeLoaderReply(r);
         if (flags & 0x40) frame.back() ^= 0xFF;
         if (flags & 0x80) frame.resize(cut % frame.size());
+        if (pendingAt == pending.size()) FlushInput();
         pending.insert(pending.end(), frame.begin(), frame.end());
         attempts.back().sent = std::move(frame);
+        attempts.back().sentWhole = !(flags & 0xC0);
+    }
+
+    // A block reply of one byte repeated. The encoder's CRC over 64 KB costs
+    // more than the tool's whole read of it, and inputs send the same few
+    // blocks over and over: the last ones made are kept.
+    static Bytes BlockReply(SimBoard::LoaderReply& r, std::uint8_t fill) {
+        static std::map<std::array<std::uint8_t, 7>, Bytes> made;
+        const std::array<std::uint8_t, 7> key{r.command, r.sequence, r.cid, r.ncid, r.status, *r.lengthByte, fill};
+        if (const auto found = made.find(key); found != made.end()) return found->second;
+        if (made.size() >= 64) made.clear();
+        r.data.assign(SimBoard::kBlockLen, fill);
+        return made.emplace(key, SimBoard::EncodeLoaderReply(r)).first->second;
     }
 
     std::span<const std::uint8_t> records;
     std::size_t at = 0;
     bool framed;
-    Bytes pending;
+    Bytes pending;          // replies made, read from pendingAt on
+    std::size_t pendingAt = 0;
     SimBoard::FrameReader reader = [] {
         SimBoard::FrameReader r;
         r.SetFraming(SimBoard::Framing::Agent);
@@ -219,19 +240,21 @@ private:
 
 // The data of the reply the tool read after the attempt, when those bytes
 // are exactly one good reply that accepts it: command, sequence, ids, a
-// status other than the refusal, length, data, CRC-32 of all before. A
-// block read's length byte 0xFA stands for a whole block.
-std::optional<Bytes> ReplyData(const Attempt& a) {
+// status other than the refusal, length, data, CRC-32 of all before (known
+// good when they are the reply the encoder made whole). A block read's
+// length byte 0xFA stands for a whole block.
+std::optional<std::span<const std::uint8_t>> ReplyData(const Attempt& a) {
     const Bytes& r = a.answer;
     if (r.size() < 10) return std::nullopt;
     const bool block = a.frame.command == SimBoard::LoaderCmd::BlockRead && r[5] == SimBoard::kBlockMarker;
     const std::size_t len = block ? SimBoard::kBlockLen : r[5];
     if (r.size() != 10 + len) return std::nullopt;
-    if (SimBoard::Crc32(std::span(r.data(), 6 + len)) != Le32(r, 6 + len)) return std::nullopt;
+    const bool made = a.sentWhole && r == a.sent;
+    if (!made && SimBoard::Crc32(std::span(r.data(), 6 + len)) != Le32(r, 6 + len)) return std::nullopt;
     if (r[0] != a.frame.command || r[1] != a.frame.sequence || r[2] != a.frame.cid || r[3] != a.frame.ncid ||
         r[4] == SimBoard::kNack)
         return std::nullopt;
-    return Bytes(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(len));
+    return std::span(r).subspan(6, len);
 }
 
 // The attempts grouped by request: a re-send repeats its request's frame.
@@ -258,6 +281,17 @@ Bytes FileBytes(const std::string& name) {
     in.seekg(0);
     in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return out;
+}
+
+// Whether the file holds exactly the pieces, one after the other.
+bool HoldsInOrder(const std::string& name, const std::vector<std::span<const std::uint8_t>>& pieces) {
+    const Bytes got = FileBytes(name);
+    std::span<const std::uint8_t> rest(got);
+    for (const auto piece : pieces) {
+        if (rest.size() < piece.size() || !std::ranges::equal(rest.first(piece.size()), piece)) return false;
+        rest = rest.subspan(piece.size());
+    }
+    return rest.empty();
 }
 
 bool Exists(const std::string& name) {
@@ -293,7 +327,7 @@ bool AsksFor(const ReadShape& shape, const SimBoard::HostFrame& f, std::uint32_t
 // nothing.
 void CheckMemoryRead(const std::vector<Attempt>& attempts, const ReadShape& shape, std::uint32_t addr,
                      std::uint32_t len, const std::string& file, bool ok) {
-    Bytes replied;
+    std::vector<std::span<const std::uint8_t>> replied;
     std::uint32_t done = 0;
     const std::vector<const Attempt*> taken = Taken(attempts);
     for (std::size_t i = 0; i < taken.size(); ++i) {
@@ -303,22 +337,22 @@ void CheckMemoryRead(const std::vector<Attempt>& attempts, const ReadShape& shap
         Require(done < len, "a memory read asks for no piece beyond its length");
         const std::uint32_t want = std::min<std::uint32_t>(shape.step, len - done);
         Require(AsksFor(shape, f, addr + done, want), "each request asks for the next piece: its length, then its address");
-        const std::optional<Bytes> data = ReplyData(*taken[i]);
+        const auto data = ReplyData(*taken[i]);
         const bool whole = data && data->size() == (shape.blocks ? shape.step : want);
         if (!ok && i + 1 == taken.size() && !whole) break;
         Require(whole, !ok          ? "a read asks for the next piece only after a whole reply of the last one"
                        : shape.blocks ? "a block read that says OK took 65,536 bytes per block"
                                       : "a read that says OK took a whole reply of each piece's length");
-        replied.insert(replied.end(), data->begin(), data->end());
+        replied.push_back(*data);
         done += want;
     }
     if (ok) {
         Require(done == len, "a read that says OK asked for every piece");
-        Require(FileBytes(file) == replied, "the read-back file holds the replied data, every piece in order");
+        Require(HoldsInOrder(file, replied), "the read-back file holds the replied data, every piece in order");
     } else if (replied.empty()) {
         Require(!Exists(file), "a read that fails before its first piece leaves no file");
     } else {
-        Require(FileBytes(file) == replied, "a read that fails leaves the pieces it took, in order");
+        Require(HoldsInOrder(file, replied), "a read that fails leaves the pieces it took, in order");
     }
 }
 
@@ -361,9 +395,9 @@ void CheckTestWindowRead(const std::vector<Attempt>& attempts, std::uint32_t add
     }
     Require(taken.size() == 1, "a test-window read is one request");
     Require(AsksFor(kPieces, taken[0]->frame, addr, len), "a test-window read asks for its whole length at once");
-    const std::optional<Bytes> data = ReplyData(*taken[0]);
+    const auto data = ReplyData(*taken[0]);
     Require(data && data->size() == len, "a test-window read that says OK took a reply of the length it asked");
-    Require(FileBytes(file) == *data, "the test-window file holds the replied data");
+    Require(std::ranges::equal(FileBytes(file), *data), "the test-window file holds the replied data");
 }
 
 // Read-back files are named relative to the working folder: a run works in
@@ -436,8 +470,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(taken.size() == 1 && taken[0]->frame.command == SimBoard::LoaderCmd::Uuid &&
                         taken[0]->frame.sequence == 0,
                     "an identity read sends one identity request at sequence 0");
-            const std::optional<Bytes> id = ReplyData(*taken[0]);
-            Require(id && !id->empty() && FileBytes("uuid.bin") == *id,
+            const auto id = ReplyData(*taken[0]);
+            Require(id && !id->empty() && std::ranges::equal(FileBytes("uuid.bin"), *id),
                     "an identity read that says OK leaves exactly the replied identity");
         }
         break;
