@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "CmdLineProgram.h"
+#include "StopSignalCases.h"
 #include "TestSupport/HeldCommand.h"
 #include "TestSupport/OpenWatch.h"
 #include "TestSupport/PtyPair.h"
@@ -24,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
+using BurnCore::Testing::ExpectEndedBy;
+using BurnCore::Testing::kStopSignalCases;
+using BurnCore::Testing::StopSignalCase;
 
 class ExternalResetCli : public CmdLineProgram {
 protected:
@@ -152,13 +156,7 @@ TEST_F(ExternalResetCli, ABreakEndsAHeldResetCommandAndItsGroupAtOnce) {
 // line names the signal, the exit status is 128 plus its number), SIGKILL
 // leaves the reaper to end the command's group.
 TEST_F(ExternalResetCli, EverySignalThatEndsTheProgramEndsTheResetCommand) {
-    struct Case {
-        int signal;
-        const char* name;
-        bool handled; // the program ends by itself with its closing line
-    };
-    const Case cases[] = {{SIGTERM, "SIGTERM", true}, {SIGHUP, "SIGHUP", true}, {SIGKILL, "SIGKILL", false}};
-    for (const Case& c : cases) {
+    for (const StopSignalCase& c : kStopSignalCases) {
         TestSupport::PtyPair port;
         const std::string name = std::string("reset-") + c.name;
         TestSupport::HeldCommand held(tool, name);
@@ -176,13 +174,8 @@ TEST_F(ExternalResetCli, EverySignalThatEndsTheProgramEndsTheResetCommand) {
         const bool gone = TestSupport::WaitGroupGone(group, std::chrono::seconds(1));
         const std::string out = tool.Read(outName);
         ASSERT_TRUE(status) << c.name << ": the program did not end\n" << out;
-        if (c.handled) {
-            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + c.signal) << c.name << " " << *status;
-            EXPECT_TRUE(Has(out, std::string("ResetBoardExtern stopped by ") + c.name)) << out;
-            EXPECT_TRUE(Has(out, std::string("ret=0x99 (download break); stopped by ") + c.name)) << out;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << c.name << " " << *status;
-        }
+        ExpectEndedBy(c, *status, out,
+                      {"ResetBoardExtern stopped by ", "ret=0x99 (download break); stopped by "});
         EXPECT_TRUE(gone) << c.name << ": the command's group outlived the program by a second";
         if (!gone) ::kill(-group, SIGKILL);
         held.Release(); // a surviving command would write now

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "CmdLineProgram.h"
+#include "StopSignalCases.h"
 #include "TestSupport/HeldCommand.h"
 #include "TestSupport/Spawn.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
+using BurnCore::Testing::ExpectEndedBy;
+using BurnCore::Testing::kStopSignalCases;
+using BurnCore::Testing::StopSignalCase;
 
 class PackageStop : public CmdLineProgram {
 protected:
@@ -74,13 +78,7 @@ TEST_F(PackageStop, InterruptDuringTheExtractionEndsTheExtractorAndItsGroup) {
 // exit status is 128 plus its number), SIGKILL leaves the reaper to end the
 // extractor's group.
 TEST_F(PackageStop, EverySignalThatEndsTheProgramEndsTheExtractor) {
-    struct Case {
-        int signal;
-        const char* name;
-        bool handled; // the program ends by itself with its closing line
-    };
-    const Case cases[] = {{SIGTERM, "SIGTERM", true}, {SIGHUP, "SIGHUP", true}, {SIGKILL, "SIGKILL", false}};
-    for (const Case& c : cases) {
+    for (const StopSignalCase& c : kStopSignalCases) {
         TestSupport::HeldCommand held(tool, std::string("extractor-") + c.name);
         WriteHeldExtractor(held, std::string("extract-") + c.name);
         const std::string outName = std::string(c.name) + ".out";
@@ -92,16 +90,8 @@ TEST_F(PackageStop, EverySignalThatEndsTheProgramEndsTheExtractor) {
         const bool gone = TestSupport::WaitGroupGone(group, std::chrono::seconds(1));
         const std::string out = tool.Read(outName.c_str());
         ASSERT_TRUE(status) << c.name << ": the program did not end\n" << out;
-        if (c.handled) {
-            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + c.signal) << c.name << " " << *status;
-            EXPECT_NE(out.find(std::string("PkgPreExtProc stopped by ") + c.name), std::string::npos) << out;
-            EXPECT_NE(out.find(std::string("command line finished, ret=0x00000099 (download break); stopped by ") +
-                               c.name),
-                      std::string::npos)
-                << out;
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << c.name << " " << *status;
-        }
+        ExpectEndedBy(c, *status, out,
+                      {"PkgPreExtProc stopped by ", "command line finished, ret=0x00000099 (download break); stopped by "});
         EXPECT_TRUE(gone) << c.name << ": the extractor's group outlived the program by a second";
         if (!gone) ::kill(-group, SIGKILL);
         held.Release(); // a surviving extractor would unpack now

@@ -53,8 +53,8 @@ struct Values {
     std::deque<std::string> made;
     std::vector<std::string_view> all;
 
-    void Add(std::string_view asWritten) { all.push_back(asWritten); }
-    void Add(std::string&& made_) { all.emplace_back(made.emplace_back(std::move(made_))); }
+    void AddView(std::string_view asWritten) { all.push_back(asWritten); }
+    void AddMade(std::string value) { all.emplace_back(made.emplace_back(std::move(value))); }
 };
 
 // The values of every key of every section, as the load would get them; a
@@ -62,7 +62,7 @@ struct Values {
 void AddReaderValues(const IniFile& ini, Values& values) {
     const auto add = [&](const std::string& section, const std::string& key) {
         try {
-            values.Add(ini.Get(section, key));
+            values.AddMade(ini.Get(section, key));
         } catch (const IniError&) {
         }
     };
@@ -97,7 +97,7 @@ void AddPlainValues(std::string_view text, Values& values) {
     std::optional<std::string> continued; // the value deeper lines continue
     std::size_t keyIndent = 0;
     const auto endValue = [&](std::size_t indent) {
-        if (continued) values.Add(std::move(*continued));
+        if (continued) values.AddMade(std::move(*continued));
         continued.reset();
         keyIndent = indent;
     };
@@ -116,7 +116,7 @@ void AddPlainValues(std::string_view text, Values& values) {
         if (continued && indent > keyIndent) {
             *continued += '\n';
             *continued += stripped;
-            values.Add(stripped);
+            values.AddView(stripped);
         } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
             endValue(indent);
             continue;
@@ -126,9 +126,9 @@ void AddPlainValues(std::string_view text, Values& values) {
         }
         if (sep == std::string_view::npos) continue;
         const std::string_view value = TrimBlanks(stripped.substr(sep + 1));
-        values.Add(value);
+        values.AddView(value);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            values.Add(value.substr(1, value.size() - 2));
+            values.AddView(value.substr(1, value.size() - 2));
     }
     endValue(0);
 }

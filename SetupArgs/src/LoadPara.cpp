@@ -65,14 +65,10 @@ std::string CfgFileOf(const ParaArgs& args) { return args.cfgfile.empty() ? GetD
 
 // The file this load reads, or a result code.
 int ChooseCfgFile(const ParaArgs& args, std::string& path) {
+    path = CfgFileOf(args);
+    // Loaded by default, the tool folder's file becomes the top configuration file.
     if (args.cfgfile.empty()) {
-        path = CfgFileOf(args);
         if (int r = SetTopCfgFile(path)) return r;
-    } else {
-        if (!SharedDefs::PathExists(args.cfgfile)) {
-            return CfgFileNotExist("LoadPara", args.cfgfile);
-        }
-        path = CfgFileOf(args);
     }
     if (!SharedDefs::PathExists(path)) {
         return CfgFileNotExist("LoadPara", path);

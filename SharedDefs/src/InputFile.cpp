@@ -185,15 +185,7 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
 long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf) { return Checked(in, ReadFull(in.fd.get(), buf)); }
 
 long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < buf.size()) {
-        const ssize_t n = ::pread(in.fd.get(), buf.data() + done, buf.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Checked(in, -1);
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return Checked(in, static_cast<long long>(done));
+    return Checked(in, ReadFullAt(in.fd.get(), buf, offset));
 }
 
 void SetInputReadHook(InputReadHook hook) { gReadHook.store(hook); }

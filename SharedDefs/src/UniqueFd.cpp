@@ -56,16 +56,33 @@ bool WriteAll(int fd, std::span<const std::uint8_t> data) {
     return true;
 }
 
-long long ReadFull(int fd, std::span<std::uint8_t> buf) {
+namespace {
+
+// Fills buf by calls of readSome(at, count) until it is full or the file
+// ends; the count read, or -1 (errno set).
+template <typename ReadSome>
+long long FillFrom(std::span<std::uint8_t> buf, ReadSome readSome) {
     std::size_t done = 0;
     while (done < buf.size()) {
-        const ssize_t n = ::read(fd, buf.data() + done, buf.size() - done);
+        const ssize_t n = readSome(buf.data() + done, buf.size() - done, done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
     return static_cast<long long>(done);
+}
+
+} // namespace
+
+long long ReadFull(int fd, std::span<std::uint8_t> buf) {
+    return FillFrom(buf, [fd](std::uint8_t* at, std::size_t count, std::size_t) { return ::read(fd, at, count); });
+}
+
+long long ReadFullAt(int fd, std::span<std::uint8_t> buf, std::uint64_t offset) {
+    return FillFrom(buf, [fd, offset](std::uint8_t* at, std::size_t count, std::size_t done) {
+        return ::pread(fd, at, count, static_cast<off_t>(offset + done));
+    });
 }
 
 } // namespace SharedDefs

@@ -24,19 +24,18 @@ std::uint32_t& Seen() {
     return seen;
 }
 
+// A request; first is kept as gFirstSignal when no request came before it.
+void Request(int first) noexcept {
+    int none = 0;
+    gFirstSignal.compare_exchange_strong(none, first);
+    gRequests.fetch_add(1);
+}
+
 } // namespace
 
-void RequestUserBreak() noexcept {
-    int none = 0;
-    gFirstSignal.compare_exchange_strong(none, -1);
-    gRequests.fetch_add(1);
-}
+void RequestUserBreak() noexcept { Request(-1); }
 
-void RequestUserBreak(int signal) noexcept {
-    int none = 0;
-    gFirstSignal.compare_exchange_strong(none, signal);
-    gRequests.fetch_add(1);
-}
+void RequestUserBreak(int signal) noexcept { Request(signal); }
 
 int StopSignal() noexcept {
     const int first = gFirstSignal.load();

@@ -39,5 +39,7 @@ private:
 bool WriteAll(int fd, std::span<const std::uint8_t> data);
 // Reads until buf is full or the file ends; the count read, or -1 (errno set).
 long long ReadFull(int fd, std::span<std::uint8_t> buf);
+// The same from byte offset on, the file's offset left as it is.
+long long ReadFullAt(int fd, std::span<std::uint8_t> buf, std::uint64_t offset);
 
 } // namespace SharedDefs
