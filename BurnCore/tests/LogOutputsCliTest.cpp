@@ -112,6 +112,60 @@ TEST_F(CmdLineProgram, ALogOutputBesideTheInputsWritesAsBefore) {
     }
 }
 
+// A log output whose file is not where it was configured moves onto the
+// tool folder's log of its base name, and says so in one line. A file of
+// that name that is no log (a configuration, a key the configuration does
+// not name) is left alone: the output keeps its configured name and is
+// checked there (it cannot open, or it is the configured key), and every
+// file keeps its bytes.
+TEST_F(CmdLineProgram, ALogOutputMovesOnlyOntoTheToolFoldersLogOfItsName) {
+    fs::create_directory(File("elsewhere"));
+    ASSERT_EQ(Run("genkey elsewhere/bl_priv.key elsewhere/bl_pub.key").status, 0);
+    tool.Write("config.ini", "[config]\nlinenum = 1\n[security]\nprivkeyfile = " + File("elsewhere/bl_priv.key") +
+                                 "\npubkeyfile = " + File("elsewhere/bl_pub.key") +
+                                 "\n[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
+                                 "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
+    tool.Write("pkg.ini", "[package]\npkgflag = 1\n" + std::string(220, ';') + "\n");
+    tool.Write("bl_priv.key", tool.Read("elsewhere/bl_priv.key") + "# a key this configuration does not name\n");
+    tool.Write("run.log", "the last run's lines\n");
+    const struct {
+        std::string name; // the log output's file as configured
+        const char* mode;
+        const char* said; // the logging error, or nullptr when the output moves onto run.log
+    } cases[] = {
+        {"/nonexistent/dir/pkg.ini", "a", "cannot open log file /nonexistent/dir/pkg.ini: No such file or directory"},
+        {File("elsewhere/bl_priv.key"), "w", "is the input"},
+        {"/nonexistent/dir/run.log", "w", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + ", mode " + c.mode);
+        fs::remove(File("system_head.bin"));
+        fs::remove(File("good.log"));
+        tool.Write("logging.conf", LoggingTo(c.name, c.mode, true));
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run("genimghd system");
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::set<std::string> outputs = RunRecords();
+        outputs.insert({"good.log", "system_head.bin"});
+        if (!c.said) outputs.insert("run.log");
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), outputs),
+                  std::vector<std::string>{});
+        const std::string moved = "log file " + c.name + " moved to " + fs::canonical(File("run.log")).string() +
+                                  ", the log of that name in the tool folder";
+        if (c.said) {
+            EXPECT_EQ(r.output.find(" moved to "), std::string::npos) << r.output;
+            EXPECT_EQ(Occurrences(r.output, "Logging error"), 1u) << r.output;
+            EXPECT_NE(LineWith(r.output, "--- Logging error --- ").find(c.said), std::string::npos) << r.output;
+        } else {
+            EXPECT_EQ(Occurrences(r.output, " moved to "), 1u) << r.output;
+            EXPECT_EQ(LineWith(r.output, " moved to "), moved) << r.output;
+            EXPECT_EQ(r.output.find("Logging error"), std::string::npos) << r.output;
+            EXPECT_EQ(tool.Read("run.log"), tool.Read("good.log"));
+        }
+        EXPECT_NE(tool.Read("good.log").find("GenHeadBin"), std::string::npos) << "the other output goes on";
+    }
+}
+
 } // namespace
 
 // The paths where the run does not know its files yet: a load that fails at

@@ -8,6 +8,9 @@
 #include "PathText.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/LocalTime.h"
+#include "SharedDefs/SameFile.h"
+
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -30,9 +33,28 @@ std::string LocalStamp() {
     return stamp;
 }
 
+bool LogName(const std::string& path) {
+    const std::string base = PathText::Split(path).second;
+    return base.size() >= 4 && base.compare(base.size() - 4, 4, ".log") == 0;
+}
+
+// The file an output not stamped moves onto from the name chosen in the tool
+// folder, or "" when it keeps its configured name. It moves only onto a log
+// of its own: a name ending in ".log" that is, links followed, a regular
+// file of such a name. A key, an image or a configuration of the output's
+// base name is never one. The file is named as it is, so that the name
+// checked before each record is the file the output opens.
+std::string OwnLogAt(const std::string& chosen) {
+    if (!LogName(chosen)) return "";
+    const std::string file = SharedDefs::WillBePath(chosen);
+    const auto st = SharedDefs::StatOf(file);
+    return st && S_ISREG(st->st_mode) && LogName(file) ? file : "";
+}
+
 // Gives a configured file output its final name: a name ending in
 // ".strftime.log" with mode "w+" and delayed opening gets the start time in
-// place of ".strftime"; any other name is looked for in the tool folder.
+// place of ".strftime"; any other name moves onto a log of its base name in
+// the tool folder (OwnLogAt), and says so when that is another file.
 void SettleFileName(FileHandler& out) {
     const std::string configured = out.baseFilename();
     PrintLine("logger.handlers[Idx].baseFilename " + configured);
@@ -54,11 +76,21 @@ void SettleFileName(FileHandler& out) {
         stamped = false;
     }
 
-    const std::string chosen = stamped ? PathText::Join(folder, base) : GetAbsFile(base);
-    // The stamp alone does not part two runs started in the same second.
-    if (stamped) out.claimNewFile();
-    if (stamped || SharedDefs::PathExists(chosen)) out.setBaseFilename(chosen);
-    else PrintLine("set logout file  fail, " + chosen + " ");
+    if (stamped) {
+        // The stamp alone does not part two runs started in the same second.
+        out.claimNewFile();
+        out.setBaseFilename(PathText::Join(folder, base));
+        return;
+    }
+    const std::string chosen = GetAbsFile(base);
+    const std::string moved = OwnLogAt(chosen);
+    if (moved.empty()) {
+        PrintLine("set logout file  fail, " + chosen + " ");
+        return;
+    }
+    if (!SharedDefs::SameFile(configured, moved))
+        PrintLine("log file " + configured + " moved to " + moved + ", the log of that name in the tool folder");
+    out.setBaseFilename(moved);
 }
 
 // Console on standard error and "logging_output.log", both at debug. The

@@ -4,6 +4,7 @@
 #include "Journal/LogMgr.h"
 
 #include "JournalTestSupport.h"
+#include "TestSupport/Fifo.h"
 
 #include <gmock/gmock.h>
 
@@ -110,42 +111,62 @@ TEST_F(JournalFixture, BareStampEndingBecomesStampAlone) {
     EXPECT_THAT(OnlyFileOutput().baseFilename(), MatchesRegex(dir.Path() + "/" + kStamp + R"(\.log)"));
 }
 
+// What lies at the configured base name in the script folder.
+enum class There { Nothing, File, Fifo, Link, DanglingLink };
+
 struct UnstampedCase {
     const char* what;
     const char* filename; // as configured, relative to the configuration's folder
     const char* mode;
     int delay;
-    bool fileInScriptFolder; // a file of the configured base name lies in the script folder
+    There there;
+    const char* linkTo;  // a link's target, relative to the script folder
+    const char* movesTo; // the file the output takes there, or nullptr: it keeps its configured name
 };
 
-// Not marked for the stamp: the base name is looked for in the script folder;
-// found, the output takes that path silently; missing, a line says so and the
-// configured name stays.
-TEST_F(JournalFixture, UnstampedNamesAreLookedForInTheScriptFolder) {
+// Not marked for the stamp: the output moves onto a log of its base name in
+// the script folder (links followed), saying so in one line when that is
+// another file; anything else there, or nothing, leaves the configured name
+// and a line that says so.
+TEST_F(JournalFixture, UnstampedNamesMoveOnlyOntoALogInTheScriptFolder) {
     const UnstampedCase cases[] = {
-        {"mode a", "sub/burn.strftime.log", "a", 1, false},
-        {"mode a, file present", "sub/burn.strftime.log", "a", 1, true},
-        {"no delay", "sub/burn.strftime.log", "w+", 0, false},
-        {"capitals", "sub/burn.STRFTIME.LOG", "w+", 1, false},
-        {"capitals, file present", "sub/burn.STRFTIME.LOG", "w+", 1, true},
-        {"short name", "sub/x.log", "w+", 1, false},
+        {"mode a", "sub/burn.strftime.log", "a", 1, There::Nothing, nullptr, nullptr},
+        {"mode a, file present", "sub/burn.strftime.log", "a", 1, There::File, nullptr, "burn.strftime.log"},
+        {"no delay", "sub/burn.strftime.log", "w+", 0, There::Nothing, nullptr, nullptr},
+        {"capitals", "sub/burn.STRFTIME.LOG", "w+", 1, There::Nothing, nullptr, nullptr},
+        {"capitals, file present: no log name", "sub/burn.STRFTIME.LOG", "w+", 1, There::File, nullptr, nullptr},
+        {"short name", "sub/x.log", "w+", 1, There::Nothing, nullptr, nullptr},
+        {"a configuration of that name", "sub/pkg.ini", "w", 1, There::File, nullptr, nullptr},
+        {"a key of that name", "/nonexistent/dir/bl_priv.key", "a", 1, There::File, nullptr, nullptr},
+        {"the log itself", "run.log", "w", 1, There::File, nullptr, "run.log"},
+        {"a FIFO of that name", "sub/run.log", "a", 1, There::Fifo, nullptr, nullptr},
+        {"a link to a key", "sub/run.log", "a", 1, There::Link, "keys/bl_priv.key", nullptr},
+        {"a link to another log", "sub/run.log", "w", 1, There::Link, "logs/kept.log", "logs/kept.log"},
+        {"a link to nothing", "sub/run.log", "a", 1, There::DanglingLink, "logs/gone.log", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         JournalTest::TempDir d;
         TestSupport::ToolDirScope scope(d.Path());
         ResetLogging();
-        fs::create_directory(d.Path("sub"));
+        for (const char* sub : {"sub", "keys", "logs"}) fs::create_directory(d.Path(sub));
         const std::string base = fs::path(c.filename).filename().string();
-        if (c.fileInScriptFolder) d.Write(base, "");
+        if (c.there == There::File) d.Write(base, "");
+        if (c.there == There::Fifo) TestSupport::MakeFifo(d.Path(base));
+        if (c.there == There::Link) d.Write(c.linkTo, "");
+        if (c.linkTo) fs::create_symlink(d.Path(c.linkTo), d.Path(base));
         d.Write("logging.conf", FileConf(c.filename, c.mode, c.delay));
 
         const std::string printed = LoadAndCaptureStdout();
-        const std::string configured = d.Path(c.filename);
+        const std::string configured = c.filename[0] == '/' ? c.filename : d.Path(c.filename);
+        const std::string moved = c.movesTo ? fs::canonical(d.Path(c.movesTo)).string() : "";
         std::string expected = "logger.handlers[Idx].baseFilename " + configured + "\n";
-        if (!c.fileInScriptFolder) expected += "set logout file  fail, " + d.Path(base) + " \n";
+        if (!c.movesTo)
+            expected += "set logout file  fail, " + d.Path(base) + " \n";
+        else if (c.filename != base)
+            expected += "log file " + configured + " moved to " + moved + ", the log of that name in the tool folder\n";
         EXPECT_EQ(printed, expected);
-        EXPECT_EQ(OnlyFileOutput().baseFilename(), c.fileInScriptFolder ? d.Path(base) : configured);
+        EXPECT_EQ(OnlyFileOutput().baseFilename(), c.movesTo ? moved : configured);
         ResetLogging();
     }
 }
