@@ -41,14 +41,15 @@ bool LogName(const std::string& path) {
 // The file an output not stamped moves onto from the name chosen in the tool
 // folder, or "" when it keeps its configured name. It moves only onto a log
 // of its own: a name ending in ".log" that is, links followed, a regular
-// file of such a name. A key, an image or a configuration of the output's
-// base name is never one. The file is named as it is, so that the name
-// checked before each record is the file the output opens.
+// file of such a name and of no other name (a hard link may be a key). A
+// key, an image or a configuration of the output's base name is never one.
+// The file is named as it is, so that the name checked before each record
+// is the file the output opens.
 std::string OwnLogAt(const std::string& chosen) {
     if (!LogName(chosen)) return "";
     const std::string file = SharedDefs::WillBePath(chosen);
     const auto st = SharedDefs::StatOf(file);
-    return st && S_ISREG(st->st_mode) && LogName(file) ? file : "";
+    return st && S_ISREG(st->st_mode) && st->st_nlink == 1 && LogName(file) ? file : "";
 }
 
 // Gives a configured file output its final name: a name ending in

@@ -112,7 +112,7 @@ TEST_F(JournalFixture, BareStampEndingBecomesStampAlone) {
 }
 
 // What lies at the configured base name in the script folder.
-enum class There { Nothing, File, Fifo, Link, DanglingLink };
+enum class There { Nothing, File, Fifo, Link, DanglingLink, HardLink };
 
 struct UnstampedCase {
     const char* what;
@@ -120,7 +120,7 @@ struct UnstampedCase {
     const char* mode;
     int delay;
     There there;
-    const char* linkTo;  // a link's target, relative to the script folder
+    const char* linkTo;  // the link's target or the hard link's other name, relative to the script folder
     const char* movesTo; // the file the output takes there, or nullptr: it keeps its configured name
 };
 
@@ -143,6 +143,7 @@ TEST_F(JournalFixture, UnstampedNamesMoveOnlyOntoALogInTheScriptFolder) {
         {"a link to a key", "sub/run.log", "a", 1, There::Link, "keys/bl_priv.key", nullptr},
         {"a link to another log", "sub/run.log", "w", 1, There::Link, "logs/kept.log", "logs/kept.log"},
         {"a link to nothing", "sub/run.log", "a", 1, There::DanglingLink, "logs/gone.log", nullptr},
+        {"a second name of a key", "sub/run.log", "a", 1, There::HardLink, "keys/bl_priv.key", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,8 +154,9 @@ TEST_F(JournalFixture, UnstampedNamesMoveOnlyOntoALogInTheScriptFolder) {
         const std::string base = fs::path(c.filename).filename().string();
         if (c.there == There::File) d.Write(base, "");
         if (c.there == There::Fifo) TestSupport::MakeFifo(d.Path(base));
-        if (c.there == There::Link) d.Write(c.linkTo, "");
-        if (c.linkTo) fs::create_symlink(d.Path(c.linkTo), d.Path(base));
+        if (c.there == There::Link || c.there == There::HardLink) d.Write(c.linkTo, "");
+        if (c.there == There::HardLink) fs::create_hard_link(d.Path(c.linkTo), d.Path(base));
+        else if (c.linkTo) fs::create_symlink(d.Path(c.linkTo), d.Path(base));
         d.Write("logging.conf", FileConf(c.filename, c.mode, c.delay));
 
         const std::string printed = LoadAndCaptureStdout();
