@@ -8,13 +8,13 @@
 //
 // The first two bytes of the input plant a line naming a known file into the
 // rest: which file and in what form (plain, quoted, with "\", absolute, through
-// ".."), with "=" or ":", and at which line start. Wherever it lands, in a
-// text the reader takes or one it refuses for any other line, that file is
-// listed, unless the answer says the names are not all listed. A value in
-// quotes, or on a line that continues a key's value, is promised only for a
-// refused text (the reader keeps the quotes, and takes the line as part of
-// that value). Nothing here reads lines as the function does: the promise
-// stands on the planted line alone.
+// ".."), with "=" or ":", on the key line or on a line continuing its value,
+// and at which line start. Wherever it lands in a text the reader refuses
+// (for the planted line or any other), that file is listed, unless the
+// answer says the names are not all listed. Nothing here reads lines as the
+// function does: the promise stands on the planted line alone. (In a text
+// the reader takes whole, the value is what the reader gives: the line after
+// the plant may continue it, quotes stay; the next promise holds there.)
 //
 // For a text the ini reader takes whole, the list is exactly the files its
 // values name (every key of every section, DEFAULT's included, as Get gives
@@ -132,7 +132,6 @@ std::optional<ExpectedFiles> Expected(std::string_view text, const Folders& at) 
 struct Plant {
     std::string lines;
     std::string file;
-    bool onlyRefused = false; // quoted or on a continuation line
 };
 
 Plant PlantOf(std::uint8_t how, const Folders& at, const fs::path& above) {
@@ -151,14 +150,13 @@ Plant PlantOf(std::uint8_t how, const Folders& at, const fs::path& above) {
     const std::string sep = (how & 8) ? ":" : "=";
     const std::string key = (how & 128) ? "PlantedKey" : "plantedkey";
     const std::string around = (how & 64) ? " " : "";
-    Plant plant{key + around + sep + around, file, false};
+    Plant plant{key + around + sep + around, file};
     switch ((how >> 4) & 3) {
     case 0: plant.lines += name; break;
     case 1: plant.lines += '"' + name + '"'; break;
     case 2: plant.lines += '\'' + name + '\''; break;
     default: plant.lines += "see\n\t" + name;
     }
-    plant.onlyRefused = ((how >> 4) & 3) != 0;
     plant.lines += '\n';
     return plant;
 }
@@ -226,8 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(again.files == named.files && again.unlisted == named.unlisted, "the same text gives the same answer");
     Require(named.unlisted.empty() || named.unlisted.starts_with(cfg + ": "), "a text not listed whole is named");
 
-    const bool whole = ReadWhole(text);
-    if (named.unlisted.empty() && !(whole && plant.onlyRefused)) {
+    if (named.unlisted.empty() && !ReadWhole(text)) {
         const bool found = std::any_of(named.files.begin(), named.files.end(),
                                        [&](const std::string& path) { return SameFile(path, plant.file); });
         Require(found, "the file a planted line names is listed");
