@@ -124,11 +124,13 @@ bool AddReaderValues(const IniFile& ini, Lister& lister) {
 // they end no value.
 void AddPlainValues(std::string_view text, Lister& lister) {
     if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
-    std::optional<std::string> continued; // the value deeper lines continue
+    bool inValue = false;  // deeper lines continue a value
+    std::string continued; // that value
     std::size_t keyIndent = 0;
     const auto endValue = [&](std::size_t indent) {
-        if (continued) lister.Try(*continued);
-        continued.reset();
+        if (inValue) lister.Try(continued);
+        inValue = false;
+        continued.clear();
         keyIndent = indent;
     };
     while (!text.empty()) {
@@ -143,16 +145,17 @@ void AddPlainValues(std::string_view text, Lister& lister) {
         const std::size_t indent = line.find_first_not_of(SharedDefs::kBlanks);
         const std::size_t sep = stripped.find_first_of("=:");
         const std::size_t close = stripped.rfind(']');
-        if (continued && indent > keyIndent) {
-            *continued += '\n';
-            *continued += stripped;
+        if (inValue && indent > keyIndent) {
+            continued += '\n';
+            continued += stripped;
             lister.Try(stripped);
         } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
             endValue(indent);
             continue;
         } else if (sep != std::string_view::npos) {
             endValue(indent);
-            continued.emplace(TrimBlanks(stripped.substr(sep + 1)));
+            inValue = true;
+            continued = TrimBlanks(stripped.substr(sep + 1));
         }
         if (sep == std::string_view::npos) continue;
         const std::string_view value = TrimBlanks(stripped.substr(sep + 1));
