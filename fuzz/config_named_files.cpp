@@ -1,22 +1,29 @@
 // The files a configuration text names, for a load that stopped early: any
 // text gives a list without fault; every name on it is an existing file and
-// appears once; reading the same text again gives the same list.
+// appears once; reading the same text again gives the same answer.
 //
-// The configuration lies in a folder of its own, beside the tool folder, and
-// the folder above both holds a decoy: a file that no name may reach unless it
-// was resolved in the wrong folder. For a text the ini reader accepts whole,
-// the list is exactly the files its values name, each value as the reader
-// gives it (references expanded, DEFAULT keys in every section), with and
-// without its "\" turned to "/", taken as it is when absolute and otherwise
-// against the configuration's folder and the tool folder: a file found only in
-// one of them must be listed, and a listed name must come from one of them.
-// For a text the reader refuses, the list holds at least what a plain reading
-// of its lines names: the value of every line with a separator (as written and
-// without its quotes) and every line that continues a value, however many
-// lines the reader refuses.
+// The configuration is read from a folder of its own, the top configuration
+// file lies in another and the tool folder in a third; the folder above them
+// holds a decoy that only a value leading up there may reach.
 //
-// Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text), tool/tool.bin
-// and decoy.bin above them.
+// The first two bytes of the input plant a line naming a known file into the
+// rest: which file and in what form (plain, quoted, with "\", absolute, through
+// ".."), with "=" or ":", on the key line or on a line continuing its value,
+// and at which line start. Wherever it lands in a text the reader refuses
+// (for the planted line or any other), that file is listed, unless the
+// answer says the names are not all listed. Nothing here reads lines as the
+// function does: the promise stands on the planted line alone. (In a text
+// the reader takes whole, the value is what the reader gives: the line after
+// the plant may continue it, quotes stay; the next promise holds there.)
+//
+// For a text the ini reader takes whole, the list is exactly the files its
+// values name (every key of every section, DEFAULT's included, as Get gives
+// it), with and without "\" turned to "/", taken as written when absolute and
+// otherwise against each of the three folders. A small text of that kind is
+// always listed whole.
+//
+// Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
+// top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
 #include "Journal/Paths.h"
 #include "Require.h"
 #include "ScratchDir.h"
@@ -26,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -41,14 +49,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Far under the count of values the function looks at; a text with more
-// (DEFAULT keys seen in many sections) is checked only for the plain
-// properties.
+// The oracle's own bound on the values it compares, far under any the
+// function has; a whole text with more is checked for the other properties.
 constexpr std::size_t kValuesCompared = 4096;
+// A whole text whose values make fewer bytes than this is listed whole.
+constexpr std::size_t kSmallValues = 1 << 20;
+
+struct Folders {
+    fs::path cfg, top, tool;
+};
 
 bool IsFile(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa{}, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 // dir joined with a relative name, lexically normalised, no separator at the end.
@@ -58,70 +77,30 @@ std::string Joined(const fs::path& dir, const std::string& name) {
     return out;
 }
 
-std::string_view Trimmed(std::string_view s) {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    const std::size_t b = s.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
-
-// The values a plain reading of text gives: after the first "=" or ":" of a
-// line, with and without quotes around it, and a whole line indented deeper
-// than the key line whose value it continues.
-std::vector<std::string> PlainValues(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<std::string> values;
-    bool inValue = false;
-    std::size_t keyIndent = 0;
-    while (!text.empty()) {
-        std::size_t end = text.find_first_of("\r\n");
-        const std::string_view line = text.substr(0, end);
-        if (end == std::string_view::npos) end = text.size();
-        else if (text.substr(end, 2) == "\r\n") ++end;
-        text.remove_prefix(std::min(end + 1, text.size()));
-        const std::string_view stripped = Trimmed(line);
-        if (stripped.empty() || stripped.front() == '#' || stripped.front() == ';') continue;
-        const std::size_t indent = line.find_first_not_of(" \t\n\v\f\r");
-        const std::size_t sep = stripped.find_first_of("=:");
-        const std::size_t close = stripped.rfind(']');
-        if (inValue && indent > keyIndent) {
-            values.emplace_back(stripped);
-        } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
-            inValue = false;
-            keyIndent = indent;
-            continue;
-        } else if (sep != std::string_view::npos) {
-            inValue = true;
-            keyIndent = indent;
-        }
-        if (sep == std::string_view::npos) continue;
-        const std::string_view value = Trimmed(stripped.substr(sep + 1));
-        values.emplace_back(value);
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            values.emplace_back(value.substr(1, value.size() - 2));
-    }
-    return values;
-}
-
 // The existing files value names, as it is and with "\" turned to "/",
-// absolute or against the configuration's folder and the tool folder.
-void AddFilesNamed(const std::string& value, const fs::path& cfgDir, const fs::path& toolDir,
-                   std::set<std::string>& files) {
+// absolute or against each folder.
+void AddFilesNamed(const std::string& value, const Folders& at, std::set<std::string>& files) {
     std::string slashed = value;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     for (const std::string& form : {value, slashed}) {
         if (form.empty()) continue;
         const std::vector<std::string> candidates =
             form.front() == '/' ? std::vector<std::string>{form}
-                                : std::vector<std::string>{Joined(cfgDir, form), Joined(toolDir, form)};
+                                : std::vector<std::string>{Joined(at.cfg, form), Joined(at.top, form),
+                                                           Joined(at.tool, form)};
         for (const std::string& c : candidates)
             if (IsFile(c)) files.insert(c);
     }
 }
 
-// The files the values of text name, or nothing when the reader refuses the
-// text or it has too many values to compare.
-std::optional<std::set<std::string>> Expected(std::string_view text, const fs::path& cfgDir, const fs::path& toolDir) {
+struct ExpectedFiles {
+    std::set<std::string> files;
+    std::size_t bytes = 0; // of the values read
+};
+
+// The files the values of a whole text name, or nothing when the reader
+// refuses the text or it has too many values to compare.
+std::optional<ExpectedFiles> Expected(std::string_view text, const Folders& at) {
     SetupArgs::IniFile ini;
     try {
         ini.ReadString(text);
@@ -130,7 +109,7 @@ std::optional<std::set<std::string>> Expected(std::string_view text, const fs::p
     }
     std::vector<std::string> sections = ini.Sections();
     sections.insert(sections.begin(), std::string(SetupArgs::IniFile::DefaultSection));
-    std::set<std::string> files;
+    ExpectedFiles expected;
     std::size_t values = 0;
     for (const std::string& section : sections) {
         for (const std::string& key : ini.Options(section)) {
@@ -141,10 +120,56 @@ std::optional<std::set<std::string>> Expected(std::string_view text, const fs::p
             } catch (const SetupArgs::IniError&) {
                 continue;
             }
-            AddFilesNamed(value, cfgDir, toolDir, files);
+            expected.bytes += value.size();
+            AddFilesNamed(value, at, expected.files);
         }
     }
-    return files;
+    return expected;
+}
+
+// A planted line: the key line (with the line it continues into, for a
+// value on a continuation line) and the file its value names.
+struct Plant {
+    std::string lines;
+    std::string file;
+};
+
+Plant PlantOf(std::uint8_t how, const Folders& at, const fs::path& above) {
+    const std::string decoy = (above / "decoy.bin").string();
+    const std::array<std::pair<std::string, std::string>, 8> names{{
+        {"bl.bin", (at.cfg / "bl.bin").string()},
+        {"keys/priv.key", (at.cfg / "keys" / "priv.key").string()},
+        {"keys\\priv.key", (at.cfg / "keys" / "priv.key").string()},
+        {"top.key", (at.top / "top.key").string()},
+        {"tool.bin", (at.tool / "tool.bin").string()},
+        {decoy, decoy},
+        {"./keys/../bl.bin", (at.cfg / "bl.bin").string()},
+        {"../decoy.bin", decoy},
+    }};
+    const auto& [name, file] = names[how & 7];
+    const std::string sep = (how & 8) ? ":" : "=";
+    const std::string key = (how & 128) ? "PlantedKey" : "plantedkey";
+    const std::string around = (how & 64) ? " " : "";
+    Plant plant{key + around + sep + around, file};
+    switch ((how >> 4) & 3) {
+    case 0: plant.lines += name; break;
+    case 1: plant.lines += '"' + name + '"'; break;
+    case 2: plant.lines += '\'' + name + '\''; break;
+    default: plant.lines += "see\n\t" + name;
+    }
+    plant.lines += '\n';
+    return plant;
+}
+
+// The offsets where a line starts: 0 and after each line end ("\n", "\r\n",
+// a lone "\r").
+std::vector<std::size_t> LineStarts(std::string_view text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            starts.push_back(i + 1);
+    }
+    return starts;
 }
 
 void WriteText(const fs::path& path, std::string_view text) {
@@ -152,50 +177,67 @@ void WriteText(const fs::path& path, std::string_view text) {
                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+bool ReadWhole(std::string_view text) {
+    SetupArgs::IniFile strict;
+    try {
+        strict.ReadString(text);
+        return true;
+    } catch (const SetupArgs::IniError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path cfgDir = Fuzz::ScratchDir::Path() / "cfg";
-    static const fs::path toolDir = Fuzz::ScratchDir::Path() / "tool";
+    const fs::path above = Fuzz::ScratchDir::Path();
+    static const Folders at{above / "cfg", above / "top", above / "tool"};
     static const bool ready = [] {
-        fs::create_directories(cfgDir / "keys");
-        fs::create_directories(toolDir);
-        Journal::SetToolDir(toolDir.string());
-        WriteText(cfgDir / "bl.bin", "b");
-        WriteText(cfgDir / "keys" / "priv.key", "k");
-        WriteText(toolDir / "tool.bin", "t");
+        fs::create_directories(at.cfg / "keys");
+        fs::create_directories(at.top);
+        fs::create_directories(at.tool);
+        Journal::SetToolDir(at.tool.string());
+        WriteText(at.cfg / "bl.bin", "b");
+        WriteText(at.cfg / "keys" / "priv.key", "k");
+        WriteText(at.top / "top.key", "t");
+        WriteText(at.top / "config.ini", "[config]\nlinenum = 1\n");
+        WriteText(at.tool / "tool.bin", "t");
         WriteText(Fuzz::ScratchDir::Path() / "decoy.bin", "d");
         return true;
     }();
     (void)ready;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::string cfg = (cfgDir / "config.ini").string();
+    if (size < 2) return 0;
+    std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+    const Plant plant = PlantOf(data[0], at, above);
+    const std::vector<std::size_t> starts = LineStarts(text);
+    text.insert(starts[data[1] % starts.size()], plant.lines);
+
+    const std::string cfg = (at.cfg / "config.ini").string();
+    const std::string top = (at.top / "config.ini").string();
     WriteText(cfg, text);
-    const std::vector<std::string> named = SetupArgs::FilesNamedInConfig(cfg);
-    for (const std::string& path : named) {
+    const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfg, top);
+    for (const std::string& path : named.files) {
         Require(IsFile(path), "a named file exists");
-        Require(std::count(named.begin(), named.end(), path) == 1, "a named file appears once");
+        Require(std::count(named.files.begin(), named.files.end(), path) == 1, "a named file appears once");
     }
-    Require(SetupArgs::FilesNamedInConfig(cfg) == named, "the same text gives the same list");
-    const std::set<std::string> listed(named.begin(), named.end());
-    SetupArgs::IniFile strict;
-    bool refused = false;
-    try {
-        strict.ReadString(text);
-    } catch (const SetupArgs::IniError&) {
-        refused = true;
+    const SetupArgs::NamedFiles again = SetupArgs::FilesNamedInConfig(cfg, top);
+    Require(again.files == named.files && again.unlisted == named.unlisted, "the same text gives the same answer");
+    Require(named.unlisted.empty() || named.unlisted.starts_with(cfg + ": "), "a text not listed whole is named");
+
+    if (named.unlisted.empty() && !ReadWhole(text)) {
+        const bool found = std::any_of(named.files.begin(), named.files.end(),
+                                       [&](const std::string& path) { return SameFile(path, plant.file); });
+        Require(found, "the file a planted line names is listed");
     }
-    if (refused) {
-        std::set<std::string> plain;
-        for (const std::string& value : PlainValues(text)) AddFilesNamed(value, cfgDir, toolDir, plain);
-        for (const std::string& path : plain)
-            Require(listed.count(path) == 1, "a file a plain reading of a refused text names is listed");
-    }
-    if (const auto expected = Expected(text, cfgDir, toolDir)) {
-        for (const std::string& path : *expected)
-            Require(listed.count(path) == 1, "a file a value names in the configuration or tool folder is listed");
-        for (const std::string& path : listed)
-            Require(expected->count(path) == 1, "a listed name was resolved in the configuration or tool folder");
+    if (const auto expected = Expected(text, at)) {
+        if (expected->bytes < kSmallValues) Require(named.unlisted.empty(), "a small whole text is listed whole");
+        if (named.unlisted.empty()) {
+            const std::set<std::string> listed(named.files.begin(), named.files.end());
+            for (const std::string& path : expected->files)
+                Require(listed.count(path) == 1, "a file a value names in one of the folders is listed");
+            for (const std::string& path : listed)
+                Require(expected->files.count(path) == 1, "a listed name was resolved in one of the folders");
+        }
     }
     return 0;
 }

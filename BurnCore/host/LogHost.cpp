@@ -1,7 +1,7 @@
 // A small host program (test tooling) that keeps the logging the tool's
 // "logging.conf" sets up, as a host that logs through the tool does:
 //
-//   loghost [--tooldir DIR] [--before init|loadtoarg[=FILE]] CFG CMD...
+//   loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg[=FILE]] CFG CMD...
 //
 // sets the tool folder DIR (SetToolDir) when given, calls setcfgfile CFG and
 // loadpara through do_main, then each CMD on line 0: "burnag",
@@ -10,7 +10,9 @@
 // With --before, a load of the host's own runs first, after setcfgfile FILE:
 // do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
 // FILE is CFG when not given. An empty FILE ("init=") sets no file and names
-// none: the load reads the tool folder's config.ini.
+// none: the load reads the tool folder's config.ini. With --top, setcfgfile
+// names TOP before that load in place of FILE, as a host that loads a file
+// apart from the configuration it set does.
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <csignal>
 #include <cstdio>
@@ -45,10 +47,11 @@ int Load(const std::string& cfg) {
     return (SetCfgFile(cfg) != 0) + (Call("loadpara", load) != 0);
 }
 
-// "init" or "loadtoarg" on cfg, made the top configuration file first, as
-// each needs; on no file at all for an empty cfg.
-int Before(const std::string& entry, const std::string& cfg) {
-    if (!cfg.empty() && SetCfgFile(cfg) != 0) return 1;
+// "init" or "loadtoarg" on cfg, made the top configuration file first (top
+// in its place when given), as each needs; on no file at all for an empty cfg.
+int Before(const std::string& entry, const std::string& cfg, const std::optional<std::string>& top) {
+    const std::string& set = top ? *top : cfg;
+    if (!set.empty() && SetCfgFile(set) != 0) return 1;
     int ret = 0;
     if (entry == "init") {
         ret = BurnCore::do_init();
@@ -70,12 +73,14 @@ int main(int argc, char** argv) {
     // As a host should: a file reaching the size limit fails its write, not the host.
     std::signal(SIGXFSZ, SIG_IGN);
     std::string entry;
-    std::optional<std::string> entryCfg;
+    std::optional<std::string> entryCfg, top;
     int first = 1;
     while (argc > first + 1) {
         const std::string opt = argv[first];
         if (opt == "--tooldir") {
             Journal::SetToolDir(std::string(argv[first + 1]));
+        } else if (opt == "--top") {
+            top = argv[first + 1];
         } else if (opt == "--before") {
             const std::string before = argv[first + 1];
             const std::size_t eq = before.find('=');
@@ -87,13 +92,13 @@ int main(int argc, char** argv) {
         first += 2;
     }
     if (argc <= first || (!entry.empty() && entry != "init" && entry != "loadtoarg")) {
-        std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--before init|loadtoarg[=FILE]] CFG "
+        std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg[=FILE]] CFG "
                              "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG]...\n");
         return 2;
     }
     const std::string cfg = argv[first];
     int failed = 0;
-    if (!entry.empty()) failed += Before(entry, entryCfg.value_or(cfg)) != 0;
+    if (!entry.empty()) failed += Before(entry, entryCfg.value_or(cfg), top) != 0;
     failed += Load(cfg);
     for (int i = first + 1; i < argc; ++i) {
         const std::string spec = argv[i];

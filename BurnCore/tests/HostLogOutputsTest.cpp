@@ -1,7 +1,8 @@
 // A host program that logs through the tool's own logging configuration
 // (loghost, through do_main): a file output named after a file the
-// configuration names (the agent, an image body, the configuration itself),
-// in any mode, writes nothing there, even before the host's first
+// configuration names (the agent, an image body, the configuration itself,
+// a key a failed load resolves in the folder of the file the host set), in
+// any mode, writes nothing there, even before the host's first
 // configuration load; the board gets the data as the file held it, and the
 // host's other output gets the lines. A file a log output has written into
 // (the data file of a memory write, which the host names only with its call;
@@ -157,6 +158,41 @@ TEST_F(HostLogOutputs, ALoadOfTheDefaultConfigurationKeepsTheOutputsOffItsFiles)
         EXPECT_EQ(r.output.find(entry + " ret=0x00000000"), std::string::npos) << "the load failed: " << r.output;
         EXPECT_LT(r.output.find(entry + " ret="), r.output.find("setcfgfile")) << "no file set before it";
         EXPECT_EQ(tool.Read("bl_priv.key"), key) << "the key changed";
+        EXPECT_NE(r.output.find("--- Logging error --- "), std::string::npos) << r.output;
+        EXPECT_NE(tool.Read("good.log").find("0x8O0000"), std::string::npos) << "the other output goes on";
+    }
+}
+
+// A host sets one configuration file, then loads another from a folder of
+// its own (do_LoadParaToArg), which stops at a typo: the load resolves the
+// key it names in the set file's folder, and a log output that empties a
+// file, named after that key, writes nothing there; so too where the name
+// comes from a DEFAULT reference that 17,000 sections see.
+TEST_F(HostLogOutputs, AFailedLoadFromAnotherFolderKeepsTheOutputsOffTheKeyItResolves) {
+    TestSupport::TempDir top, other;
+    std::string keyBytes(1200, '\0');
+    for (std::size_t i = 0; i < keyBytes.size(); ++i) keyBytes[i] = static_cast<char>(i * 7 + 1);
+    top.Write("bl_priv.key", keyBytes);
+    const std::string topCfg = top.Write("config.ini", "[config]\nlinenum = 1\n");
+    const std::string typo = "[bootloader]\nburnaddr = 0x8O0000\n";
+    std::string manySections = "[DEFAULT]\nprivkeyfile = %(kname)s.key\n";
+    for (int i = 0; i < 17000; ++i) manySections += "[s" + std::to_string(i) + "]\nkname = k" + std::to_string(i) + "\n";
+    const struct {
+        const char* row;
+        std::string text;
+    } cases[] = {
+        {"a key named in the loaded file", "[security]\nprivkeyfile = bl_priv.key\n" + typo},
+        {"a DEFAULT reference 17,000 sections see", manySections + "[security]\nkname = bl_priv\n" + typo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string cfg = other.Write("other.ini", c.text);
+        fs::remove(File("good.log"));
+        tool.Write("logging.conf", BadAndGoodOutputs(top.Path("bl_priv.key"), "w"));
+        const auto r = Host("--top '" + topCfg + "' --before 'loadtoarg=" + cfg + "' '" + topCfg + "'");
+        EXPECT_NE(r.output.find("loadtoarg ret="), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("loadtoarg ret=0x00000000"), std::string::npos) << "the load failed: " << r.output;
+        EXPECT_EQ(top.Read("bl_priv.key"), keyBytes) << "the key changed";
         EXPECT_NE(r.output.find("--- Logging error --- "), std::string::npos) << r.output;
         EXPECT_NE(tool.Read("good.log").find("0x8O0000"), std::string::npos) << "the other output goes on";
     }

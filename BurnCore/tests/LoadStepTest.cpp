@@ -1,13 +1,17 @@
 // The one step of every configuration load ("loadpara", do_init,
 // do_LoadParaToArg): the files a load names are noted for the log outputs to
 // keep off, after a failed load every file its text names as the ini reader
-// reads it; a host's own load adds its files to those of the production
-// line's record; and the lines a load logs wait until its files are noted.
+// reads it, in every folder the load may resolve it from (every file output
+// refused where they cannot all be listed); a host's own load adds its files
+// to those of the production line's record; and the lines a load logs wait
+// until its files are noted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BurnCore/ImageLookups.h"
 #include "BurnCore/ToolSetup.h"
@@ -15,6 +19,7 @@
 #include "setup/ParaLoadFront.h"
 #include "setup/Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/RunFiles.h"
 #include "TestSupport/TempDir.h"
@@ -71,6 +76,57 @@ TEST_F(LoadStep, AFailedLoadStandsForTheFilesItsTextNames) {
         c.run();
         EXPECT_TRUE(Noted(key));
     }
+}
+
+// A host sets one configuration file and loads another from a folder of its
+// own: the load resolves the key it names in the top file's folder, and so
+// does the failed load's list.
+TEST_F(LoadStep, AFailedLoadFromAnotherFolderStandsForTheTopFoldersFiles) {
+    TestSupport::TempDir other;
+    const std::string key = dir.Write("bl_priv.key", "a key");
+    config->topCfgFile = dir.Write("config.ini", "[config]\nlinenum = 1\n");
+    config->onLoad = [](SharedDefs::ParaArgs&) { return SharedDefs::ParameterError; };
+    auto args = HostRecord(other.Write("other.ini", "[security]\nprivkeyfile = bl_priv.key\n"
+                                                    "[bootloader]\nburnaddr = 0x8O0000\n"));
+    SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
+    ASSERT_FALSE(Noted(key));
+    EXPECT_NE(do_LoadParaToArg(args), 0);
+    EXPECT_TRUE(Noted(key));
+}
+
+// A failed load whose text cannot be read whole for its size may name any
+// file: every file output is refused, naming the configuration, until a load
+// gets through. The program's own log file is set aside meanwhile, as it
+// would stay refused.
+TEST_F(LoadStep, AFailedLoadWhoseNamesCannotAllBeListedRefusesEveryOutput) {
+    std::vector<std::shared_ptr<Journal::Handler>> aside;
+    for (const auto& h : Journal::RootLogger().handlers())
+        if (dynamic_cast<Journal::FileHandler*>(h.get())) aside.push_back(h);
+    for (const auto& h : aside) Journal::RootLogger().removeHandler(h);
+    const std::string unrelated = dir.Path("unrelated.log");
+    auto output = std::make_shared<Journal::FileHandler>(unrelated, "w", false);
+    Journal::RootLogger().addHandler(output);
+    const std::string huge = dir.Write("huge.ini", "[security]\nprivkeyfile = bl_priv.key\n");
+    std::filesystem::resize_file(huge, SharedDefs::kSmallFileCap + 1);
+    config->onLoad = [](SharedDefs::ParaArgs&) { return SharedDefs::ParameterError; };
+    auto args = HostRecord(huge);
+    SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
+    ASSERT_FALSE(Noted(unrelated));
+
+    EXPECT_NE(do_LoadParaToArg(args), 0);
+    Log().log("after the failed load");
+    const std::string refusal = SharedDefs::OutputOverRunFile(unrelated);
+    EXPECT_TRUE(refusal.starts_with(unrelated + " may be a file the configuration names: " + huge)) << refusal;
+    EXPECT_FALSE(SharedDefs::OutputOverRunInput(dir.Path("read.bin"), SharedDefs::ParaArgs{}).empty())
+        << "read-backs too";
+    config->onLoad = nullptr;
+    EXPECT_EQ(do_LoadParaToArg(args), 0);
+    EXPECT_FALSE(Noted(unrelated));
+
+    Journal::RootLogger().removeHandler(output);
+    output->close();
+    for (const auto& h : aside) Journal::RootLogger().addHandler(h);
+    EXPECT_EQ(dir.Read("unrelated.log").find("after the failed load"), std::string::npos);
 }
 
 // The host's record is not the production line's: its load adds its files,

@@ -1,11 +1,10 @@
 #include "SetupArgs/ConfigNamedFiles.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,19 +20,43 @@ namespace {
 
 using SharedDefs::TrimBlanks;
 
-// DEFAULT keys expanded in each section: a configuration has a few hundred
-// values; a text that makes every DEFAULT key seen in thousands of sections
-// is cut here. Each section's own keys and DEFAULT's are always looked at.
-constexpr std::size_t kMaxDefaultsSeen = 16384;
+// What values made by references may cost, each its bytes and a share for
+// its lookups: a configuration makes a few hundred of a few bytes; a text
+// whose DEFAULT references are seen in many sections, or whose references
+// each make 64 KiB, could ask for far more time than a load. Past it the
+// names are not all listed.
+constexpr std::size_t kMadeBudget = 16ULL << 20;
+constexpr std::size_t kMadeValueCost = 64;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Looks up each value given, as written and, with a backslash in it, as the
+// path it reads as on this platform.
+class Lister {
+public:
+    Lister(std::vector<std::string> folders, Platform plat) : finder_(std::move(folders), plat), plat_(plat) {}
+
+    void Try(std::string_view value) {
+        finder_.Try(value);
+        if (value.find('\\') == std::string_view::npos) return;
+        if (const std::string converted = TransPlatPath(std::string(value), plat_); converted != value)
+            finder_.Try(converted);
+    }
+
+    std::vector<std::string> Files() { return finder_.TakeFiles(); }
+
+private:
+    NamedFileFinder finder_;
+    Platform plat_;
+};
+
 // The text read with the ini reader's rules as far as they go: the lines it
-// refuses passed over, all in one reading. No document when its references
-// expand past the reader's bound.
+// refuses passed over, all in one reading. No document when the reader
+// refuses the text whole (its references expand past its bound).
 struct ReaderView {
     std::optional<IniFile> ini;
-    bool whole = false; // the reader takes the text as it stands
+    bool whole = false;   // the reader takes the text as it stands
+    std::string refusal;  // why there is no document
 };
 
 ReaderView ReadAsFarAsItGoes(std::string_view text, const std::string& source) {
@@ -42,47 +65,54 @@ ReaderView ReadAsFarAsItGoes(std::string_view text, const std::string& source) {
         IniFile ini;
         view.whole = ini.ReadStringPassingOver(text, source) == 0;
         view.ini = std::move(ini);
-    } catch (const IniError&) {
+    } catch (const IniError& e) {
+        view.refusal = e.what();
     }
     return view;
 }
 
-// The values found, as views into the text where they stand in it as written
-// and into strings of their own where they were made (expanded, joined).
-struct Values {
-    std::deque<std::string> made;
-    std::vector<std::string_view> all;
-
-    void AddView(std::string_view asWritten) { all.push_back(asWritten); }
-    void AddMade(std::string value) { all.emplace_back(made.emplace_back(std::move(value))); }
-};
-
 // The values of every key of every section, as the load would get them; a
-// value the reader cannot give is left out.
-void AddReaderValues(const IniFile& ini, Values& values) {
-    const auto add = [&](const std::string& section, const std::string& key) {
+// value the reader cannot give is left out. False when the values references
+// make are past the budget: the rest are not looked at.
+bool AddReaderValues(const IniFile& ini, Lister& lister) {
+    std::size_t spent = 0;
+    const auto made = [&](const std::string& section, const std::string& key) {
+        std::string value;
         try {
-            values.AddMade(ini.Get(section, key));
+            value = ini.Get(section, key);
         } catch (const IniError&) {
+            return true;
         }
+        spent += value.size() + kMadeValueCost;
+        if (spent > kMadeBudget) return false;
+        lister.Try(value);
+        return true;
+    };
+    // A stored value without "%" is the value.
+    const auto own = [&](const std::string& section, const std::string& key, const std::string& raw) {
+        if (raw.find('%') != std::string::npos) return made(section, key);
+        lister.Try(raw);
+        return true;
     };
     const std::string defaults(IniFile::DefaultSection);
     // A DEFAULT value reads otherwise in a section only through a reference
     // to a key the section may hold.
     std::vector<std::string> referring;
     for (const std::string& key : ini.OwnOptions(defaults)) {
-        add(defaults, key);
-        if (ini.GetRaw(defaults, key).find("%(") != std::string::npos) referring.push_back(key);
+        const std::string raw = ini.GetRaw(defaults, key);
+        if (!own(defaults, key, raw)) return false;
+        if (raw.find("%(") != std::string::npos) referring.push_back(key);
     }
-    std::size_t defaultsSeen = 0;
     for (const std::string& section : ini.Sections()) {
-        const std::vector<std::string> own = ini.OwnOptions(section);
-        for (const std::string& key : own) add(section, key);
-        if (own.empty()) continue;
+        const std::vector<std::string> keys = ini.OwnOptions(section);
+        for (const std::string& key : keys)
+            if (!own(section, key, ini.GetRaw(section, key))) return false;
+        if (keys.empty() || referring.empty()) continue;
+        const std::unordered_set<std::string_view> owned(keys.begin(), keys.end());
         for (const std::string& key : referring)
-            if (std::find(own.begin(), own.end(), key) == own.end() && ++defaultsSeen <= kMaxDefaultsSeen)
-                add(section, key);
+            if (owned.count(key) == 0 && !made(section, key)) return false;
     }
+    return true;
 }
 
 // Every "key = value" / "key: value" line read plainly, without the ini
@@ -92,13 +122,15 @@ void AddReaderValues(const IniFile& ini, Values& values) {
 // taken as it stands and joined to the value. Comments, section headers and
 // lines without a separator give nothing; as the reader passes them over,
 // they end no value.
-void AddPlainValues(std::string_view text, Values& values) {
+void AddPlainValues(std::string_view text, Lister& lister) {
     if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
-    std::optional<std::string> continued; // the value deeper lines continue
+    bool inValue = false;  // deeper lines continue a value
+    std::string continued; // that value
     std::size_t keyIndent = 0;
     const auto endValue = [&](std::size_t indent) {
-        if (continued) values.AddMade(std::move(*continued));
-        continued.reset();
+        if (inValue) lister.Try(continued);
+        inValue = false;
+        continued.clear();
         keyIndent = indent;
     };
     while (!text.empty()) {
@@ -113,54 +145,66 @@ void AddPlainValues(std::string_view text, Values& values) {
         const std::size_t indent = line.find_first_not_of(SharedDefs::kBlanks);
         const std::size_t sep = stripped.find_first_of("=:");
         const std::size_t close = stripped.rfind(']');
-        if (continued && indent > keyIndent) {
-            *continued += '\n';
-            *continued += stripped;
-            values.AddView(stripped);
+        if (inValue && indent > keyIndent) {
+            continued += '\n';
+            continued += stripped;
+            lister.Try(stripped);
         } else if (stripped.front() == '[' && close != std::string_view::npos && close > 1) {
             endValue(indent);
             continue;
         } else if (sep != std::string_view::npos) {
             endValue(indent);
-            continued.emplace(TrimBlanks(stripped.substr(sep + 1)));
+            inValue = true;
+            continued = TrimBlanks(stripped.substr(sep + 1));
         }
         if (sep == std::string_view::npos) continue;
         const std::string_view value = TrimBlanks(stripped.substr(sep + 1));
-        values.AddView(value);
+        lister.Try(value);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            values.AddView(value.substr(1, value.size() - 2));
+            lister.Try(value.substr(1, value.size() - 2));
     }
     endValue(0);
 }
 
+// The folder a file lies in, "." for a bare name.
+std::string FolderOf(const std::string& path, Platform plat) {
+    std::string folder = DirPart(path, plat);
+    return folder.empty() ? "." : folder;
+}
+
 } // namespace
 
-std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile) {
+NamedFiles FilesNamedInConfig(const std::string& cfgfile, const std::string& topCfgFile) {
+    NamedFiles out;
     std::string text;
     try {
         text = SharedDefs::ReadInputText(cfgfile, SharedDefs::kSmallFileCap);
+    } catch (const SharedDefs::InputFileError& e) {
+        // A text past the cap may name any file; otherwise there is no text.
+        if (e.fault() == SharedDefs::InputFault::TooLarge) out.unlisted = e.what();
+        return out;
     } catch (const std::exception&) {
-        return {};
+        return out;
     }
-    Values values;
-    const ReaderView reader = ReadAsFarAsItGoes(text, cfgfile);
-    if (reader.ini) AddReaderValues(*reader.ini, values);
-    if (!reader.whole) AddPlainValues(text, values);
 
-    std::string toolDir;
+    const Platform plat = HostPlatform();
+    std::vector<std::string> folders;
+    if (!topCfgFile.empty()) folders.push_back(FolderOf(topCfgFile, plat));
+    folders.push_back(FolderOf(cfgfile, plat));
     try {
-        toolDir = GetPyExeScriptDir();
+        folders.push_back(GetPyExeScriptDir()); // an empty one is not looked in
     } catch (const std::exception&) {
     }
-    const Platform plat = HostPlatform();
-    NamedFileFinder finder(DirPart(cfgfile, plat), std::move(toolDir), plat);
-    for (const std::string_view value : values.all) {
-        finder.Try(value);
-        // Only a backslash reads otherwise as a path of this platform.
-        if (value.find('\\') == std::string_view::npos) continue;
-        if (const std::string converted = TransPlatPath(std::string(value), plat); converted != value) finder.Try(converted);
-    }
-    return finder.Files();
+    Lister lister(std::move(folders), plat);
+
+    const ReaderView reader = ReadAsFarAsItGoes(text, cfgfile);
+    out.unlisted = reader.refusal;
+    if (reader.ini && !AddReaderValues(*reader.ini, lister))
+        out.unlisted = cfgfile + ": its references make values of more than " + std::to_string(kMadeBudget) +
+                       " bytes, past what is looked at";
+    if (!reader.whole) AddPlainValues(text, lister);
+    out.files = lister.Files();
+    return out;
 }
 
 } // namespace SetupArgs

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace SetupArgs {
@@ -20,8 +22,12 @@ bool IsFolder(const std::string& path) {
 
 } // namespace
 
-NamedFileFinder::NamedFileFinder(std::string cfgDir, std::string toolDir, Platform plat)
-    : cfgDir_(cfgDir.empty() ? "." : std::move(cfgDir)), toolDir_(std::move(toolDir)), plat_(plat) {}
+NamedFileFinder::NamedFileFinder(std::vector<std::string> folders, Platform plat) : plat_(plat) {
+    for (std::string& folder : folders)
+        if (!folder.empty() && std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+            folders_.push_back(std::move(folder));
+    if (folders_.size() > kMaxFolders) throw std::invalid_argument("NamedFileFinder: too many folders");
+}
 
 const NamedFileFinder::Reach& NamedFileFinder::ReachOf(std::string_view folderPart) {
     const auto known = reach_.find(folderPart);
@@ -32,11 +38,12 @@ const NamedFileFinder::Reach& NamedFileFinder::ReachOf(std::string_view folderPa
         // An absolute value is looked up as written, so is its folder.
         reach.abs = IsFolder(folder);
     } else {
-        const auto under = [&](const std::string& base) {
-            return IsFolder(folder.empty() ? NormPath(base, plat_) : ResolveAgainst(base, folder, plat_));
-        };
-        reach.cfg = under(cfgDir_);
-        reach.tool = !toolDir_.empty() && under(toolDir_);
+        for (std::size_t i = 0; i < folders_.size(); ++i) {
+            const std::string& base = folders_[i];
+            std::string within = folder.empty() ? NormPath(base, plat_) : ResolveAgainst(base, folder, plat_);
+            if (IsFolder(within)) reach.under |= std::uint32_t{1} << i;
+            reach.norm.push_back(std::move(within));
+        }
     }
     return reach_.emplace(folder, reach).first->second;
 }
@@ -56,16 +63,24 @@ void NamedFileFinder::Try(std::string_view value) {
     const std::string_view last = cut == std::string_view::npos ? value : value.substr(cut + 1);
     const bool byFolder = plat_ == Platform::Linux && !last.empty() && last != "." && last != ".." &&
                           value.find('\0') == std::string_view::npos;
-    Reach reach{true, true, !toolDir_.empty()};
-    if (byFolder) reach = ReachOf(cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1));
+    if (!byFolder) {
+        if (abs) TryPath(std::string(value));
+        else
+            for (const std::string& base : folders_) TryPath(ResolveAgainst(base, std::string(value), plat_));
+        return;
+    }
+    const Reach& reach = ReachOf(cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1));
     if (abs) {
         if (reach.abs) TryPath(std::string(value));
         return;
     }
-    if (!reach.cfg && !reach.tool) return;
-    const std::string relative(value);
-    if (reach.cfg) TryPath(ResolveAgainst(cfgDir_, relative, plat_));
-    if (reach.tool) TryPath(ResolveAgainst(toolDir_, relative, plat_));
+    for (std::size_t i = 0; i < folders_.size(); ++i) {
+        if (!(reach.under & (std::uint32_t{1} << i))) continue;
+        // What normalising the whole path gives, without normalising it again.
+        const std::string& within = reach.norm[i];
+        if (within == ".") TryPath(std::string(last));
+        else TryPath(within + (within.back() == '/' ? "" : "/") + std::string(last));
+    }
 }
 
 } // namespace SetupArgs

@@ -1,11 +1,13 @@
 #pragma once
 // Which of a configuration's values name existing files, taken as the load
 // takes a configured path: an absolute one as it is, a relative one against
-// the configuration's folder and against the tool folder.
+// each folder the load may resolve it from.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "SetupArgs/PathRules.h"
@@ -14,12 +16,16 @@ namespace SetupArgs {
 
 class NamedFileFinder {
 public:
-    NamedFileFinder(std::string cfgDir, std::string toolDir, Platform plat);
+    // folders: where a relative value is looked up, at most kMaxFolders; a
+    // folder given twice is looked in once, an empty one not at all.
+    NamedFileFinder(std::vector<std::string> folders, Platform plat);
 
-    // Notes the file value names, if any; each file is noted once.
+    static constexpr std::size_t kMaxFolders = 32;
+
+    // Notes the files value names, if any; each file is noted once.
     void Try(std::string_view value);
 
-    const std::vector<std::string>& Files() const { return files_; }
+    std::vector<std::string> TakeFiles() { return std::move(files_); }
 
 private:
     // Whether each place a value's folder part leads to is a folder: a value
@@ -28,8 +34,8 @@ private:
     // so each folder is looked up once.
     struct Reach {
         bool abs = false;
-        bool cfg = false;
-        bool tool = false;
+        std::uint32_t under = 0;       // bit i: within folders_[i]
+        std::vector<std::string> norm; // the folder within folders_[i], normal form
     };
     struct Hash {
         using is_transparent = void;
@@ -39,8 +45,7 @@ private:
     const Reach& ReachOf(std::string_view folderPart);
     void TryPath(std::string path);
 
-    std::string cfgDir_;
-    std::string toolDir_;
+    std::vector<std::string> folders_;
     Platform plat_;
     std::unordered_map<std::string, Reach, Hash, std::equal_to<>> reach_;
     std::unordered_set<std::string> tried_;

@@ -1,9 +1,10 @@
 // The files a configuration text names, read with the ini reader's rules: a
 // text whose load stops at a typo, or with lines the reader refuses, however
-// many, still gives every existing file its values name, against the
-// configuration's folder and the tool folder; references and DEFAULT keys are
-// expanded as the load expands them; comments, section lines and values that
-// name no file give nothing.
+// many, still gives every existing file its values name, against the top
+// configuration file's folder, the configuration's own folder and the tool
+// folder; references and DEFAULT keys are expanded as the load expands them;
+// comments, section lines and values that name no file give nothing. A text
+// past a bound of the reading says its names are not all listed.
 #include "SetupArgs/ConfigNamedFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedDefs/InputFile.h"
 #include "TestSupport/NestedReferences.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
@@ -22,6 +24,13 @@ namespace {
 std::vector<std::string> Sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
+}
+
+// The files cfg names, the top configuration file in its own folder.
+std::vector<std::string> Named(const std::string& cfg) {
+    const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfg, cfg);
+    EXPECT_EQ(named.unlisted, "");
+    return Sorted(named.files);
 }
 
 TEST(ConfigNamedFiles, EveryExistingFileAValueNamesEvenInAnUnreadableText) {
@@ -48,8 +57,8 @@ TEST(ConfigNamedFiles, EveryExistingFileAValueNamesEvenInAnUnreadableText) {
                                                        "other = " + absolute + "\n"
                                                        "missing = nothere.bin\n"
                                                        "folder = keys\n");
-    EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted({body, key, quoted, toolFile, absolute}));
-    EXPECT_TRUE(SetupArgs::FilesNamedInConfig(cfgDir.Path("none.ini")).empty());
+    EXPECT_EQ(Named(cfg), Sorted({body, key, quoted, toolFile, absolute}));
+    EXPECT_TRUE(Named(cfgDir.Path("none.ini")).empty());
 }
 
 // "%(name)s" of the same section or of DEFAULT, "%%", and DEFAULT keys seen
@@ -77,7 +86,7 @@ TEST(ConfigNamedFiles, ReferencesAndDefaultsAreExpandedAsTheLoadExpandsThem) {
                                                        "[flexfile0]\n"
                                                        "dir = flex\n"
                                                        "filepath = %(dir)s\\f0.bin\n");
-    EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted({blKey, key, percent, sys, flex}));
+    EXPECT_EQ(Named(cfg), Sorted({blKey, key, percent, sys, flex}));
 }
 
 // However many lines the reader refuses, and wherever the name stands (on a
@@ -98,6 +107,7 @@ TEST(ConfigNamedFiles, LinesTheReaderRefusesTakeNoNameAway) {
         const char* row;
         std::string text;
         bool legacyName = false;
+        bool unlisted = false;
     } cases[] = {
         {"no separator", "[bootloader]\nblpath = bl.bin\nno setting here\n" + tail},
         {"key given twice", "[bootloader]\nblpath = bl.bin\nblpath = other.bin\n" + tail},
@@ -118,15 +128,19 @@ TEST(ConfigNamedFiles, LinesTheReaderRefusesTakeNoNameAway) {
                                               "  privkeyfile = priv.key\nno setting\n"},
         {"past a refused line, a value goes on", "[bootloader]\nblpath = bl.bin\nnote = x\nno setting\n"
                                                  "    priv.key\n"},
+        // The reader takes none of it: what its references name is not known.
         {"references that expand too far", "[bootloader]\nblpath = bl.bin\n[security]\nprivkeyfile = priv.key\n" +
-                                               TestSupport::NestedReferences("", std::string(64, 'x'))},
+                                               TestSupport::NestedReferences("", std::string(64, 'x')),
+         false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         const std::string cfg = cfgDir.Write("config.ini", c.text);
         std::vector<std::string> expected{bl, key};
         if (c.legacyName) expected.push_back(legacy);
-        EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted(expected));
+        const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfg, cfg);
+        EXPECT_EQ(Sorted(named.files), Sorted(expected));
+        EXPECT_EQ(named.unlisted.empty(), !c.unlisted) << named.unlisted;
     }
 }
 
@@ -167,8 +181,82 @@ TEST(ConfigNamedFiles, AValueNamesWhatALookupOfItsWholePathFinds) {
         SCOPED_TRACE(c.row);
         const std::string cfg = cfgDir.Write("config.ini", "[bootloader]\nblpath = " + c.value +
                                                                "\nburnaddr = 0x8O0000\nno setting\n");
-        EXPECT_EQ(Sorted(SetupArgs::FilesNamedInConfig(cfg)), Sorted(c.found));
+        EXPECT_EQ(Named(cfg), Sorted(c.found));
     }
+}
+
+// A relative value is looked up in every folder the load may resolve it
+// from: the top configuration file's (which a host may set apart from the
+// file it loads), the loaded file's own and the tool folder; a file only one
+// of them holds is named, a file none holds is not.
+TEST(ConfigNamedFiles, EveryFolderTheLoadMayResolveFromIsLookedIn) {
+    TestSupport::TempDir topDir, readDir, toolDir, elsewhere;
+    TestSupport::ToolDirScope scope(toolDir.Path());
+    const std::string top = topDir.Write("config.ini", "[config]\nlinenum = 1\n");
+    const std::string inTop = topDir.Write("bl_priv.key", "k");
+    const std::string inTopFolder = topDir.Write("keys/pub.key", "p");
+    const std::string inRead = readDir.Write("system.bin", "s");
+    const std::string inTool = toolDir.Write("unpack.exe", "x");
+    elsewhere.Write("stray.bin", "e");
+    const std::string cfg = readDir.Write("other.ini", "[security]\nprivkeyfile = bl_priv.key\n"
+                                                       "pubkeyfile = keys/pub.key\n"
+                                                       "[system]\nsyspath = system.bin\n"
+                                                       "[package_info]\npkg_extract_exe = unpack.exe\n"
+                                                       "note = stray.bin\n"
+                                                       "[bootloader]\nburnaddr = 0x8O0000\n");
+    const struct {
+        const char* row;
+        std::string top;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"the top configuration in another folder", top, {inTop, inTopFolder, inRead, inTool}},
+        {"no top configuration set", "", {inRead, inTool}},
+        {"the loaded file is the top one", cfg, {inRead, inTool}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfg, c.top);
+        EXPECT_EQ(Sorted(named.files), Sorted(c.found));
+        EXPECT_EQ(named.unlisted, "");
+    }
+}
+
+// However many sections see a DEFAULT value through their own keys, each
+// gives its name. A text whose names cannot all be looked at (one past the
+// reader's size cap, or whose references make more values than a load could
+// ever read) says so, naming the file, rather than list fewer.
+TEST(ConfigNamedFiles, ATextPastABoundSaysItsNamesAreNotAllListed) {
+    TestSupport::TempDir cfgDir, toolDir;
+    TestSupport::ToolDirScope scope(toolDir.Path());
+    const std::string key = cfgDir.Write("bl_priv.key", "k");
+    std::string manySections = "[DEFAULT]\nprivkeyfile = %(kname)s.key\n";
+    for (int i = 0; i < 17000; ++i) manySections += "[s" + std::to_string(i) + "]\nkname = k" + std::to_string(i) + "\n";
+    manySections += "[security]\nkname = bl_priv\n[bootloader]\nburnaddr = 0x8O0000\nno setting\n";
+    // Each section sees values of 68 KiB: 300 of them make 20 MiB, from
+    // 6 KiB of text.
+    std::string largeValues = TestSupport::NestedReferences("[DEFAULT]\n", std::string(64, 'x'), 4) +
+                              "[security]\nprivkeyfile = bl_priv.key\n";
+    for (int i = 0; i < 300; ++i) largeValues += "[s" + std::to_string(i) + "]\nv = %(v3)s\n";
+    const struct {
+        const char* row;
+        std::string text;
+        bool unlisted;
+    } cases[] = {
+        {"17,000 sections that see a DEFAULT reference", manySections, false},
+        {"references that make gigabytes", largeValues, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string cfg = cfgDir.Write("config.ini", c.text);
+        const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfg, cfg);
+        EXPECT_EQ(named.unlisted.empty(), !c.unlisted) << named.unlisted;
+        if (c.unlisted) EXPECT_TRUE(named.unlisted.starts_with(cfg + ": ")) << named.unlisted;
+        else EXPECT_EQ(named.files, std::vector<std::string>{key});
+    }
+    // Past the cap by one byte, without writing it.
+    const std::string huge = cfgDir.Write("huge.ini", "[security]\nprivkeyfile = bl_priv.key\n");
+    std::filesystem::resize_file(huge, SharedDefs::kSmallFileCap + 1);
+    EXPECT_TRUE(SetupArgs::FilesNamedInConfig(huge, huge).unlisted.starts_with(huge + " is larger than"));
 }
 
 } // namespace

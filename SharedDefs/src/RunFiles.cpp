@@ -19,6 +19,7 @@ struct Noted {
     std::vector<std::string> commandInputs;
     std::vector<std::string> commandOutputs;
     bool full = false; // a name was past the bound: nothing can be told clear of the list
+    std::string unlisted; // why the configuration's names are not all listed
 };
 
 // A leaf lock: nothing here logs or calls out while holding it.
@@ -59,6 +60,9 @@ std::string OverNoted(const std::string& output, const Noted& noted, bool withOu
     if (noted.full)
         return output + " may be a file of the run: more than " + std::to_string(MaxNotedCommandFiles) +
                " were named, so no file output is checked clear of them (start the program again)";
+    if (!noted.unlisted.empty())
+        return output + " may be a file the configuration names: " + noted.unlisted +
+               ", so no file output is checked clear of its names (mend the configuration)";
     if (std::string clash = OutputOverToolFile(output, noted.own); !clash.empty()) return clash;
     for (const auto* list : {&noted.configInputs, &noted.commandInputs})
         for (const std::string& input : *list)
@@ -88,8 +92,9 @@ std::vector<std::string> ConfigInputs(const ParaArgs& args) {
     return inputs;
 }
 
-void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more) {
+void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more, const std::string& unlisted) {
     Noted next;
+    next.unlisted = unlisted;
     next.own.cfgfile = args.cfgfile;
     next.own.prmgrcfg_path = args.prmgrcfg_path;
     next.own.xmlfile = args.xmlfile;

@@ -63,27 +63,32 @@ void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<std::string>& to) {
 
 // The files record stands for, beyond the names SharedDefs::NoteConfigFiles
 // takes from the record it is given; cfgRead is the configuration file its
-// load read, "" when the load did not say.
+// load read, "" when the load did not say, and topCfgFile the top
+// configuration file it resolved its values against. unlisted gets why a
+// failed load's names are not all listed.
 void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, const std::string& cfgRead,
-                 std::vector<std::string>& to) {
+                 const std::string& topCfgFile, std::vector<std::string>& to, std::string& unlisted) {
     AddFlexPaths(record, to);
     // The record need not name the file its load read: an empty cfgfile
     // loads the tool folder's config.ini.
     const std::string& cfgfile = cfgRead.empty() ? record.cfgfile : cfgRead;
     to.push_back(cfgfile);
     if (loaded) return;
-    for (std::string& path : SetupArgs::FilesNamedInConfig(cfgfile)) to.push_back(std::move(path));
+    SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfgfile, topCfgFile);
+    for (std::string& path : named.files) to.push_back(std::move(path));
+    if (unlisted.empty()) unlisted = std::move(named.unlisted);
 }
 
 void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::string& cfgRead) {
-    std::vector<std::string> more;
-    AddStoodFor(args, loaded, cfgRead, more);
-    std::lock_guard lk(gNoteMu);
     auto& state = ToolState::Instance();
+    std::vector<std::string> more;
+    std::string unlisted;
+    AddStoodFor(args, loaded, cfgRead, state.Config()->GetTopCfgFile(), more, unlisted);
+    std::lock_guard lk(gNoteMu);
     AddImagePaths(*state.Images(), more);
     const auto installed = state.Loaded();
     if (!installed || !installed->args || installed->args.get() == &args) {
-        SharedDefs::NoteConfigFiles(args, more);
+        SharedDefs::NoteConfigFiles(args, more, unlisted);
         return;
     }
     // The production line's record stays the configuration in use; the one
@@ -92,8 +97,11 @@ void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::stri
     for (const std::string* own : {&args.cfgfile, &args.prmgrcfg_path, &args.xmlfile, &args.xsdfile})
         more.push_back(*own);
     for (std::string& input : SharedDefs::ConfigInputs(args)) more.push_back(std::move(input));
-    AddStoodFor(*installed->args, installed->loaded, installed->args->cfgfile, more);
-    SharedDefs::NoteConfigFiles(*installed->args, more);
+    // The production line's record is loaded from the top configuration file
+    // of its time, the file it names.
+    const std::string& lineCfg = installed->args->cfgfile;
+    AddStoodFor(*installed->args, installed->loaded, lineCfg, lineCfg, more, unlisted);
+    SharedDefs::NoteConfigFiles(*installed->args, more, unlisted);
 }
 
 } // namespace

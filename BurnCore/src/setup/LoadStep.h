@@ -10,10 +10,12 @@
 // The files of the run are those of the production line's record and of the
 // installed image set, and those of the record just loaded. A record stands
 // for the files it names when its load got through, and otherwise for every
-// file its configuration text names (SetupArgs/ConfigNamedFiles.h): a load
-// that stops at a typo has not reached the files named after it. The
-// configuration is the file the load says it read, whatever named it: the
-// record's cfgfile, or the tool folder's config.ini when that is empty.
+// file its configuration text names (SetupArgs/ConfigNamedFiles.h) in any
+// folder the load may resolve it from: a load that stops at a typo has not
+// reached the files named after it. Where those names cannot all be listed,
+// every file output is refused until the next load. The configuration is
+// the file the load says it read, whatever named it: the record's cfgfile,
+// or the tool folder's config.ini when that is empty.
 #include <functional>
 #include <mutex>
 #include <string>

@@ -7,12 +7,23 @@
 
 namespace SetupArgs {
 
+struct NamedFiles {
+    std::vector<std::string> files;
+    // Why the text's names could not all be listed, "" when they were: the
+    // text is past the reader's size cap, its references expand past the
+    // reader's bound, or they make more values than are looked at. Any file
+    // may then be one of its names.
+    std::string unlisted;
+};
+
 // Every value of cfgfile, read with the ini reader's rules (references
 // expanded, DEFAULT keys seen in every section, continued lines), that names
 // an existing file, taken as the load takes a configured path: an absolute
-// one as it is, a relative one against the configuration's folder and against
-// the tool folder, each with and without its "\" turned to "/". A value the
-// reader cannot give (a reference to a missing key) names nothing.
+// one as it is, a relative one against every folder the load may resolve it
+// from, each with and without its "\" turned to "/". Those folders are the
+// top configuration file's (topCfgFile, "" while none is set), the folder of
+// cfgfile and the tool folder. A value the reader cannot give (a reference
+// to a missing key) names nothing.
 //
 // Where the reader cannot take the text whole (a line without separator, a
 // key given twice, bytes that are not UTF-8, references that expand past its
@@ -20,7 +31,8 @@ namespace SetupArgs {
 // passed over and a plain reading of every "key = value" / "key: value" line
 // and of the lines that continue a value, each value as written and without
 // the quotes around it: the names of a text are never fewer for a line the
-// reader refuses. A file that cannot be read gives none.
-std::vector<std::string> FilesNamedInConfig(const std::string& cfgfile);
+// reader refuses. A file that cannot be read otherwise than for its size
+// gives none.
+NamedFiles FilesNamedInConfig(const std::string& cfgfile, const std::string& topCfgFile);
 
 } // namespace SetupArgs

@@ -20,8 +20,11 @@ namespace SharedDefs {
 
 // The files of a configuration just loaded, in place of those of the one
 // before: its own files and inputs as args names them, and more (the image
-// records' paths).
-void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more);
+// records' paths, the files a failed load's text names). unlisted, when not
+// empty, says why more's names are not all there: until the next note, every
+// file output is refused (log outputs and read-backs alike), as it may be one
+// of them.
+void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more, const std::string& unlisted = "");
 
 // Inputs added to those of the configuration in use between loads (a
 // host's image record added to the set), beside them; the next
