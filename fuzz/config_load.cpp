@@ -3,10 +3,13 @@
 // settings, storage layout). Any content loads or is refused with a result
 // code; loading the same file again gives the same answer and, when it
 // loads, the same values (a load must not lean on what the one before it
-// left); the values a load keeps lie within their clamps; and the flash
+// left); the values a load keeps lie within their clamps; the flash
 // windows it publishes are its sizes cut to whole MB, as the board is told
-// them, beside its CP base address. The
-// configuration folder is also the tool folder: a scratch folder with an
+// them, beside its CP base address; they end within the 32-bit address
+// space and, with both flashes, share no address. A layout refused for its
+// windows is refused for windows that do meet or do end past 4 GiB. The
+// windows are reckoned here on their own, not with the tool's arithmetic.
+// The configuration folder is also the tool folder: a scratch folder with an
 // empty product manager file and two small chip-id choice files "c0.bin"
 // and "c1.bin" for flex sections to compare against.
 #include "DumpArgsPara.h"
@@ -17,6 +20,7 @@
 #include "SetupArgs/LineConfig.h"
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/LdCallPara.h"
@@ -24,7 +28,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,15 @@ void CheckClamps(const SharedDefs::ParaArgs& a) {
             "no more lines than the line limit");
 }
 
+constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+
+// Addresses [base, end), end excluded.
+struct Span {
+    std::uint64_t base = 0, end = 0;
+};
+
+bool Share(const Span& a, const Span& b) { return a.base < a.end && b.base < b.end && a.base < b.end && b.base < a.end; }
+
 // Publishes the load's flash layout and reads back what every window check
 // will use; the defaults go back after, so that no input leans on another.
 void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
@@ -73,6 +88,40 @@ void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
             "the flash windows published have the sizes cut to whole MB");
     Require(told.cp_flash_base_addr == static_cast<std::uint32_t>(a.cp_flash_base_addr),
             "the CP flash window published starts at the configured base");
+    Require(a.ap_flash_size >= 0 && a.ap_flash_size < static_cast<std::int64_t>(kFourGiB) && a.cp_flash_size >= 0 &&
+                a.cp_flash_size < static_cast<std::int64_t>(kFourGiB) && a.cp_flash_base_addr >= 0 &&
+                a.cp_flash_base_addr < static_cast<std::int64_t>(kFourGiB),
+            "the flash values a load keeps fit 32 bits");
+    const Span ap{0x800000, 0x800000 + std::uint64_t{told.ap_flash_size}};
+    const Span cp{told.cp_flash_base_addr, std::uint64_t{told.cp_flash_base_addr} + told.cp_flash_size};
+    Require(ap.end <= kFourGiB && cp.end <= kFourGiB, "the flash windows published end within 4 GiB");
+    Require(!Share(ap, cp), "a load with both flashes succeeds only when their windows share no address");
+}
+
+// The window "<flash> flash window 0x<base>-0x<end>" a refusal names.
+std::optional<Span> NamedWindow(const std::string& text, const char* flash) {
+    const std::string lead = std::string("the ") + flash + " flash window 0x";
+    const std::size_t at = text.find(lead);
+    unsigned long long base = 0, end = 0;
+    if (at == std::string::npos ||
+        std::sscanf(text.c_str() + at + lead.size(), "%llx-0x%llx", &base, &end) != 2)
+        return std::nullopt;
+    return Span{base, end};
+}
+
+// A layout refused for its windows: the windows it names do meet, or one
+// ends past 4 GiB.
+void CheckWindowRefusal(const SharedDefs::ConfigRefusal& refused) {
+    const std::optional<Span> ap = NamedWindow(refused.text, "AP"), cp = NamedWindow(refused.text, "CP");
+    if (refused.text.find(" overlaps the AP flash window ") != std::string::npos) {
+        Require(ap && cp, "an overlap refusal names both windows");
+        Require(Share(*ap, *cp), "windows refused as overlapping share an address");
+    }
+    if (refused.text.find(" ends past 4 GiB") != std::string::npos) {
+        const std::optional<Span> past = cp ? cp : ap;
+        Require(past.has_value(), "a refusal of a window past 4 GiB names the window");
+        Require(past->end > kFourGiB, "a window refused as past 4 GiB ends past it");
+    }
 }
 
 } // namespace
@@ -96,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int firstCode = Load(path, first);
     const int againCode = Load(path, again);
     Require(againCode == firstCode, "a second load of an unchanged file answers as the first");
-    if (firstCode != 0) return 0;
+    if (firstCode != 0) {
+        CheckWindowRefusal(SharedDefs::TakeConfigRefusal());
+        return 0;
+    }
     CheckClamps(first);
     Require(Summary(again) == Summary(first), "a second load of an unchanged file keeps the same values");
     CheckFlashLayout(first);
