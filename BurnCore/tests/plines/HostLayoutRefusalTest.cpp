@@ -32,6 +32,7 @@ protected:
         BurnCore::Testing::FreshToolState();
         SharedDefs::ConstUpdateFromValues({});
         dir.Write("agentboot.bin", std::string(3000, 'a'));
+        dir.Write("bootloader.bin", std::string(2000, 'b'));
         dir.Write("system.bin", std::string(2000, 's'));
     }
     void TearDown() override {
@@ -43,6 +44,7 @@ protected:
         return dir.Write("config.ini", "[config]\nlinenum = " + std::to_string(kLine + 1) + "\nline_" +
                                            std::to_string(kLine) + "_com = " + port +
                                            "\n[agentboot]\nagpath = agentboot.bin\n"
+                                           "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
                                            "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
                                            "[control]\ndetect = 0\nexternreset = dummy\nmsg_waittime = 10\n"
                                            "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n" +
@@ -71,8 +73,8 @@ TEST_F(HostLayoutRefusal, AnEditedLayoutIsRefusedOnEveryPathAndNothingReachesThe
     } rows[] = {
         {"CP window inside the AP window", "cp_flash_base_addr = 0x800000\ncp_flash_size = 0x100000\n",
          ": the CP flash window 0x800000-0x900000 (option[cp_flash_base_addr] 0x800000, option[cp_flash_size] "
-         "0x100000) overlaps the AP flash window 0x800000-0x1000000 (option[ap_flash_size] 0x800000)",
-         "give [storage_cfg] cp_flash_base_addr 0x1000000 or above or 0x700000 or below"},
+         "0x100000) overlaps the AP flash window 0x800000-0xc00000 (option[ap_flash_size] 0x400000)",
+         "give [storage_cfg] cp_flash_base_addr 0xc00000 or above or 0x700000 or below"},
         {"CP window past 4 GiB", "cp_flash_base_addr = 0xFFF00000\ncp_flash_size = 0x200000\n",
          ": the CP flash window 0xfff00000-0x100100000 (option[cp_flash_base_addr] 0xfff00000, "
          "option[cp_flash_size] 0x200000) ends past 4 GiB",
