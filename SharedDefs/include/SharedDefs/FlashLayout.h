@@ -66,8 +66,8 @@ struct FlashWindow {
     bool EndsWithin32Bits() const { return end <= kAddressSpaceEnd; }
 };
 
-// The windows of a layout as the board uses it: the sizes of v as given, so
-// pass ToldFlashLayout(v) (or published values) for the board's windows.
+// The AP and CP windows of v, its sizes taken as given: for the windows the
+// board uses, pass published values or ToldFlashLayout(v).
 FlashWindow ApWindow(const FlashLayoutValues& v);
 FlashWindow CpWindow(const FlashLayoutValues& v);
 
