@@ -30,7 +30,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,30 +97,30 @@ void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
     Require(!Share(ap, cp), "a load with both flashes succeeds only when their windows share no address");
 }
 
-// The window "<flash> flash window 0x<base>-0x<end>" a refusal names.
-std::optional<Span> NamedWindow(const std::string& text, const char* flash) {
-    const std::string lead = std::string("the ") + flash + " flash window 0x";
-    const std::size_t at = text.find(lead);
-    unsigned long long base = 0, end = 0;
-    if (at == std::string::npos ||
-        std::sscanf(text.c_str() + at + lead.size(), "%llx-0x%llx", &base, &end) != 2)
-        return std::nullopt;
-    return Span{base, end};
-}
-
-// A layout refused for its windows: the windows it names do meet, or one
-// ends past 4 GiB.
-void CheckWindowRefusal(const SharedDefs::ConfigRefusal& refused) {
-    const std::optional<Span> ap = NamedWindow(refused.text, "AP"), cp = NamedWindow(refused.text, "CP");
-    if (refused.text.find(" overlaps the AP flash window ") != std::string::npos) {
-        Require(ap && cp, "an overlap refusal names both windows");
-        Require(Share(*ap, *cp), "windows refused as overlapping share an address");
-    }
-    if (refused.text.find(" ends past 4 GiB") != std::string::npos) {
-        const std::optional<Span> past = cp ? cp : ap;
-        Require(past.has_value(), "a refusal of a window past 4 GiB names the window");
-        Require(past->end > kFourGiB, "a window refused as past 4 GiB ends past it");
-    }
+// A layout of [storage_cfg] refused for its windows: the windows it names do
+// meet, or one ends past 4 GiB. Only a refusal that is one of these from its
+// first word on counts: a value quoted in another refusal may hold any text.
+void CheckWindowRefusal(const std::string& text) {
+    unsigned long long apBase = 0, apEnd = 0, cpBase = 0, cpEnd = 0;
+    int matched = -1;
+    const char* const cpWindow = "invalid config, section[storage_cfg]: the CP flash window 0x%llx-0x%llx "
+                                 "(option[cp_flash_base_addr] 0x%*llx, option[cp_flash_size] 0x%*llx)";
+    if (std::sscanf(text.c_str(), (std::string(cpWindow) + " overlaps the AP flash window 0x%llx-0x%llx%n").c_str(),
+                    &cpBase, &cpEnd, &apBase, &apEnd, &matched) == 4 &&
+        matched > 0)
+        Require(Share(Span{apBase, apEnd}, Span{cpBase, cpEnd}), "windows refused as overlapping share an address");
+    matched = -1;
+    if (std::sscanf(text.c_str(), (std::string(cpWindow) + " ends past 4 GiB%n").c_str(), &cpBase, &cpEnd,
+                    &matched) == 2 &&
+        matched > 0)
+        Require(cpEnd > kFourGiB, "a CP window refused as past 4 GiB ends past it");
+    matched = -1;
+    if (std::sscanf(text.c_str(),
+                    "invalid config, section[storage_cfg] option[ap_flash_size] value 0x%*llx: the AP flash window "
+                    "0x%llx-0x%llx ends past 4 GiB%n",
+                    &apBase, &apEnd, &matched) == 2 &&
+        matched > 0)
+        Require(apEnd > kFourGiB, "an AP window refused as past 4 GiB ends past it");
 }
 
 } // namespace
@@ -146,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int againCode = Load(path, again);
     Require(againCode == firstCode, "a second load of an unchanged file answers as the first");
     if (firstCode != 0) {
-        CheckWindowRefusal(SharedDefs::TakeConfigRefusal());
+        CheckWindowRefusal(SharedDefs::TakeConfigRefusal().text);
         return 0;
     }
     CheckClamps(first);
