@@ -56,10 +56,10 @@ protected:
 };
 
 TEST_F(HostLayoutRefusal, AnEditedLayoutIsRefusedOnEveryPathAndNothingReachesTheBoard) {
-    TestSupport::SimBoardProcess board;
+    TestSupport::SimBoardProcess untouched;
     const std::string good = "ap_flash_size = 0x800000\ncp_flash_base_addr = 0x9000000\n";
     CmdArgs set;
-    set.cfgfile = WriteConfig(board.Port(), good);
+    set.cfgfile = WriteConfig(untouched.Port(), good);
     ASSERT_EQ(Host("setcfgfile", set), 0);
     ASSERT_EQ(Host("loadpara"), 0) << cap.Text();
     const SharedDefs::FlashLayoutValues loaded{0x800000, 0x100000, 0x9000000};
@@ -85,7 +85,7 @@ TEST_F(HostLayoutRefusal, AnEditedLayoutIsRefusedOnEveryPathAndNothingReachesThe
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        WriteConfig(board.Port(), row.storage);
+        WriteConfig(untouched.Port(), row.storage);
         const std::string refusal = "invalid config, section[storage_cfg]" + row.says;
         cap.clear();
         CmdArgs pre;
@@ -107,9 +107,11 @@ TEST_F(HostLayoutRefusal, AnEditedLayoutIsRefusedOnEveryPathAndNothingReachesThe
         EXPECT_FALSE(cap.Contains("Burn OK!")) << cap.Text();
         EXPECT_EQ(SharedDefs::CurrentFlashLayout(), loaded);
     }
-    EXPECT_TRUE(board.Events("port-open").empty()) << "a refused layout reached the board";
+    untouched.Stop(); // its record is whole once it has ended
+    EXPECT_TRUE(untouched.Events("port-open").empty()) << "a refused layout reached the board";
 
     // The good layout again: loaded, burned.
+    TestSupport::SimBoardProcess board;
     WriteConfig(board.Port(), good);
     ASSERT_EQ(Host("preldpara"), 0) << cap.Text();
     ASSERT_EQ(Host("loadpara"), 0) << cap.Text();
