@@ -3,10 +3,13 @@
 // settings, storage layout). Any content loads or is refused with a result
 // code; loading the same file again gives the same answer and, when it
 // loads, the same values (a load must not lean on what the one before it
-// left); the values a load keeps lie within their clamps; and the flash
+// left); the values a load keeps lie within their clamps; the flash
 // windows it publishes are its sizes cut to whole MB, as the board is told
-// them, beside its CP base address. The
-// configuration folder is also the tool folder: a scratch folder with an
+// them, beside its CP base address; they end within the 32-bit address
+// space and, with both flashes, share no address. A layout refused for its
+// windows is refused for windows that do meet or do end past 4 GiB. The
+// windows are reckoned here on their own, not with the tool's arithmetic.
+// The configuration folder is also the tool folder: a scratch folder with an
 // empty product manager file and two small chip-id choice files "c0.bin"
 // and "c1.bin" for flex sections to compare against.
 #include "DumpArgsPara.h"
@@ -17,6 +20,7 @@
 #include "SetupArgs/LineConfig.h"
 #include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/LdCallPara.h"
@@ -24,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +63,15 @@ void CheckClamps(const SharedDefs::ParaArgs& a) {
             "no more lines than the line limit");
 }
 
+constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;
+
+// Addresses [base, end), end excluded.
+struct Span {
+    std::uint64_t base = 0, end = 0;
+};
+
+bool Share(const Span& a, const Span& b) { return a.base < a.end && b.base < b.end && a.base < b.end && b.base < a.end; }
+
 // Publishes the load's flash layout and reads back what every window check
 // will use; the defaults go back after, so that no input leans on another.
 void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
@@ -73,6 +87,40 @@ void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
             "the flash windows published have the sizes cut to whole MB");
     Require(told.cp_flash_base_addr == static_cast<std::uint32_t>(a.cp_flash_base_addr),
             "the CP flash window published starts at the configured base");
+    Require(a.ap_flash_size >= 0 && a.ap_flash_size < static_cast<std::int64_t>(kFourGiB) && a.cp_flash_size >= 0 &&
+                a.cp_flash_size < static_cast<std::int64_t>(kFourGiB) && a.cp_flash_base_addr >= 0 &&
+                a.cp_flash_base_addr < static_cast<std::int64_t>(kFourGiB),
+            "the flash values a load keeps fit 32 bits");
+    const Span ap{0x800000, 0x800000 + std::uint64_t{told.ap_flash_size}};
+    const Span cp{told.cp_flash_base_addr, std::uint64_t{told.cp_flash_base_addr} + told.cp_flash_size};
+    Require(ap.end <= kFourGiB && cp.end <= kFourGiB, "the flash windows published end within 4 GiB");
+    Require(!Share(ap, cp), "a load with both flashes succeeds only when their windows share no address");
+}
+
+// A layout of [storage_cfg] refused for its windows: the windows it names do
+// meet, or one ends past 4 GiB. Only a refusal that is one of these from its
+// first word on counts: a value quoted in another refusal may hold any text.
+void CheckWindowRefusal(const std::string& text) {
+    unsigned long long apBase = 0, apEnd = 0, cpBase = 0, cpEnd = 0;
+    int matched = -1;
+    const char* const cpWindow = "invalid config, section[storage_cfg]: the CP flash window 0x%llx-0x%llx "
+                                 "(option[cp_flash_base_addr] 0x%*llx, option[cp_flash_size] 0x%*llx)";
+    if (std::sscanf(text.c_str(), (std::string(cpWindow) + " overlaps the AP flash window 0x%llx-0x%llx%n").c_str(),
+                    &cpBase, &cpEnd, &apBase, &apEnd, &matched) == 4 &&
+        matched > 0)
+        Require(Share(Span{apBase, apEnd}, Span{cpBase, cpEnd}), "windows refused as overlapping share an address");
+    matched = -1;
+    if (std::sscanf(text.c_str(), (std::string(cpWindow) + " ends past 4 GiB%n").c_str(), &cpBase, &cpEnd,
+                    &matched) == 2 &&
+        matched > 0)
+        Require(cpEnd > kFourGiB, "a CP window refused as past 4 GiB ends past it");
+    matched = -1;
+    if (std::sscanf(text.c_str(),
+                    "invalid config, section[storage_cfg] option[ap_flash_size] value 0x%*llx: the AP flash window "
+                    "0x%llx-0x%llx ends past 4 GiB%n",
+                    &apBase, &apEnd, &matched) == 2 &&
+        matched > 0)
+        Require(apEnd > kFourGiB, "an AP window refused as past 4 GiB ends past it");
 }
 
 } // namespace
@@ -96,7 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int firstCode = Load(path, first);
     const int againCode = Load(path, again);
     Require(againCode == firstCode, "a second load of an unchanged file answers as the first");
-    if (firstCode != 0) return 0;
+    if (firstCode != 0) {
+        CheckWindowRefusal(SharedDefs::TakeConfigRefusal().text);
+        return 0;
+    }
     CheckClamps(first);
     Require(Summary(again) == Summary(first), "a second load of an unchanged file keeps the same values");
     CheckFlashLayout(first);

@@ -266,6 +266,10 @@ TEST_F(LoadRefusalCli, AStorageLayoutRefusalClosesWithItsKeyValueAndRemedy) {
          "meet, or make [storage_cfg] ap_flash_size smaller"},
         {"the same for a burn", apcp + "cp_flash_base_addr = 0x900000\n", "burn", 0x2,
          "the CP flash window 0x900000-0xa00000", "give [storage_cfg] cp_flash_base_addr 0xc00000 or above"},
+        {"CP window past 4 GiB", apcp + "cp_flash_base_addr = 0xFFF00000\ncp_flash_size = 0x200000\n", "burn", 0x2,
+         "invalid config, section[storage_cfg]: the CP flash window 0xfff00000-0x100100000 "
+         "(option[cp_flash_base_addr] 0xfff00000, option[cp_flash_size] 0x200000) ends past 4 GiB",
+         "give [storage_cfg] cp_flash_base_addr 0xffe00000 or below, or make [storage_cfg] cp_flash_size smaller"},
         {"unknown storage", "[storage_cfg]\nopt_storage_list = ap_flash tape\n", "genimghd system", 0x2,
          "invalid config, section[storage_cfg] option[opt_storage_list] value \"ap_flash tape\": \"tape\" is not a "
          "storage",

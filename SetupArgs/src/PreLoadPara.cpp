@@ -1,7 +1,7 @@
 #include "SetupArgs/PreLoadPara.h"
 
-
 #include "CfgLoadLog.h"
+#include "FlashWindowChecks.h"
 #include "LoadInternal.h"
 #include "CfgGetOpt.h"
 #include "SetupArgs/IniFile.h"
@@ -15,6 +15,7 @@ namespace SetupArgs {
 using SharedDefs::StrFormat;
 
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
+    SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
     std::string path;
     if (cfgfile && !cfgfile->empty()) {
         if (!SharedDefs::PathExists(*cfgfile)) {
@@ -46,6 +47,10 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
     } catch (const CfgRefusedError&) {
         return SharedDefs::ParameterError; // the read has named section, key and value
     }
+    // The windows the load would refuse are not published here either.
+    if (const int ret = CheckFlashWindows(
+            FlashKeyValues(values.ap_flash_size, values.cp_flash_size, values.cp_flash_base_addr)))
+        return ret;
 
     detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(values));
     out = values;

@@ -6,6 +6,7 @@
 // when a line has an assist port or the AT reset is configured. A flash size
 // is used in whole MB, and a remainder it drops is said.
 #include "CfgLoadLog.h"
+#include "FlashWindowChecks.h"
 #include "LoadSteps.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SentFields.h"
@@ -55,10 +56,7 @@ bool ControlWordFits(const TControl& c) {
 // Where a flash size came from: the selected product's storage when the
 // layout comes from it, else the key under [storage_cfg].
 std::string FlashSizeKey(const CfgRecords& r, const char* storage, const char* key) {
-    const SubSelInfo& sel = r.package_info.selinfo;
-    if (sel.select_product_support == 1 && sel.select_ovwr_storcfg == 1)
-        return StrFormat("product %s storage %s size", sel.selected_product.c_str(), storage);
-    return KeyText("storage_cfg", key);
+    return LayoutOriginOf(r, key, SharedDefs::ProductFlashSize(storage)).Line();
 }
 
 // Whether the run-time record tells the board the flash sizes.

@@ -1,14 +1,15 @@
 // The storage layout as a whole, checked once every section is read, so that
 // a layout the board cannot use is refused before any command runs: the
-// storages and images its lists name, the flash sizes in use and the two
-// flash windows. The checks see the sizes as the board is told them (whole
-// MB), as every window check after the load does.
+// storages and images its lists name, the flash windows (FlashWindowChecks.h)
+// and the CP flash size an image needs. The checks see the sizes as the board
+// is told them (whole MB), as every window check after the load does.
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CfgLoadLog.h"
+#include "FlashWindowChecks.h"
 #include "LoadSteps.h"
 #include "LoaderUtil.h"
 #include "SharedDefs/Constants.h"
@@ -25,20 +26,7 @@ namespace {
 
 unsigned long long U(int64_t v) { return static_cast<unsigned long long>(v); }
 
-// Where a value of the layout came from: a key under [storage_cfg], or what
-// the selected product gives when the layout is the product's. scope and
-// name together make how a refusal names it, fix how its remedy does.
-struct Origin {
-    std::string scope, name, fix;
-    std::string Line() const { return scope + " " + name; }
-};
-
-Origin OriginOf(const CfgRecords& r, const char* key, const char* productPart) {
-    const std::string& product = r.package_info.selinfo.selected_product;
-    if (r.storage_cfg.stor_cfg_src == SharedDefs::StorFrPrCfgSrc)
-        return {"product " + product, productPart, StrFormat("product %s's %s", product.c_str(), productPart)};
-    return {"section[storage_cfg]", StrFormat("option[%s]", key), StrFormat("[storage_cfg] %s", key)};
-}
+using Origin = SharedDefs::LayoutOrigin;
 
 // A storage the tool knows by name: the two flashes, plain memory, an
 // external storage.
@@ -75,7 +63,7 @@ std::vector<std::string> Words(const std::string& text) {
 // stands at all, so a second one would make them disagree.
 bool StoragesKnown(const CfgRecords& r) {
     const StorageCfg& sc = r.storage_cfg;
-    const Origin at = OriginOf(r, "opt_storage_list", "storages");
+    const Origin at = LayoutOriginOf(r, "opt_storage_list", "storages");
     std::vector<std::string> seen;
     for (const std::string& word : Words(sc.opt_storage_list)) {
         if (!KnownStorage(word)) {
@@ -100,7 +88,7 @@ bool StoragesKnown(const CfgRecords& r) {
 // An empty name (a key with no value, two blanks in a row) keeps the
 // meaning the lists give it; any other name must be an image.
 bool ImagesKnown(const CfgRecords& r, const std::vector<std::string>& names, const char* key) {
-    const Origin at = OriginOf(r, key, key);
+    const Origin at = LayoutOriginOf(r, key, key);
     for (const std::string& name : names) {
         if (name.empty() || KnownImage(name)) continue;
         std::string value;
@@ -135,23 +123,14 @@ std::string ImageOnCpFlash(const CfgRecords& r) {
     return "";
 }
 
-// A flash in use needs a window of at least 1 MB. The AP flash always is
-// (the agent's header carries its size, every main image goes there); the
-// CP flash is when an image goes there, and otherwise a size of 0 tells the
-// board it has no CP flash, which is said.
-bool SizesUsable(const CfgRecords& r, const SharedDefs::FlashLayoutValues& told) {
+// The CP flash is in use when an image goes there; otherwise a size of 0
+// tells the board it has no CP flash, which is said. (The AP flash always
+// is: its window is checked with the other window rules.)
+bool CpSizeUsable(const CfgRecords& r, const SharedDefs::FlashLayoutValues& told) {
     const StorageCfg& sc = r.storage_cfg;
-    if (told.ap_flash_size == 0) {
-        const Origin at = OriginOf(r, "ap_flash_size", "storage ap_flash size");
-        RefuseConfig(StrFormat("invalid config, %s value 0x%llx leaves no AP flash window: flash sizes are used in "
-                               "whole MB",
-                               at.Line().c_str(), U(sc.ap_flash_size)),
-                     StrFormat("give %s the AP flash's size in whole MB (0x400000 for 4 MB)", at.fix.c_str()));
-        return false;
-    }
     if (loaders::CountOccurrences(sc.opt_storage_list, SharedDefs::StorTpStrCp) != 1 || told.cp_flash_size != 0)
         return true;
-    const Origin at = OriginOf(r, "cp_flash_size", "storage cp_flash size");
+    const Origin at = LayoutOriginOf(r, "cp_flash_size", SharedDefs::ProductFlashSize("cp_flash"));
     const std::string image = ImageOnCpFlash(r);
     if (image.empty()) {
         ParaLog().logWarn(StrFormat("config %s value 0x%llx: the board is told it has no CP flash although "
@@ -166,38 +145,16 @@ bool SizesUsable(const CfgRecords& r, const SharedDefs::FlashLayoutValues& told)
     return false;
 }
 
-// The AP and CP flash windows share no address: an address in both would be
-// burned to whichever flash the window test meets first.
-bool WindowsApart(const CfgRecords& r, const SharedDefs::FlashLayoutValues& told) {
-    const int64_t apBase = SharedDefs::APFlashBaseAddr, apEnd = apBase + told.ap_flash_size;
-    const int64_t cpBase = told.cp_flash_base_addr, cpEnd = cpBase + told.cp_flash_size;
-    if (told.cp_flash_size == 0 || cpBase >= apEnd || apBase >= cpEnd) return true;
-    const StorageCfg& sc = r.storage_cfg;
-    const Origin base = OriginOf(r, "cp_flash_base_addr", "storage cp_flash base");
-    const Origin cpSize = OriginOf(r, "cp_flash_size", "storage cp_flash size");
-    const Origin apSize = OriginOf(r, "ap_flash_size", "storage ap_flash size");
-    const std::string below =
-        told.cp_flash_size <= apBase ? StrFormat(" or 0x%llx or below", U(apBase - told.cp_flash_size)) : "";
-    RefuseConfig(StrFormat("invalid config, %s: the CP flash window 0x%llx-0x%llx (%s 0x%llx, %s 0x%llx) overlaps the "
-                           "AP flash window 0x%llx-0x%llx (%s 0x%llx)",
-                           base.scope.c_str(), U(cpBase), U(cpEnd), base.name.c_str(), U(sc.cp_flash_base_addr),
-                           cpSize.name.c_str(), U(sc.cp_flash_size), U(apBase), U(apEnd), apSize.name.c_str(),
-                           U(sc.ap_flash_size)),
-                 StrFormat("give %s 0x%llx or above%s, so that the windows do not meet, or make %s smaller",
-                           base.fix.c_str(), U(apEnd), below.c_str(), apSize.fix.c_str()));
-    return false;
-}
-
 } // namespace
 
 int CheckStorageLayout(const CfgRecords& r) {
     const StorageCfg& sc = r.storage_cfg;
-    const SharedDefs::FlashLayoutValues told = SharedDefs::ToldFlashLayout(SharedDefs::FlashLayoutOf(sc));
     if (!StoragesKnown(r) || !ImagesKnown(r, sc.ap_flash_spec_images, "ap_flash_spec_images") ||
-        !ImagesKnown(r, sc.cp_flash_spec_images, "cp_flash_spec_images") || !SizesUsable(r, told) ||
-        !WindowsApart(r, told))
+        !ImagesKnown(r, sc.cp_flash_spec_images, "cp_flash_spec_images"))
         return SharedDefs::ParameterError;
-    return 0;
+    if (const int ret = CheckFlashWindows(FlashValuesOf(r))) return ret;
+    const SharedDefs::FlashLayoutValues told = SharedDefs::ToldFlashLayout(SharedDefs::FlashLayoutOf(sc));
+    return CpSizeUsable(r, told) ? 0 : SharedDefs::ParameterError;
 }
 
 } // namespace SetupArgs

@@ -12,6 +12,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/LayoutSource.h"
 #include "StoreKinds/StorKinds.h"
 
 namespace SetupArgs {
@@ -124,8 +125,9 @@ int LoadStorCfg(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
     const SubSelInfo& sel = rec.package_info.selinfo;
     rec.storage_cfg.reset();
     if (!conf.HasSection(kSect)) return 0;
-    const int src = sel.select_product_support == 1 && sel.select_ovwr_storcfg == 1 ? SharedDefs::StorFrPrCfgSrc
-                                                                                     : SharedDefs::StorFrIniCfgSrc;
+    const int src = SharedDefs::LayoutFromProduct(sel.select_product_support, sel.select_ovwr_storcfg)
+                        ? SharedDefs::StorFrPrCfgSrc
+                        : SharedDefs::StorFrIniCfgSrc;
     const int ret =
         src == SharedDefs::StorFrPrCfgSrc ? LoadStorFrPrCfg(args, conf, rec) : LoadStorFrIniCfg(args, conf, rec);
     if (ret != 0) {

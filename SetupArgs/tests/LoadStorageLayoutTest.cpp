@@ -54,6 +54,13 @@ TEST_F(LoadStorageLayout, ALayoutTheBoardCannotUseIsRefusedNamingItsKeyAndValue)
         {"AP window grown over the CP window", kApCp + "ap_flash_size = 0x8100000\n",
          "the CP flash window 0x8800000-0x8900000 (option[cp_flash_base_addr] 0x8800000, option[cp_flash_size] "
          "0x100000) overlaps the AP flash window 0x800000-0x8900000 (option[ap_flash_size] 0x8100000)"},
+        {"CP window past 4 GiB", kApCp + "cp_flash_base_addr = 0xFFF00000\ncp_flash_size = 0x200000\n",
+         "invalid config, section[storage_cfg]: the CP flash window 0xfff00000-0x100100000 "
+         "(option[cp_flash_base_addr] 0xfff00000, option[cp_flash_size] 0x200000) ends past 4 GiB, the end of the "
+         "32-bit address space"},
+        {"AP window past 4 GiB", kApCp + "ap_flash_size = 0xFFF00000\n",
+         "invalid config, section[storage_cfg] option[ap_flash_size] value 0xfff00000: the AP flash window "
+         "0x800000-0x100700000 ends past 4 GiB, the end of the 32-bit address space"},
         {"unknown storage", "[storage_cfg]\nopt_storage_list = ap_flash tape\n",
          "invalid config, section[storage_cfg] option[opt_storage_list] value \"ap_flash tape\": \"tape\" is not a "
          "storage"},
@@ -94,11 +101,31 @@ TEST_F(LoadStorageLayout, ALayoutTheBoardCannotUseIsRefusedNamingItsKeyAndValue)
     }
 }
 
-TEST_F(LoadStorageLayout, TheOverlapsRemedyNamesTheAddressesThatLeaveRoom) {
-    EXPECT_EQ(Load(kApCp + "cp_flash_base_addr = 0x900000\n"), SharedDefs::ParameterError);
-    EXPECT_EQ(SharedDefs::TakeConfigRefusal().hint,
-              "give [storage_cfg] cp_flash_base_addr 0xc00000 or above or 0x700000 or below, so that the windows do "
-              "not meet, or make [storage_cfg] ap_flash_size smaller");
+// Every address a remedy offers is one a 32-bit word carries, with the
+// window it starts ending within 4 GiB.
+TEST_F(LoadStorageLayout, TheRemedyNamesTheAddressesThatLeaveRoom) {
+    const struct {
+        const char* name;
+        std::string storage;
+        std::string hint;
+    } rows[] = {
+        {"room above and below", "cp_flash_base_addr = 0x900000\n",
+         "give [storage_cfg] cp_flash_base_addr 0xc00000 or above or 0x700000 or below, so that the windows do not "
+         "meet, or make [storage_cfg] ap_flash_size smaller"},
+        {"AP window up to 4 GiB: room below only", "ap_flash_size = 0xFF800000\n",
+         "give [storage_cfg] cp_flash_base_addr 0x700000 or below, so that the windows do not meet, or make "
+         "[storage_cfg] ap_flash_size smaller"},
+        {"no room for the CP window", "ap_flash_size = 0xFF800000\ncp_flash_size = 0x900000\n",
+         "make [storage_cfg] ap_flash_size smaller, so that the windows do not meet"},
+        {"AP window past 4 GiB", "ap_flash_size = 0xFFF00000\n", "give [storage_cfg] ap_flash_size 0xff800000 or less"},
+        {"CP window past 4 GiB", "cp_flash_base_addr = 0xFFF00000\ncp_flash_size = 0x200000\n",
+         "give [storage_cfg] cp_flash_base_addr 0xffe00000 or below, or make [storage_cfg] cp_flash_size smaller"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Load(kApCp + row.storage), SharedDefs::ParameterError);
+        EXPECT_EQ(SharedDefs::TakeConfigRefusal().hint, row.hint);
+    }
 }
 
 TEST_F(LoadStorageLayout, LayoutsTheToolCanUseStillLoad) {
@@ -112,6 +139,8 @@ TEST_F(LoadStorageLayout, LayoutsTheToolCanUseStillLoad) {
         {"CP window right after the AP window", kApCp + "cp_flash_base_addr = 0xc00000\n"},
         // 4.5 MB is used as 4 MB: the AP window ends at 0xc00000.
         {"part-MB AP size next to the CP window", kApCp + "ap_flash_size = 0x480000\ncp_flash_base_addr = 0xc00000\n"},
+        {"CP window ending at 4 GiB", kApCp + "cp_flash_base_addr = 0xFFF00000\n"},
+        {"AP window ending at 4 GiB", kApCp + "ap_flash_size = 0xFF800000\ncp_flash_base_addr = 0x700000\n"},
         // Without a CP flash its window is empty, wherever its base.
         {"CP base inside the AP window, no CP flash", "[storage_cfg]\nopt_storage_list = ap_flash\n"
                                                       "cp_flash_base_addr = 0x900000\n"},
@@ -172,7 +201,17 @@ TEST(StorageLayoutFromProduct, RefusalsNameTheProductsStorages) {
     EXPECT_EQ(note.text, "invalid config, product P ap_flash_spec_images value \"bootloader nosuchimage\": "
                          "\"nosuchimage\" is not an image");
 
+    // A product's value is never cut to 32 bits.
     sc.ap_flash_spec_images = {"bootloader", "system"};
+    for (const int64_t wide : {int64_t{0x100400000}, int64_t{-0x400000}}) {
+        sc.ap_flash_size = wide;
+        EXPECT_EQ(SetupArgs::CheckStorageLayout(r), SharedDefs::ParameterError);
+        note = SharedDefs::TakeConfigRefusal();
+        EXPECT_EQ(note.text.rfind("invalid config, product P storage ap_flash size value ", 0), 0u) << note.text;
+        EXPECT_NE(note.text.find(" does not fit 32 bits"), std::string::npos) << note.text;
+    }
+
+    sc.ap_flash_size = 0x400000;
     EXPECT_EQ(SetupArgs::CheckStorageLayout(r), 0);
 }
 

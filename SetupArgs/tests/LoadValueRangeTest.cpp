@@ -95,8 +95,9 @@ TEST_F(LoadValueRange, ValuesTheirWireFieldCannotHoldFailTheLoad) {
         {"[control]\ndld_upg_ctrlwait_100ms_cnt = 4294967295\n",
          "section[control] option[dld_upg_ctrlwait_100ms_cnt] value 4294967295 does not fit the field it is sent in "
          "(HostCtrlWait100MsCnt): 0 to 255"},
-        {"[control]\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n[storage_cfg]\nap_flash_size = 0xFFFFFFFF\n",
-         "section[storage_cfg] option[ap_flash_size] value 4095 MB does not fit the field it is sent in (ApFlhSz): 0 "
+        // The largest AP flash whose window ends within 4 GiB.
+        {"[control]\npr_runtime_ctrl_en = 1\nchip_ctl_para_en = 1\n[storage_cfg]\nap_flash_size = 0xFF800000\n",
+         "section[storage_cfg] option[ap_flash_size] value 4088 MB does not fit the field it is sent in (ApFlhSz): 0 "
          "to 255 MB"},
         {"[control]\npr_runtime_ctrl_en = 1\nboard_ctl_para_en = 1\next_flash_pwrctl_gpio = 4294967295\n",
          "section[control] option[ext_flash_pwrctl_gpio] value 4294967295 does not fit"},

@@ -5,6 +5,7 @@
 
 #include "TestSupport/Logging.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
@@ -102,6 +103,68 @@ TEST_F(PreLoadPara, FailuresChangeNothing) {
         EXPECT_EQ(PreLoadConstPara(rec), c.code);
         EXPECT_EQ(rec.ap_flash_size, -1);
         EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, 0x200000u);
+    }
+}
+
+// The preload runs the load's window check: windows the load refuses are
+// refused here too, naming their keys and values, and nothing is published.
+TEST_F(PreLoadPara, WindowsTheLoadRefusesAreNotPublished) {
+    const SharedDefs::FlashLayoutValues before{0x200000, 0x100000, 0x8800000};
+    SharedDefs::ConstUpdateFromValues(before);
+    const struct {
+        const char* name;
+        std::string storage;
+        std::string says;
+    } refused[] = {
+        {"CP window inside the AP window", "cp_flash_base_addr = 0x800000\ncp_flash_size = 0x100000\n",
+         "invalid config, section[storage_cfg]: the CP flash window 0x800000-0x900000 (option[cp_flash_base_addr] "
+         "0x800000, option[cp_flash_size] 0x100000) overlaps the AP flash window 0x800000-0xc00000 "
+         "(option[ap_flash_size] 0x400000)"},
+        {"one byte of overlap", "cp_flash_base_addr = 0xbfffff\n", "overlaps the AP flash window 0x800000-0xc00000"},
+        {"default CP window under a large AP window", "ap_flash_size = 0x8100000\n",
+         "the CP flash window 0x8800000-0x8900000"},
+        {"CP window past 4 GiB", "cp_flash_base_addr = 0xFFF00000\ncp_flash_size = 0x200000\n",
+         "invalid config, section[storage_cfg]: the CP flash window 0xfff00000-0x100100000 "
+         "(option[cp_flash_base_addr] 0xfff00000, option[cp_flash_size] 0x200000) ends past 4 GiB"},
+        {"AP window past 4 GiB", "ap_flash_size = 0xFFF00000\ncp_flash_base_addr = 0x700000\n",
+         "invalid config, section[storage_cfg] option[ap_flash_size] value 0xfff00000: the AP flash window "
+         "0x800000-0x100700000 ends past 4 GiB"},
+        {"AP window under 1 MB", "ap_flash_size = 0xFFFFF\n",
+         "option[ap_flash_size] value 0xfffff leaves no AP flash window"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        TestSupport::LogCapture cap;
+        PreLoadRecord rec;
+        rec.cfgfile = Write("bad.ini", "[storage_cfg]\n" + c.storage);
+        EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::ParameterError);
+        EXPECT_EQ(rec.ap_flash_size, -1);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), before);
+        EXPECT_TRUE(cap.Contains(c.says)) << cap.Text();
+        const SharedDefs::ConfigRefusal note = SharedDefs::TakeConfigRefusal();
+        EXPECT_NE(note.text.find(c.says), std::string::npos) << note.text;
+        EXPECT_EQ(note.code, SharedDefs::ParameterError);
+        EXPECT_FALSE(note.hint.empty());
+    }
+
+    // Windows that meet nowhere are published, up to the last byte below 4 GiB.
+    const struct {
+        const char* name;
+        std::string storage;
+        SharedDefs::FlashLayoutValues published;
+    } taken[] = {
+        {"CP window right after the AP window", "cp_flash_base_addr = 0xc00000\n", {0x400000, 0x100000, 0xc00000}},
+        {"CP window right below the AP window", "cp_flash_base_addr = 0x700000\n", {0x400000, 0x100000, 0x700000}},
+        {"part-MB AP size beside the CP window", "ap_flash_size = 0x4fffff\ncp_flash_base_addr = 0xc00000\n",
+         {0x400000, 0x100000, 0xc00000}},
+        {"CP window ending at 4 GiB", "cp_flash_base_addr = 0xfff00000\n", {0x400000, 0x100000, 0xfff00000}},
+    };
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.name);
+        PreLoadRecord rec;
+        rec.cfgfile = Write("good.ini", "[storage_cfg]\n" + c.storage);
+        EXPECT_EQ(PreLoadConstPara(rec), 0);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), c.published);
     }
 }
 

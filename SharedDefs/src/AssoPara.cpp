@@ -1,5 +1,7 @@
 #include "SharedDefs/AssoPara.h"
 
+#include "SharedDefs/LayoutSource.h"
+
 namespace SharedDefs {
 
 void TrAssoParaClass::reset() {
@@ -9,7 +11,7 @@ void TrAssoParaClass::reset() {
 }
 
 int TrAssoParaClass::GetPrSelStorOvwrSup() const {
-    return select_product_support != 0 && select_ovwr_storcfg == 1 ? 1 : 0;
+    return LayoutFromProduct(select_product_support, select_ovwr_storcfg) ? 1 : 0;
 }
 
 int TrAssoParaClass::ChkStorFrIniCfgSuc() const {

@@ -20,6 +20,14 @@ FlashLayoutValues ToldFlashLayout(const FlashLayoutValues& v) {
     return FlashLayoutValues{v.ap_flash_size & wholeMb, v.cp_flash_size & wholeMb, v.cp_flash_base_addr};
 }
 
+FlashWindow ApWindow(const FlashLayoutValues& v) {
+    return {"AP", APFlashBaseAddr, std::uint64_t{APFlashBaseAddr} + v.ap_flash_size};
+}
+
+FlashWindow CpWindow(const FlashLayoutValues& v) {
+    return {"CP", v.cp_flash_base_addr, std::uint64_t{v.cp_flash_base_addr} + v.cp_flash_size};
+}
+
 int ConstUpdateFromValues(const FlashLayoutValues& given) {
     const FlashLayoutValues v = ToldFlashLayout(given);
     std::lock_guard<std::mutex> lk(gLayoutMu);

@@ -9,13 +9,8 @@ using namespace SharedDefs;
 
 namespace {
 
-// [base, base + size) holds the whole range [addr, addr + len].
-bool WindowHolds(int64_t base, int64_t size, int64_t addr, int64_t len) {
-    return addr >= base && addr + len <= base + size;
-}
-
-int64_t ApBase() { return APFlashBaseAddr; }
-int64_t CpBase() { return CurrentFlashLayout().cp_flash_base_addr; }
+int64_t ApBase() { return static_cast<int64_t>(ApWindow(CurrentFlashLayout()).base); }
+int64_t CpBase() { return static_cast<int64_t>(CpWindow(CurrentFlashLayout()).base); }
 
 } // namespace
 
@@ -34,8 +29,8 @@ std::string GetStorStrById(int StorTpId) {
 
 int GetStorIdFromLNA(int64_t Addr, int64_t Len) {
     const FlashLayoutValues layout = CurrentFlashLayout(); // both windows from one reload
-    if (WindowHolds(ApBase(), layout.ap_flash_size, Addr, Len)) return StorIdApFlash;
-    if (WindowHolds(layout.cp_flash_base_addr, layout.cp_flash_size, Addr, Len)) return StorIdCpFlash;
+    if (ApWindow(layout).HoldsRange(Addr, Len)) return StorIdApFlash;
+    if (CpWindow(layout).HoldsRange(Addr, Len)) return StorIdCpFlash;
     return StorIdLegacy;
 }
 

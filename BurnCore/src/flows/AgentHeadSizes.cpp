@@ -4,6 +4,7 @@
 #include "SharedDefs/Blanks.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/LayoutSource.h"
 #include "SharedDefs/SentFields.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
@@ -32,12 +33,12 @@ bool MakesAgentHead(FlowLine& line, const ParaArgs& args, bool secureConfig) {
 // "section[storage_cfg] option[ap_flash_size]", or the selected product's
 // storage when the layout comes from it.
 std::string SizeSource(const ParaArgs& args, const char* storage, const char* key) {
-    if (args.tTransPara) {
-        const auto& asso = args.tTransPara->GetAssoPara();
-        if (asso.GetStorCfgSrc() == SharedDefs::StorFrPrCfgSrc)
-            return StrFormat("product %s storage %s size", asso.GetSelProdName().c_str(), storage);
-    }
-    return StrFormat("section[storage_cfg] option[%s]", key);
+    if (!args.tTransPara)
+        return SharedDefs::OriginOfLayoutValue(SharedDefs::StorFrIniCfgSrc, "", key, "").Line();
+    const auto& asso = args.tTransPara->GetAssoPara();
+    return SharedDefs::OriginOfLayoutValue(asso.GetStorCfgSrc(), asso.GetSelProdName(), key,
+                                           SharedDefs::ProductFlashSize(storage))
+        .Line();
 }
 
 int CheckSize(FlowLine& line, const std::string& source, std::int64_t bytes, const SentField& f) {

@@ -130,11 +130,7 @@ int CheckFiles(FlowLine& line, const std::string& type, const Image::ImageInfo& 
     return ReadHeadFile(line, type, rec.GetHeadPath(), bodySize, premade);
 }
 
-struct FlashWindow {
-    const char* name;
-    std::uint64_t base, end;
-    bool Holds(std::uint64_t addr) const { return addr >= base && addr < end; }
-};
+using SharedDefs::FlashWindow;
 
 std::string Hex(std::uint64_t v) { return StrFormat("0x%llx", static_cast<unsigned long long>(v)); }
 
@@ -180,10 +176,7 @@ std::string PastEndHint(const std::string& type, bool fromHead, const FlashWindo
 // inside the other flash's window is only warned about: it is burned there.
 int CheckWindow(FlowLine& line, Placement& place, Window window) {
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
-    const FlashWindow ap{"AP", SharedDefs::APFlashBaseAddr,
-                         std::uint64_t{SharedDefs::APFlashBaseAddr} + layout.ap_flash_size};
-    const FlashWindow cp{"CP", layout.cp_flash_base_addr,
-                         std::uint64_t{layout.cp_flash_base_addr} + layout.cp_flash_size};
+    const FlashWindow ap = SharedDefs::ApWindow(layout), cp = SharedDefs::CpWindow(layout);
     const FlashWindow& own = window == Window::Cp ? cp : ap;
     const FlashWindow* holder = ap.Holds(place.addr) ? &ap : cp.Holds(place.addr) ? &cp : nullptr;
     const auto span = [](const FlashWindow& w) {
@@ -193,7 +186,7 @@ int CheckWindow(FlowLine& line, Placement& place, Window window) {
     const bool fromHead = !place.headFile.empty();
     if (!holder) {
         // A board without CP flash has an empty CP window.
-        const std::string windows = cp.end > cp.base ? span(ap) + ", " + span(cp) : span(ap);
+        const std::string windows = cp.Empty() ? span(ap) : span(ap) + ", " + span(cp);
         const std::string why =
             StrFormat("%s image: burn address 0x%x (%s%s) lies outside every flash window (%s): the image would not "
                       "be burned into flash",

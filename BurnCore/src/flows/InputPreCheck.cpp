@@ -56,15 +56,12 @@ int CheckInOneWindow(FlowLine& line, const char* what, std::int64_t addr, std::i
     const int storage = StoreKinds::GetStorIdFromLNA(addr, len);
     if (storage == SharedDefs::StorIdApFlash || storage == SharedDefs::StorIdCpFlash) return 0;
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
-    const std::uint64_t apBase = SharedDefs::APFlashBaseAddr, cpBase = layout.cp_flash_base_addr;
+    const SharedDefs::FlashWindow ap = SharedDefs::ApWindow(layout), cp = SharedDefs::CpWindow(layout);
+    const auto hex = [](auto v) { return static_cast<unsigned long long>(v); };
     const std::string why =
         StrFormat("%s of 0x%llx bytes at 0x%llx does not lie within one flash window (AP 0x%llx-0x%llx, "
                   "CP 0x%llx-0x%llx)",
-                  what, static_cast<unsigned long long>(len), static_cast<unsigned long long>(addr),
-                  static_cast<unsigned long long>(apBase),
-                  static_cast<unsigned long long>(apBase + layout.ap_flash_size),
-                  static_cast<unsigned long long>(cpBase),
-                  static_cast<unsigned long long>(cpBase + layout.cp_flash_size));
+                  what, hex(len), hex(addr), hex(ap.base), hex(ap.end), hex(cp.base), hex(cp.end));
     return RefuseUnsent(line, kStep, SharedDefs::ParameterError, why, hint);
 }
 

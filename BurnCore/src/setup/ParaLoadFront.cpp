@@ -15,6 +15,7 @@
 #include "setup/Utilities.h"
 #include "Image/ImageInfo.h"
 #include "Journal/LogFacility.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
@@ -214,8 +215,17 @@ int ChkConfParaChgForbid(const SharedDefs::ParaArgs& args) {
 int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs) {
     cmdargs.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
     const int ret = ToolState::Instance().Config()->PreLoadConstPara(*cmdargs.cfgfile);
-    if (ret == 0) Log().log("PreLoad para sync success");
-    else Log().log(SharedDefs::StrFormat("PreLoad para fail %x", ret));
+    if (ret == 0) {
+        Log().log("PreLoad para sync success");
+        return 0;
+    }
+    // A refused value closes the command with its cause and what to write.
+    const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
+    if (!refused.text.empty() && refused.code == ret)
+        Log().log(SharedDefs::StrFormat("PreLoad para fail %x (%s); %s", static_cast<unsigned>(ret),
+                                        refused.text.c_str(), refused.hint.c_str()));
+    else
+        Log().log(SharedDefs::StrFormat("PreLoad para fail %x", static_cast<unsigned>(ret)));
     return ret;
 }
 

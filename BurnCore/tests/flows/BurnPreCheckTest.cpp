@@ -12,6 +12,7 @@
 #include "Image/ImageHead.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/TransPara.h"
 #include "TestSupport/Fifo.h"
@@ -30,6 +31,9 @@ protected:
     // flash, an external storage "EF"; nothing called yet.
     void SetUp() override {
         FlowTest::SetUp();
+        // The checks read the published windows: the built-in ones, whatever
+        // a test before published.
+        SharedDefs::ConstUpdateFromValues({});
         line.main[imgidx_cp_sys] = recs.Make("cp_system", 0x8800000, "cp_flash");
         line.calls.clear();
         args = LineArgs();

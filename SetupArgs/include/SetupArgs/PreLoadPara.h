@@ -19,7 +19,12 @@ public:
 // "config.ini" in the tool folder is read and becomes the top configuration
 // file. Returns 0 with the three values in out and the shared values updated
 // (a debug line per changed value), or FileNotExistErr for a missing or
-// unreadable file, or the code of SetTopCfgFile; on failure nothing changes.
+// unreadable file, or the code of SetTopCfgFile, or ParameterError for
+// values the load refuses too: one that is no hexadecimal number or wider
+// than 32 bits, or windows the load's window check refuses (an AP window
+// under 1 MB, a window past 4 GiB, windows that share an address); the
+// refusal is logged and noted for the command's closing line
+// (SharedDefs/ConfigRefusal.h). On failure nothing changes.
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out);
 
 // The same on a record: reads args.cfgfile when the record has that field

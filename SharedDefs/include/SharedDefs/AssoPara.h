@@ -26,7 +26,8 @@ public:
     // containers), except sec_dld_blimg_develop_upg_en.
     void reset();
 
-    // 1 when product selection is on and select_ovwr_storcfg is exactly 1.
+    // 1 when a load takes the storage layout from the selected product
+    // (LayoutFromProduct).
     int GetPrSelStorOvwrSup() const;
     int64_t GetStorCfgSrc() const { return stor_cfg_src; }
     int ChkStorFrIniCfgSuc() const;

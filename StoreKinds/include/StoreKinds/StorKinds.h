@@ -25,7 +25,7 @@ int GetStorIdByStr(std::string_view StorTpStr);
 // The type text of an id, or the empty text (StorIdForExt included).
 std::string GetStorStrById(int StorTpId);
 // StorIdApFlash or StorIdCpFlash when that window holds the whole range
-// [Addr, Addr + Len] (the AP window tested first), else StorIdLegacy.
+// from Addr, Len bytes (the AP window tested first), else StorIdLegacy.
 int GetStorIdFromLNA(int64_t Addr, int64_t Len);
 // Offset inside the storage: the address itself for StorIdLegacy, the
 // distance from the window base for the flashes (no upper bound), -1 below
