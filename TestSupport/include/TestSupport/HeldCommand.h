@@ -32,6 +32,10 @@ public:
                release + "'\n";
     }
 
+    // Shell lines for a script that starts the command in the background:
+    // they wait until it holds.
+    std::string AwaitHoldLines() const { return "until [ -e '" + started + "' ]; do sleep 0.01; done\n"; }
+
     // Waits until the command holds; false after `wait`, a bound only a
     // command that never starts reaches.
     bool WaitStarted(std::chrono::seconds wait = std::chrono::seconds(60)) {
@@ -45,15 +49,12 @@ public:
     pid_t Pid() const { return pid; }
 
     // The process group of the command, read while it runs; 0 when gone.
-    pid_t Group() const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text;
-        if (!std::getline(in, text)) return 0;
-        std::istringstream rest(text.substr(text.rfind(')') + 2));
-        char state = 0;
-        pid_t parent = 0, group = 0;
-        rest >> state >> parent >> group;
-        return group;
+    pid_t Group() const { return Stat().group; }
+
+    // Whether the command still runs (one that ended unreaped does not).
+    bool Running() const {
+        const char state = Stat().state;
+        return state != 0 && state != 'Z' && state != 'X';
     }
 
     // Lets the held command go on.
@@ -65,6 +66,21 @@ public:
     }
 
 private:
+    struct ProcStat {
+        char state = 0; // 0 when gone
+        pid_t group = 0;
+    };
+    ProcStat Stat() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(in, text)) return {};
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        ProcStat st;
+        pid_t parent = 0;
+        rest >> st.state >> parent >> st.group;
+        return st;
+    }
+
     std::string started, release;
     pid_t pid = 0;
 };
