@@ -65,7 +65,9 @@ TEST_F(SilentBoardStop, EveryStopEndsTheWaitAtOnceWithTheBreaksClosingLine) {
         EXPECT_NE(out.find(closing), std::string::npos) << closing << "\n" << out;
         EXPECT_NE(tool.Read("logging_output.log").find(closing), std::string::npos) << "the log lacks it";
         EXPECT_EQ(out.find("uart read or write timeout"), std::string::npos) << out;
-        if (c.stop.signal == SIGINT) EXPECT_EQ(out.find("stopped by SIG"), std::string::npos) << out;
+        if (c.stop.signal == SIGINT) {
+            EXPECT_EQ(out.find("stopped by SIG"), std::string::npos) << out;
+        }
     }
 }
 

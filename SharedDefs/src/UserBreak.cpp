@@ -24,7 +24,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 // How long a break path (the disconnect a download sends) may still wait on
 // the board after its thread took the stop: a board that answers does so
 // within it, a silent one costs no more.
-constexpr Seconds kBreakGrace{0.25};
+constexpr Seconds kBreakGrace{0.2};
 
 // The count this thread has seen; a new thread starts with what was asked
 // before it first looked.
