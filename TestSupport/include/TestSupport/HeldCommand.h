@@ -24,6 +24,11 @@ public:
     // name: a file-name part of its own, for several in one folder.
     HeldCommand(const TempDir& dir, const std::string& name)
         : started(dir.Path(name + ".started")), release(MakeFifo(dir.Path(name + ".release"))) {}
+    ~HeldCommand() {
+        if (releaseFd >= 0) ::close(releaseFd);
+    }
+    HeldCommand(const HeldCommand&) = delete;
+    HeldCommand& operator=(const HeldCommand&) = delete;
 
     // Shell lines: note the pid (written whole, then renamed into place),
     // then wait until released.
@@ -57,12 +62,12 @@ public:
         return state != 0 && state != 'Z' && state != 'X';
     }
 
-    // Lets the held command go on.
-    void Release() const {
-        const int fd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return;
-        (void)!::write(fd, "\n", 1);
-        ::close(fd);
+    // Lets the held command go on, also when it has noted its pid but not
+    // yet opened its FIFO: the line waits in the FIFO, which this object
+    // keeps open, until the command reads it.
+    void Release() {
+        if (releaseFd < 0) releaseFd = ::open(release.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (releaseFd >= 0) (void)!::write(releaseFd, "\n", 1);
     }
 
 private:
@@ -82,6 +87,7 @@ private:
     }
 
     std::string started, release;
+    int releaseFd = -1;
     pid_t pid = 0;
 };
 
