@@ -110,7 +110,8 @@ TEST_F(PackageStop, AHelperLeftInTheBackgroundEndsWithTheExtractor) {
     TestSupport::HeldCommand helper(tool, "helper");
     const std::string late = tool.Path("helper.late");
     tool.Write("helper.sh", helper.HoldLines() + "echo late > '" + late + "'\n");
-    WriteExtractor("extract", "/bin/sh '" + tool.Path("helper.sh") + "' &\n" + helper.AwaitHoldLines());
+    // Not on the program's output: a helper left alive must not hold the run open.
+    WriteExtractor("extract", "/bin/sh '" + tool.Path("helper.sh") + "' >/dev/null 2>&1 &\n" + helper.AwaitHoldLines());
     const auto r = Run("pkg2img");
     EXPECT_EQ(r.status, 0) << r.output;
     ASSERT_TRUE(helper.WaitStarted()) << r.output;
