@@ -129,6 +129,33 @@ TEST_F(ExternalResetCli, AMisspeltPortIsRefusedAndTheCommandNeverRuns) {
     EXPECT_FALSE(fs::exists(ran)) << "the reset command ran for a port that is not there";
 }
 
+// A reset command that answers 0 but leaves a helper in the background:
+// the helper ends with it, before the step reports and the burn goes on, and
+// never writes what it would.
+TEST_F(ExternalResetCli, AHelperLeftInTheBackgroundEndsWithTheCommand) {
+    TestSupport::SimBoardProcess board({"--fault", "hold:any:1"});
+    TestSupport::HeldCommand helper(tool, "helper");
+    const std::string late = File("helper.late");
+    tool.Write("helper.sh", helper.HoldLines() + "echo late > '" + late + "'\n");
+    tool.Write("reset.sh", "/bin/sh '" + File("helper.sh") + "' &\n" + helper.AwaitHoldLines() +
+                               "exec /bin/sh " BURN_EXTERNRESET_PATH " \"$@\"\n");
+    Configure(board.Port(), "/bin/sh " + File("reset.sh"));
+    const pid_t pid = Start("burn", "run.out");
+    // The burn waits on the board's first answer after the reset: the reset
+    // step has reported.
+    ASSERT_TRUE(board.WaitFor("held")) << tool.Read("run.out");
+    ASSERT_TRUE(helper.WaitStarted()) << tool.Read("run.out");
+    EXPECT_TRUE(Has(tool.Read("run.out"), "ResetBoardExtern finish")) << tool.Read("run.out");
+    EXPECT_FALSE(helper.Running()) << "the helper outlived its reset command's step";
+
+    board.Release();
+    EXPECT_EQ(TestSupport::WaitExit(pid), 0) << tool.Read("run.out");
+    EXPECT_TRUE(Has(tool.Read("run.out"), "Burn OK!")) << tool.Read("run.out");
+    helper.Release(); // a helper still there would write now
+    EXPECT_FALSE(fs::exists(late));
+    if (helper.Running()) ::kill(helper.Pid(), SIGKILL);
+}
+
 TEST_F(ExternalResetCli, ABreakEndsAHeldResetCommandAndItsGroupAtOnce) {
     TestSupport::PtyPair port;
     TestSupport::HeldCommand held(tool, "reset");

@@ -32,9 +32,13 @@ protected:
     // The draw package, its extractor holding (with a helper beside it)
     // before it writes anything; let go, it would unpack.
     void WriteHeldExtractor(const TestSupport::HeldCommand& held, const std::string& name) {
+        WriteExtractor(name, "sleep 300 &\n" + held.HoldLines());
+    }
+    // The draw package, its extractor running the shell lines first.
+    void WriteExtractor(const std::string& name, const std::string& first) {
         WriteDrawPackage();
-        const std::string script = tool.Write(name + ".sh", "#!/bin/sh\nsleep 300 &\n" + held.HoldLines() +
-                                                                 "exec '" PKG_STANDIN "' \"$@\"\n");
+        const std::string script =
+            tool.Write(name + ".sh", "#!/bin/sh\n" + first + "exec '" PKG_STANDIN "' \"$@\"\n");
         fs::permissions(script, fs::perms::owner_all);
         std::string config = tool.Read("config.ini");
         config.replace(config.find(PKG_STANDIN), std::strlen(PKG_STANDIN), script);
@@ -97,6 +101,24 @@ TEST_F(PackageStop, EverySignalThatEndsTheProgramEndsTheExtractor) {
         held.Release(); // a surviving extractor would unpack now
         ExpectNothingExtracted(c.name);
     }
+}
+
+// An extractor that ends well but leaves a helper in the background: the
+// helper ends with it, before the step reads what the extractor wrote, and
+// never writes what it would.
+TEST_F(PackageStop, AHelperLeftInTheBackgroundEndsWithTheExtractor) {
+    TestSupport::HeldCommand helper(tool, "helper");
+    const std::string late = tool.Path("helper.late");
+    tool.Write("helper.sh", helper.HoldLines() + "echo late > '" + late + "'\n");
+    // Not on the program's output: a helper left alive must not hold the run open.
+    WriteExtractor("extract", "/bin/sh '" + tool.Path("helper.sh") + "' >/dev/null 2>&1 &\n" + helper.AwaitHoldLines());
+    const auto r = Run("pkg2img");
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_TRUE(helper.WaitStarted()) << r.output;
+    EXPECT_FALSE(helper.Running()) << "the helper outlived the extractor's step";
+    helper.Release(); // a helper still there would write now
+    EXPECT_FALSE(fs::exists(late));
+    if (helper.Running()) ::kill(helper.Pid(), SIGKILL);
 }
 
 // A host with a thread per line dies during the extraction its line thread

@@ -3,6 +3,7 @@
 // every fault the board can play ending in a retry or in the code it must.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "DldTestKit.h"
@@ -179,9 +180,10 @@ TEST(SimBoardEndToEnd, EveryFaultEndsInARetryOrItsCode) {
 }
 
 // The operator's break, asked for from another thread once the board plays
-// its fault: during the establishment the board is told to disconnect; during
-// the sync nothing more is sent. The board holds its answer until the break
-// is asked for, so the break always lands inside the exchange.
+// its fault: during the establishment the board is told to disconnect (the
+// host waits a short grace for its answer, no more); during the sync nothing
+// more is sent. The board holds its answer until the break is asked for, so
+// the break always lands inside the exchange.
 TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
     const struct {
         const char* rule;
@@ -189,7 +191,7 @@ TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
         const char* line;
         bool disconnect;
     } cases[] = {
-        {"hold:data:1", true, "DLDEstablishProcess:Sending disconnect for test end", true},
+        {"hold:data:1", true, "DLDEstablishProcess:Sending disconnect for test start", true},
         {"drop:preamble:1+", false, "Download->DLDIdleProcess DownloadBreak, ImageId=0x", false},
     };
     for (const auto& c : cases) {
@@ -211,16 +213,22 @@ TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
         EXPECT_EQ(rig.mgr.TryDownload(*rig.port, *agent, OBMIDENTIFIER), SharedDefs::DownloadBreakError);
         operatorBreak.join();
         EXPECT_TRUE(logs.Contains(c.line));
-        std::size_t disconnects = 0, commands = 0;
-        for (const auto& e : rig.board.Events("command")) {
-            ++commands;
-            disconnects += e["cmd"] == "disconnect";
-        }
-        // The board may log the pair's second frame after the host is done.
-        EXPECT_EQ(disconnects > 0, c.disconnect);
-        if (!c.disconnect) {
-            EXPECT_EQ(commands, 0u) << "nothing sent after the sync";
+        // The board reads the disconnect once it has let go of its hold, it
+        // may be after the host is done.
+        const auto disconnects = [&] {
+            std::size_t n = 0;
+            for (const auto& e : rig.board.Events("command")) n += e["cmd"] == "disconnect";
+            return n;
+        };
+        if (c.disconnect) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (disconnects() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_GT(disconnects(), 0u);
+        } else {
+            EXPECT_EQ(rig.board.Events("command").size(), 0u) << "nothing sent after the sync";
         }
         EXPECT_TRUE(rig.board.Violations().empty()) << rig.ViolationText();
+        SharedDefs::ResetUserBreak(); // the stop's command is over
     }
 }

@@ -67,6 +67,8 @@ TEST_F(MgrTest, OperatorBreakEndsTheSyncOnce) {
     port->ExpectWrite(Twice(kWord));
     port->Reply(kWord);
     EXPECT_EQ(mgr.LPCSyncProcess(args), 0);
+    // The stop's command is over: the thread's next one starts afresh.
+    SharedDefs::ResetUserBreak();
 }
 
 class FakeCtx final : public SecDldCtxLink {

@@ -29,6 +29,7 @@
 #include "PollUntil.h"
 #include "ProcessGroup.h"
 #include "ReaperReport.h"
+#include "StopWait.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
 
@@ -48,8 +49,6 @@ using detail::StartStage;
 
 enum class Got { Report, Eof, Timeout, Stopped };
 
-// How often the caller's stop is asked while the program runs.
-constexpr Seconds kStopCheck{0.05};
 // How long the reaper has to end after its report or its kill: it ends right
 // after either, so this is only ever spent on a reaper that is not the tool's.
 constexpr Seconds kReaperMargin{2.0};
@@ -89,13 +88,13 @@ std::optional<ChildEnd> UnusableReaper(const std::string& reaper) {
 Got AwaitReport(int fd, ReaperReport& r, std::size_t& have, Seconds limit, Clock& clock,
                 const std::function<bool()>& stop) {
     const Seconds deadline = clock.Now() + limit;
-    Clock& real = SystemClock();
+    Clock& real = detail::PlainClock();
     const Seconds realEnd = real.Now() + limit;
     auto* bytes = reinterpret_cast<unsigned char*>(&r);
     while (have < sizeof r) {
         if (stop && stop()) return Got::Stopped;
-        const Seconds until = stop ? std::min(realEnd, real.Now() + kStopCheck) : realEnd;
-        const int ready = detail::PollUntil(fd, POLLIN, until, real);
+        const Seconds until = stop ? std::min(realEnd, real.Now() + detail::kStopCheck) : realEnd;
+        const int ready = detail::PollUntil(fd, POLLIN, until, real, detail::AtStop::Waits);
         if (ready == 0 && until < realEnd) continue;
         if (ready == 0) {
             clock.SleepFor(deadline - clock.Now());
@@ -125,7 +124,7 @@ public:
     // After KillGroup and Reap: waits, within the margin, until nothing of
     // the group runs any more.
     void AwaitGroupEnd() const {
-        Clock& real = SystemClock();
+        Clock& real = detail::PlainClock();
         detail::AwaitGroupEnd(pid, real.Now() + kReaperMargin, real);
     }
 
@@ -133,15 +132,15 @@ public:
     // killed. Without a process descriptor its end shows as the end of its
     // report pipe.
     bool AwaitEnd() {
-        Clock& real = SystemClock();
+        Clock& real = detail::PlainClock();
         const Seconds until = real.Now() + kReaperMargin;
         bool ended = false;
         if (pidfd.valid()) {
-            ended = detail::PollUntil(pidfd.get(), POLLIN, until, real) > 0;
+            ended = detail::PollUntil(pidfd.get(), POLLIN, until, real, detail::AtStop::Waits) > 0;
         } else {
             char drain[64];
             while (!ended) {
-                const int ready = detail::PollUntil(reportFd, POLLIN, until, real);
+                const int ready = detail::PollUntil(reportFd, POLLIN, until, real, detail::AtStop::Waits);
                 if (ready == 0) break;
                 const ssize_t n = ready < 0 ? 0 : ::read(reportFd, drain, sizeof drain);
                 ended = n == 0 || (n < 0 && errno != EINTR);
@@ -263,8 +262,13 @@ ChildEnd RunChild(const std::vector<std::string>& argv, Seconds timeLimit, Clock
     // program any more: its group goes.
     if (got != Got::Report) running.KillGroup();
     const bool ended = running.AwaitEnd();
+    // A program that ended, however, takes with it what it left running in
+    // its group (a helper in the background): nothing of it writes after its
+    // caller read its outputs or went on. The unreaped reaper keeps the
+    // group's number its own meanwhile.
+    if (got == Got::Report) running.KillGroup();
     const std::optional<int> status = running.Reap();
-    if (got != Got::Report) running.AwaitGroupEnd();
+    running.AwaitGroupEnd();
     if (got == Got::Timeout) return {How::TimedOut, 0};
     if (got == Got::Stopped) return {How::Stopped, 0};
     if (got == Got::Eof) {

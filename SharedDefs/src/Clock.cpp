@@ -1,13 +1,16 @@
-// The real clock: steady time and real sleeps.
+// The real clock: steady time and real sleeps, which a stop ends.
 #include "SharedDefs/Clock.h"
 
+#include <algorithm>
 #include <thread>
+
+#include "StopWait.h"
 
 namespace SharedDefs {
 
 namespace {
 
-class SteadyClock final : public Clock {
+class SteadyClock : public Clock {
 public:
     Seconds Now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
     void SleepFor(Seconds d) override {
@@ -15,11 +18,32 @@ public:
     }
 };
 
+// A pause of a command: in pieces, each after a look for a stop.
+class StoppableClock final : public SteadyClock {
+public:
+    void SleepFor(Seconds d) override {
+        const Seconds end = Now() + d;
+        for (Seconds left = d; left > Seconds::zero(); left = end - Now()) {
+            detail::EndWaitAtStop();
+            SteadyClock::SleepFor(std::min(left, detail::kStopCheck));
+        }
+    }
+};
+
 } // namespace
 
 Clock& SystemClock() {
+    static StoppableClock clock;
+    return clock;
+}
+
+namespace detail {
+
+Clock& PlainClock() {
     static SteadyClock clock;
     return clock;
 }
+
+} // namespace detail
 
 } // namespace SharedDefs

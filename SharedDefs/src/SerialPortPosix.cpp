@@ -276,9 +276,10 @@ void PosixSerialPort::Fail(const char* what, int err) const {
 }
 
 // Waits until the port is ready for events or the deadline passes; false when
-// the time ran out. A hang-up raises.
+// the time ran out. A hang-up raises, and a stop ends the wait (UserBreak):
+// a silent board holds no one past it.
 bool PosixSerialPort::AwaitReady(short events, Seconds deadline) {
-    const int revents = PollUntil(fd, events, deadline, clock);
+    const int revents = PollUntil(fd, events, deadline, clock, AtStop::Ends);
     if (revents < 0) Fail("poll failed", errno);
     if (revents == 0) return false;
     if (!(revents & events))

@@ -3,7 +3,11 @@
 #include <string.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <optional>
+
+#include "StopWait.h"
 
 namespace SharedDefs {
 
@@ -17,12 +21,25 @@ static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 std::atomic<int> gFirstSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// How long a break path (the disconnect a download sends) may still wait on
+// the board after its thread took the stop: a board that answers does so
+// within it, a silent one costs no more.
+constexpr Seconds kBreakGrace{0.2};
+
 // The count this thread has seen; a new thread starts with what was asked
 // before it first looked.
 std::uint32_t& Seen() {
     thread_local std::uint32_t seen = gRequests.load();
     return seen;
 }
+
+// When this thread last took a stop (steady time); none since its reset.
+std::optional<Seconds>& TakenAt() {
+    thread_local std::optional<Seconds> taken;
+    return taken;
+}
+
+Seconds SteadyNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 // A request; first is kept as gFirstSignal when no request came before it.
 void Request(int first) noexcept {
@@ -48,18 +65,34 @@ std::string BreakCause() {
     return abbrev ? std::string("SIG") + abbrev : "the operator's break";
 }
 
-void ResetUserBreak() noexcept { Seen() = gRequests.load(); }
+void ResetUserBreak() noexcept {
+    Seen() = gRequests.load();
+    TakenAt().reset();
+}
 
 bool TakeUserBreak() noexcept {
     const std::uint32_t now = gRequests.load();
     std::uint32_t& seen = Seen();
     if (now == seen) return false;
     seen = now;
+    TakenAt() = SteadyNow();
     return true;
 }
 
 void CheckUserBreak() {
     if (TakeUserBreak()) throw UserBreak();
 }
+
+bool UserBreakTaken() noexcept { return TakenAt().has_value(); }
+
+namespace detail {
+
+void EndWaitAtStop() {
+    CheckUserBreak();
+    const std::optional<Seconds>& taken = TakenAt();
+    if (taken && SteadyNow() - *taken >= kBreakGrace) throw UserBreak();
+}
+
+} // namespace detail
 
 } // namespace SharedDefs

@@ -144,6 +144,32 @@ TEST(ChildProcess, PastTheLimitTheWholeGroupIsKilled) {
     }
 }
 
+// However the program ends, what it left running in the background has
+// ended when the runner comes back: nothing of it writes after the caller
+// read the program's outputs or went on.
+TEST(ChildProcess, WhatTheProgramLeftInTheBackgroundEndsWithIt) {
+    TestSupport::TempDir dir;
+    const std::string pidFile = dir.Path("helper.pid");
+    const struct {
+        const char* end;
+        How how;
+    } cases[] = {{"exit 0", How::Exited}, {"exit 3", How::Exited}, {"kill -TERM $$", How::Signaled}};
+    for (const Host host : {Host::Default, Host::IgnoresSigchld}) {
+        HostSignals state(host);
+        for (const auto& c : cases) {
+            const std::string what = TestSupport::Name(host) + std::string(": ") + c.end;
+            std::filesystem::remove(pidFile);
+            const ChildEnd end = RunChild(Sh("sleep 300 & echo $! > '" + pidFile + "'; " + c.end), Seconds(60));
+            EXPECT_EQ(end.how, c.how) << what;
+            std::ifstream in(pidFile);
+            pid_t helper = 0;
+            ASSERT_TRUE(in >> helper) << what;
+            EXPECT_FALSE(Running(helper)) << what << ": the helper " << helper << " outlived the program";
+            if (Running(helper)) ::kill(helper, SIGKILL);
+        }
+    }
+}
+
 // The descriptors a process holds: number and what it points at.
 std::map<int, std::string> Descriptors(pid_t pid) {
     std::map<int, std::string> out;

@@ -1,15 +1,24 @@
 // The operator's break request: seen once per thread, forgotten by a reset,
-// and seen by a thread other than the one that asked.
+// and seen by a thread other than the one that asked; and every wait of the
+// thread (a read on a silent port, a write the port cannot take, a pause)
+// ends at it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
+#include "SharedDefs/Clock.h"
+#include "SharedDefs/SerialPort.h"
 #include "SharedDefs/UserBreak.h"
+#include "TestSupport/PtyPair.h"
 
 namespace {
 
 using SharedDefs::CheckUserBreak;
+using SharedDefs::Seconds;
 using SharedDefs::RequestUserBreak;
 using SharedDefs::ResetUserBreak;
 using SharedDefs::UserBreak;
@@ -45,6 +54,40 @@ TEST(UserBreak, ReachesEveryRunningThread) {
     asked.set_value();
     EXPECT_TRUE(line.get());
     EXPECT_THROW(CheckUserBreak(), UserBreak) << "the asking thread's own work breaks too";
+}
+
+// Each wait is a minute long: only one that a stop did not end lasts it.
+// A stop the thread has not seen ends it at once; once seen (its break path
+// runs), the thread's waits end a short grace later; after a reset the
+// waits are the thread's own again.
+TEST(UserBreak, AStopEndsEveryWaitOfTheThread) {
+    TestSupport::PtyPair silent; // a peer that neither answers nor reads
+    auto port = SharedDefs::MakeSerialPort(silent.SlavePath(), 115200, Seconds(60));
+    port->SetWriteTimeout(Seconds(60));
+    port->Open();
+    const std::vector<std::uint8_t> lot(1 << 20, 0x55);
+    const struct {
+        const char* what;
+        std::function<void()> wait;
+    } waits[] = {
+        {"a read on a silent port", [&] { port->Read(1); }},
+        {"a write the port cannot take", [&] { port->Write(lot); }},
+        {"a pause on the real clock", [] { SharedDefs::SystemClock().SleepFor(Seconds(60)); }},
+    };
+    for (const auto& w : waits) {
+        ResetUserBreak();
+        RequestUserBreak();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(w.wait(), UserBreak) << w.what << ", a stop not seen yet";
+        EXPECT_TRUE(SharedDefs::UserBreakTaken()) << w.what;
+        EXPECT_THROW(w.wait(), UserBreak) << w.what << ", the break path past its grace";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << w.what;
+        port->FlushOutput();
+    }
+    ResetUserBreak();
+    EXPECT_FALSE(SharedDefs::UserBreakTaken());
+    port->SetTimeout(Seconds(0.05));
+    EXPECT_NO_THROW(port->Read(1)) << "a reset leaves the waits alone";
 }
 
 } // namespace

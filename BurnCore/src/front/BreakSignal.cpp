@@ -19,18 +19,26 @@ namespace {
 // terminal's reach) running and writing after it.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<bool> gCaught[std::size(kStopSignals)];
+// A stop was asked: the program is on its way out.
+std::atomic<bool> gStopAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnStop(int signal) {
     const int savedErrno = errno;
-    // One stop is asked once: any stop signal after it ends the program as
+    // One stop is asked once. A repeat of SIGTERM or SIGHUP changes nothing:
+    // a terminal that closes sends its SIGHUP twice (the kernel's and the
+    // shell's). The operator's second Ctrl+C ends the program at once, as
     // it would without the handlers.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        if (gCaught[i].load()) sigaction(kStopSignals[i], &dfl, nullptr);
-    if (signal == SIGINT) RequestUserBreak();
-    else SharedDefs::RequestUserBreak(signal);
+    if (!gStopAsked.exchange(true)) {
+        if (gCaught[0].load()) {
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            sigemptyset(&dfl.sa_mask);
+            sigaction(kStopSignals[0], &dfl, nullptr);
+        }
+        if (signal == SIGINT) RequestUserBreak();
+        else SharedDefs::RequestUserBreak(signal);
+    }
     errno = savedErrno;
 }
 

@@ -5,10 +5,11 @@ namespace BurnCore {
 
 // From now on the first SIGINT, SIGTERM or SIGHUP asks for a break
 // (RequestUserBreak; the latter two naming themselves, see
-// SharedDefs::StopSignal) and any of them after it ends the program as it
-// would without the handlers. A signal the program was started ignoring
-// stays ignored. Breaks asked before are none of the calling thread's
-// concern.
+// SharedDefs::StopSignal); after it a SIGINT (the operator's second Ctrl+C)
+// ends the program as it would without the handlers, and a further SIGTERM
+// or SIGHUP changes nothing (a closing terminal sends SIGHUP twice). A
+// signal the program was started ignoring stays ignored. Breaks asked
+// before are none of the calling thread's concern.
 void CatchStopSignalsAsBreak();
 
 // The exit status of a command that failed once a stop signal other than

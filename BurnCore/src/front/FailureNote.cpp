@@ -139,7 +139,14 @@ std::optional<Cause> TakeCause(int result) {
 
 } // namespace
 
-std::string ClosingLine(const Ending& e) {
+int StoppedResult(int result) {
+    return result != 0 && SharedDefs::UserBreakTaken() ? SharedDefs::DownloadBreakError : result;
+}
+
+std::string ClosingLine(const Ending& ending) {
+    Ending e = ending;
+    e.code = StoppedResult(e.code);
+    e.result = StoppedResult(e.result);
     std::string line = SharedDefs::StrFormat("%s failed: line %lld", e.command.c_str(), static_cast<long long>(e.line));
     if (!e.port.empty()) line += ", port " + e.port;
     line += SharedDefs::StrFormat(", step %s, ret=0x%x", e.step.c_str(), e.code);

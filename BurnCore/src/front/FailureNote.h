@@ -28,6 +28,13 @@ struct Ending {
 // and the causes left since the last call.
 std::string ClosingLine(const Ending& ending);
 
+// What a command answers for result once it was stopped: a command whose
+// thread took a stop (the operator's break, SIGTERM, SIGHUP) while it ran
+// and then failed, failed by the stop, whatever its step then answered (its
+// waits were cut short): DownloadBreakError. Otherwise result. ClosingLine
+// says the code it gives.
+int StoppedResult(int result);
+
 void SetFailureNote(std::string text);
 // The note, cleared; none when no operation left one since the last take.
 std::optional<std::string> TakeFailureNote();

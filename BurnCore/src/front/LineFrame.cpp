@@ -209,6 +209,7 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
         }
     }
     if (cmd.unlockFinishLine) msg.log("tProductLine.UnLockLine finish");
+    ret = StoppedResult(ret);
     return Finish(msg, ret, Ending{ctx.cmd, lineid, ConfiguredPort(lineid, args), step, ret, ret});
 }
 

@@ -119,7 +119,8 @@ public:
     void SetSyncStat(int stat);
     int GetSyncStat() const { return SyncStat; }
 
-    // The exchange loop.
+    // The exchange loop; a stop (SharedDefs/UserBreak.h) ends it with
+    // DownloadBreakError.
     int MsgProcess(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp, LPCInfo& Info);
 
     // Preamble sync.
@@ -165,6 +166,9 @@ public:
     int LPCTurnSecDld(const SharedDefs::ParaArgs& args);
 
 private:
+    // MsgProcess's sends and receptions, up to the reply it keeps.
+    int ExchangeLoop(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp, LPCInfo& Info);
+
     SharedDefs::Clock& clock;
 };
 

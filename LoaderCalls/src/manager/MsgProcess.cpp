@@ -5,6 +5,7 @@
 #include "LoaderCalls/LpcTrace.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace LoaderCalls {
 
@@ -30,13 +31,32 @@ void LPCManage::SetSyncStat(int stat) {
 int LPCManage::MsgProcess(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp, LPCInfo& Info) {
     const auto& log = MgrLog(ModName);
     int Ret = 0;
-    int ErrCount = 0;
-    int RspNoCount = 0;
     if (Trace().TraceCmdFlag) {
         log.log("MsgProcess Start      \t\t\t******");
         Cmd.DumpFix();
         log.log("MsgProcess Sending  \t\t\t******");
     }
+    try {
+        Ret = ExchangeLoop(Ser, Cmd, Rsp, Info);
+    } catch (const SharedDefs::UserBreak&) {
+        // A stop ends the exchange as it ends a boot download's.
+        log.logError(StrFormat("MsgProcess break, LPC Cmd 0x%x", Cmd.Command));
+        Ret = SharedDefs::DownloadBreakError;
+    }
+    Info.CurCmdSequence = static_cast<std::uint8_t>(Info.CurCmdSequence + 1);
+    if (Ret == NACK && Rsp.NackErrorCode == static_cast<std::uint32_t>(SharedDefs::StorRDIDError)) {
+        log.logError("MsgProcess NACK, StorRDIDError");
+        Ret = SharedDefs::StorRDIDError;
+    }
+    if (Trace().TraceCmdFlag) log.log("MsgProcess End      \t\t\t******");
+    return Ret;
+}
+
+int LPCManage::ExchangeLoop(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp, LPCInfo& Info) {
+    const auto& log = MgrLog(ModName);
+    int Ret = 0;
+    int ErrCount = 0;
+    int RspNoCount = 0;
     for (;;) {
         if (ErrCount > MaxErrCount) {
             Ret = SharedDefs::MsgMaxCntErr;
@@ -86,12 +106,6 @@ int LPCManage::MsgProcess(SharedDefs::SerialPort& Ser, LPCCmd& Cmd, LPCRsp& Rsp,
             Info.DldStatus = SharedDefs::getint32(*Rsp.Data);
         break;
     }
-    Info.CurCmdSequence = static_cast<std::uint8_t>(Info.CurCmdSequence + 1);
-    if (Ret == NACK && Rsp.NackErrorCode == static_cast<std::uint32_t>(SharedDefs::StorRDIDError)) {
-        log.logError("MsgProcess NACK, StorRDIDError");
-        Ret = SharedDefs::StorRDIDError;
-    }
-    if (Trace().TraceCmdFlag) log.log("MsgProcess End      \t\t\t******");
     return Ret;
 }
 

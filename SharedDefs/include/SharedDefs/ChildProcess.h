@@ -6,10 +6,11 @@
 // the host's terminal, and keeps the host's standard output, standard error
 // and environment. It starts with SIGCHLD at its default and no signal
 // blocked, whatever the host has set, and runs in a process group of its
-// own: past the time limit, or at the caller's stop (the operator's break),
-// the whole group is killed (SIGKILL), helpers the program started included,
-// and the runner returns once none of them is left (within a short bound), so
-// nothing of the program writes a file after its caller went on. Should the
+// own: when the program ends, past the time limit, or at the caller's stop
+// (the operator's break), the whole group is killed (SIGKILL), helpers the
+// program started and left in the background included, and the runner
+// returns once none of them is left (within a short bound), so nothing of
+// the program writes a file after its caller went on. Should the
 // process that ran it end meanwhile (killed, crashed), the reaper kills the
 // group at once: nothing of it writes a file after that process is gone.
 //

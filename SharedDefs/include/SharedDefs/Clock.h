@@ -21,7 +21,9 @@ public:
 };
 
 // The real clock of the process (steady time, real sleeps). It has no state,
-// so every user may share it.
+// so every user may share it. A sleep on it looks for a stop (UserBreak.h)
+// every few hundredths of a second and ends with UserBreak when one ends the
+// calling thread's waits.
 Clock& SystemClock();
 
 } // namespace SharedDefs

@@ -7,14 +7,19 @@
 //
 // The request reaches a line at the points that test it (CheckUserBreak): the
 // attempts of the boot download's exchanges and preamble syncs, and of the
-// loader's preamble sync. There it is thrown as UserBreak, which the download
-// drivers and the loader sync turn into their break results. The waits for
-// a child program (the external reset command, the package extractor) take
-// it (TakeUserBreak) and end the program and its process group at once. Each
-// thread sees a request once: after the throw its break path (a
-// disconnect, say) runs undisturbed, and a further request breaks it again. A device command starts
-// with ResetUserBreak (as does a package command), so a request made while
-// nothing ran does not break the next command.
+// loader's preamble sync; and wherever the line waits: every pause on the
+// real clock (SystemClock) and every wait of a serial port on the board
+// looks for it every few hundredths of a second. There it is thrown as
+// UserBreak, which the download drivers and the loader's exchanges turn into
+// their break results. The waits for a child program (the external reset
+// command, the package extractor) take it (TakeUserBreak) and end the
+// program and its process group at once. Each thread sees a request once:
+// after the throw its break path (a disconnect, say) runs, but its waits end
+// a short grace after the request was seen (again with UserBreak), enough
+// for a board's answer, so a silent board holds a stopped command no longer
+// than that. A device command starts with ResetUserBreak (as does a package
+// command), so a request made while nothing ran does not break the next
+// command.
 #include <stdexcept>
 #include <string>
 
@@ -52,5 +57,9 @@ bool TakeUserBreak() noexcept;
 // Throws UserBreak when a break was requested since this thread last saw one
 // (or reset); the request then counts as seen.
 void CheckUserBreak();
+
+// True when this thread has seen a request since its last reset: its
+// command was stopped, and whatever failed after it failed by the stop.
+bool UserBreakTaken() noexcept;
 
 } // namespace SharedDefs

@@ -24,6 +24,11 @@ public:
     // name: a file-name part of its own, for several in one folder.
     HeldCommand(const TempDir& dir, const std::string& name)
         : started(dir.Path(name + ".started")), release(MakeFifo(dir.Path(name + ".release"))) {}
+    ~HeldCommand() {
+        if (releaseFd >= 0) ::close(releaseFd);
+    }
+    HeldCommand(const HeldCommand&) = delete;
+    HeldCommand& operator=(const HeldCommand&) = delete;
 
     // Shell lines: note the pid (written whole, then renamed into place),
     // then wait until released.
@@ -31,6 +36,10 @@ public:
         return "echo $$ > '" + started + ".new' && mv '" + started + ".new' '" + started + "'\nread held < '" +
                release + "'\n";
     }
+
+    // Shell lines for a script that starts the command in the background:
+    // they wait until it holds.
+    std::string AwaitHoldLines() const { return "until [ -e '" + started + "' ]; do sleep 0.01; done\n"; }
 
     // Waits until the command holds; false after `wait`, a bound only a
     // command that never starts reaches.
@@ -45,27 +54,40 @@ public:
     pid_t Pid() const { return pid; }
 
     // The process group of the command, read while it runs; 0 when gone.
-    pid_t Group() const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text;
-        if (!std::getline(in, text)) return 0;
-        std::istringstream rest(text.substr(text.rfind(')') + 2));
-        char state = 0;
-        pid_t parent = 0, group = 0;
-        rest >> state >> parent >> group;
-        return group;
+    pid_t Group() const { return Stat().group; }
+
+    // Whether the command still runs (one that ended unreaped does not).
+    bool Running() const {
+        const char state = Stat().state;
+        return state != 0 && state != 'Z' && state != 'X';
     }
 
-    // Lets the held command go on.
-    void Release() const {
-        const int fd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return;
-        (void)!::write(fd, "\n", 1);
-        ::close(fd);
+    // Lets the held command go on, also when it has noted its pid but not
+    // yet opened its FIFO: the line waits in the FIFO, which this object
+    // keeps open, until the command reads it.
+    void Release() {
+        if (releaseFd < 0) releaseFd = ::open(release.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (releaseFd >= 0) (void)!::write(releaseFd, "\n", 1);
     }
 
 private:
+    struct ProcStat {
+        char state = 0; // 0 when gone
+        pid_t group = 0;
+    };
+    ProcStat Stat() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(in, text)) return {};
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        ProcStat st;
+        pid_t parent = 0;
+        rest >> st.state >> parent >> st.group;
+        return st;
+    }
+
     std::string started, release;
+    int releaseFd = -1;
     pid_t pid = 0;
 };
 
