@@ -168,7 +168,7 @@ TEST(SimBoardEndToEnd, EveryFaultEndsInARetryOrItsCode) {
         const int got = c.agentFraming ? rig.mgr.TryDownloadForm(*rig.port, *img, DKBIDENTIFIER)
                                        : rig.mgr.TryDownload(*rig.port, *img, OBMIDENTIFIER);
         EXPECT_TRUE(std::ranges::find(c.want, got) != c.want.end()) << "result 0x" << std::hex << got;
-        EXPECT_FALSE(rig.board.Events("fault").empty()) << "the rule fired";
+        EXPECT_TRUE(rig.board.WaitFor("fault")) << "the rule fired";
         if (got == 0) {
             EXPECT_EQ(rig.board.Region(c.agentFraming ? "agent.DKBI" : "rom.body"), BodyOf(*img));
             EXPECT_TRUE(rig.board.Violations().empty()) << rig.ViolationText();
@@ -211,15 +211,11 @@ TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
         EXPECT_EQ(rig.mgr.TryDownload(*rig.port, *agent, OBMIDENTIFIER), SharedDefs::DownloadBreakError);
         operatorBreak.join();
         EXPECT_TRUE(logs.Contains(c.line));
-        std::size_t disconnects = 0, commands = 0;
-        for (const auto& e : rig.board.Events("command")) {
-            ++commands;
-            disconnects += e["cmd"] == "disconnect";
-        }
         // The board may log the pair's second frame after the host is done.
-        EXPECT_EQ(disconnects > 0, c.disconnect);
-        if (!c.disconnect) {
-            EXPECT_EQ(commands, 0u) << "nothing sent after the sync";
+        if (c.disconnect) {
+            EXPECT_TRUE(rig.board.WaitFor("command", {{"cmd", "disconnect"}}));
+        } else {
+            EXPECT_TRUE(rig.board.Events("command").empty()) << "nothing sent after the sync";
         }
         EXPECT_TRUE(rig.board.Violations().empty()) << rig.ViolationText();
     }

@@ -270,6 +270,9 @@ TEST(LineAtReset, AgainstTheBoard) {
     EXPECT_TRUE(args.ser->IsOpen());
     EXPECT_EQ(args.ser->Read(20).size(), 20u); // the banner after the restart
 
+    // The board logs its banner once the bytes are on the line: the story is
+    // read when that last event of it is there.
+    ASSERT_TRUE(board.WaitFor("banner"));
     std::vector<std::string> story;
     for (const auto& e : board.Events()) {
         const std::string name = e["event"];
