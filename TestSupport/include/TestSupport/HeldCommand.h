@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
@@ -56,12 +57,23 @@ public:
         return group;
     }
 
-    // Lets the held command go on.
-    void Release() const {
-        const int fd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return;
-        (void)!::write(fd, "\n", 1);
-        ::close(fd);
+    // Lets the held command go on. It notes its pid before it opens the
+    // FIFO, so this waits until the FIFO has its reader (a writer opened
+    // before would find none, and the command would hold for good), unless
+    // the command has ended; `wait` bounds only a command that never reads.
+    void Release(std::chrono::seconds wait = std::chrono::seconds(60)) const {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const int fd = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                (void)!::write(fd, "\n", 1);
+                ::close(fd);
+                return;
+            }
+            if (errno != ENXIO || (pid > 0 && ::kill(pid, 0) != 0) || std::chrono::steady_clock::now() > deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
 private:
