@@ -4,8 +4,8 @@
 // digests) or refuses the file with a result code, and nothing escapes as an
 // exception. A file that reads as a JSON object takes a written-back sync
 // record and keeps every other member; the record then reads back as up to
-// date. A document nested deeper than 64 is refused by every stage and left
-// as it was. An external storage "EF" is configured, so bound images can load.
+// date. A document nested deeper than 64, or with anything after it, is
+// refused by every stage and left as it was. An external storage "EF" is configured, so bound images can load.
 #include "BundleWarden/CBundleWarden.h"
 #include "QuietLogs.h"
 #include "Require.h"
@@ -98,9 +98,10 @@ private:
 
 // The document as the loaders accept it: UTF-8 JSON without a byte-order
 // mark whose top level is an object, nested at most 64 deep, no object
-// giving a name twice.
+// giving a name twice, nothing after it. JSON text holds no NUL byte, and
+// this parse would stop at one as at the end of the text.
 std::optional<Json> AsObject(const std::string& text) {
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return std::nullopt;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0 || text.find('\0') != std::string::npos) return std::nullopt;
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || Depth(doc) > 64 || !UniqueNames::Of(text)) return std::nullopt;
     return doc;
@@ -171,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int dump = bw.DumpExtSyncRec(gArgs);
     const std::string written = ReadAll(gArgs.arg_chk_info_path);
     if (!before) {
+        Require(prim != 0 && mvr != 0 && ver != 0 && carg != 0 && sync != 0,
+                "a file that is no object is refused by every stage");
         Require(dump == SharedDefs::FileCheckErr && written == input, "a file that is no object is left alone");
         return 0;
     }

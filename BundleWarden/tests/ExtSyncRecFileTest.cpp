@@ -176,11 +176,17 @@ TEST_F(WriteBack, FailuresLeaveTheFileAsItWas) {
     EXPECT_EQ(dir.Read("imagedata.json"), original);
     args.arg_pkg_path_val = dir.Path("fw.pkg");
 
-    WriteInfo(std::string("not json"));
-    TestSupport::LogCapture log;
-    EXPECT_EQ(bw.DumpExtSyncRec(args), FileCheckErr);
-    EXPECT_TRUE(log.Contains("DumpExtSyncRec except,  " + args.arg_chk_info_path + " "));
-    EXPECT_EQ(dir.Read("imagedata.json"), "not json");
+    // Text the reader cannot take whole, a document with anything after it
+    // included: a write-back would lose what it did not read.
+    using namespace std::string_literals;
+    for (const std::string& bad : {"not json"s, "{\"imageinfo\": []}\0{\"b\": 2}"s, "{\"imageinfo\": []} {\"b\": 2}"s,
+                                   "{\"imageinfo\": []}\0"s}) {
+        WriteInfo(bad);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(bw.DumpExtSyncRec(args), FileCheckErr) << bad;
+        EXPECT_TRUE(log.Contains("DumpExtSyncRec except,  " + args.arg_chk_info_path + " ")) << bad;
+        EXPECT_EQ(dir.Read("imagedata.json"), bad);
+    }
 
     std::filesystem::remove(args.arg_chk_info_path);
     EXPECT_EQ(bw.DumpExtSyncRec(args), FileCheckErr);

@@ -9,6 +9,7 @@
 
 using namespace BundleTest;
 using namespace SharedDefs;
+using namespace std::string_literals;
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST_F(ImageInfoFile, EmptyAndMissingImageLists) {
 
 TEST_F(ImageInfoFile, FilesThatAreNotAnImageInfoObject) {
     const std::vector<std::string> docs = {"", "{", "[1, 2]", "\"text\"", "\xEF\xBB\xBF{\"imageinfo\": []}",
-                                           "{\"imageinfo\": [], \"v\": \"\xff\"}"};
+                                           "{\"imageinfo\": [], \"v\": \"\xff\"}", "{\"imageinfo\": []} {\"b\": 2}",
+                                           "{\"imageinfo\": []}\0{\"b\": 2}"s};
     for (const std::string& doc : docs) {
         WriteInfo(doc);
         for (const StageInfo& s : kStages) {
@@ -157,6 +159,7 @@ TEST_F(ImageInfoFile, AnUnusableFileNamesTheCause) {
         {"", "empty"},
         {" \n\t", "empty"},
         {bad_byte, "not UTF-8 at byte " + std::to_string(bad_byte.find('\xff'))},
+        {"{\"imageinfo\": []}\0{\"b\": 2}"s, "a NUL byte at byte 17"},
         {with("addr", "0x800000"), "key addr: a number is needed, got \"0x800000\""},
         {with("addr", 8388608.9), "key addr: a whole number is needed, got 8388608.9"},
         {R"({"imageinfo": [{"type": "BL", "addr": 8388608, "file": "bl.bin", "addr": 8454144}]})",

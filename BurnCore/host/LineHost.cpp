@@ -39,7 +39,7 @@
 #include "Journal/Paths.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ParaArgs.h"
-#include "RebuildShared/PkgRgMdSynCtl.h"
+#include "ExtractionStep.h"
 
 namespace {
 
@@ -120,17 +120,6 @@ struct LineSeen {
     std::atomic<int> busyRet{-1};     // the refused second call; -1 when not tried
     std::atomic<long> busyMicros{0};
 };
-
-// A package run's controller at its extraction step.
-std::shared_ptr<RebuildShared::PkgRgMdSynCtl> ExtractionStep() {
-    auto ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
-    ctl->SetCurStepVal(ctl->step_product_sel_gen);
-    ctl->SetPrSelGenSuc();
-    ctl->SetCurStepVal(ctl->step_product_sel_load);
-    ctl->SetPrSelLoadSuc();
-    ctl->SetCurStepVal(ctl->step_prextract);
-    return ctl;
-}
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -246,7 +235,7 @@ int main(int argc, char** argv) {
         lineThreads.emplace_back([&, i] {
             SharedDefs::CmdArgs c;
             c.lineid = i;
-            if (o.cmd == "pkg2img") c.tRgMdSynCtl = ExtractionStep();
+            if (o.cmd == "pkg2img") c.tRgMdSynCtl = HostSteps::ExtractionStep();
             seen[i].ret = BurnCore::do_main(o.cmd, c);
             ends[i] = Clock::now();
             seen[i].done = true;

@@ -246,7 +246,7 @@ TEST_F(BadInputCli, AnUnreadableAddressOrPathNeverReachesTheBoard) {
     const auto r = Run("burn");
     EXPECT_EQ(r.status, 0) << r.output;
     board.Stop();
-    EXPECT_FALSE(board.Events("port-open").empty()) << "the board sees the port opened by a burn";
+    EXPECT_TRUE(board.WaitFor("port-open")) << "the board sees the port opened by a burn";
     EXPECT_TRUE(SystemBurned(board));
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }

@@ -248,8 +248,8 @@ TEST_F(BurnCheckCli, WhatTheBoardTakesStillGoesThrough) {
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
     EXPECT_TRUE(SystemBurned(board));
-    EXPECT_EQ(board.Events("burned").size(), 2u + 1u + 2u);
-    EXPECT_EQ(board.Events("erased").size(), 1u);
+    EXPECT_EQ(board.Await("burned", 2 + 1 + 2).size(), 2u + 1u + 2u);
+    EXPECT_EQ(board.Await("erased").size(), 1u);
 }
 
 } // namespace

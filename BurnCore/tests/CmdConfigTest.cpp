@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "BurnCore/DoMain.h"
+#include "ExtractionStep.h"
 #include "setup/ImageSet.h"
 #include "FrontFakes.h"
 #include "Image/ImageInfo.h"
-#include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SharedDefs/Constants.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/HostSignals.h"
@@ -125,13 +125,7 @@ TEST_F(ConfigCommands, Pkg2imgExtractorIsBoundedAndIndifferentToSigchld) {
     // A host's step controller at the pre-extract step of a draw run.
     const auto preExtract = [] {
         CmdArgs c;
-        auto ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
-        ctl->SetCurStepVal(ctl->step_product_sel_gen);
-        ctl->SetPrSelGenSuc();
-        ctl->SetCurStepVal(ctl->step_product_sel_load);
-        ctl->SetPrSelLoadSuc();
-        ctl->SetCurStepVal(ctl->step_prextract);
-        c.tRgMdSynCtl = ctl;
+        c.tRgMdSynCtl = HostSteps::ExtractionStep();
         return c;
     };
 

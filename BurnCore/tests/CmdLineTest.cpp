@@ -298,9 +298,7 @@ TEST_F(CmdLineProgram, InterruptMidTransferBreaksTheBurnAndTheNextRunBurns) {
     ASSERT_TRUE(WIFEXITED(st)) << out;
     EXPECT_EQ(WEXITSTATUS(st), 1) << out;
     EXPECT_NE(out.find("ret=0x00000099"), std::string::npos) << out;
-    std::size_t disconnects = 0;
-    for (const auto& e : board.Events("command")) disconnects += e["cmd"] == "disconnect";
-    EXPECT_GE(disconnects, 1u) << "the board was told to disconnect";
+    EXPECT_TRUE(board.WaitFor("command", {{"cmd", "disconnect"}})) << "the board was told to disconnect";
     EXPECT_TRUE(board.Events("burned").empty());
 
     board.PowerCycle();

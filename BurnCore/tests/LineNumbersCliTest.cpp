@@ -38,7 +38,7 @@ TEST_F(CmdLineProgram, LinesAreFoundByNumberNotByPosition) {
     const auto opensBefore = board2.Events("port-open").size();
     r = Run("--lineid 1 --port " + board2.Port() + " burn");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_GT(board2.Events("port-open").size(), opensBefore);
+    EXPECT_TRUE(board2.WaitFor("port-open", opensBefore + 1));
     EXPECT_TRUE(board0.Events("port-open").empty());
 
     r = Run("--lineid 0 burn");

@@ -93,7 +93,7 @@ TEST_F(OnePortTwoRuns, ExactlyOneResetsAndBurnsTheOtherIsRefusedUntouched) {
         EXPECT_EQ(wonStatus, 0) << won;
         EXPECT_TRUE(Has(won, "Burn OK!")) << won;
         EXPECT_EQ(Calls() - callsBefore, 1u) << "reset calls";
-        EXPECT_EQ(board.Events("power-cycle").size(), cyclesBefore + 1);
+        EXPECT_EQ(board.Await("power-cycle", cyclesBefore + 1).size(), cyclesBefore + 1);
     }
     board.Stop();
     EXPECT_TRUE(SystemBurned(board));

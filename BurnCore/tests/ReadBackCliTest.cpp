@@ -101,7 +101,7 @@ TEST_F(CmdLineProgram, EFuseReadThatFailsKeepsTheEarlierReadBackFile) {
         EXPECT_EQ(tool.Read("line0_rb.bin"), earlier);
         for (const auto& entry : fs::directory_iterator(tool.Path()))
             EXPECT_EQ(entry.path().filename().string().find(".line0_rb.bin"), std::string::npos) << entry.path();
-        EXPECT_FALSE(board.Events("port-open").empty()) << "the board was never asked";
+        EXPECT_TRUE(board.WaitFor("port-open")) << "the board was never asked";
     }
 }
 

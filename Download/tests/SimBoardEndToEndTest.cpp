@@ -169,7 +169,7 @@ TEST(SimBoardEndToEnd, EveryFaultEndsInARetryOrItsCode) {
         const int got = c.agentFraming ? rig.mgr.TryDownloadForm(*rig.port, *img, DKBIDENTIFIER)
                                        : rig.mgr.TryDownload(*rig.port, *img, OBMIDENTIFIER);
         EXPECT_TRUE(std::ranges::find(c.want, got) != c.want.end()) << "result 0x" << std::hex << got;
-        EXPECT_FALSE(rig.board.Events("fault").empty()) << "the rule fired";
+        EXPECT_TRUE(rig.board.WaitFor("fault")) << "the rule fired";
         if (got == 0) {
             EXPECT_EQ(rig.board.Region(c.agentFraming ? "agent.DKBI" : "rom.body"), BodyOf(*img));
             EXPECT_TRUE(rig.board.Violations().empty()) << rig.ViolationText();
@@ -213,20 +213,11 @@ TEST(SimBoardEndToEnd, OperatorBreakTakesTheBreakPath) {
         EXPECT_EQ(rig.mgr.TryDownload(*rig.port, *agent, OBMIDENTIFIER), SharedDefs::DownloadBreakError);
         operatorBreak.join();
         EXPECT_TRUE(logs.Contains(c.line));
-        // The board reads the disconnect once it has let go of its hold, it
-        // may be after the host is done.
-        const auto disconnects = [&] {
-            std::size_t n = 0;
-            for (const auto& e : rig.board.Events("command")) n += e["cmd"] == "disconnect";
-            return n;
-        };
+        // The board may log the pair's second frame after the host is done.
         if (c.disconnect) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (disconnects() == 0 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            EXPECT_GT(disconnects(), 0u);
+            EXPECT_TRUE(rig.board.WaitFor("command", {{"cmd", "disconnect"}}));
         } else {
-            EXPECT_EQ(rig.board.Events("command").size(), 0u) << "nothing sent after the sync";
+            EXPECT_TRUE(rig.board.Events("command").empty()) << "nothing sent after the sync";
         }
         EXPECT_TRUE(rig.board.Violations().empty()) << rig.ViolationText();
         SharedDefs::ResetUserBreak(); // the stop's command is over

@@ -153,8 +153,9 @@ TEST_F(OnBoard, EveryOperationOfALine) {
     EXPECT_EQ(mgr.LPCETCSetTermMd(args), 0);
     EXPECT_EQ(mgr.LPCSysReset(args), 0);
     EXPECT_TRUE(board->WaitFor("power-cycle"));
-    ASSERT_EQ(board->Events("term-mode").size(), 1u);
-    EXPECT_EQ(board->Events("term-mode")[0]["mode"], 1);
+    const auto modes = board->Await("term-mode");
+    ASSERT_EQ(modes.size(), 1u);
+    EXPECT_EQ(modes[0]["mode"], 1);
     EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
 }
 
@@ -172,8 +173,9 @@ TEST_F(OnBoard, SecureModeNegotiatedAndRefused) {
     cell.FetchInst = MiscFetchChipIDInst;
     fetch.SetFetchCell(cell);
     EXPECT_EQ(mgr.LPCMiscFetch(args, fetch), 0);
-    ASSERT_EQ(board->Events("negotiated").size(), 1u);
-    EXPECT_EQ(board->Events("negotiated")[0]["cid"], 0x5A);
+    const auto negotiated = board->Await("negotiated");
+    ASSERT_EQ(negotiated.size(), 1u);
+    EXPECT_EQ(negotiated[0]["cid"], 0x5A);
     EXPECT_EQ(mgr.LPCSecDldCtxNegoCall(args, ctx), NACK);
     EXPECT_EQ(line.negoSuc, 1); // a failed exchange leaves the earlier outcome
     EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
@@ -192,7 +194,7 @@ TEST_F(OnBoard, GarbledResetRepliesCountAsAnswered) {
         EXPECT_EQ(mgr.LPCSysReset(args), 0);
         EXPECT_TRUE(logs.Contains("CheckRsp, Likely a reset rsp"));
         EXPECT_TRUE(board->WaitFor("power-cycle"));
-        EXPECT_EQ(board->Events("fault").size(), *data ? 2u : 1u);
+        EXPECT_EQ(board->Await("fault", *data ? 2u : 1u).size(), *data ? 2u : 1u);
         std::size_t resets = 0;
         for (const auto& e : board->Events("command")) resets += e["cmd"] == "sysreset";
         EXPECT_EQ(resets, 1u);
@@ -216,7 +218,7 @@ TEST_F(OnBoard, EmptyFetchAndUuidRepliesFail) {
     args.uuidrbf = InDir("uuid.bin");
     EXPECT_EQ(mgr.LPCReadUUID(args), StorRDIDError);
     EXPECT_EQ(TestSupport::ReadBytes(args.uuidrbf), Bytes());
-    EXPECT_EQ(board->Events("fault").size(), 3u);
+    EXPECT_EQ(board->Await("fault", 3).size(), 3u);
     EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
 }
 
@@ -277,7 +279,7 @@ protected:
             if (!c.says.empty()) {
                 EXPECT_TRUE(logs.Contains(c.says)) << testing::PrintToString(logs.At(Journal::Level::Error));
             }
-            EXPECT_EQ(board->Events("fault").size(), c.rules.size() / 2);
+            EXPECT_EQ(board->Await("fault", c.rules.size() / 2).size(), c.rules.size() / 2);
             EXPECT_TRUE(board->Violations().empty()) << board->Violations().front().dump();
         }
     }

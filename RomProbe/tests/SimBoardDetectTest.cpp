@@ -40,9 +40,10 @@ TEST_F(BoardDetect, PassiveByBanner) {
     line.args.timeout = 2;
     EXPECT_EQ(line.mgr.BootDetMgrMain(line.args), 0);
     EXPECT_TRUE(logs.Contains("BootPassivePeriodDetect tips head success"));
-    EXPECT_EQ(board.Events("lost").size(), 1u);
-    ASSERT_EQ(board.Events("probe").size(), 1u);
-    EXPECT_EQ(board.Events("probe")[0]["test"], 0xC2); // the sync probe
+    EXPECT_EQ(board.Await("lost").size(), 1u);
+    const auto probes = board.Await("probe");
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0]["test"], 0xC2); // the sync probe
     EXPECT_TRUE(board.Violations().empty());
 }
 
@@ -53,7 +54,7 @@ TEST_F(BoardDetect, PassiveByProbeAnswer) {
     line.args.detect = 1;
     EXPECT_EQ(line.mgr.BootDetMgrMain(line.args), 0);
     EXPECT_TRUE(logs.Contains("BootPassivePeriodDetect rsp success"));
-    EXPECT_EQ(board.Events("probe").size(), 1u);
+    EXPECT_EQ(board.Await("probe").size(), 1u);
     EXPECT_TRUE(board.Violations().empty());
 }
 
@@ -82,7 +83,7 @@ TEST_F(BoardDetect, PreemptTestModeDiscards) {
     line.args.premptest = 2;
     EXPECT_EQ(line.mgr.BootDetMgrMain(line.args), 0);
     EXPECT_TRUE(logs.Contains("test mode discard 2 pkt"));
-    EXPECT_GE(board.Events("probe").size(), 3u);
+    EXPECT_GE(board.Await("probe", 3).size(), 3u);
 }
 
 TEST_F(BoardDetect, FiveGlobalResetMarkersBreakTheDownload) {

@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
-#include "InputReadHook.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/SameFile.h"
@@ -113,8 +111,6 @@ UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct sta
     return fd;
 }
 
-std::atomic<InputReadHook> gReadHook{nullptr};
-
 // The one check every input passes at its open and after each read of its
 // bytes: a log output notes its file before its first line goes in, so bytes
 // read before this check that hold log lines are refused here.
@@ -132,7 +128,6 @@ UniqueFd OpenInput(const std::string& path, struct stat& st) {
 
 long long Checked(const InputFile& in, long long count) {
     const int err = errno;
-    if (const InputReadHook hook = gReadHook.load()) hook(in.path);
     if (count >= 0) RefuseLogOutput(in.status, in.path);
     errno = err;
     return count;
@@ -187,8 +182,6 @@ long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf) { return C
 long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset) {
     return Checked(in, ReadFullAt(in.fd.get(), buf, offset));
 }
-
-void SetInputReadHook(InputReadHook hook) { gReadHook.store(hook); }
 
 UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode, bool* created) {
     struct stat st{};

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "InputReadHook.h"
+#include "ReadSeam.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/ShaDigest.h"
@@ -216,14 +216,9 @@ TEST(InputFile, AFileALogOutputWroteIntoIsNeverAnInput) {
 
 namespace {
 
-// A log output whose first line goes into the file being read, at the
-// moment the reader has its bytes: noted first, then written, as every
-// file output does.
-std::string gWriteInto;
-
+// A log output's first line into a file: noted first, then written, as
+// every file output does.
 void FirstLogLineInto(const std::string& path) {
-    if (path != gWriteInto) return;
-    gWriteInto.clear();
     UniqueFd out = OpenRegularFile(path, O_WRONLY | O_APPEND);
     NoteLogOutputFile(out.get());
     const std::string line = "INFO a log line\n";
@@ -263,19 +258,20 @@ TEST(InputFile, AFileALogOutputWritesIntoWhileItIsReadIsRefused) {
              if (!ShaFileDigest(p)) throw InputFileError(InputFault::LogOutput, EBUSY, "no digest");
          }},
     };
-    SetInputReadHook(FirstLogLineInto);
     for (const auto& r : readers) {
         SCOPED_TRACE(r.reader);
         const std::string path = dir.Write(std::string(r.reader) + ".bin", body);
-        gWriteInto = path;
-        EXPECT_EQ(FaultOf([&] { r.read(path); }), InputFault::LogOutput);
-        EXPECT_TRUE(gWriteInto.empty()) << "the log line went in while the file was read";
+        {
+            // The line goes in the moment the reader has its first bytes.
+            const ReadSeam::AfterNextRead seam(path, [&] { FirstLogLineInto(path); });
+            EXPECT_EQ(FaultOf([&] { r.read(path); }), InputFault::LogOutput);
+            EXPECT_TRUE(seam.Done()) << "the log line went in while the file was read";
+        }
         EXPECT_EQ(InputProblem(path), kLogOutputProblem);
 
         const std::string untouched = dir.Write(std::string(r.reader) + "-kept.bin", body);
         EXPECT_EQ(FaultOf([&] { r.read(untouched); }), std::nullopt);
     }
-    SetInputReadHook(nullptr);
 }
 
 // Whether an open made the file: an output takes back only a file of its own,

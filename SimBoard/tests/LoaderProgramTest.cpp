@@ -37,7 +37,7 @@ TEST(LoaderProgram, SecureBoardOnTheLine) {
     EXPECT_EQ(Accepted(ask(write, 10)), Bytes{});
     board.Stop();
     EXPECT_EQ(board.Region("cp_flash"), Cat({Bytes(0x100000, 0), Hex("0102")}));
-    EXPECT_EQ(board.Events("negotiated").size(), 1u);
+    EXPECT_EQ(board.Await("negotiated").size(), 1u);
     EXPECT_TRUE(board.Violations().empty());
 }
 

@@ -84,6 +84,9 @@ TEST(ProgramLine, AnswersTheAtResetAtItsRateThenBootsAtTheLineRate) {
     }
     auto port = OpenPort(board.Port(), 115200);
     EXPECT_EQ(port->Read(20), DetectBanner());
+    // The rate of the reopened port is logged once it settles, maybe after
+    // the banner: the story is read when that last event of it is there.
+    ASSERT_TRUE(board.WaitFor("baud", 2));
     const auto resets = board.Events("at-reset");
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0]["text"], at);
@@ -105,7 +108,7 @@ TEST(ProgramLine, AssistPortAnswersOnItsOwnLine) {
     main->Write(Hex("00D3022B00D3022B"));
     EXPECT_EQ(main->Read(4), Hex("00D3022B"));
 
-    const auto commands = board.Events("assist");
+    const auto commands = board.Await("assist");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0]["text"], "AT+DLBOOT=1\r\n");
     EXPECT_EQ(commands[0]["baud"], 57600);

@@ -93,8 +93,8 @@ TEST(Program, AgentDownloadAndImageTransfer) {
     EXPECT_EQ(board.Region("agent.DKBI.header"), imageHeader);
     EXPECT_EQ(board.Region("agent.DKBI"), imageBody);
     EXPECT_TRUE(board.Violations().empty());
-    EXPECT_EQ(board.Events("landed").size(), 5u);
-    EXPECT_EQ(board.Events("framing").size(), 1u);
+    EXPECT_EQ(board.Await("landed", 5).size(), 5u);
+    EXPECT_EQ(board.Await("framing").size(), 1u);
     board.Stop();
     const auto regions = board.Events("stop").at(0)["regions"];
     EXPECT_EQ(regions.size(), 5u);
@@ -124,7 +124,7 @@ TEST(Program, KnobsFromTheCommandLine) {
     EXPECT_EQ(line.Exchange(ver, 10), EncodeReply(MakeNack(f, 0x9A), Framing::Rom));
     EXPECT_EQ(line.Exchange(ver, 18), Bytes{});
     EXPECT_EQ(line.Exchange(ver, 18), Answer(Framing::Rom, Cmd::GetVersion, 0, Hex("0102030405060708090a0b0c")));
-    EXPECT_EQ(board.Events("fault").size(), 2u);
+    EXPECT_EQ(board.Await("fault", 2).size(), 2u);
 }
 
 TEST(Program, VanishesMidTransfer) {

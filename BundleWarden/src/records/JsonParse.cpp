@@ -92,6 +92,10 @@ private:
 } // namespace
 
 Json ParseJsonBounded(std::string_view text) {
+    // JSON text holds no NUL byte anywhere, and the parser would take one as
+    // the end of the text: what follows it would be dropped unread.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw JsonInputError("a NUL byte at byte " + std::to_string(nul));
     Json root;
     BoundedBuilder builder(root);
     Json::sax_parse(text.begin(), text.end(), &builder);

@@ -18,8 +18,8 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 
 // A document or a value that cannot be used; what() is the cause as the
 // line refusing the file gives it: "empty", "not UTF-8 at byte 7" (counted
-// from 0), "nested deeper than 64 levels", "key addr: a number is needed,
-// got \"x\"", "key flashsize: out of range".
+// from 0), "a NUL byte at byte 7", "nested deeper than 64 levels", "key addr:
+// a number is needed, got \"x\"", "key flashsize: out of range".
 class JsonInputError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -30,11 +30,12 @@ public:
     using JsonInputError::JsonInputError;
 };
 
-// One JSON document; members keep their order. Throws nlohmann's
-// parse_error for text that is not UTF-8 JSON, JsonNestingError beyond
-// kMaxJsonDepth and JsonInputError for a name given twice in one object
-// ("key \"addr\": given twice in one object"): which of the two was meant
-// cannot be told.
+// One JSON document and nothing after it; members keep their order. Throws
+// nlohmann's parse_error for text that is not UTF-8 JSON or holds more than
+// one document, JsonInputError for a NUL byte anywhere, JsonNestingError
+// beyond kMaxJsonDepth and JsonInputError for a name given twice in one
+// object ("key \"addr\": given twice in one object"): which of the two was
+// meant cannot be told.
 Json ParseJsonBounded(std::string_view text);
 
 // The whole file parsed as one JSON document whose top level is an object.

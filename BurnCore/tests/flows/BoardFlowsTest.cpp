@@ -177,7 +177,7 @@ TEST_F(BoardFlows, CpSystemOnTheApFlashAndSkippedImages) {
     EXPECT_EQ(State("cp_system"), SharedDefs::gdldsuccess);
     board.Stop();
     ExpectLanded(board, "cp_system");
-    EXPECT_EQ(board.Events("burned").size(), 3u) << "bootloader, second bootloader, CP system";
+    EXPECT_EQ(board.Await("burned", 3).size(), 3u) << "bootloader, second bootloader, CP system";
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 

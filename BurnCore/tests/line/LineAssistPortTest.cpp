@@ -167,7 +167,7 @@ TEST(LineAssistPort, AgainstTheBoard) {
     EXPECT_EQ(line.BootAssSndPortProc(args), 0);
     EXPECT_EQ(args.tRst2DldInfo->GetAssSndPortCmdRspStr(), B("+DLBOOT: 1\r\n"));
     EXPECT_FALSE(args.snd_ass_ser->IsOpen());
-    const auto commands = board.Events("assist");
+    const auto commands = board.Await("assist");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0]["text"], "AT+DLBOOT\r\n");
     EXPECT_EQ(commands[0]["baud"], 57600);

@@ -251,6 +251,9 @@ TEST(LineAtReset, AgainstTheBoard) {
     TestSupport::SimBoardProcess board({"--detect", "--boot-ms", "700", "--line-baud", "115200", "--atbaud", "9600",
                                         "--at-command", "at+tqrst=delay,200\\r\\nat+tqrst=delay,200\\r\\n",
                                         "--at-reply", "OK\\r\\n"});
+    // Its first boot ends before the host opens the port, however busy the
+    // machine: the restart's banner is then the second.
+    ASSERT_TRUE(board.WaitFor("banner"));
     SharedDefs::SetSerialWarningHandler([](const std::string&) {});
     TestLine line(BurnCore::LineEnv{});
     SharedDefs::ParaArgs args;
@@ -270,16 +273,25 @@ TEST(LineAtReset, AgainstTheBoard) {
     EXPECT_TRUE(args.ser->IsOpen());
     EXPECT_EQ(args.ser->Read(20).size(), 20u); // the banner after the restart
 
+    // The board logs its banner once the bytes are on the line: the story is
+    // read when that last event of it is there.
+    ASSERT_TRUE(board.WaitFor("banner", 2));
+    // The rate the board reports once the open settles may be the one before
+    // the host set its own: the story keeps that report without its rate.
     std::vector<std::string> story;
     for (const auto& e : board.Events()) {
         const std::string name = e["event"];
-        if (name == "baud") story.push_back("baud " + std::to_string(e["baud"].get<int>()));
+        if (name == "baud") {
+            const bool atOpen = std::find(story.begin(), story.end(), "rate at open") == story.end();
+            story.push_back(atOpen ? "rate at open" : "baud " + std::to_string(e["baud"].get<int>()));
+        }
         if (name == "at-reset" || name == "power-cycle" || name == "banner") story.push_back(name);
     }
-    // The board was still booting from its start when the command came: one
-    // banner. The port is held throughout: the board sees it opened once, and
-    // each rate with the bytes sent at it.
-    EXPECT_EQ(story, (std::vector<std::string>{"baud 115200", "baud 9600", "at-reset", "power-cycle", "banner"}));
+    // One banner before the host came and one after the restart. The port is
+    // held throughout: the board sees it opened once, and each rate with the
+    // bytes sent at it.
+    EXPECT_EQ(story,
+              (std::vector<std::string>{"banner", "rate at open", "baud 9600", "at-reset", "power-cycle", "banner"}));
     EXPECT_EQ(board.Events("port-open").size(), 1u);
     EXPECT_TRUE(board.Violations().empty());
 }

@@ -91,7 +91,7 @@ TEST_F(OnBoard, FullConnectInEitherDetectionModeAndAgentRate) {
         args.agbaud = c.agbaud;
         args.bl1_sec_dld_support = 1;
         ASSERT_EQ(fresh.TryConnect(args), 0) << logs.Text() << BoardLog();
-        EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+        EXPECT_EQ(board->Await("power-cycle").size(), 1u);
         EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
         EXPECT_TRUE(args.ser->IsOpen());
         EXPECT_EQ(args.ser->GetBaudRate(), c.agbaud);
@@ -104,8 +104,9 @@ TEST_F(OnBoard, FullConnectInEitherDetectionModeAndAgentRate) {
         EXPECT_EQ(fresh.tLPCMgr.GetSyncStat(), 1);
         EXPECT_EQ(fresh.ChkSecDldLastNegoSuc(), 1);
         EXPECT_EQ(fresh.ChkLastNegoRspSecMd(), 1);
-        ASSERT_EQ(board->Events("negotiated").size(), 1u);
-        EXPECT_EQ(board->Events("negotiated")[0]["cid"], fresh.GetLPCSecCIDV());
+        const auto negotiated = board->Await("negotiated");
+        ASSERT_EQ(negotiated.size(), 1u);
+        EXPECT_EQ(negotiated[0]["cid"], fresh.GetLPCSecCIDV());
         EXPECT_EQ(FetchChipId(fresh), 0);
         EXPECT_EQ(fresh.tBootDetMgr.BootDetGetStat(), 0);
         EXPECT_EQ(fresh.tBootDetMgr.BootDetGetStat(), fresh.tBootDetMgr.tDetSuccessStat);
@@ -124,9 +125,9 @@ TEST_F(OnBoard, SecondConnectFindsTheAgentAndNegotiatesAgain) {
     args.ser->Close();
     logs.clear();
     ASSERT_EQ(line.TryConnect(args), 0) << logs.Text() << BoardLog();
-    EXPECT_EQ(board->Events("power-cycle").size(), 1u); // reset mode 0: once
+    EXPECT_EQ(board->Await("power-cycle").size(), 1u); // reset mode 0: once
     EXPECT_TRUE(logs.Contains("TryDownload agentboot skip"));
-    EXPECT_EQ(board->Events("negotiated").size(), 2u);
+    EXPECT_EQ(board->Await("negotiated", 2).size(), 2u);
     EXPECT_EQ(Violations(), "");
 }
 
@@ -168,14 +169,14 @@ TEST_F(OnBoard, AgentOnlyDownloadThenQuery) {
     ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
     EXPECT_TRUE(logs.Contains("Burn OK!"));
     EXPECT_FALSE(args.ser->IsOpen());
-    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+    EXPECT_EQ(board->Await("power-cycle").size(), 1u);
     EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
     EXPECT_EQ(line.DoQueryAgDld(args, query), 0);
     EXPECT_EQ(query.GetAgDldValid(), 1);
 
     // A forced reset clears the mark: the next agent download runs again.
     ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
-    EXPECT_EQ(board->Events("power-cycle").size(), 2u);
+    EXPECT_EQ(board->Await("power-cycle", 2).size(), 2u);
     EXPECT_EQ(logs.Count("TryDownload agentboot success"), 2);
     EXPECT_EQ(Violations(), "");
 }
@@ -185,8 +186,8 @@ TEST_F(OnBoard, AgentOnlyDownloadWithDetectionAfterTheExternalReset) {
     args.detect = 1;
     line.detect = 1;
     ASSERT_EQ(line.BurnAg(args), 0) << logs.Text() << BoardLog();
-    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
-    EXPECT_FALSE(board->Events("probe").empty());
+    EXPECT_EQ(board->Await("power-cycle").size(), 1u);
+    EXPECT_TRUE(board->WaitFor("probe"));
     EXPECT_EQ(board->Region("rom.body"), SharedDefs::Bytes(agentBody.begin(), agentBody.end()));
     EXPECT_EQ(Violations(), "");
 }
@@ -198,7 +199,7 @@ TEST_F(OnBoard, IdleSyncTestWithTheBootRom) {
     EXPECT_TRUE(logs.Contains("IdleSyncDetect success"));
     EXPECT_FALSE(args.ser->IsOpen());
     EXPECT_EQ(line.AgDownloadStatusVar, AgNotDownloadStatus);
-    EXPECT_EQ(board->Events("power-cycle").size(), 1u);
+    EXPECT_EQ(board->Await("power-cycle").size(), 1u);
 
     // An agent that runs answers no boot ROM preamble.
     board.reset();
@@ -222,8 +223,9 @@ TEST_F(OnBoard, ResetToDownloadBootOnTheAssistPortNamedOnTheCommandLine) {
     EXPECT_TRUE(logs.Contains("DoRst2DldBootProc OK!"));
     const std::string reply = "+DLBOOT: 1\r\n";
     EXPECT_EQ(args.tRst2DldInfo->GetAssSndPortCmdRspStr(), SharedDefs::Bytes(reply.begin(), reply.end()));
-    ASSERT_EQ(board->Events("assist").size(), 1u);
-    EXPECT_EQ(board->Events("assist")[0]["baud"], 57600);
+    const auto commands = board->Await("assist");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0]["baud"], 57600);
     EXPECT_EQ(board->Events("power-cycle").size(), 0u); // the main port and the board are left alone
     EXPECT_EQ(Violations(), "");
 }
@@ -264,6 +266,6 @@ TEST_F(OnBoard, MemoryWriteRefusesItsDataFileBeforeTheConnect) {
 
     args.memwrf = dir.Write("fits.bin", std::string(0x1000, 'w'));
     EXPECT_EQ(line.MemWrite(args), 0) << logs.Text() << BoardLog();
-    EXPECT_FALSE(board->Events("landed").empty()) << BoardLog();
+    EXPECT_TRUE(board->WaitFor("landed")) << BoardLog();
     EXPECT_EQ(Violations(), "");
 }

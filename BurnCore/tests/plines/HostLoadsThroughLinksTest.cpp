@@ -76,7 +76,7 @@ TEST(HostLoadsThroughLinks, EveryWayRunsTheExternalReset) {
             board.Release();
         }
         EXPECT_EQ(run.Wait(), 0) << output << TestSupport::ReadString(tool.Path("linehost.log")).substr(0, 20000);
-        EXPECT_EQ(board.Events("power-cycle").size(), 1u) << "the external reset did not reach the board";
+        EXPECT_EQ(board.Await("power-cycle").size(), 1u) << "the external reset did not reach the board";
         EXPECT_TRUE(board.Violations().empty());
     }
 }

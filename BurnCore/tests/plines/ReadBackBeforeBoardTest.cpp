@@ -111,7 +111,7 @@ TEST_F(ReadBackBeforeBoard, ABadReadBackNameIsRefusedBeforeTheBoard) {
     EXPECT_EQ(fs::file_size(dir.Path("mem.bin")), 0x100u);
     EXPECT_GT(fs::file_size(dir.Path("uuid.bin")), 0u);
     board.Stop();
-    EXPECT_FALSE(board.Events("port-open").empty());
+    EXPECT_TRUE(board.WaitFor("port-open"));
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 

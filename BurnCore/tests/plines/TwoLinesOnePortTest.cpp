@@ -88,7 +88,7 @@ TEST_F(TwoLinesOnePort, ExactlyOneLineResetsAndConnectsTheOtherIsRefusedUntouche
         held.Release();
         EXPECT_EQ(runs[1 - loser].get(), 0) << cap.Text();
         EXPECT_EQ(Calls() - callsBefore, 1u) << "reset calls";
-        EXPECT_EQ(board.Events("power-cycle").size(), cyclesBefore + 1);
+        EXPECT_EQ(board.Await("power-cycle", cyclesBefore + 1).size(), cyclesBefore + 1);
     }
     board.Stop();
     const auto violations = board.Violations();

@@ -59,7 +59,9 @@ public:
     std::string DumpDir() const { return dir_.Path("dump"); }
     std::string LogPath() const { return dir_.Path("board.jsonl"); }
 
-    // Every event logged so far (complete lines only).
+    // Every event logged so far (complete lines only); to read one the host
+    // caused, wait for it first (Await, WaitFor): the log is in order, so
+    // every event before the awaited one is there too.
     std::vector<nlohmann::json> Events() const {
         std::vector<nlohmann::json> out;
         std::istringstream in(ReadString(LogPath()));
@@ -68,7 +70,7 @@ public:
             if (!in.eof()) out.push_back(nlohmann::json::parse(line));
         return out;
     }
-    // Those with this "event" name.
+    // Those with this "event" name logged so far: for what has not happened.
     std::vector<nlohmann::json> Events(const std::string& event) const {
         std::vector<nlohmann::json> out;
         for (auto& e : Events())
@@ -77,16 +79,36 @@ public:
     }
     std::vector<nlohmann::json> Violations() const { return Events("violation"); }
 
-    // Waits until `count` events of this name are logged; false after `wait`,
-    // a bound that only a board or host that never gets there reaches.
-    bool WaitFor(const std::string& event, std::size_t count = 1,
-                 std::chrono::milliseconds wait = std::chrono::seconds(60)) const {
+    // The events of this name once `count` of them are logged. The board logs
+    // some events after the bytes the host reads (a banner, a reset after its
+    // answer, a closed port), so a test reads an event through this, never
+    // right after the bytes that precede it. After `wait`, a bound that only a
+    // board or host that never gets there reaches, those logged so far.
+    std::vector<nlohmann::json> Await(const std::string& event, std::size_t count = 1,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(60)) const {
+        return Await(event, nlohmann::json::object(), count, wait);
+    }
+    // Those that also hold every one of `members`, e.g.
+    // Await("command", {{"cmd", "disconnect"}}).
+    std::vector<nlohmann::json> Await(const std::string& event, const nlohmann::json& members, std::size_t count = 1,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(60)) const {
         const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (Events(event).size() < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+        for (;;) {
+            std::vector<nlohmann::json> got;
+            for (auto& e : Events(event))
+                if (Holds(e, members)) got.push_back(std::move(e));
+            if (got.size() >= count || std::chrono::steady_clock::now() > deadline) return got;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return true;
+    }
+    // Whether `count` such events are logged (waiting as Await does).
+    bool WaitFor(const std::string& event, std::size_t count = 1,
+                 std::chrono::milliseconds wait = std::chrono::seconds(60)) const {
+        return Await(event, count, wait).size() >= count;
+    }
+    bool WaitFor(const std::string& event, const nlohmann::json& members, std::size_t count = 1,
+                 std::chrono::milliseconds wait = std::chrono::seconds(60)) const {
+        return Await(event, members, count, wait).size() >= count;
     }
 
     // The bytes of a memory region as the board holds them (its dump file).
@@ -134,6 +156,12 @@ public:
     }
 
 private:
+    static bool Holds(const nlohmann::json& event, const nlohmann::json& members) {
+        for (const auto& [key, value] : members.items())
+            if (!event.contains(key) || event[key] != value) return false;
+        return true;
+    }
+
     void SignalAndWait(int sig, const std::string& event, const char* failure) {
         const std::size_t before = Events(event).size();
         if (pid_ > 0) ::kill(pid_, sig);
