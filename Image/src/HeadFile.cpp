@@ -11,6 +11,7 @@
 #include "SignKey.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -39,6 +40,10 @@ std::string HeadBinPathFor(const std::string& bodypath) {
 
 namespace {
 
+std::string HeadFolder(const std::string& headpath) {
+    return std::filesystem::absolute(headpath).parent_path().string();
+}
+
 // Writes a header file; a failure is reported with its cause, as a write
 // failure rather than a missing file. A header file never replaces a file the
 // header was made from (the body, a signed raw header), the configuration in
@@ -50,6 +55,7 @@ int WriteHeadFile(const char* who, const std::string& path, const ImageHead& hea
                                                args.pubkeyfile, args.keyfilebl, args.privkeyfilebl, args.pubkeyfilebl});
         !clash.empty()) {
         ImgLog().logError(StrFormat("%s refused, header file %s", who, clash.c_str()));
+        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
         return SharedDefs::ParameterError;
     }
     // No log output writes into it from here on.
@@ -177,23 +183,24 @@ int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
     if (ret != 0) return ret;
 
     HeadPtr head = GetImghd();
-    std::string headpath = GetHeadPath();
-    if (!headpath.empty()) {
-        if (files::IsDir(headpath)) {
+    const std::string headpath = GetHeadPath();
+    if (headpath.empty()) return GenHeadBin(*head, args);
+    if (ForcedHeadPath() != headpath) {
+        if (files::IsDir(headpath))
             ImgLog().logWarn(StrFormat("path %s is dir, will be ignored!!!", headpath.c_str()));
-        } else {
-            std::string folder = std::filesystem::absolute(headpath).parent_path().string();
-            if (!files::IsDir(folder)) {
-                ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
-            } else {
-                if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args))
-                    return ret;
-                ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
-                return 0;
-            }
-        }
+        else
+            ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", HeadFolder(headpath).c_str()));
+        return GenHeadBin(*head, args);
     }
-    return GenHeadBin(*head, args);
+    if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args)) return ret;
+    ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
+    return 0;
+}
+
+std::string ImageInfo::ForcedHeadPath() const {
+    const std::string headpath = GetHeadPath();
+    if (!headpath.empty() && !files::IsDir(headpath) && files::IsDir(HeadFolder(headpath))) return headpath;
+    return HeadBinPathFor(GetBodyPath());
 }
 
 void ImageInfo::LoadImghd() {

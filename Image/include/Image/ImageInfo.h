@@ -170,8 +170,11 @@ public:
     // naming the file and the cause. Throws std::invalid_argument for an
     // unknown curve type.
     int CheckHeadKeys(const SharedDefs::ParaArgs& args, std::uint32_t imgid) const;
-    // genimghd tool: generate and write the header file.
+    // genimghd tool: generate and write the header file, at ForcedHeadPath.
     int GenImghdForce(const SharedDefs::ParaArgs& args);
+    // Where GenImghdForce writes the header file: the head path, unless it is
+    // a folder or its folder is missing; then HeadBinPathFor(bodypath).
+    std::string ForcedHeadPath() const;
     // Writes the header to HeadBinPathFor(bodypath); headpath becomes that path.
     // The configuration in use and the key files of args are never replaced.
     int GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args);
