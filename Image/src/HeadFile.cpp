@@ -40,10 +40,6 @@ std::string HeadBinPathFor(const std::string& bodypath) {
 
 namespace {
 
-std::string HeadFolder(const std::string& headpath) {
-    return std::filesystem::absolute(headpath).parent_path().string();
-}
-
 // Writes a header file; a failure is reported with its cause, as a write
 // failure rather than a missing file. A header file never replaces a file the
 // header was made from (the body, a signed raw header), the configuration in
@@ -167,7 +163,8 @@ int ImageInfo::GenHeadBinSkip(const ImageHead&) {
     return 0;
 }
 
-int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
+int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args,
+                             const std::function<int(const std::string& headfile)>& mayWrite) {
     if (args.imgid.value_or(0) == FLEXIDENTIFIER) {
         ImgLog().log("genimghd skip,  file with imgid FLEXIDENTIFIER does not need genimghd file");
         return 0;
@@ -184,23 +181,24 @@ int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
 
     HeadPtr head = GetImghd();
     const std::string headpath = GetHeadPath();
-    if (headpath.empty()) return GenHeadBin(*head, args);
-    if (ForcedHeadPath() != headpath) {
-        if (files::IsDir(headpath))
-            ImgLog().logWarn(StrFormat("path %s is dir, will be ignored!!!", headpath.c_str()));
-        else
-            ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", HeadFolder(headpath).c_str()));
-        return GenHeadBin(*head, args);
+    bool toHeadPath = !headpath.empty();
+    if (toHeadPath && files::IsDir(headpath)) {
+        ImgLog().logWarn(StrFormat("path %s is dir, will be ignored!!!", headpath.c_str()));
+        toHeadPath = false;
+    } else if (toHeadPath) {
+        const std::string folder = std::filesystem::absolute(headpath).parent_path().string();
+        if (!files::IsDir(folder)) {
+            ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
+            toHeadPath = false;
+        }
     }
+    if (mayWrite) {
+        if (const int refused = mayWrite(toHeadPath ? headpath : HeadBinPathFor(GetBodyPath()))) return refused;
+    }
+    if (!toHeadPath) return GenHeadBin(*head, args);
     if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args)) return ret;
     ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
     return 0;
-}
-
-std::string ImageInfo::ForcedHeadPath() const {
-    const std::string headpath = GetHeadPath();
-    if (!headpath.empty() && !files::IsDir(headpath) && files::IsDir(HeadFolder(headpath))) return headpath;
-    return HeadBinPathFor(GetBodyPath());
 }
 
 void ImageInfo::LoadImghd() {

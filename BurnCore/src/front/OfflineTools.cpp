@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "BurnCore/ImageLookups.h"
-#include "Image/ImageConsts.h"
 #include "Image/ImageInfo.h"
 #include "setup/ImageSet.h"
 #include "setup/ToolState.h"
@@ -119,18 +118,17 @@ int genimghd(SharedDefs::ParaArgs& args) {
             return SharedDefs::FileNotExistErr;
         }
     }
+    // The head file the configuration names for this image is the one file
+    // of the run the header may replace.
+    std::vector<std::string> reads = ImageFiles(rec.get());
+    for (std::string& key : ConfiguredKeys(args)) reads.push_back(std::move(key));
+    const auto mayWrite = [&](const std::string& headfile) {
+        return OutputRefused("genimghd", headfile, args, reads, {rec->GetHeadPath()}) ? SharedDefs::ParameterError
+                                                                                       : 0;
+    };
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
-    // A flex image's header is never written to a file. The head file the
-    // configuration names for this image is the one file of the run the
-    // header may replace.
-    if (args.imgid != Image::FLEXIDENTIFIER) {
-        std::vector<std::string> reads = ImageFiles(rec.get());
-        for (std::string& key : ConfiguredKeys(args)) reads.push_back(std::move(key));
-        if (OutputRefused("genimghd", rec->ForcedHeadPath(), args, reads, {rec->GetHeadPath()}))
-            return SharedDefs::ParameterError;
-    }
-    const int ret = rec->GenImghdForce(args);
+    const int ret = rec->GenImghdForce(args, mayWrite);
     if (ret == 0) {
         NoteUnburnableHead(args.imgtype, *rec);
         return 0;
