@@ -162,7 +162,7 @@ TEST_F(BadInputCli, AnOutputNamingAnInputIsRefusedBeforeAnythingIsWritten) {
         const std::string before = tool.Read(head);
         const auto g = Run("genimghd system");
         EXPECT_EQ(g.status, 1) << g.output;
-        EXPECT_TRUE(Says(g, "GenImghdForce refused, header file " + File(head) + " is the input ")) << g.output;
+        EXPECT_TRUE(Says(g, "genimghd refused, nothing written: " + File(head) + " is the ")) << g.output;
         EXPECT_EQ(tool.Read(head), before);
     }
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "KeyErrors.h"
-#include "SharedDefs/SameFile.h"
 #include "KeyFileClass.h"
 #include "KeyLog.h"
 #include "SafeFile.h"
@@ -89,10 +88,6 @@ int GenKeyCSrcFile(const KeyArgs& args) {
             LogInfo(StrFormat("GetPubkey from keyfile:%s failed", path.c_str()));
             return SharedDefs::FileNotExistErr;
         }
-    }
-    if (const std::string clash = SharedDefs::OutputOverInput(args.output, {path, args.cfgfile}); !clash.empty()) {
-        LogError("Generate key c source file refused: " + clash);
-        return SharedDefs::ParameterError;
     }
     try {
         Bytes key = ReadPub(reader, args, path);

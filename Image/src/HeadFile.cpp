@@ -11,6 +11,7 @@
 #include "SignKey.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -50,6 +51,7 @@ int WriteHeadFile(const char* who, const std::string& path, const ImageHead& hea
                                                args.pubkeyfile, args.keyfilebl, args.privkeyfilebl, args.pubkeyfilebl});
         !clash.empty()) {
         ImgLog().logError(StrFormat("%s refused, header file %s", who, clash.c_str()));
+        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
         return SharedDefs::ParameterError;
     }
     // No log output writes into it from here on.
@@ -161,7 +163,8 @@ int ImageInfo::GenHeadBinSkip(const ImageHead&) {
     return 0;
 }
 
-int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
+int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args,
+                             const std::function<int(const std::string& headfile)>& mayWrite) {
     if (args.imgid.value_or(0) == FLEXIDENTIFIER) {
         ImgLog().log("genimghd skip,  file with imgid FLEXIDENTIFIER does not need genimghd file");
         return 0;
@@ -177,23 +180,25 @@ int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args) {
     if (ret != 0) return ret;
 
     HeadPtr head = GetImghd();
-    std::string headpath = GetHeadPath();
-    if (!headpath.empty()) {
-        if (files::IsDir(headpath)) {
-            ImgLog().logWarn(StrFormat("path %s is dir, will be ignored!!!", headpath.c_str()));
-        } else {
-            std::string folder = std::filesystem::absolute(headpath).parent_path().string();
-            if (!files::IsDir(folder)) {
-                ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
-            } else {
-                if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args))
-                    return ret;
-                ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
-                return 0;
-            }
+    const std::string headpath = GetHeadPath();
+    bool toHeadPath = !headpath.empty();
+    if (toHeadPath && files::IsDir(headpath)) {
+        ImgLog().logWarn(StrFormat("path %s is dir, will be ignored!!!", headpath.c_str()));
+        toHeadPath = false;
+    } else if (toHeadPath) {
+        const std::string folder = std::filesystem::absolute(headpath).parent_path().string();
+        if (!files::IsDir(folder)) {
+            ImgLog().logWarn(StrFormat("%s do not exist , will be ignored!!!", folder.c_str()));
+            toHeadPath = false;
         }
     }
-    return GenHeadBin(*head, args);
+    if (mayWrite) {
+        if (const int refused = mayWrite(toHeadPath ? headpath : HeadBinPathFor(GetBodyPath()))) return refused;
+    }
+    if (!toHeadPath) return GenHeadBin(*head, args);
+    if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args)) return ret;
+    ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
+    return 0;
 }
 
 void ImageInfo::LoadImghd() {

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <mutex>
 
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/ToolOwnFiles.h"
 
@@ -55,7 +57,13 @@ bool AddBounded(std::vector<std::string>& list, const std::vector<std::string>& 
     return added;
 }
 
-std::string OverNoted(const std::string& output, const Noted& noted, bool withOutputs) {
+bool Remade(const std::vector<std::string>& remakes, const std::string& input) {
+    return std::find(remakes.begin(), remakes.end(), input) != remakes.end();
+}
+
+// remakes: configuration inputs passed over (OutputOverRunInput).
+std::string OverNoted(const std::string& output, const Noted& noted, bool withOutputs,
+                      const std::vector<std::string>& remakes = {}) {
     // A name that could not be kept may be this one: refuse rather than guess.
     if (noted.full)
         return output + " may be a file of the run: more than " + std::to_string(MaxNotedCommandFiles) +
@@ -64,9 +72,10 @@ std::string OverNoted(const std::string& output, const Noted& noted, bool withOu
         return output + " may be a file the configuration names: " + noted.unlisted +
                ", so no file output is checked clear of its names (mend the configuration)";
     if (std::string clash = OutputOverToolFile(output, noted.own); !clash.empty()) return clash;
-    for (const auto* list : {&noted.configInputs, &noted.commandInputs})
-        for (const std::string& input : *list)
-            if (SameFile(output, input)) return output + " is the input " + input;
+    for (const std::string& input : noted.configInputs)
+        if (!Remade(remakes, input) && SameFile(output, input)) return output + " is the input " + input;
+    for (const std::string& input : noted.commandInputs)
+        if (SameFile(output, input)) return output + " is the input " + input;
     if (withOutputs)
         for (const std::string& written : noted.commandOutputs)
             if (SameFile(output, written)) return output + " is a file the command writes, " + written;
@@ -78,17 +87,25 @@ Noted Snapshot() {
     return gNoted;
 }
 
+// The files a command may make anew where the configuration names them
+// (genkey's keys, genimghd's heads), and the files it never writes.
+std::array<const std::string*, 11> MadeFields(const ParaArgs& a) {
+    return {&a.keyfile,       &a.keyfilebl,     &a.privkeyfile,   &a.pubkeyfile,     &a.privkeyfilebl,
+            &a.pubkeyfilebl,  &a.aghead_biname, &a.blhead_biname, &a.bl2head_biname, &a.syshead_biname,
+            &a.cp_syshead_biname};
+}
+std::array<const std::string*, 10> ReadFields(const ParaArgs& a) {
+    return {&a.ag_biname,     &a.bl_sign_rawhd_biname, &a.bl_biname,       &a.bl2_biname,
+            &a.sys_sign_rawhd_biname, &a.sys_biname,   &a.cp_sys_biname,   &a.arg_pkg_path_val,
+            &a.pkg_extract_exe,       &a.arg_chk_info_path};
+}
+
 } // namespace
 
 std::vector<std::string> ConfigInputs(const ParaArgs& args) {
     std::vector<std::string> inputs;
-    for (const std::string* path :
-         {&args.keyfile, &args.keyfilebl, &args.privkeyfile, &args.pubkeyfile, &args.privkeyfilebl,
-          &args.pubkeyfilebl, &args.aghead_biname, &args.ag_biname, &args.bl_sign_rawhd_biname, &args.blhead_biname,
-          &args.bl_biname, &args.bl2head_biname, &args.bl2_biname, &args.sys_sign_rawhd_biname, &args.syshead_biname,
-          &args.sys_biname, &args.cp_sys_biname, &args.cp_syshead_biname, &args.arg_pkg_path_val,
-          &args.pkg_extract_exe, &args.arg_chk_info_path})
-        AddNonEmpty(inputs, *path);
+    for (const std::string* path : MadeFields(args)) AddNonEmpty(inputs, *path);
+    for (const std::string* path : ReadFields(args)) AddNonEmpty(inputs, *path);
     return inputs;
 }
 
@@ -146,11 +163,27 @@ std::uint64_t RunFilesVersion() { return gVersion.load(); }
 
 std::string OutputOverRunFile(const std::string& output) { return OverNoted(output, Snapshot(), true); }
 
-std::string OutputOverRunInput(const std::string& output, const ParaArgs& args) {
+std::string OutputOverRunInput(const std::string& output, const ParaArgs& args,
+                               const std::vector<std::string>& reads, const std::vector<std::string>& remakes) {
     if (std::string clash = OutputOverToolFile(output, args); !clash.empty()) return clash;
-    for (const std::string& input : ConfigInputs(args))
+    for (const std::string& input : reads)
         if (SameFile(output, input)) return output + " is the input " + input;
-    return OverNoted(output, Snapshot(), false);
+    for (const std::string* input : MadeFields(args))
+        if (!Remade(remakes, *input) && SameFile(output, *input)) return output + " is the input " + *input;
+    for (const std::string* input : ReadFields(args))
+        if (SameFile(output, *input)) return output + " is the input " + *input;
+    return OverNoted(output, Snapshot(), false, remakes);
+}
+
+std::string ClaimCommandOutput(const std::string& output, const ParaArgs& args,
+                               const std::vector<std::string>& reads, const std::vector<std::string>& remakes) {
+    std::string clash = OutputOverRunInput(output, args, reads, remakes);
+    if (!clash.empty()) {
+        NoteFileCause(FileCause::NamesAnInput, clash);
+        return clash;
+    }
+    NoteCommandOutputs({output});
+    return "";
 }
 
 } // namespace SharedDefs

@@ -12,6 +12,7 @@
 
 #include "setup/ArgCopies.h"
 #include "setup/LineApi.h"
+#include "front/FailureNote.h"
 #include "front/TopThreadMsg.h"
 #include "setup/Utilities.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -44,6 +45,15 @@ template <class T>
 const std::shared_ptr<T>& Need(const std::shared_ptr<T>& field, const char* name) {
     if (!field) throw MissingCallField(name);
     return field;
+}
+
+// After an offline tool's "<name> failed, ret=..." line: the closing line
+// with the cause the tool noted, when it noted one (OfflineClosingLine). The
+// tool starts with ClearFailureNote, so that no earlier command's cause is
+// told as its own.
+template <class Writer>
+void LogOfflineCause(const Writer& writer, const std::string& name, int ret) {
+    if (const std::string closing = OfflineClosingLine(name, ret); !closing.empty()) writer.logError(closing);
 }
 
 // The state of one host call: the command name, the host's record, the

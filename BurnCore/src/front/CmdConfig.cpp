@@ -151,6 +151,7 @@ int preldpara(CallCtx& ctx) {
 int cfgtoxml(CallCtx& ctx) {
     const auto& msg = ctx.tTopThreadMsg;
     msg.log("do_main: cmd cfgtoxml");
+    ClearFailureNote();
     const auto args = LoadedCopy("cfgtoxml", msg);
     if (!args) return SharedDefs::ParameterError;
     args->LineId = ctx.LineIdArg();
@@ -160,7 +161,10 @@ int cfgtoxml(CallCtx& ctx) {
     // The conversion's result reaches the host: a missing key, schema or XML
     // file must not pass for success.
     const int ret = BurnCore::cfgtoxml(*args);
-    if (ret != 0) msg.logError(FailedText("cfgtoxml", ret));
+    if (ret != 0) {
+        msg.logError(FailedText("cfgtoxml", ret));
+        LogOfflineCause(msg, "cfgtoxml", ret);
+    }
     return ret;
 }
 

@@ -18,6 +18,7 @@ using SharedDefs::ParaArgs;
 int genkey(CallCtx& ctx) {
     auto& log = Log();
     log.log("do_main: cmd genkey");
+    ClearFailureNote();
     const auto args = LoadedCopy("genkey", log);
     if (!args) return SharedDefs::ParameterError;
     const auto& c = ctx.cmdargs;
@@ -28,12 +29,16 @@ int genkey(CallCtx& ctx) {
         args->gprivkeyfile = Need(c.privkeyfile, "privkeyfile");
     }
     const int ret = BurnCore::genkey(*args);
-    if (ret != 0) log.logError(FailedText("genkey", ret));
+    if (ret != 0) {
+        log.logError(FailedText("genkey", ret));
+        LogOfflineCause(log, "genkey", ret);
+    }
     return ret;
 }
 
 int genkeycsrc(CallCtx& ctx) {
     Log().log("do_main: cmd genkeycsrc");
+    ClearFailureNote();
     const auto args = LoadedCopy("genkeycsrc", Log());
     if (!args) return SharedDefs::ParameterError;
     args->LineId = ctx.LineIdArg();
@@ -44,23 +49,29 @@ int genkeycsrc(CallCtx& ctx) {
     if (ret != 0) {
         std::printf("%s\n", FailedText("genkeycsrc", ret).c_str());
         std::fflush(stdout);
+        LogOfflineCause(Log(), "genkeycsrc", ret);
     }
     return ret;
 }
 
 int genimghd(CallCtx& ctx) {
     Log().log("do_main: cmd genimghd");
+    ClearFailureNote();
     const auto args = LoadedCopy("genimghd", Log());
     if (!args) return SharedDefs::ParameterError;
     args->imgtype = Need(ctx.cmdargs.imgtype, "imgtype");
     GetCopyFromCmdArgs(*args, ctx.cmdargs);
     const int ret = BurnCore::genimghd(*args);
-    if (ret != 0) Log().logError(FailedText("genimghd", ret));
+    if (ret != 0) {
+        Log().logError(FailedText("genimghd", ret));
+        LogOfflineCause(Log(), "genimghd", ret);
+    }
     return ret;
 }
 
 int otpbuilder(CallCtx& ctx) {
     Log().log("do_main: cmd otpbuilder");
+    ClearFailureNote();
     // Only the three file names: the generator sees no loaded parameters.
     ParaArgs args;
     args.xsdfile = Need(ctx.cmdargs.xsdfile, "xsdfile");
@@ -69,7 +80,10 @@ int otpbuilder(CallCtx& ctx) {
     // Only so that the configuration in use is never the output.
     args.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
     const int ret = BurnCore::otpbuilder(args);
-    if (ret != 0) Log().logError(FailedText("otpbuilder", ret));
+    if (ret != 0) {
+        Log().logError(FailedText("otpbuilder", ret));
+        LogOfflineCause(Log(), "otpbuilder", ret);
+    }
     return ret;
 }
 

@@ -21,7 +21,7 @@ struct Adder {
 std::vector<std::string> CommandInputs(const std::string& cmd, const SharedDefs::CmdArgs& c) {
     Adder add;
     if (cmd == "genkeycsrc") add(c.input);
-    if (cmd == "otpbuilder") {
+    if (cmd == "otpbuilder" || cmd == "cfgtoxml") {
         add(c.xmlfile);
         add(c.xsdfile);
     }

@@ -182,25 +182,42 @@ void ClearFailureNote() {
     SharedDefs::TakeConfigRefusal();
 }
 
-std::string FinishedLine(int result) {
+namespace {
+
+// What the notes say of a failure with result: its text and what to do.
+struct Told {
+    std::string text, hint;
+    bool noted = false; // a refusal or a file's fault, not the code alone
+};
+
+Told TakeTold(int result) {
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
     const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
-    std::string text = SharedDefs::GetErrorInfo(result);
-    const bool fileCause = file.kind != SharedDefs::FileCause::None && FileCode(result);
-    std::string hint = fileCause ? FileHint(file) : "";
+    if (!refused.text.empty() && refused.code == result) return {refused.text, refused.hint, true};
+    if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) return {SharedDefs::GetErrorInfo(result), "", false};
     // The code's text says only that a file is missing or faulty; a file that
     // is there but of the wrong kind (a link loop, a folder) is named with
     // its fault, so that the line does not send the operator looking for it.
-    if (fileCause && file.kind != SharedDefs::FileCause::Missing) text = file.text;
-    if (!refused.text.empty() && refused.code == result) {
-        text = refused.text;
-        hint = refused.hint;
-    }
-    std::string line = SharedDefs::StrFormat("command line finished, ret=0x%08x", static_cast<unsigned>(result));
-    if (!text.empty()) line += " (" + text + ")";
-    hint = WithStopSignal(hint);
+    const bool missing = file.kind == SharedDefs::FileCause::Missing;
+    return {missing ? SharedDefs::GetErrorInfo(result) : file.text, FileHint(file), true};
+}
+
+// "<head>, ret=0x<code> (<text>); <hint>".
+std::string ToldLine(const std::string& head, int result, const Told& told) {
+    std::string line = head + SharedDefs::StrFormat(", ret=0x%08x", static_cast<unsigned>(result));
+    if (!told.text.empty()) line += " (" + told.text + ")";
+    const std::string hint = WithStopSignal(told.hint);
     if (!hint.empty()) line += "; " + hint;
     return line;
+}
+
+} // namespace
+
+std::string FinishedLine(int result) { return ToldLine("command line finished", result, TakeTold(result)); }
+
+std::string OfflineClosingLine(const std::string& command, int result) {
+    const Told told = TakeTold(result);
+    return told.noted ? ToldLine(command + " finished", result, told) : "";
 }
 
 void SetEndedWithNote(bool ended) { endedWithNote = ended; }

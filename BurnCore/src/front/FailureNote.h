@@ -63,6 +63,12 @@ void ClearFailureNote();
 // leads the hint as in ClosingLine. Takes both notes.
 std::string FinishedLine(int result);
 
+// The closing line of an offline command that failed through do_main, after
+// its "<command> failed, ret=..." line, when a refusal or a file's fault was
+// noted for result: "<command> finished, ret=0x<code> (<text>); <hint>", as
+// FinishedLine tells them; else "". Takes both notes.
+std::string OfflineClosingLine(const std::string& command, int result);
+
 // Whether the latest device command on this thread ended with its note; the
 // command line then adds no closing line of its own.
 void SetEndedWithNote(bool ended);

@@ -5,6 +5,7 @@
 
 #include "BurnCore/ImageLookups.h"
 #include "Image/ImageInfo.h"
+#include "setup/ImageSet.h"
 #include "setup/ToolState.h"
 #include "setup/Utilities.h"
 #include "CurveKeys/KeyArgs.h"
@@ -17,19 +18,68 @@
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
 
+namespace {
+
+// The one check of a file a command writes, before anything is written
+// (SharedDefs::ClaimCommandOutput): refused on an input of the run, logged
+// as the command's refusal, with the cause left for its closing line.
+bool OutputRefused(const char* cmd, const std::string& output, const SharedDefs::ParaArgs& args,
+                   const std::vector<std::string>& reads, const std::vector<std::string>& remakes = {}) {
+    const std::string clash = SharedDefs::ClaimCommandOutput(output, args, reads, remakes);
+    if (clash.empty()) return false;
+    Log().logError(SharedDefs::StrFormat("%s refused, nothing written: %s", cmd, clash.c_str()));
+    return true;
+}
+
+// What every image record of the set reads (bodies, signed raw heads) and
+// the heads of all records but own: an output that remakes a configured key
+// or head never lands on an image's file that shares its name.
+std::vector<std::string> ImageFiles(const Image::ImageInfo* own) {
+    std::vector<std::string> files;
+    const ImageListsPtr images = ToolState::Instance().Images();
+    if (!images) return files;
+    for (const ImgList* list : {&images->imglist, &images->fleximglist, &images->pkgflximglist})
+        for (const ImgPtr& img : *list) {
+            if (!img) continue;
+            files.push_back(img->GetBodyPath());
+            files.push_back(img->GetSignRawHd());
+            if (img.get() != own) files.push_back(img->GetHeadPath());
+        }
+    return files;
+}
+
+std::vector<std::string> ConfiguredKeys(const SharedDefs::ParaArgs& args) {
+    return {args.keyfile, args.keyfilebl, args.privkeyfile, args.pubkeyfile, args.privkeyfilebl, args.pubkeyfilebl};
+}
+
+} // namespace
+
 int genkey(SharedDefs::ParaArgs& args) {
-    // Existing key files are never overwritten: the key component refuses
-    // them with FileCheckErr, and the caller learns that no key was made.
+    // The key files the configuration names may be made here, never another
+    // input. Existing key files are never overwritten: the key component
+    // refuses them with FileCheckErr, and the caller learns that no key was
+    // made.
+    const std::vector<std::string> keys = args.use_key_union == 1
+                                              ? std::vector<std::string>{args.gkeyfile}
+                                              : std::vector<std::string>{args.gprivkeyfile, args.gpubkeyfile};
+    const std::vector<std::string> reads = ImageFiles(nullptr);
+    for (const std::string& key : keys)
+        if (OutputRefused("genkey", key, args, reads, ConfiguredKeys(args))) return SharedDefs::ParameterError;
     const auto keyArgs = CurveKeys::KeyArgsFrom(args);
     if (args.use_key_union == 1) return CurveKeys::GenKeyUnionGeneral(keyArgs, args.gkeyfile);
     return CurveKeys::GenKeyPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile);
 }
 
-int genkeycsrc(SharedDefs::ParaArgs& args) { return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args)); }
+int genkeycsrc(SharedDefs::ParaArgs& args) {
+    // Without --input the configured key is read, an input of the run already.
+    if (OutputRefused("genkeycsrc", args.output, args, {args.input})) return SharedDefs::ParameterError;
+    return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args));
+}
 
 namespace {
 
@@ -68,9 +118,17 @@ int genimghd(SharedDefs::ParaArgs& args) {
             return SharedDefs::FileNotExistErr;
         }
     }
+    // The head file the configuration names for this image is the one file
+    // of the run the header may replace.
+    std::vector<std::string> reads = ImageFiles(rec.get());
+    for (std::string& key : ConfiguredKeys(args)) reads.push_back(std::move(key));
+    const auto mayWrite = [&](const std::string& headfile) {
+        return OutputRefused("genimghd", headfile, args, reads, {rec->GetHeadPath()}) ? SharedDefs::ParameterError
+                                                                                       : 0;
+    };
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
-    const int ret = rec->GenImghdForce(args);
+    const int ret = rec->GenImghdForce(args, mayWrite);
     if (ret == 0) {
         NoteUnburnableHead(args.imgtype, *rec);
         return 0;

@@ -19,6 +19,7 @@
 // source: headers and loaded bytes are immutable once published.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -170,8 +171,13 @@ public:
     // naming the file and the cause. Throws std::invalid_argument for an
     // unknown curve type.
     int CheckHeadKeys(const SharedDefs::ParaArgs& args, std::uint32_t imgid) const;
-    // genimghd tool: generate and write the header file.
-    int GenImghdForce(const SharedDefs::ParaArgs& args);
+    // genimghd tool: generate the header and write the header file, to the
+    // head path unless it is a folder or its folder is missing, else to
+    // HeadBinPathFor(bodypath). mayWrite, when given, is asked with that
+    // path once the header is made and before anything is written: a
+    // non-zero answer is the result, nothing written.
+    int GenImghdForce(const SharedDefs::ParaArgs& args,
+                      const std::function<int(const std::string& headfile)>& mayWrite = {});
     // Writes the header to HeadBinPathFor(bodypath); headpath becomes that path.
     // The configuration in use and the key files of args are never replaced.
     int GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args);

@@ -116,8 +116,13 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
     const XmlDocument tree = read_xml(xmlfile);
     change_node_text(find_nodes(tree, "efuse-config/sw-ecdsa"), SharedDefs::HexLower(padded));
     xmlfile_out = RenameXml(xmlfile);
-    // No log output writes into the copy from here on.
-    SharedDefs::NoteCommandOutputs({xmlfile_out});
+    // The copy is the command's output: never an input of the run, and no
+    // log output writes into it from here on.
+    if (const std::string clash = SharedDefs::ClaimCommandOutput(xmlfile_out, args, {xmlfile, keyfile, args.xsdfile});
+        !clash.empty()) {
+        log.logError("xmlfile copy " + clash + ", nothing written");
+        return SharedDefs::ParameterError;
+    }
     log.log(StrFormat("EfuseCfgXml xmlfile update cfg to %s ", xmlfile_out.c_str()));
     write_xml(tree, xmlfile_out);
     return 0;

@@ -6,23 +6,18 @@
 #include "BuilderLog.h"
 #include "OtpBuilder/EFuseXMLClass.h"
 #include "OtpBuilder/Validator.h"
-#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
-#include "SharedDefs/SameFile.h"
+#include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace OtpBuilder {
 
 int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
-    if (const std::string clash = SharedDefs::OutputOverInput(args.outfile, {args.xmlfile, args.xsdfile, args.cfgfile});
+    if (const std::string clash = SharedDefs::ClaimCommandOutput(args.outfile, args, {args.xmlfile, args.xsdfile});
         !clash.empty()) {
         log.logError("outfile " + clash + ", nothing generated");
-        SharedDefs::NoteConfigRefusal("outfile " + clash,
-                                      "name another file for the eFuse image (-o, outfile): the eFuse XML, its "
-                                      "schema and the configuration in use are inputs and never overwritten",
-                                      SharedDefs::ParameterError);
         return SharedDefs::ParameterError;
     }
     if (!SharedDefs::PathExists(args.xsdfile)) {

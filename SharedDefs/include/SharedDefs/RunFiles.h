@@ -3,7 +3,7 @@
 // files (ToolOwnFiles.h) as the loaded configuration names them, the inputs
 // that configuration names (image bodies and head files, keys, the agent,
 // the package, its extractor and its image-info file), the inputs a command
-// line names, and the files a command writes itself (a read-back).
+// line names, and the files a command writes itself (a read-back, a key).
 //
 // The logging configuration makes its outputs when the components load,
 // before any command knows what it reads: an output looks here before it
@@ -56,10 +56,25 @@ std::uint64_t RunFilesVersion();
 // Used for log outputs: the command's own outputs count as well.
 std::string OutputOverRunFile(const std::string& output);
 
-// The same for a file a command writes (a read-back): the tool's files as
-// args names them and as noted, and every noted input, the command's own
-// outputs aside (a second read to one name replaces the first).
-std::string OutputOverRunInput(const std::string& output, const ParaArgs& args);
+// The one rule for a file a command writes (a key, a C source file, a head
+// file, an eFuse image or XML copy, a read-back): "<output> is ..." when it
+// would land on the tool's files as args names them and as noted, on reads
+// (the command's own inputs), on an input args names or on any noted input;
+// the command's own outputs aside (a second write to one name replaces the
+// first). remakes are configured files the command is there to make anew
+// (genkey's keys, genimghd's head, as the configuration names them): the
+// configuration's key or head entry of that name is passed over, never a
+// body, a command input or reads that are the same file.
+std::string OutputOverRunInput(const std::string& output, const ParaArgs& args,
+                               const std::vector<std::string>& reads = {},
+                               const std::vector<std::string>& remakes = {});
+
+// OutputOverRunInput before anything is written: a refusal is noted as the
+// thread's file cause (FileCause::NamesAnInput) for the closing line and
+// returned; a clear output is noted as a file the command writes, and "".
+std::string ClaimCommandOutput(const std::string& output, const ParaArgs& args,
+                               const std::vector<std::string>& reads = {},
+                               const std::vector<std::string>& remakes = {});
 
 // The inputs a loaded record names: its image bodies and heads, keys, the
 // agent, the package, its extractor and image-info file.
