@@ -4,6 +4,9 @@
 
 #include "ModLog.h"
 #include "records/FileFacts.h"
+#include "SetupArgs/AbsentKey.h"
+#include "SetupArgs/IniFile.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -23,11 +26,33 @@ std::string RenderArgv(const std::vector<std::string>& argv) {
     return out + "]";
 }
 
+// The closing line of a missing extractor names the key it comes from: a
+// default taken because the key is absent is said so, with the key that
+// stands in its place.
+void NoteMissingExtractor(const SharedDefs::ParaArgs& args, const char* op) {
+    const char* const section = "package_info";
+    const char* const key = "pkg_extract_exe";
+    const SetupArgs::IniFile* conf = args.cur_conf_parsed.get();
+    const bool given = conf && conf->HasOption(section, key);
+    const auto near = SetupArgs::NearKeyStanding(conf, section, key);
+    std::string origin = StrFormat("section[%s] option[%s]", section, key);
+    if (!given) origin += ", the tool folder's extractor when not given";
+    if (near) origin += "; " + near->text;
+    const std::string hint =
+        near    ? near->hint
+        : given ? StrFormat("check the path given as [%s] %s (a relative one starts at the tool folder)", section, key)
+                : StrFormat("give the package extractor's path as [%s] %s", section, key);
+    SharedDefs::NoteConfigRefusal(StrFormat("%s: the package extractor %s does not exist (%s)", op,
+                                            args.pkg_extract_exe.c_str(), origin.c_str()),
+                                  hint, SharedDefs::FileNotExistErr);
+}
+
 } // namespace
 
 int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
     if (PathExists(args.pkg_extract_exe)) return 0;
     ModLog().logError(StrFormat("%s failed, pkg extract exe(%s) not exist", op, args.pkg_extract_exe.c_str()));
+    NoteMissingExtractor(args, op);
     return SharedDefs::FileNotExistErr;
 }
 
