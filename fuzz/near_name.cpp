@@ -29,7 +29,7 @@ using Fuzz::Require;
 
 namespace {
 
-constexpr std::string_view kTypo = " stands there: a typo?";
+const std::string kTypo = " stands there: a typo?";
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -163,8 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"agentboot", "agpath"}, {"bootloader", "blpath"},   {"bootld2", "blpath"},
         {"system", "syspath"},   {"cp_system", "cp_syspath"}, {"system", "burnaddr"},
         {"package_info", "pkg_extract_exe"}};
-    // The reader folds keys to lower case: a wanted key is as the tool asks for it.
-    if (const std::size_t blank = first.find(' '); blank != std::string_view::npos && first.size() <= 128)
+    // The reader folds keys to lower case: a wanted key is as the tool asks
+    // for it, a name without NUL bytes.
+    if (const std::size_t blank = first.find(' ');
+        blank != std::string_view::npos && first.size() <= 128 && first.find('\0') == std::string_view::npos)
         wanted.emplace_back(std::string(first.substr(0, blank)), Lower(first.substr(blank + 1)));
     for (const auto& [section, key] : wanted) {
         CheckKey(conf, section, key);

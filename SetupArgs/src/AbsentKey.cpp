@@ -74,7 +74,8 @@ std::optional<AbsentKey> NearKeyStanding(const IniFile* conf, const std::string&
     if (!conf || !known || !conf->HasSection(section) || conf->HasOption(section, key)) return std::nullopt;
     const auto near = SharedDefs::NearName(key, conf->OwnOptions(section), *known);
     if (!near) return std::nullopt;
-    return AbsentKey{SharedDefs::StandsThere(*near), StrFormat("rename %s to %s under [%s]", near->c_str(), key.c_str(), section.c_str())};
+    // Joined, not formatted: a name read from the text is said whole, whatever bytes it holds.
+    return AbsentKey{SharedDefs::StandsThere(*near), "rename " + *near + " to " + key + " under [" + section + "]"};
 }
 
 AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const std::string& section,
@@ -97,7 +98,7 @@ AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const 
                           give.c_str())};
     if (const auto near = SharedDefs::NearName(section, sections, ReadSections()))
         return {StrFormat("%s has no [%s] (", file.c_str(), section.c_str()) + SharedDefs::StandsThere("[" + *near + "]") + ")",
-                StrFormat("rename [%s] to [%s]", near->c_str(), section.c_str())};
+                "rename [" + *near + "] to [" + section + "]"};
     return {StrFormat("%s has no [%s]", file.c_str(), section.c_str()), give};
 }
 
