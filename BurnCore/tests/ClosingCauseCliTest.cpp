@@ -23,14 +23,7 @@ namespace {
 
 using BurnCore::Testing::CmdLineProgram;
 
-class ClosingCauseCli : public CmdLineProgram {
-protected:
-    static std::string LastLine(const std::string& output) {
-        std::string text = output;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text.substr(text.rfind('\n') + 1);
-    }
-};
+class ClosingCauseCli : public CmdLineProgram {};
 
 TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
     TestSupport::PtyPair pty;

@@ -139,9 +139,10 @@ const std::vector<std::string> kProductKeys{"prod_name",     "file_basedir_keys"
                                             "specific_info", "base_uart_config_file", "base_usb_config_file"};
 const std::vector<std::string> kStorageKeys{"NAME", "BASE_LNA", "BASE_SIZE"};
 
-// A refusal of what a product holds: its own log line, and its cause and
-// what to write for the command's closing line; the file's load puts the
-// file and the product before the cause. Returns ParameterError.
+// A refusal of what a product holds, after the caller's own log line: its
+// cause and what to write, noted for the command's closing line; the file's
+// load puts the file and the product before the cause. Returns
+// ParameterError.
 int RefuseContent(const std::string& cause, const std::string& hint) {
     SharedDefs::NoteConfigRefusal(cause, hint, SharedDefs::ParameterError);
     return SharedDefs::ParameterError;
