@@ -66,7 +66,7 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         {"the extractor's default, its key absent", [&] { tool.Write("config.ini", package + storage); }, "pkg2img",
          "command line finished, ret=0x00001000 (PkgPreExtProc: the package extractor " + tool.Path("unpackr.exe") +
              " does not exist (section[package_info] option[pkg_extract_exe], the tool folder's extractor when not "
-             "given)); give the package extractor's path as [package_info] pkg_extract_exe"},
+             "given)); give the path of the package extractor as [package_info] pkg_extract_exe"},
         {"the extractor's key mistyped",
          [&] { tool.Write("config.ini", package + "pkg_extract_ex = /bin/true\n" + storage); }, "pkg2img",
          "command line finished, ret=0x00001000 (PkgPreExtProc: the package extractor " + tool.Path("unpackr.exe") +
@@ -78,6 +78,14 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "command line finished, ret=0x00001000 (PkgPreExtProc: the package extractor " + tool.Path("bin/unpack") +
              " does not exist (section[package_info] option[pkg_extract_exe])); check the path given as "
              "[package_info] pkg_extract_exe (a relative one starts at the tool folder)"},
+        {"the package's key mistyped",
+         [&] {
+             tool.Write("config.ini", "[package_info]\npkgflag = 1\narg_pkg_path_vl = fw.pkg\npkg_extract_exe = " +
+                                          std::string(PKG_STANDIN) + "\n" + storage);
+         },
+         "pkg2img",
+         "(section[package_info] option[arg_pkg_path_val], none when not given; arg_pkg_path_vl stands there: a "
+         "typo?)); rename arg_pkg_path_vl to arg_pkg_path_val under [package_info]"},
         {"a product without prod_name, another case standing there",
          [&] {
              tool.Write("config.ini", "[system]\nsyspath = system.bin\n" + storage);
