@@ -90,6 +90,12 @@ protected:
                   std::vector<std::string>{});
     }
     std::string File(const char* name) const { return tool.Path(name); }
+    // The last line a run printed: its closing line.
+    static std::string LastLine(const std::string& output) {
+        std::string text = output;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text.substr(text.rfind('\n') + 1);
+    }
     // What any run writes in the tool folder besides its outputs: the log
     // (there is no logging.conf) and the digest of the configuration it
     // loaded, the tool's own record.

@@ -5,6 +5,7 @@
 // refused as its cause.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 #include "front/FailureNote.h"
@@ -48,6 +49,18 @@ TEST(FailureNote, TheClosingLineSaysTheCauseAStepFoundElseTheCodesOwnWords) {
          {"burn", 0, "p", "image check", 0x1000, 0x1000},
          "burn failed: line 0, port p, step image check, ret=0x1000 (/x/k cannot be read (Permission denied)); make "
          "the file readable for the user who runs the tool"},
+        // Out of descriptors the file is not at fault: the limit is.
+        {"this process's limit of open files",
+         [] { SharedDefs::NoteInputProblem("/x/k", SharedDefs::FileLimitProblem(EMFILE)); },
+         {"burn", 0, "p", "image check", 0x1000, 0x1000},
+         "burn failed: line 0, port p, step image check, ret=0x1000 (/x/k cannot be opened: the tool's process "
+         "reached its own limit of open files (Too many open files)); raise that limit (ulimit -n) in the shell or "
+         "service that starts the tool or its host program"},
+        {"the system's table of open files",
+         [] { SharedDefs::NoteInputProblem("/x/k", SharedDefs::FileLimitProblem(ENFILE)); },
+         {"burn", 0, "p", "image check", 0x1000, 0x1000},
+         "burn failed: line 0, port p, step image check, ret=0x1000 (/x/k cannot be opened: the system's table of "
+         "open files is full (Too many open files in system)); try again once other programs have closed files"},
         {"an output naming an input",
          [] { SharedDefs::NoteFileCause(FileCause::NamesAnInput, "line0_c.ini is the input /x/line0_c.ini"); },
          {"EfuseRead", 0, "p", "EfuseRead", 2, 2},

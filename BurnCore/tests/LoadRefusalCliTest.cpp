@@ -20,15 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
 
-class LoadRefusalCli : public CmdLineProgram {
-protected:
-    // The last line the run printed.
-    static std::string LastLine(const std::string& output) {
-        std::string text = output;
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text.substr(text.rfind('\n') + 1);
-    }
-};
+class LoadRefusalCli : public CmdLineProgram {};
 
 TEST_F(LoadRefusalCli, TheClosingLineSaysTheRefusedValueAndWhatToDo) {
     const std::string lines = "[config]\nlinenum = 2\nline_0_com = /dev/nosuchport0\n";

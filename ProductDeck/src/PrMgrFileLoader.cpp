@@ -18,7 +18,9 @@
 #include "ProductDeck/ProductDeckClass.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/NearName.h"
 #include "SharedDefs/StrFormat.h"
 
 using nlohmann::json;
@@ -124,9 +126,47 @@ std::string FaultHint(const std::exception& e) {
     if (const auto* layout = dynamic_cast<const LayoutError*>(&e)) return layout->hint();
     if (dynamic_cast<const json::parse_error*>(&e))
         return "mend the JSON at the place named (a comma, quote or bracket missing or too many)";
-    if (dynamic_cast<const SharedDefs::InputFileError*>(&e))
+    if (const auto* input = dynamic_cast<const SharedDefs::InputFileError*>(&e)) {
+        if (std::string advice = SharedDefs::FileLimitAdvice(input->err()); !advice.empty()) return advice;
         return "name a regular file of the product manager that the user running the tool may read";
+    }
     return "mend the product manager file as its format asks";
+}
+
+// The keys of a product and of a storage item that the tool reads: a key
+// standing in a missing one's place is offered only when it is none of them.
+const std::vector<std::string> kProductKeys{"prod_name",     "file_basedir_keys",     "storage_info",
+                                            "specific_info", "base_uart_config_file", "base_usb_config_file"};
+const std::vector<std::string> kStorageKeys{"NAME", "BASE_LNA", "BASE_SIZE"};
+
+// A refusal of what a product holds, after the caller's own log line: its
+// cause and what to write, noted for the command's closing line; the file's
+// load puts the file and the product before the cause. Returns
+// ParameterError.
+int RefuseContent(const std::string& cause, const std::string& hint) {
+    SharedDefs::NoteConfigRefusal(cause, hint, SharedDefs::ParameterError);
+    return SharedDefs::ParameterError;
+}
+
+// A key obj lacks, refused: the key standing in its place is named (keys
+// match with their case), else give says what to write. where leads the
+// cause.
+int RefuseAbsentKey(const json& obj, const std::string& key, const std::vector<std::string>& known,
+                    const std::string& give, const std::string& where = "") {
+    std::vector<std::string> present;
+    for (const auto& kv : obj.items()) present.push_back(kv.key());
+    const std::string cause = where + "no \"" + key + "\"";
+    if (const auto near = SharedDefs::NearName(key, present, known))
+        return RefuseContent(cause + " (" + SharedDefs::StandsThere("\"" + *near + "\"") + ")",
+                             "rename \"" + *near + "\" to \"" + key + "\" (keys match with their case)");
+    return RefuseContent(cause, give);
+}
+
+// Where in the file a product's refusal lies: its name, or its place in the
+// list when it has none.
+std::string ProductPlace(const ProductClass& product, std::size_t index) {
+    if (!product.name.empty()) return "product \"" + product.name + "\"";
+    return StrFormat("the product at position %zu of \"product_sets\"", index + 1);
 }
 
 } // namespace
@@ -154,20 +194,26 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
                                           SharedDefs::ParameterError);
             return SharedDefs::ParameterError;
         }
+        std::size_t index = 0;
         for (const json& prod_item : RequireArray(doc.at("product_sets"), "product_sets")) {
             auto product = std::make_shared<ProductClass>();
             product->SetPrMgrCfgFile(path);
             ret = LoadProdItem(prod_item, *product);
             if (ret != 0) {
                 log.logError(StrFormat("LoadPrMgrCfg LoadProdItem fail %d", ret));
+                if (const SharedDefs::ConfigRefusal item = SharedDefs::TakeConfigRefusal(); !item.text.empty())
+                    SharedDefs::NoteConfigRefusal(path + ": " + ProductPlace(*product, index) + ": " + item.text,
+                                                  item.hint, item.code);
                 break;
             }
             if (product_dict.count(product->name)) {
                 log.logError(StrFormat("LoadPrMgrCfg LoadProdItem duplicated product %s", product->name.c_str()));
-                ret = SharedDefs::ParameterError;
+                ret = RefuseContent(path + ": " + ProductPlace(*product, index) + " is given twice",
+                                    "give each product a \"prod_name\" of its own");
                 break;
             }
             product_dict[product->name] = product;
+            ++index;
         }
         return ret;
     } catch (const std::exception& e) {
@@ -185,7 +231,8 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
     RequireObject(prod_item, "product item");
     if (!prod_item.contains("prod_name")) {
         log.logWarn("LoadProdItem prod_name key not exist ");
-        return SharedDefs::ParameterError;
+        return RefuseAbsentKey(prod_item, "prod_name", kProductKeys,
+                               "give each product its name as \"prod_name\": \"<name>\"");
     }
     tProduct.name = Text(prod_item, "prod_name");
     log.logDebug(StrFormat("LoadProdItem product name %s", tProduct.name.c_str()));
@@ -207,7 +254,8 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
             if (tProduct.storage_dict.contains(storage->name)) {
                 log.logError(StrFormat("LoadProdItem duplicated storage %s in product %s", storage->name.c_str(),
                                        tProduct.name.c_str()));
-                return SharedDefs::ParameterError;
+                return RefuseContent("storage \"" + storage->name + "\" is given twice",
+                                     "give each storage of a product once in its \"storage_info\"");
             }
             log.logDebug(StrFormat("LoadProdItem storage_item %s", storage->name.c_str()));
             tProduct.storage_dict.insert_or_assign(storage->name, storage);
@@ -216,7 +264,8 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
 
     if (!prod_item.contains("specific_info")) {
         log.logError("LoadProdItem specific_info not exist");
-        return SharedDefs::ParameterError;
+        return RefuseAbsentKey(prod_item, "specific_info", kProductKeys,
+                               "give the product \"specific_info\": an object, {} when it sets nothing");
     }
     SpecificClass specific;
     if (int r = LoadSpecificItem(prod_item.at("specific_info"), specific, tProduct); r != 0) {
@@ -237,16 +286,22 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
          &ProductClass::tBaseUsbIniCfg},
     };
     for (const auto& item : kBaseIniKeys) {
+        const std::string give =
+            StrFormat("give the product \"%s\": the path of its base configuration file", item.key);
         if (!prod_item.contains(item.key)) {
             log.logError(StrFormat("LoadProdItem key %s not exist", item.key));
-            return SharedDefs::ParameterError;
+            return RefuseAbsentKey(prod_item, item.key, kProductKeys, give);
         }
         BaseIniCfgClass baseIni;
         baseIni.base_config_file_path =
             ResolveProductPath(tProduct, item.key, Text(prod_item, item.key), item.basedirDebug);
         if (int r = LoadBaseIniCfg(baseIni); r != 0) {
             log.logError(StrFormat("LoadProdItem LoadBaseIniCfg fail %d", r));
-            return r;
+            const std::string path = GetDefaultAbsFile(baseIni.base_config_file_path);
+            if (path.empty()) return RefuseContent(StrFormat("\"%s\" is empty", item.key), give);
+            return RefuseContent(StrFormat("\"%s\" names %s, which does not exist", item.key, path.c_str()),
+                                 "check the path: a relative one starts at the tool folder, or at this file's "
+                                 "folder when \"file_basedir_keys\" names the key");
         }
         tProduct.*item.field = baseIni;
     }
@@ -256,24 +311,26 @@ int ProductDeckClass::LoadProdItem(const json& prod_item, ProductClass& tProduct
 int ProductDeckClass::LoadStorageItem(const json& storage_item, SharedDefs::StorResClass& tStorage) const {
     auto& log = Journal::LogMgr::Instance().ModLog(ModName);
     RequireObject(storage_item, "storage item");
+    const std::string give = "give each storage item \"NAME\", \"BASE_LNA\" and \"BASE_SIZE\"";
     if (!storage_item.contains("NAME")) {
         std::vector<std::string> keys;
         for (const auto& kv : storage_item.items()) keys.push_back(kv.key());
         log.logError(StrFormat("LoadStorageItem NAME not exist, keys %s", RenderList(keys).c_str()));
-        return SharedDefs::ParameterError;
+        return RefuseAbsentKey(storage_item, "NAME", kStorageKeys, give, "a storage item: ");
     }
-    if (!storage_item.contains("BASE_LNA")) {
-        log.logError("LoadStorageItem BASE_LNA not exist");
-        return SharedDefs::ParameterError;
-    }
-    if (!storage_item.contains("BASE_SIZE")) {
-        log.logError("LoadStorageItem BASE_SIZE not exist");
-        return SharedDefs::ParameterError;
+    for (const char* key : {"BASE_LNA", "BASE_SIZE"}) {
+        if (storage_item.contains(key)) continue;
+        log.logError(StrFormat("LoadStorageItem %s not exist", key));
+        const json& name = storage_item.at("NAME");
+        return RefuseAbsentKey(storage_item, key, kStorageKeys, give,
+                               name.is_string() ? "storage \"" + name.get<std::string>() + "\": " : "");
     }
     tStorage.name = Text(storage_item, "NAME");
     if (tStorage.name.compare(0, 2, "EF") == 0 && CharCount(tStorage.name) > kMaxEfNameLen) {
         log.logError(StrFormat("LoadStorageItem EF stor name len large then 15, name%s", tStorage.name.c_str()));
-        return SharedDefs::ParameterError;
+        return RefuseContent(StrFormat("storage name \"%s\" is longer than %zu characters", tStorage.name.c_str(),
+                                       kMaxEfNameLen),
+                             StrFormat("give the external storage a name of at most %zu characters", kMaxEfNameLen));
     }
     try {
         tStorage.base_lna = ParseHexText(Text(storage_item, "BASE_LNA"));
@@ -281,7 +338,11 @@ int ProductDeckClass::LoadStorageItem(const json& storage_item, SharedDefs::Stor
     } catch (const std::exception& e) {
         log.logError(StrFormat("LoadStorageItem except, storage  %s ", tStorage.name.c_str()));
         log.logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
-        return SharedDefs::ParameterError;
+        return RefuseContent(
+            "storage \"" + tStorage.name + "\": " + e.what(),
+            dynamic_cast<const LayoutError*>(&e)
+                ? FaultHint(e)
+                : "write \"BASE_LNA\" and \"BASE_SIZE\" as hexadecimal numbers of 64 bits at most, in double quotes");
     } catch (...) {
         log.logError(StrFormat("LoadStorageItem unknown except, storage %s ", tStorage.name.c_str()));
         return SharedDefs::ParameterError;

@@ -79,8 +79,9 @@ TEST_F(LoaderTest, FileLevelResults) {
     }
 }
 
-// A file the read gives up on leaves its fault and what to write for the
-// command's closing line: the file named, the place in it, the remedy.
+// A file the read gives up on, or whose content it refuses, leaves its fault
+// and what to write for the command's closing line: the file named, the
+// product and place in it, the key standing where one is missing, the remedy.
 TEST_F(LoaderTest, AFaultyFileLeavesItsFaultAndWhatToWrite) {
     const struct {
         const char* file;
@@ -98,6 +99,33 @@ TEST_F(LoaderTest, AFaultyFileLeavesItsFaultAndWhatToWrite) {
          "write the file as one JSON object"},
         {"bom.json", SharedDefs::FileCheckErr, "byte-order mark", "without a byte-order mark"},
         {"syntax_error.json", SharedDefs::FileCheckErr, "parse error", "mend the JSON at the place named"},
+        {"key_case.json", SharedDefs::ParameterError,
+         ": the product at position 1 of \"product_sets\": no \"prod_name\" (\"Prod_Name\" stands there: a typo?)",
+         "rename \"Prod_Name\" to \"prod_name\" (keys match with their case)"},
+        {"no_specific.json", SharedDefs::ParameterError, ": product \"B\": no \"specific_info\"",
+         "give the product \"specific_info\": an object, {} when it sets nothing"},
+        {"no_uart.json", SharedDefs::ParameterError, ": product \"A\": no \"base_uart_config_file\"",
+         "give the product \"base_uart_config_file\": the path of its base configuration file"},
+        {"empty_base_ini.json", SharedDefs::ParameterError, ": product \"A\": \"base_uart_config_file\" is empty",
+         "give the product \"base_uart_config_file\""},
+        {"basedir_off.json", SharedDefs::ParameterError, "/data/local.ini, which does not exist",
+         "check the path: a relative one starts at the tool folder"},
+        {"dup_product.json", SharedDefs::ParameterError, ": product \"A\" is given twice",
+         "give each product a \"prod_name\" of its own"},
+        {"dup_storage.json", SharedDefs::ParameterError, ": product \"A\": storage \"EF\" is given twice",
+         "give each storage of a product once"},
+        {"stor_no_name.json", SharedDefs::ParameterError,
+         ": product \"A\": a storage item: no \"NAME\" (\"name\" stands there: a typo?)",
+         "rename \"name\" to \"NAME\""},
+        {"stor_no_size.json", SharedDefs::ParameterError, ": product \"A\": storage \"AP\": no \"BASE_SIZE\"",
+         "give each storage item \"NAME\", \"BASE_LNA\" and \"BASE_SIZE\""},
+        {"ef_name_16.json", SharedDefs::ParameterError,
+         ": product \"A\": storage name \"EF0123456789abcd\" is longer than 15 characters",
+         "at most 15 characters"},
+        {"hex_bad.json", SharedDefs::ParameterError,
+         ": product \"A\": storage \"AP\": invalid literal for hex text: '0x40_0000'", "as hexadecimal numbers"},
+        {"hex_number.json", SharedDefs::ParameterError, ": product \"A\": storage \"AP\": \"BASE_LNA\" is not a text",
+         "write \"BASE_LNA\" as a text in double quotes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

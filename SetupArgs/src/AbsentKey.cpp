@@ -1,10 +1,12 @@
 #include "SetupArgs/AbsentKey.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string>
+#include <vector>
 
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/NearName.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace SetupArgs {
@@ -13,38 +15,15 @@ using SharedDefs::StrFormat;
 
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-// Edit distance where swapping two neighbours counts as one edit, as it is
-// one slip of the keyboard ("bootlaoder").
-std::size_t Distance(const std::string& a, const std::string& b) {
-    const std::size_t n = a.size(), m = b.size();
-    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
-    for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= n; ++i)
-        for (std::size_t j = 1; j <= m; ++j) {
-            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[n][m];
-}
-
-// Short names are near only by one edit: two would turn most into others.
-std::size_t Slack(std::size_t length) { return length <= 3 ? 0 : length <= 6 ? 1 : 2; }
-
-// The sections the tool reads, and the keys of the image sections: a name
-// the tool reads is meant as written, never a slip for another.
-const std::vector<std::string>& KnownSections() {
-    static const std::vector<std::string> names{"config",    "control",    "security",     "agentboot",
-                                                "bootloader", "bootld2",   "system",       "cp_system",
-                                                "storage_cfg", "package_info", "test"};
+// The sections the tool reads, and the keys it reads in them: a name the
+// tool reads is meant as written, never a slip for another.
+std::vector<std::string> NumberedSections() {
+    std::vector<std::string> names{"config",     "control",      "security", "agentboot", "bootloader", "bootld2",
+                                   "system",     "cp_system",    "storage_cfg", "package_info", "test"};
+    for (int i = 0; i < 20; ++i) {
+        names.push_back("flexfile" + std::to_string(i));
+        names.push_back("pkgflx" + std::to_string(i));
+    }
     return names;
 }
 const std::vector<std::string>& KnownImageKeys() {
@@ -52,6 +31,17 @@ const std::vector<std::string>& KnownImageKeys() {
         "agpath",       "agloadskip",     "tool_basedir",   "blpath",         "blloadskip",
         "headpath",     "sign_raw_hdpath", "burnaddr",      "headaddr_check_flag", "syspath",
         "sysloadskip",  "cp_syspath",     "cp_sysloadskip"};
+    return names;
+}
+const std::vector<std::string>& KnownPackageKeys() {
+    static const std::vector<std::string> names{
+        "pkgflag", "pkg_inicfg_regened_state", "backward_cfg_restore_en", "pkg_bins_regen_targetdir",
+        "pkg_drmd_pkgflx_support", "pkg_drmd_burnaddr_nocompare", "pkg_drmd_burnsize_nocheck", "pkg_extract_exe",
+        "pkg_extract_waittime", "arg_extract_opt", "arg_pkg_path_opt", "arg_pkg_path_val", "arg_info_path_opt",
+        "arg_info_path_val", "arg_extract_dir_opt", "arg_extract_dir_val", "select_product_support",
+        "select_mvr_ovwrcfg_explicit", "select_mvr_ovwrcfg_path", "select_ovwr_storcfg", "selected_base_inicfg_rec",
+        "selected_base_inicfg_type", "selected_mvr_ovwrcfg_ini_info", "selected_mvr_prmgrcfg_rec", "selected_product",
+        "selected_regen_sub_targedir", "selected_regen_subdir_postfix"};
     return names;
 }
 
@@ -65,26 +55,27 @@ const char* ImagePathKey(const std::string& imgtype) {
     return "";
 }
 
-std::string Typo(const std::string& stands) { return " (" + stands + " stands there: a typo?)"; }
-
 } // namespace
 
-std::optional<std::string> NearName(std::string_view wanted, const std::vector<std::string>& present,
-                                    const std::vector<std::string>& known) {
-    const std::string want = Lower(wanted);
-    std::optional<std::string> best;
-    std::size_t bestDistance = Slack(want.size()) + 1;
-    for (const std::string& name : present) {
-        if (name == wanted) continue;
-        const std::string folded = Lower(name);
-        if (std::any_of(known.begin(), known.end(), [&](const std::string& k) { return Lower(k) == folded; }))
-            continue;
-        if (const std::size_t d = Distance(want, folded); d < bestDistance) {
-            bestDistance = d;
-            best = name;
-        }
-    }
-    return best;
+const std::vector<std::string>& ReadSections() {
+    static const std::vector<std::string> names = NumberedSections();
+    return names;
+}
+
+const std::vector<std::string>* ReadKeys(const std::string& section) {
+    static const std::vector<std::string> images{"agentboot", "bootloader", "bootld2", "system", "cp_system"};
+    if (std::find(images.begin(), images.end(), section) != images.end()) return &KnownImageKeys();
+    if (section == "package_info") return &KnownPackageKeys();
+    return nullptr;
+}
+
+std::optional<AbsentKey> NearKeyStanding(const IniFile* conf, const std::string& section, const std::string& key) {
+    const std::vector<std::string>* known = ReadKeys(section);
+    if (!conf || !known || !conf->HasSection(section) || conf->HasOption(section, key)) return std::nullopt;
+    const auto near = SharedDefs::NearName(key, conf->OwnOptions(section), *known);
+    if (!near) return std::nullopt;
+    // Joined, not formatted: a name read from the text is said whole, whatever bytes it holds.
+    return AbsentKey{SharedDefs::StandsThere(*near), "rename " + *near + " to " + key + " under [" + section + "]"};
 }
 
 AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const std::string& section,
@@ -96,19 +87,18 @@ AbsentKey DescribeAbsentKey(const IniFile* conf, const std::string& file, const 
         return {StrFormat("[%s] %s is empty", section.c_str(), key.c_str()),
                 StrFormat("give [%s] %s the path of the image file", section.c_str(), key.c_str())};
     if (conf->HasSection(section)) {
-        if (const auto near = NearName(key, conf->OwnOptions(section), KnownImageKeys()))
-            return {StrFormat("[%s] has no %s", section.c_str(), key.c_str()) + Typo(*near),
-                    StrFormat("rename %s to %s under [%s]", near->c_str(), key.c_str(), section.c_str())};
-        return {StrFormat("[%s] has no %s", section.c_str(), key.c_str()), give};
+        const std::string text = StrFormat("[%s] has no %s", section.c_str(), key.c_str());
+        if (const auto near = NearKeyStanding(conf, section, key)) return {text + " (" + near->text + ")", near->hint};
+        return {text, give};
     }
     const std::vector<std::string> sections = conf->Sections();
     if (sections.empty())
         return {StrFormat("%s holds no section, so no [%s] %s", file.c_str(), section.c_str(), key.c_str()),
                 StrFormat("check that %s is the configuration meant (it is empty), then %s", file.c_str(),
                           give.c_str())};
-    if (const auto near = NearName(section, sections, KnownSections()))
-        return {StrFormat("%s has no [%s]", file.c_str(), section.c_str()) + Typo("[" + *near + "]"),
-                StrFormat("rename [%s] to [%s]", near->c_str(), section.c_str())};
+    if (const auto near = SharedDefs::NearName(section, sections, ReadSections()))
+        return {StrFormat("%s has no [%s] (", file.c_str(), section.c_str()) + SharedDefs::StandsThere("[" + *near + "]") + ")",
+                "rename [" + *near + "] to [" + section + "]"};
     return {StrFormat("%s has no [%s]", file.c_str(), section.c_str()), give};
 }
 

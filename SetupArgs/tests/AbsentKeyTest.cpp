@@ -1,5 +1,5 @@
-// The near-name rule: which name standing in the text is offered as a slip
-// for the one the tool needs, and the text that says a key is absent.
+// The text that says a key is absent, with the name that stands in its
+// place.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,37 +11,6 @@
 
 namespace {
 
-using SetupArgs::NearName;
-
-TEST(NearName, OffersASlipOfTheKeyboardOnly) {
-    const std::vector<std::string> known{"headpath", "burnaddr", "bootld2"};
-    const struct {
-        const char* name;
-        const char* wanted;
-        std::vector<std::string> present;
-        std::optional<std::string> offered;
-    } cases[] = {
-        {"a letter left out", "blpath", {"burnaddr", "blpth"}, "blpth"},
-        {"a letter too many", "syspath", {"sysspath"}, "sysspath"},
-        {"two letters swapped, one edit", "bootloader", {"bootlaoder"}, "bootlaoder"},
-        {"letter case only", "bootloader", {"Bootloader"}, "Bootloader"},
-        {"two edits in a long name", "cp_syspath", {"cp_sypth"}, "cp_sypth"},
-        {"two edits in a short name are another name", "blpath", {"bpth"}, std::nullopt},
-        {"three edits", "bootloader", {"bootldr"}, std::nullopt},
-        {"a name the tool reads is meant as written", "bootloader", {"bootld2"}, std::nullopt},
-        {"a known name, whatever its case", "blpath", {"HEADPATH", "headpth"}, std::nullopt},
-        {"the nearest wins", "syspath", {"sspth", "syspth"}, "syspth"},
-        {"the first of equally near ones", "syspath", {"sypath", "sspath"}, "sypath"},
-        {"the name itself is no slip", "blpath", {"blpath"}, std::nullopt},
-        {"nothing stands there", "blpath", {}, std::nullopt},
-        {"very short names take no slack", "abc", {"abd"}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(NearName(c.wanted, c.present, known), c.offered);
-    }
-}
-
 TEST(AbsentKey, SaysWhatStandsInTheKeysPlace) {
     const struct {
         const char* name;
@@ -52,6 +21,8 @@ TEST(AbsentKey, SaysWhatStandsInTheKeysPlace) {
          "rename blpth to blpath under [bootloader]"},
         {"mistyped section", "[bootlaoder]\nblpath = bl.bin\n",
          "c.ini has no [bootloader] ([bootlaoder] stands there: a typo?)", "rename [bootlaoder] to [bootloader]"},
+        {"section in another case", "[Bootloader]\nblpath = bl.bin\n",
+         "c.ini has no [bootloader] ([Bootloader] stands there: a typo?)", "rename [Bootloader] to [bootloader]"},
         {"key absent", "[bootloader]\nburnaddr = 0x800000\n", "[bootloader] has no blpath",
          "write blpath = <the image file> under [bootloader] in c.ini"},
         {"a key the tool reads is not offered", "[bootloader]\nheadpath = h.bin\n", "[bootloader] has no blpath",
@@ -75,6 +46,38 @@ TEST(AbsentKey, SaysWhatStandsInTheKeysPlace) {
     EXPECT_EQ(SetupArgs::DescribeAbsentKey(nullptr, "c.ini", "bootloader", "blpath").text,
               "[bootloader] has no blpath")
         << "nothing loaded";
+}
+
+// A key whose default a later check refuses: the key standing in its place,
+// only where every key the tool reads in that section is known.
+TEST(AbsentKey, NamesTheKeyStandingWhereADefaultWasTaken) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* section;
+        const char* key;
+        std::optional<std::string> says, hint;
+    } cases[] = {
+        {"a letter left out", "[system]\nsyspath = s.bin\nburnadr = 0x840000\n", "system", "burnaddr",
+         "burnadr stands there: a typo?", "rename burnadr to burnaddr under [system]"},
+        {"a package key", "[package_info]\npkgflag = 1\npkg_extract_ex = x\n", "package_info", "pkg_extract_exe",
+         "pkg_extract_ex stands there: a typo?", "rename pkg_extract_ex to pkg_extract_exe under [package_info]"},
+        {"the key is there", "[system]\nburnaddr = 0\nburnadr = 0x840000\n", "system", "burnaddr", std::nullopt,
+         std::nullopt},
+        {"only keys the tool reads stand there", "[system]\nsyspath = s.bin\n", "system", "burnaddr", std::nullopt,
+         std::nullopt},
+        {"a section whose keys are not all known here", "[config]\nlinenm = 1\n", "config", "linenum",
+         std::nullopt, std::nullopt},
+        {"no such section", "[System]\nburnadr = 0\n", "system", "burnaddr", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupArgs::IniFile conf;
+        conf.ReadString(c.text);
+        const auto near = SetupArgs::NearKeyStanding(&conf, c.section, c.key);
+        EXPECT_EQ(near ? std::optional(near->text) : std::nullopt, c.says);
+        EXPECT_EQ(near ? std::optional(near->hint) : std::nullopt, c.hint);
+    }
 }
 
 } // namespace

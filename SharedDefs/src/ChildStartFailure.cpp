@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace SharedDefs::detail {
@@ -26,9 +27,7 @@ ChildEnd SystemShort(int err) {
 // EMFILE is the limit of this process (inherited by the reaper and the
 // program), not a shortage of the system's: the cure is the limit.
 ChildEnd DescriptorLimit(int err) {
-    return {How::SystemFailed, err,
-            StrFormat("the tool's process reached its own limit of open files (%s)", std::strerror(err)),
-            "raise that limit (ulimit -n) in the shell or service that starts the tool or its host program"};
+    return {How::SystemFailed, err, StrFormat("%s (%s)", kOwnFileLimit, std::strerror(err)), kOwnFileLimitAdvice};
 }
 
 ChildEnd SystemRefused(int err, const std::string& what, const std::string& advice) {

@@ -1,5 +1,7 @@
 #include "SharedDefs/FileCause.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,6 +16,8 @@ thread_local FileCauseNote latest;
 
 FileCause KindOf(const std::string& problem) {
     if (problem == kLogOutputProblem) return FileCause::LogOutput;
+    if (problem == FileLimitProblem(EMFILE)) return FileCause::OwnFileLimit;
+    if (problem == FileLimitProblem(ENFILE)) return FileCause::SystemFileLimit;
     if (problem.starts_with("does not exist")) return FileCause::Missing;
     if (problem.starts_with("is a folder")) return FileCause::Folder;
     if (problem.starts_with("cannot be read")) return FileCause::Unreadable;
@@ -22,6 +26,16 @@ FileCause KindOf(const std::string& problem) {
     return FileCause::None;
 }
 } // namespace
+
+std::string FileLimitProblem(int err) {
+    const char* limit = err == EMFILE ? kOwnFileLimit : err == ENFILE ? kSystemFileLimit : nullptr;
+    if (!limit) return "";
+    return std::string("cannot be opened: ") + limit + " (" + std::strerror(err) + ")";
+}
+
+std::string FileLimitAdvice(int err) {
+    return err == EMFILE ? kOwnFileLimitAdvice : err == ENFILE ? kSystemFileLimitAdvice : "";
+}
 
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup) {
     latest = {kind, std::move(text), std::move(lookup)};

@@ -212,6 +212,7 @@ std::string InputProblem(const std::string& path) {
         if (e.fault() == InputFault::NotRegular) return std::string("is ") + KindOf(st.st_mode);
         if (e.err() == ENOENT || e.err() == ENOTDIR) return "does not exist";
         if (e.err() == ELOOP) return kLinkLoopProblem;
+        if (std::string limit = FileLimitProblem(e.err()); !limit.empty()) return limit;
         return std::string("cannot be read (") + std::strerror(e.err()) + ")";
     }
     return "";

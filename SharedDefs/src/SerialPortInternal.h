@@ -53,7 +53,9 @@ private:
 bool LockedByAnyProcess(const struct stat& st);
 bool HeldAnywhere(const struct stat& st);
 
-// The refusals an open of the port called name raises.
+// The refusals an open of the port called name raises. A port held by
+// another (our lock, or another program's exclusive open: EBUSY) is told in
+// PortBusy's one wording.
 SerialPortError PortBusy(const std::string& name);
 SerialPortError NotATerminal(const std::string& name);
 SerialPortError OpenRefused(const std::string& name, int err);

@@ -55,6 +55,8 @@ SerialPortError NotATerminal(const std::string& name) {
 }
 
 SerialPortError OpenRefused(const std::string& name, int err) {
+    // EBUSY: another program's TIOCEXCL; told as a lock of ours is.
+    if (err == EBUSY) return PortBusy(name);
     return SerialPortError(StrFormat("could not open port %s: %s", name.c_str(), ErrnoText(err).c_str()), err);
 }
 

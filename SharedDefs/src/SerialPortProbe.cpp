@@ -66,10 +66,7 @@ void CheckPortTakeable(const std::string& name) {
     if (HeldAnywhere(st)) throw PortBusy(name);
 
     const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        throw err == EBUSY ? PortBusy(name) : OpenRefused(name, err); // EBUSY: another's TIOCEXCL
-    }
+    if (fd < 0) throw OpenRefused(name, errno);
     const bool terminal = ::isatty(fd) != 0;
     const bool free = terminal && flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);

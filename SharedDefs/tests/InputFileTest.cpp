@@ -3,14 +3,18 @@
 #include "SharedDefs/InputFile.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ReadSeam.h"
 #include "SharedDefs/FileCause.h"
@@ -315,4 +319,29 @@ TEST(InputFile, ALogFileProblemIsACauseOfItsOwn) {
     // "is a link loop" is no "is a <kind of file>".
     NoteInputProblem("/t/loop", kLinkLoopProblem);
     EXPECT_EQ(TakeFileCause().kind, FileCause::LinkLoop);
+}
+
+// Out of descriptors, a file is not at fault: the problem names the limit of
+// this process, and the cause left for the closing line is the limit's.
+TEST(InputFile, AProcessOutOfDescriptorsIsToldSoNotAsAnUnreadableFile) {
+    TempDir dir;
+    dir.Write("file", "x");
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    const int err = errno;
+    const std::string problem = InputProblem(dir.Path("file"));
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(err, EMFILE);
+    EXPECT_EQ(problem, "cannot be opened: the tool's process reached its own limit of open files (Too many open "
+                       "files)");
+    NoteInputProblem(dir.Path("file"), problem);
+    EXPECT_EQ(TakeFileCause().kind, FileCause::OwnFileLimit);
+    NoteInputProblem(dir.Path("file"), FileLimitProblem(ENFILE));
+    EXPECT_EQ(TakeFileCause().kind, FileCause::SystemFileLimit);
 }

@@ -4,6 +4,9 @@
 
 #include "ModLog.h"
 #include "records/FileFacts.h"
+#include "SetupArgs/AbsentKey.h"
+#include "SetupArgs/IniFile.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -23,11 +26,46 @@ std::string RenderArgv(const std::vector<std::string>& argv) {
     return out + "]";
 }
 
+// A file of the package run named by a key of [package_info].
+struct PackageFileKey {
+    const char* key;
+    const char* what;     // "the package extractor"
+    const char* absent;   // what stands for it when the key is not given
+    const char* relative; // where a relative path starts
+};
+constexpr PackageFileKey kExtractor{"pkg_extract_exe", "the package extractor",
+                                    "the tool folder's extractor when not given", "the tool folder"};
+constexpr PackageFileKey kPackage{"arg_pkg_path_val", "the package", "none when not given",
+                                  "the configuration's folder"};
+
+// The closing line of a package file that cannot be used names the key it
+// comes from: a default taken because the key is absent is said so, with
+// the key that stands in its place.
+void NoteUnusableFile(const SharedDefs::ParaArgs& args, const char* op, const PackageFileKey& file,
+                      const std::string& path, const std::string& why, int code) {
+    const char* const section = "package_info";
+    const SetupArgs::IniFile* conf = args.cur_conf_parsed.get();
+    const bool given = conf && conf->HasOption(section, file.key);
+    const auto near = SetupArgs::NearKeyStanding(conf, section, file.key);
+    std::string origin = StrFormat("section[%s] option[%s]", section, file.key);
+    if (!given) origin += std::string(", ") + file.absent;
+    if (near) origin += "; " + near->text;
+    const std::string hint =
+        near    ? near->hint
+        : given ? StrFormat("check the path given as [%s] %s (a relative one starts at %s)", section, file.key,
+                            file.relative)
+                : StrFormat("give the path of %s as [%s] %s", file.what, section, file.key);
+    SharedDefs::NoteConfigRefusal(StrFormat("%s: %s %s %s (%s)", op, file.what, path.c_str(), why.c_str(),
+                                            origin.c_str()),
+                                  hint, code);
+}
+
 } // namespace
 
 int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
     if (PathExists(args.pkg_extract_exe)) return 0;
     ModLog().logError(StrFormat("%s failed, pkg extract exe(%s) not exist", op, args.pkg_extract_exe.c_str()));
+    NoteUnusableFile(args, op, kExtractor, args.pkg_extract_exe, "does not exist", SharedDefs::FileNotExistErr);
     return SharedDefs::FileNotExistErr;
 }
 
@@ -37,6 +75,7 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
         if (const std::string why = UnusableInput(args.arg_pkg_path_val); !why.empty()) {
             ModLog().logError(
                 StrFormat("%s failed, arg_pkg_path_val(%s) %s", op, args.arg_pkg_path_val.c_str(), why.c_str()));
+            NoteUnusableFile(args, op, kPackage, args.arg_pkg_path_val, why, SharedDefs::PkgPathNotExistErr);
             return SharedDefs::PkgPathNotExistErr;
         }
     std::vector<std::string> argv{args.pkg_extract_exe};

@@ -171,10 +171,11 @@ std::string PastEndHint(const std::string& type, bool fromHead, const FlashWindo
 // into the flash whose window holds its burn address and anywhere else into
 // its RAM, where nothing survives a reset: an address outside every window
 // is refused, naming where it comes from (the section and key, a missing
-// burnaddr reading as 0, or the pre-made head file). One that starts in a
-// window and runs past its end cannot be written whole: refused. One wholly
-// inside the other flash's window is only warned about: it is burned there.
-int CheckWindow(FlowLine& line, Placement& place, Window window) {
+// burnaddr reading as 0 with the key that stands in its place, or the
+// pre-made head file). One that starts in a window and runs past its end
+// cannot be written whole: refused. One wholly inside the other flash's
+// window is only warned about: it is burned there.
+int CheckWindow(FlowLine& line, Placement& place, Window window, const ParaArgs& args) {
     const SharedDefs::FlashLayoutValues layout = SharedDefs::CurrentFlashLayout();
     const FlashWindow ap = SharedDefs::ApWindow(layout), cp = SharedDefs::CpWindow(layout);
     const FlashWindow& own = window == Window::Cp ? cp : ap;
@@ -187,11 +188,15 @@ int CheckWindow(FlowLine& line, Placement& place, Window window) {
     if (!holder) {
         // A board without CP flash has an empty CP window.
         const std::string windows = cp.Empty() ? span(ap) : span(ap) + ", " + span(cp);
+        const bool notGiven = !fromHead && place.addr == 0;
+        const auto near = notGiven ? SetupArgs::NearKeyStanding(args.cur_conf_parsed.get(), type, "burnaddr")
+                                   : std::nullopt;
         const std::string why =
-            StrFormat("%s image: burn address 0x%x (%s%s) lies outside every flash window (%s): the image would not "
-                      "be burned into flash",
+            StrFormat("%s image: burn address 0x%x (%s%s%s) lies outside every flash window (%s): the image would "
+                      "not be burned into flash",
                       type.c_str(), static_cast<unsigned>(place.addr), place.Origin().c_str(),
-                      !fromHead && place.addr == 0 ? ", 0 when not given" : "", windows.c_str());
+                      notGiven ? ", 0 when not given" : "", near ? ("; " + near->text).c_str() : "", windows.c_str());
+        if (near) return Refuse(line, SharedDefs::ParameterError, why, near->hint);
         return Refuse(line, SharedDefs::ParameterError, why,
                       fromHead ? "give [" + type + "] a burnaddr inside the flash window of its storage and make "
                                  "the head file again with genimghd " + type
@@ -275,7 +280,7 @@ int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Windo
             place.addr = premade->imgbody.burnaddr;
             place.headFile = rec->GetHeadPath();
         }
-        if (const int ret = CheckWindow(line, place, window)) return ret;
+        if (const int ret = CheckWindow(line, place, window, args)) return ret;
         if (premade) {
             if (const int ret = CheckHeadAddress(line, place, rec->GetBurnAddr())) return ret;
         }
@@ -414,7 +419,7 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
         if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
         if (window == Window::None) return 0;
         Placement place{type, rec->GetBurnAddr(), rec->GetFlxChocUniDataSz(), "", ""};
-        return CheckWindow(line, place, window);
+        return CheckWindow(line, place, window, args);
     }
     if (const int ret = SingleImageWindow(line, args, *rec, window)) return ret;
     // The agent has no burn address of its own to check, and its header is

@@ -115,6 +115,10 @@ std::string FileHint(const SharedDefs::FileCauseNote& note) {
                "write to";
     case FileCause::LogOutput:
         return "name a log file of its own in logging.conf and give the file as it was";
+    case FileCause::OwnFileLimit:
+        return SharedDefs::kOwnFileLimitAdvice;
+    case FileCause::SystemFileLimit:
+        return SharedDefs::kSystemFileLimitAdvice;
     case FileCause::None:
         break;
     }

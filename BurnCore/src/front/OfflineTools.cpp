@@ -87,15 +87,18 @@ namespace {
 // against the flash windows; the head takes its section's burnaddr.
 // Address 0, what a section without one gives, is refused there unless a
 // window holds it: said now, while the operator can still set the address.
-void NoteUnburnableHead(const std::string& type, const Image::ImageInfo& rec) {
+void NoteUnburnableHead(const std::string& type, const Image::ImageInfo& rec, const SetupArgs::IniFile* conf) {
     if (type != "bootloader" && type != "bootld2" && type != "system") return;
     const auto head = rec.GetImghd();
     if (!head || head->imgbody.burnaddr != 0) return;
+    const auto near = SetupArgs::NearKeyStanding(conf, type, "burnaddr");
+    const std::string give =
+        near ? near->hint : SharedDefs::StrFormat("give [%s] a burnaddr inside the flash window of its storage",
+                                                  type.c_str());
     Log().logWarn(SharedDefs::StrFormat(
-        "genimghd %s: the head carries burn address 0 (section[%s] option[burnaddr], 0 when not given); a burn "
-        "with this head file is refused unless a flash window holds address 0: give [%s] a burnaddr inside the "
-        "flash window of its storage and make the head file again",
-        type.c_str(), type.c_str(), type.c_str()));
+        "genimghd %s: the head carries burn address 0 (section[%s] option[burnaddr], 0 when not given%s); a burn "
+        "with this head file is refused unless a flash window holds address 0: %s and make the head file again",
+        type.c_str(), type.c_str(), near ? ("; " + near->text).c_str() : "", give.c_str()));
 }
 
 } // namespace
@@ -130,7 +133,7 @@ int genimghd(SharedDefs::ParaArgs& args) {
     std::lock_guard lk(ToolState::Instance().ImgLock());
     const int ret = rec->GenImghdForce(args, mayWrite);
     if (ret == 0) {
-        NoteUnburnableHead(args.imgtype, *rec);
+        NoteUnburnableHead(args.imgtype, *rec, args.cur_conf_parsed.get());
         return 0;
     }
     // The record holds its paths as the load joined them: a missing file was

@@ -5,24 +5,30 @@
 // looking for a missing file.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace SetupArgs {
 
 class IniFile;
 
-// The name among present that is nearest to wanted (edit distance with
-// transpositions, letter case ignored) and near enough to be a slip of the
-// keyboard; a name in known (one the tool reads itself) is never offered,
-// nor one equal to wanted. The first of equally near names wins.
-std::optional<std::string> NearName(std::string_view wanted, const std::vector<std::string>& present,
-                                    const std::vector<std::string>& known);
+// The names the tool reads, as the reader matches them: every section, and
+// the keys of the sections whose keys are all listed here (none for another
+// section). A name the tool reads is meant as written, never offered as a
+// slip for another.
+const std::vector<std::string>& ReadSections();
+const std::vector<std::string>* ReadKeys(const std::string& section);
 
 struct AbsentKey {
     std::string text; // "[bootloader] has no blpath (blpth stands there: a typo?)"
     std::string hint; // what to write
 };
+
+// The key that stands in conf's section in place of key, absent, as a slip
+// of the keyboard for it (SharedDefs/NearName.h), for a refusal of what the
+// absent key's default gave: "burnadr stands there: a typo?" and "rename
+// burnadr to burnaddr under [system]". None when key is there, the section
+// is not, no key is near, or the section's keys are not all known here.
+std::optional<AbsentKey> NearKeyStanding(const IniFile* conf, const std::string& section, const std::string& key);
 
 // Why section's key is not there in conf, read from file: the section or key
 // missing (with a near name that stands in its place) or given empty, or a

@@ -18,6 +18,8 @@ enum class FileCause {
     WrongSize,    // a size the file's use does not allow
     ReadBack,     // a read-back file that cannot be written where it is named
     LogOutput,    // an input a log output of the run wrote into
+    OwnFileLimit, // this process holds as many files open as its limit allows (EMFILE)
+    SystemFileLimit, // the system's table of open files is full (ENFILE)
 };
 
 // The rule by which a relative path of the file is looked up: a name given
@@ -40,6 +42,20 @@ struct FileCauseNote {
 // Why a path whose symbolic links lead back to themselves is not read, said
 // after the path (InputProblem's words for ELOOP).
 inline constexpr const char* kLinkLoopProblem = "is a link loop (its symbolic links lead back to themselves)";
+
+// A file or program that cannot be opened for want of a descriptor is told
+// so, never as a fault of its own: the limit of this process (EMFILE) does
+// not lift by waiting, the system's table (ENFILE) does.
+inline constexpr const char* kOwnFileLimit = "the tool's process reached its own limit of open files";
+inline constexpr const char* kOwnFileLimitAdvice =
+    "raise that limit (ulimit -n) in the shell or service that starts the tool or its host program";
+inline constexpr const char* kSystemFileLimit = "the system's table of open files is full";
+inline constexpr const char* kSystemFileLimitAdvice = "try again once other programs have closed files";
+// The words after a path that could not be opened with err for want of a
+// descriptor ("cannot be opened: <the limit> (<strerror>)"); "" for another err.
+std::string FileLimitProblem(int err);
+// What to do about it; "" for another err.
+std::string FileLimitAdvice(int err);
 
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup = {});
 // The kind from InputProblem's words ("does not exist", "is a folder", ...).

@@ -97,7 +97,7 @@ Bytes ReadInputHead(const std::string& path, std::size_t count);
 // Why path cannot be read as an input file, or "" when it can: "does not
 // exist", "is a folder", "is a FIFO", "is a character device", "cannot be
 // read (Permission denied)", "holds a NUL byte", "is empty text",
-// kLogOutputProblem. Said after
+// kLogOutputProblem, FileLimitProblem's words (FileCause.h). Said after
 // the path in the line that refuses a file before anything is sent or
 // written. A regular file is opened without blocking and not read; nothing
 // else is opened.

@@ -1,0 +1,141 @@
+// Refusals whose closing line used to be a bare code, another fault's
+// remedy, or one of two wordings: each closes with its cause and what to
+// write. A default refused because its key is missing names the key that
+// stands in its place; a section spelt in another case is named as the near
+// one; a busy port reads the same however it is held.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CmdLineProgram.h"
+#include "SharedDefs/StrFormat.h"
+#include "TestSupport/PtyPair.h"
+#include "SharedDefs/UniqueFd.h"
+
+namespace {
+
+using BurnCore::Testing::CmdLineProgram;
+
+class ClosingCauseCli : public CmdLineProgram {};
+
+TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
+    TestSupport::PtyPair pty;
+    const std::string port = pty.SlavePath();
+    const std::string storage = "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    const std::string package = "[package_info]\npkgflag = 1\narg_pkg_path_val = fw.pkg\n";
+    const std::string product = "{\"prod_name\": \"A\", \"specific_info\": {}, \"base_uart_config_file\": "
+                                "\"uart.ini\", \"base_usb_config_file\": \"usb.ini\"}";
+    const std::string cfg = tool.Path("config.ini");
+    const std::string prmgr = tool.Path("PRMgrCfg.json");
+    tool.Write("fw.pkg", "{}");
+    tool.Write("uart.ini", "");
+    tool.Write("usb.ini", "");
+    tool.Write("bl.bin", std::string(4096, 'b'));
+    // A program without the right to pass another's exclusive open, as an
+    // operator's run is: root's programs are let through.
+    const std::string unprivileged = ::geteuid() == 0 ? "setpriv --bounding-set=-sys_admin -- " : "";
+    // The port held by another program: its exclusive open (TIOCEXCL) or
+    // its lock, each as the only hold.
+    SharedDefs::UniqueFd other;
+    const auto holdPort = [&](bool exclusive) {
+        return [&, exclusive] {
+            ConfigureBoardLine(port);
+            other = SharedDefs::UniqueFd(::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+            ASSERT_TRUE(other.valid());
+            ASSERT_EQ(exclusive ? ::ioctl(other.get(), TIOCEXCL) : ::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+        };
+    };
+    const std::string busy = "burn failed: line 0, port " + port + ", step port open, ret=0x1010 (could not open port " +
+                             port + ": port is busy); another run or program holds the port: wait for it to end, or "
+                                    "name another port (`BurnCore list_com` shows which are busy)";
+    struct Row {
+        const char* name;
+        std::function<void()> setup;
+        std::string args;
+        std::string closing; // the last line's text, from this on
+        std::string launcher = "";
+    };
+    const Row rows[] = {
+        {"the extractor's default, its key absent", [&] { tool.Write("config.ini", package + storage); }, "pkg2img",
+         "command line finished, ret=0x00001000 (PkgPreExtProc: the package extractor " + tool.Path("unpackr.exe") +
+             " does not exist (section[package_info] option[pkg_extract_exe], the tool folder's extractor when not "
+             "given)); give the path of the package extractor as [package_info] pkg_extract_exe"},
+        {"the extractor's key mistyped",
+         [&] { tool.Write("config.ini", package + "pkg_extract_ex = /bin/true\n" + storage); }, "pkg2img",
+         "command line finished, ret=0x00001000 (PkgPreExtProc: the package extractor " + tool.Path("unpackr.exe") +
+             " does not exist (section[package_info] option[pkg_extract_exe], the tool folder's extractor when not "
+             "given; pkg_extract_ex stands there: a typo?)); rename pkg_extract_ex to pkg_extract_exe under "
+             "[package_info]"},
+        {"the extractor given where there is none",
+         [&] { tool.Write("config.ini", package + "pkg_extract_exe = bin/unpack\n" + storage); }, "pkg2img",
+         "command line finished, ret=0x00001000 (PkgPreExtProc: the package extractor " + tool.Path("bin/unpack") +
+             " does not exist (section[package_info] option[pkg_extract_exe])); check the path given as "
+             "[package_info] pkg_extract_exe (a relative one starts at the tool folder)"},
+        {"the package's key mistyped",
+         [&] {
+             tool.Write("config.ini", "[package_info]\npkgflag = 1\narg_pkg_path_vl = fw.pkg\npkg_extract_exe = " +
+                                          std::string(PKG_STANDIN) + "\n" + storage);
+         },
+         "pkg2img",
+         "(section[package_info] option[arg_pkg_path_val], none when not given; arg_pkg_path_vl stands there: a "
+         "typo?)); rename arg_pkg_path_vl to arg_pkg_path_val under [package_info]"},
+        {"a product without prod_name, another case standing there",
+         [&] {
+             tool.Write("config.ini", "[system]\nsyspath = system.bin\n" + storage);
+             tool.Write("PRMgrCfg.json", "{\"product_sets\": [{\"Prod_Name\": \"A\", \"specific_info\": {}}]}");
+         },
+         "genimghd system",
+         "command line finished, ret=0x00000002 (" + prmgr +
+             ": the product at position 1 of \"product_sets\": no \"prod_name\" (\"Prod_Name\" stands there: a "
+             "typo?)); rename \"Prod_Name\" to \"prod_name\" (keys match with their case)"},
+        {"a product without specific_info",
+         [&] {
+             tool.Write("config.ini", "[system]\nsyspath = system.bin\n" + storage);
+             tool.Write("PRMgrCfg.json", "{\"product_sets\": [" + product + ", {\"prod_name\": \"B\"}]}");
+         },
+         "genimghd system",
+         "command line finished, ret=0x00000002 (" + prmgr +
+             ": product \"B\": no \"specific_info\"); give the product \"specific_info\": an object, {} when it "
+             "sets nothing"},
+        {"burnaddr mistyped",
+         [&] {
+             ConfigureBoardLine(port);
+             tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
+                                          "\n[bootloader]\nblloadskip = 1\n[system]\nsyspath = system.bin\n"
+                                          "burnadr = 0x840000\n[control]\nexternreset = dummy\n" + storage);
+         },
+         "burn",
+         "step image check, ret=0x2 (system image: burn address 0x0 (section[system] option[burnaddr], 0 when not "
+         "given; burnadr stands there: a typo?) lies outside every flash window (AP flash window "
+         "0x800000-0xc00000): the image would not be burned into flash); rename burnadr to burnaddr under [system]"},
+        {"a section in another case",
+         [&] { tool.Write("config.ini", "[Bootloader]\nblpath = bl.bin\n" + storage); }, "genimghd bootloader",
+         "command line finished, ret=0x00001000 (genimghd bootloader: no image file is configured: " + cfg +
+             " has no [bootloader] ([Bootloader] stands there: a typo?)); rename [Bootloader] to [bootloader]"},
+        {"a port another program opened exclusively", holdPort(true), "burn", busy, unprivileged},
+        {"a port another program locked", holdPort(false), "burn", busy, unprivileged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
+        other = SharedDefs::UniqueFd();
+        row.setup();
+        const auto r = Run(row.args, row.launcher);
+        EXPECT_EQ(r.status, 1) << r.output;
+        // A line's closing line carries its thread after the text.
+        const std::string last = LastLine(r.output);
+        const std::size_t at = last.find(row.closing);
+        const std::string after = at == std::string::npos ? "" : last.substr(at + row.closing.size());
+        EXPECT_TRUE(at != std::string::npos && (after.empty() || after.starts_with(", Thread")))
+            << "expected the closing line to end with\n" << row.closing << "\n" << r.output;
+    }
+}
+
+} // namespace
