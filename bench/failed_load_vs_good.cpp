@@ -3,11 +3,15 @@
 // configuration, and the same with 63 lines without a separator at its end.
 // Both go through the host's load (the load step included), whose failed load
 // also reads the files the text names, so that the log outputs keep off them.
-// Measured with the configuration in the tool folder, and outside it: loaded
-// from a folder of its own while the top configuration file (which holds the
-// files it names) lies in a third, so that a failed load's names are looked
-// up in three folders. Prints the best of a few runs of each and their ratio
-// (failed over good) for each placement.
+//
+// Measured in every shape of the names the text holds (bare names, names in
+// a folder that exists in every folder they are looked up in, names in a
+// missing folder), each with the configuration in the tool folder, and
+// outside it: loaded from a folder of its own while the top configuration
+// file (which holds the files it names) lies in a third, so that a failed
+// load's names are looked up in three folders. Prints the best of a few runs
+// of each, the ratio (failed over good) of each shape and the worst ratio
+// against its limit; exits 1 when a ratio is past it or a load misbehaves.
 //
 // Usage: bench_failed_load [MiB] [refused lines] [runs]
 //   default 4 MiB, 63 lines, 3 runs
@@ -16,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "BurnCore/ToolSetup.h"
 #include "Journal/Paths.h"
@@ -27,6 +33,20 @@
 #include "TestSupport/TempDir.h"
 
 namespace {
+
+// A failed load costs at most this many good loads of the same text.
+constexpr double kLimit = 3.0;
+
+// The folder part of every name a text holds, in each shape.
+struct Shape {
+    const char* name;
+    const char* folder;
+};
+constexpr Shape kShapes[] = {
+    {"bare names", ""},
+    {"names in an existing folder", "images/"},
+    {"names in a missing folder", "nothere/"},
+};
 
 // The seconds of the fastest of runs loads of cfg, and the code of the last.
 std::pair<double, int> BestLoad(const std::string& cfg, int runs) {
@@ -44,28 +64,44 @@ std::pair<double, int> BestLoad(const std::string& cfg, int runs) {
     return {best, code};
 }
 
-// Loads of the good and the failed text from cfgDir with top (written by
-// then) as the top configuration file, whose folder holds the files they
-// name; false when the good one fails or the failed one loads.
-bool Measure(const char* placement, const TestSupport::TempDir& cfgDir, const std::string& top,
-             const std::string& good, const std::string& refused, int runs) {
+// A configuration of about mib MiB: a good one, then sections of notes naming
+// files in folder, as a large configuration of many products holds them.
+std::string GoodText(std::size_t mib, const std::string& folder) {
+    std::string text = "[config]\nlinenum = 1\n[security]\nprivkeyfile = bl_priv.key\n"
+                       "[system]\nsyspath = system.bin\nburnaddr = 0x800000\n"
+                       "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n";
+    for (int n = 0; text.size() < (mib << 20); ++n) {
+        text += "[notes_" + std::to_string(n) + "]\n";
+        for (int k = 0; k < 8; ++k)
+            text += "item" + std::to_string(k) + " = " + folder + "product_" + std::to_string(n) + "_" +
+                    std::to_string(k) + ".bin\n";
+    }
+    return text;
+}
+
+// The ratio of the failed over the good load of text from cfgDir with top
+// (written by then) as the top configuration file; nothing when the good one
+// fails or the failed one loads.
+std::optional<double> Measure(const std::string& row, const TestSupport::TempDir& cfgDir, const std::string& top,
+                              const std::string& good, const std::string& refused, int runs) {
     const std::string goodCfg = cfgDir.Write("good.ini", good);
     const std::string failedCfg = cfgDir.Write("failed.ini", refused);
-    if (BurnCore::SetTopCfgFile(top) != 0) return false;
+    if (BurnCore::SetTopCfgFile(top) != 0) return std::nullopt;
     const auto [goodSeconds, goodCode] = BestLoad(goodCfg, runs);
     if (goodCode != 0) {
-        std::fprintf(stderr, "%s: the good configuration failed to load: 0x%x\n", placement,
+        std::fprintf(stderr, "%s: the good configuration failed to load: 0x%x\n", row.c_str(),
                      static_cast<unsigned>(goodCode));
-        return false;
+        return std::nullopt;
     }
     const auto [failedSeconds, failedCode] = BestLoad(failedCfg, runs);
     if (failedCode == 0) {
-        std::fprintf(stderr, "%s: the configuration with refused lines loaded\n", placement);
-        return false;
+        std::fprintf(stderr, "%s: the configuration with refused lines loaded\n", row.c_str());
+        return std::nullopt;
     }
-    std::printf("%s\n  good load   %.3f s\n  failed load %.3f s\n  ratio       %.2f (failed over good)\n", placement,
-                goodSeconds, failedSeconds, failedSeconds / goodSeconds);
-    return true;
+    const double ratio = failedSeconds / goodSeconds;
+    std::printf("%-62s %7.3f %9.3f %6.2f\n", row.c_str(), goodSeconds, failedSeconds, ratio);
+    std::fflush(stdout);
+    return ratio;
 }
 
 } // namespace
@@ -78,30 +114,43 @@ int main(int argc, char** argv) {
     TestSupport::TempDir tool, top, elsewhere;
     Journal::SetToolDir(tool.Path());
     TestSupport::EnsureProductManagerFile();
-    for (const TestSupport::TempDir* holder : {&tool, &top}) {
+    // Every folder a name is looked up in holds a few of the files named,
+    // and the existing folder.
+    for (const TestSupport::TempDir* holder : {&tool, &top, &elsewhere}) {
         holder->Write("bl_priv.key", std::string(64, 'k'));
         holder->Write("system.bin", std::string(4096, 's'));
+        holder->Write("product_0_0.bin", "p");
+        holder->Write("images/product_0_1.bin", "p");
     }
-
-    std::string text = "[config]\nlinenum = 1\n[security]\nprivkeyfile = bl_priv.key\n"
-                       "[system]\nsyspath = system.bin\nburnaddr = 0x800000\n"
-                       "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n";
-    // Sections of notes naming files, as a large configuration of many
-    // products holds them.
-    for (int n = 0; text.size() < (mib << 20); ++n) {
-        text += "[notes_" + std::to_string(n) + "]\n";
-        for (int k = 0; k < 8; ++k)
-            text += "item" + std::to_string(k) + " = images/product_" + std::to_string(n) + "_" + std::to_string(k) +
-                    ".bin\n";
-    }
-    std::string refused = text;
-    for (int i = 0; i < refusedLines; ++i) refused += "this line is no setting\n";
-
-    std::printf("configuration of %zu bytes, %d refused lines, best of %d runs\n", refused.size(), refusedLines, runs);
     const std::string topCfg = top.Write("config.ini", "[config]\nlinenum = 1\n");
-    // In the tool folder, the good text is the top configuration file.
-    const bool ok = Measure("in the tool folder", tool, tool.Path("good.ini"), text, refused, runs) &&
-                    Measure("outside it, loaded apart from the top configuration file", elsewhere, topCfg, text,
-                            refused, runs);
-    return ok ? 0 : 1;
+    const struct {
+        const char* name;
+        const TestSupport::TempDir& cfgDir;
+        std::string top;
+    } placements[] = {
+        // The good text is the top configuration file.
+        {"top file in the tool folder", tool, tool.Path("good.ini")},
+        {"read from Y, top file in X", elsewhere, topCfg},
+    };
+
+    std::printf("configurations of %zu MiB, %d refused lines, best of %d runs\n", mib, refusedLines, runs);
+    std::printf("%-62s %7s %9s %6s\n", "shape", "good s", "failed s", "ratio");
+    double worst = 0;
+    std::string worstRow;
+    for (const Shape& shape : kShapes) {
+        const std::string good = GoodText(mib, shape.folder);
+        std::string refused = good;
+        for (int i = 0; i < refusedLines; ++i) refused += "this line is no setting\n";
+        for (const auto& placement : placements) {
+            const std::string row = std::string(shape.name) + ", " + placement.name;
+            const std::optional<double> ratio = Measure(row, placement.cfgDir, placement.top, good, refused, runs);
+            if (!ratio) return 1;
+            if (*ratio > worst) {
+                worst = *ratio;
+                worstRow = row;
+            }
+        }
+    }
+    std::printf("worst ratio %.2f (limit %.1f): %s\n", worst, kLimit, worstRow.c_str());
+    return worst <= kLimit ? 0 : 1;
 }

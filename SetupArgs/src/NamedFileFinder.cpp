@@ -69,18 +69,28 @@ void NamedFileFinder::Try(std::string_view value) {
             for (const std::string& base : folders_) TryPath(ResolveAgainst(base, std::string(value), plat_));
         return;
     }
-    const Reach& reach = ReachOf(cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1));
+    const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1);
+    const Reach& reach = ReachOf(folderPart);
     if (abs) {
-        if (reach.abs) TryPath(std::string(value));
+        if (reach.abs) TryIn(std::string(folderPart), last, std::string(value));
         return;
     }
     for (std::size_t i = 0; i < folders_.size(); ++i) {
         if (!(reach.under & (std::uint32_t{1} << i))) continue;
         // What normalising the whole path gives, without normalising it again.
         const std::string& within = reach.norm[i];
-        if (within == ".") TryPath(std::string(last));
-        else TryPath(within + (within.back() == '/' ? "" : "/") + std::string(last));
+        if (within == ".") TryIn(within, last, std::string(last));
+        else TryIn(within, last, within + (within.back() == '/' ? "" : "/") + std::string(last));
     }
+}
+
+void NamedFileFinder::TryIn(const std::string& folder, std::string_view name, std::string path) {
+    if (!tried_.insert(path).second) return;
+    auto [at, fresh] = entries_.try_emplace(folder);
+    if (fresh) at->second = FolderEntries::Read(folder);
+    const FolderEntries::Found found = at->second ? at->second->Find(name) : FolderEntries::Found::Ask;
+    if (found == FolderEntries::Found::No || (found == FolderEntries::Found::Ask && !IsFile(path))) return;
+    files_.push_back(std::move(path));
 }
 
 } // namespace SetupArgs

@@ -1,8 +1,12 @@
 #pragma once
 // Which of a configuration's values name existing files, taken as the load
 // takes a configured path: an absolute one as it is, a relative one against
-// each folder the load may resolve it from.
+// each folder the load may resolve it from. Each folder a value's last part
+// is looked for in is read once (FolderEntries) rather than looked up once
+// per name: the answer is the same, a failed load of a large configuration
+// then costs about what its good load does.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "FolderEntries.h"
 #include "SetupArgs/PathRules.h"
 
 namespace SetupArgs {
@@ -44,10 +49,14 @@ private:
 
     const Reach& ReachOf(std::string_view folderPart);
     void TryPath(std::string path);
+    // path is folder joined with name: the folder's entries answer for it
+    // where they can, each folder read once.
+    void TryIn(const std::string& folder, std::string_view name, std::string path);
 
     std::vector<std::string> folders_;
     Platform plat_;
     std::unordered_map<std::string, Reach, Hash, std::equal_to<>> reach_;
+    std::unordered_map<std::string, std::optional<FolderEntries>> entries_;
     std::unordered_set<std::string> tried_;
     std::vector<std::string> files_;
 };

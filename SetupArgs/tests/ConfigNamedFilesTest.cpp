@@ -8,6 +8,7 @@
 #include "SetupArgs/ConfigNamedFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -159,6 +160,16 @@ TEST(ConfigNamedFiles, AValueNamesWhatALookupOfItsWholePathFinds) {
     elsewhere.Write("inner/keep.txt", "i");
     std::filesystem::create_directory_symlink(elsewhere.Path("inner"), cfgDir.Path("lnk"));
     const std::string inLink = cfgDir.Write("lnk/linked.bin", "l");
+    // Entries a folder's listing tells apart only with a lookup, or not at all.
+    std::filesystem::create_symlink("bl.bin", cfgDir.Path("tobl.bin"));
+    std::filesystem::create_symlink("gone.bin", cfgDir.Path("dangling.bin"));
+    std::filesystem::create_hard_link(bl, cfgDir.Path("hard.bin"));
+    ASSERT_EQ(::mkfifo(cfgDir.Path("pipe.bin").c_str(), 0600), 0);
+    const std::string digits = cfgDir.Write("digits/123", "n");
+    // Found as written only where the file system folds case.
+    struct stat st{};
+    const std::vector<std::string> otherCase =
+        ::stat(cfgDir.Path("BL.bin").c_str(), &st) == 0 ? std::vector{cfgDir.Path("BL.bin")} : std::vector<std::string>{};
     const struct {
         const char* row;
         std::string value;
@@ -174,6 +185,13 @@ TEST(ConfigNamedFiles, AValueNamesWhatALookupOfItsWholePathFinds) {
          {cfgDir.Path("lnk/../beside/x.bin")}},
         {"an absolute path in a missing folder", cfgDir.Path("nothere/bl.bin"), {}},
         {"a folder itself", "lnk/..", {}},
+        {"a link to a folder", "lnk", {}},
+        {"a link to a file", "tobl.bin", {cfgDir.Path("tobl.bin")}},
+        {"a link to nothing", "dangling.bin", {}},
+        {"a hard link, under its own name", "hard.bin", {cfgDir.Path("hard.bin")}},
+        {"a FIFO", "pipe.bin", {cfgDir.Path("pipe.bin")}},
+        {"a name in other case", "BL.bin", otherCase},
+        {"a folder whose names hold no letter", "digits/123", {digits}},
         // The system reads a path up to its NUL byte, so does the list.
         {"a NUL byte", std::string("bl.bin\0/more/x.bin", 18), {cfgDir.Path(std::string("bl.bin\0/more/x.bin", 18))}},
     };
@@ -183,6 +201,17 @@ TEST(ConfigNamedFiles, AValueNamesWhatALookupOfItsWholePathFinds) {
                                                                "\nburnaddr = 0x8O0000\nno setting\n");
         EXPECT_EQ(Named(cfg), Sorted(c.found));
     }
+}
+
+// Each load reads the folders anew: a file made after one load is named by
+// the next.
+TEST(ConfigNamedFiles, EachLoadSeesTheFoldersAsTheyAreThen) {
+    TestSupport::TempDir cfgDir, toolDir;
+    TestSupport::ToolDirScope scope(toolDir.Path());
+    const std::string cfg = cfgDir.Write("config.ini", "[bootloader]\nblpath = bl.bin\nburnaddr = 0x8O0000\nno setting\n");
+    EXPECT_TRUE(Named(cfg).empty());
+    const std::string bl = cfgDir.Write("bl.bin", "b");
+    EXPECT_EQ(Named(cfg), std::vector<std::string>{bl});
 }
 
 // A relative value is looked up in every folder the load may resolve it
