@@ -36,20 +36,36 @@ const NamedFileFinder::Reach& NamedFileFinder::ReachOf(std::string_view folderPa
     Reach reach;
     if (IsAbsPath(folder, plat_)) {
         // An absolute value is looked up as written, so is its folder.
-        reach.abs = IsFolder(folder);
+        if (IsFolder(folder)) reach.abs = FolderAt(folder);
     } else {
-        for (std::size_t i = 0; i < folders_.size(); ++i) {
-            const std::string& base = folders_[i];
+        for (const std::string& base : folders_) {
             std::string within = folder.empty() ? NormPath(base, plat_) : ResolveAgainst(base, folder, plat_);
-            if (IsFolder(within)) reach.under |= std::uint32_t{1} << i;
-            reach.norm.push_back(std::move(within));
+            reach.in.push_back(IsFolder(within) ? FolderAt(std::move(within)) : nullptr);
         }
     }
-    return reach_.emplace(folder, reach).first->second;
+    return reach_.emplace(folder, std::move(reach)).first->second;
+}
+
+const NamedFileFinder::Folder* NamedFileFinder::FolderAt(std::string path) {
+    const auto [at, fresh] = listed_.try_emplace(path);
+    if (fresh) at->second = Folder{path, FolderEntries::Read(path)};
+    return &at->second;
 }
 
 void NamedFileFinder::TryPath(std::string path) {
     if (!tried_.insert(path).second || !IsFile(path)) return;
+    files_.push_back(std::move(path));
+}
+
+void NamedFileFinder::TryIn(const Folder& folder, std::string_view name) {
+    // Most names a large text holds name nothing: those cost no path.
+    const FolderEntries::Found found = folder.entries ? folder.entries->Find(name) : FolderEntries::Found::Ask;
+    if (found == FolderEntries::Found::No) return;
+    // What normalising the whole path gives, without normalising it again;
+    // an absolute folder part ends with "/", and joins as written.
+    const std::string& at = folder.path;
+    std::string path = at == "." ? std::string(name) : at + (at.back() == '/' ? "" : "/") + std::string(name);
+    if (!tried_.insert(path).second || (found == FolderEntries::Found::Ask && !IsFile(path))) return;
     files_.push_back(std::move(path));
 }
 
@@ -69,28 +85,13 @@ void NamedFileFinder::Try(std::string_view value) {
             for (const std::string& base : folders_) TryPath(ResolveAgainst(base, std::string(value), plat_));
         return;
     }
-    const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1);
-    const Reach& reach = ReachOf(folderPart);
+    const Reach& reach = ReachOf(cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1));
     if (abs) {
-        if (reach.abs) TryIn(std::string(folderPart), last, std::string(value));
+        if (reach.abs) TryIn(*reach.abs, last);
         return;
     }
-    for (std::size_t i = 0; i < folders_.size(); ++i) {
-        if (!(reach.under & (std::uint32_t{1} << i))) continue;
-        // What normalising the whole path gives, without normalising it again.
-        const std::string& within = reach.norm[i];
-        if (within == ".") TryIn(within, last, std::string(last));
-        else TryIn(within, last, within + (within.back() == '/' ? "" : "/") + std::string(last));
-    }
-}
-
-void NamedFileFinder::TryIn(const std::string& folder, std::string_view name, std::string path) {
-    if (!tried_.insert(path).second) return;
-    auto [at, fresh] = entries_.try_emplace(folder);
-    if (fresh) at->second = FolderEntries::Read(folder);
-    const FolderEntries::Found found = at->second ? at->second->Find(name) : FolderEntries::Found::Ask;
-    if (found == FolderEntries::Found::No || (found == FolderEntries::Found::Ask && !IsFile(path))) return;
-    files_.push_back(std::move(path));
+    for (const Folder* folder : reach.in)
+        if (folder) TryIn(*folder, last);
 }
 
 } // namespace SetupArgs

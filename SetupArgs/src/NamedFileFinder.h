@@ -5,7 +5,7 @@
 // is looked for in is read once (FolderEntries) rather than looked up once
 // per name: the answer is the same, a failed load of a large configuration
 // then costs about what its good load does.
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,14 +33,19 @@ public:
     std::vector<std::string> TakeFiles() { return std::move(files_); }
 
 private:
+    // A folder a value's last part is looked for in, as the path it is
+    // joined to, and its entries where they answer for a lookup.
+    struct Folder {
+        std::string path;
+        std::optional<FolderEntries> entries;
+    };
     // Whether each place a value's folder part leads to is a folder: a value
     // whose folder is missing, a file or out of reach names no file there,
     // as a lookup of the whole path would find. Many values share a folder,
-    // so each folder is looked up once.
+    // so each folder is looked up, and read, once.
     struct Reach {
-        bool abs = false;
-        std::uint32_t under = 0;       // bit i: within folders_[i]
-        std::vector<std::string> norm; // the folder within folders_[i], normal form
+        const Folder* abs = nullptr;  // an absolute folder part, as written
+        std::vector<const Folder*> in; // the folder within folders_[i], normal form; null where none
     };
     struct Hash {
         using is_transparent = void;
@@ -48,15 +53,15 @@ private:
     };
 
     const Reach& ReachOf(std::string_view folderPart);
+    const Folder* FolderAt(std::string path);
     void TryPath(std::string path);
-    // path is folder joined with name: the folder's entries answer for it
-    // where they can, each folder read once.
-    void TryIn(const std::string& folder, std::string_view name, std::string path);
+    // The file name in folder, if any: its entries answer where they can.
+    void TryIn(const Folder& folder, std::string_view name);
 
     std::vector<std::string> folders_;
     Platform plat_;
     std::unordered_map<std::string, Reach, Hash, std::equal_to<>> reach_;
-    std::unordered_map<std::string, std::optional<FolderEntries>> entries_;
+    std::unordered_map<std::string, Folder> listed_; // by path; a node stays where it is
     std::unordered_set<std::string> tried_;
     std::vector<std::string> files_;
 };
