@@ -180,11 +180,9 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
                                           "burnaddr = 0x840000\n[flexfile0]\nfilepath = flex.bin\n"
                                           "burnadr = 0x880000\n[control]\nexternreset = dummy\n" + storage);
          },
-         "burn",
-         "step image check, ret=0x2 (flexfile0 image: burn address 0x0 (section[flexfile0] option[burnaddr], 0 when "
-         "not given; burnadr stands there: a typo?) lies outside every flash window (AP flash window "
-         "0x800000-0xc00000): the image would not be burned into flash); rename burnadr to burnaddr under "
-         "[flexfile0]"},
+         "burnone flexfile0",
+         "step image check, ret=0x98 (no image of type \"flexfile0\" is configured ([flexfile0] has no burnaddr; "
+         "burnadr stands there: a typo?)); rename burnadr to burnaddr under [flexfile0]"},
         {"no package named",
          [&] {
              tool.Write("config.ini", "[package_info]\npkgflag = 1\npkg_extract_exe = " + std::string(PKG_STANDIN) +

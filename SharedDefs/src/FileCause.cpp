@@ -37,14 +37,6 @@ std::string FileLimitAdvice(int err) {
     return err == EMFILE ? kOwnFileLimitAdvice : err == ENFILE ? kSystemFileLimitAdvice : "";
 }
 
-std::string FileLimitAdviceFor(const std::string& problem) {
-    switch (KindOf(problem)) {
-    case FileCause::OwnFileLimit: return kOwnFileLimitAdvice;
-    case FileCause::SystemFileLimit: return kSystemFileLimitAdvice;
-    default: return "";
-    }
-}
-
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup) {
     latest = {kind, std::move(text), std::move(lookup)};
 }

@@ -1,5 +1,6 @@
 #include "ExtractorRun.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "ModLog.h"
@@ -58,7 +59,10 @@ void NoteUnusableFile(const SharedDefs::ParaArgs& args, const char* op, const Pa
     if (!given) origin += std::string(", ") + file.absent;
     if (near) origin += "; " + near->text;
     const std::string give = StrFormat("give the path of %s as [%s] %s", file.what, section, file.key);
-    const std::string limit = SharedDefs::FileLimitAdviceFor(why);
+    // Out of descriptors (InputProblem's words for EMFILE and ENFILE).
+    std::string limit;
+    for (const int err : {EMFILE, ENFILE})
+        if (why == SharedDefs::FileLimitProblem(err)) limit = SharedDefs::FileLimitAdvice(err);
     const std::string hint =
         !limit.empty() ? limit
         : near         ? near->hint

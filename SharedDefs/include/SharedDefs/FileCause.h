@@ -56,9 +56,6 @@ inline constexpr const char* kSystemFileLimitAdvice = "try again once other prog
 std::string FileLimitProblem(int err);
 // What to do about it; "" for another err.
 std::string FileLimitAdvice(int err);
-// The same for a path that InputProblem refused with problem: what to do
-// when it ran out of descriptors, "" when the path itself is at fault.
-std::string FileLimitAdviceFor(const std::string& problem);
 
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup = {});
 // The kind from InputProblem's words ("does not exist", "is a folder", ...).
