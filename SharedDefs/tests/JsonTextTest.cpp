@@ -39,6 +39,8 @@ TEST(JsonText, ANulOrBytesAfterTheValueAreNamedWithTheirOffset) {
         {"12 ", std::nullopt},
         {"-5.5e3", std::nullopt},
         {"12x", 2},
+        {"12x ", 2},
+        {"1-2", 1},
         {"1 2", 2},
         {"01", 1},
         {"1-", 1},
