@@ -5,11 +5,14 @@
 // exception. A file that reads as a JSON object takes a written-back sync
 // record and keeps every other member; the record then reads back as up to
 // date. A document nested deeper than 64, or with anything after it, is
-// refused by every stage and left as it was. An external storage "EF" is configured, so bound images can load.
+// refused by every stage and left as it was; the refusal names the file and
+// where: its first NUL byte, or a byte that follows a whole document. An
+// external storage "EF" is configured, so bound images can load.
 #include "BundleWarden/CBundleWarden.h"
 #include "QuietLogs.h"
 #include "Require.h"
 #include "ScratchDir.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/ExtStorDict.h"
@@ -125,6 +128,34 @@ void CheckList(const std::vector<BundleWarden::CPkgImageItem>& list, int64_t cou
     }
 }
 
+// The offset a refusal names after its lead, or none when it has another text.
+std::optional<std::size_t> OffsetAfter(const std::string& text, const std::string& lead) {
+    if (!text.starts_with(lead) || text.size() == lead.size()) return std::nullopt;
+    const std::string digits = text.substr(lead.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoull(digits);
+}
+
+// Where the refusal of the file says it breaks: at its first NUL byte, or at
+// a byte, no blank, after one whole document.
+void CheckNamedOffset(const std::string& input, const std::string& refused) {
+    const std::string lead = "image-info file " + gArgs.arg_chk_info_path + " cannot be used: ";
+    if (const auto at = OffsetAfter(refused, lead + "a NUL byte at byte "))
+        Require(*at == input.find('\0'), "the refusal names the first NUL byte");
+    if (const auto at = OffsetAfter(refused, lead + "bytes after the JSON value, from byte ")) {
+        Require(input.find('\0') == std::string::npos, "a NUL byte is named before what follows the document");
+        Require(*at < input.size() && std::string(" \t\r\n").find(input[*at]) == std::string::npos,
+                "the byte named after the document is no blank");
+        Require(Json::accept(input.substr(0, *at)) && !Json::accept(input),
+                "the bytes before the one named are one whole document");
+    }
+    // Read before the byte-order mark and the UTF-8 check, a NUL is named
+    // whenever the text is UTF-8 and opens with no mark.
+    if (input.find('\0') != std::string::npos && !input.starts_with("\xEF\xBB\xBF") &&
+        refused.find("not UTF-8 at byte") == std::string::npos)
+        Require(refused.starts_with(lead + "a NUL byte at byte "), "a NUL byte is named as the cause");
+}
+
 bool Allowed(int ret) {
     return ret == 0 || ret == SharedDefs::FileCheckErr || ret == SharedDefs::UnknownExtStorError;
 }
@@ -150,8 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BundleWarden::CBundleWarden bw;
     BundleWarden::CPkgInfo& info = bw.pkginfo;
 
+    SharedDefs::TakeConfigRefusal();
     const int prim = bw.PkgLoadPrimInfo(gArgs);
     Require(Allowed(prim), "the image stage answers 0 or a refusal");
+    CheckNamedOffset(input, SharedDefs::TakeConfigRefusal().text);
     Require(info.GetPrimLoaded() == (prim == 0 ? 1 : 0), "the image flag follows the result");
     const int mvr = bw.PkgLoadPrimMVRGOnly(gArgs);
     Require(Allowed(mvr), "the data stage answers 0 or a refusal");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BundleTest.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "TestSupport/Fifo.h"
 
@@ -160,6 +161,7 @@ TEST_F(ImageInfoFile, AnUnusableFileNamesTheCause) {
         {" \n\t", "empty"},
         {bad_byte, "not UTF-8 at byte " + std::to_string(bad_byte.find('\xff'))},
         {"{\"imageinfo\": []}\0{\"b\": 2}"s, "a NUL byte at byte 17"},
+        {"{\"imageinfo\": []} junk", "bytes after the JSON value, from byte 18"},
         {with("addr", "0x800000"), "key addr: a number is needed, got \"0x800000\""},
         {with("addr", 8388608.9), "key addr: a whole number is needed, got 8388608.9"},
         {R"({"imageinfo": [{"type": "BL", "addr": 8388608, "file": "bl.bin", "addr": 8454144}]})",
@@ -175,6 +177,7 @@ TEST_F(ImageInfoFile, AnUnusableFileNamesTheCause) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cause);
         WriteInfo(c.doc);
+        TakeConfigRefusal();
         TestSupport::LogCapture log;
         EXPECT_EQ(bw.PkgLoadPrimInfo(args), FileCheckErr);
         const std::string line =
@@ -182,6 +185,11 @@ TEST_F(ImageInfoFile, AnUnusableFileNamesTheCause) {
         const auto errors = log.At(Level::Error);
         EXPECT_NE(std::find(errors.begin(), errors.end(), kPre + line), errors.end())
             << ::testing::PrintToString(errors);
+        // The command's closing line says the same, with what to write.
+        const ConfigRefusal refused = TakeConfigRefusal();
+        EXPECT_EQ(refused.text, "image-info file " + args.arg_chk_info_path + " cannot be used: " + c.cause);
+        EXPECT_EQ(refused.code, FileCheckErr);
+        EXPECT_FALSE(refused.hint.empty());
     }
     EXPECT_EQ(Flags(), 0);
 }

@@ -1,10 +1,18 @@
 // Package runs with the stand-in extractor: decisions over image-info files,
 // the extractor's failures, and whole draw-mode runs.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
+#include "decisions/ExtractorRun.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "PackageRun.h"
 #include "TestSupport/ReaperSwap.h"
 
@@ -89,6 +97,31 @@ TEST_F(PackageFlow, ExtractorFailures) {
 
 // A start the system cannot make now or refuses is told in its terms, never
 // as the extractor's own failed start; the extractor does not run.
+// Out of descriptors, the package is not at fault: its closing line names
+// the package and its key, and advises the limit, as every such line does.
+TEST_F(PackageFlow, APackageOutOfDescriptorsAdvisesTheLimitNotThePath) {
+    WritePackage();
+    SharedDefs::TakeConfigRefusal();
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    const int err = errno;
+    const int ret = BundleWarden::RunPkgExtractor(args, "PkgPreExtProc", true);
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(err, EMFILE);
+    EXPECT_EQ(ret, PkgPathNotExistErr);
+    const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
+    EXPECT_EQ(refused.text, "PkgPreExtProc: the package " + args.arg_pkg_path_val + " " + FileLimitProblem(EMFILE) +
+                                " (section[package_info] option[arg_pkg_path_val], none when not given)");
+    EXPECT_EQ(refused.hint, kOwnFileLimitAdvice);
+    EXPECT_EQ(ExtractorCalls(), 0);
+}
+
 TEST_F(PackageFlow, AFailedStartTheSystemsDoingIsNotBlamedOnTheExtractor) {
     WritePackage();
     const std::string shortOf = "the system could not start a program now";

@@ -2,7 +2,9 @@
 // remedy, or one of two wordings: each closes with its cause and what to
 // write. A default refused because its key is missing names the key that
 // stands in its place; a section spelt in another case is named as the near
-// one; a busy port reads the same however it is held.
+// one; a busy port reads the same however it is held; a JSON file with a NUL
+// byte or bytes after its document is named with the offset; a key that
+// names nothing is said so, not as a file that is not there.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -11,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "CmdLineProgram.h"
 #include "SharedDefs/StrFormat.h"
@@ -52,6 +57,22 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
             ASSERT_EQ(exclusive ? ::ioctl(other.get(), TIOCEXCL) : ::flock(other.get(), LOCK_EX | LOCK_NB), 0);
         };
     };
+    // A package whose extractor writes the image-info file as given.
+    const auto infoText = [&](const std::string& json) {
+        return [&, json] {
+            std::filesystem::remove(tool.Path("imagedata.json"));
+            tool.Write("config.ini", package + "pkg_extract_exe = " + PKG_STANDIN + "\n" + storage);
+            tool.Write("fw.pkg", nlohmann::json{{"info_text", json}}.dump());
+        };
+    };
+    const std::string infoFile = tool.Path("imagedata.json");
+    const std::string nulText = "remove the NUL byte and anything after the JSON value: a JSON file holds no NUL";
+    const auto afterText = [](int at) {
+        return "bytes after the JSON value, from byte " + std::to_string(at) + "); remove what follows the JSON "
+               "value from byte " + std::to_string(at) + ": the file holds one JSON value and nothing after it";
+    };
+    const std::string withSystem = "[system]\nsyspath = system.bin\n" + storage;
+    const std::string keys = "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n" + storage;
     const std::string busy = "burn failed: line 0, port " + port + ", step port open, ret=0x1010 (could not open port " +
                              port + ": port is busy); another run or program holds the port: wait for it to end, or "
                                     "name another port (`BurnCore list_com` shows which are busy)";
@@ -119,6 +140,83 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          [&] { tool.Write("config.ini", "[Bootloader]\nblpath = bl.bin\n" + storage); }, "genimghd bootloader",
          "command line finished, ret=0x00001000 (genimghd bootloader: no image file is configured: " + cfg +
              " has no [bootloader] ([Bootloader] stands there: a typo?)); rename [Bootloader] to [bootloader]"},
+        {"genkey onto the configured key, which exists",
+         [&] {
+             tool.Write("config.ini", keys);
+             tool.Write("priv.key", "private");
+             tool.Write("pub.key", "public");
+         },
+         "genkey priv.key pub.key",
+         "command line finished, ret=0x00001001 (priv.key and pub.key exist: genkey never writes over a key file); "
+         "name key files that do not exist yet, or move the existing ones away first to make a new key in their "
+         "place"},
+        {"genkey with one name for both keys", [&] { tool.Write("config.ini", keys); }, "genkey k.key k.key",
+         "command line finished, ret=0x00000002 (the private and the public key file are both k.key: the private "
+         "key would be published as the public one); name two files: genkey <private key file> <public key file>"},
+        {"an image-info file with a NUL byte after its document", infoText(std::string("{\"imageinfo\": []}\0{}", 19)),
+         "pkg2img",
+         "command line finished, ret=0x00001001 (image-info file " + infoFile +
+             " cannot be used: a NUL byte at byte 17); " + nulText},
+        {"an image-info file with bytes after its document", infoText("{\"imageinfo\": []} junk"), "pkg2img",
+         "command line finished, ret=0x00001001 (image-info file " + infoFile + " cannot be used: " + afterText(18)},
+        {"a product file with a NUL byte and a second document",
+         [&] {
+             tool.Write("config.ini", withSystem);
+             tool.Write("PRMgrCfg.json", std::string("{\"product_sets\": []}\0{\"product_sets\": []}", 41));
+         },
+         "genimghd system", "command line finished, ret=0x00001001 (" + prmgr + ": a NUL byte at byte 20); " + nulText},
+        {"a product file with bytes after its document",
+         [&] {
+             tool.Write("config.ini", withSystem);
+             tool.Write("PRMgrCfg.json", "{\"product_sets\": []} junk");
+         },
+         "genimghd system", "command line finished, ret=0x00001001 (" + prmgr + ": " + afterText(21)},
+        {"a flex section's burnaddr mistyped",
+         [&] {
+             ConfigureBoardLine(port);
+             tool.Write("flex.bin", std::string(512, 'f'));
+             tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + port +
+                                          "\n[bootloader]\nblloadskip = 1\n[system]\nsyspath = system.bin\n"
+                                          "burnaddr = 0x840000\n[flexfile0]\nfilepath = flex.bin\n"
+                                          "burnadr = 0x880000\n[control]\nexternreset = dummy\n" + storage);
+         },
+         "burnone flexfile0",
+         "step image check, ret=0x98 (no image of type \"flexfile0\" is configured ([flexfile0] has no burnaddr; "
+         "burnadr stands there: a typo?)); rename burnadr to burnaddr under [flexfile0]"},
+        {"no package named",
+         [&] {
+             tool.Write("config.ini", "[package_info]\npkgflag = 1\npkg_extract_exe = " + std::string(PKG_STANDIN) +
+                                          "\n" + storage);
+         },
+         "pkg2img",
+         "command line finished, ret=0x00001101 (PkgPreExtProc: no package is named (section[package_info] "
+         "option[arg_pkg_path_val], none when not given)); give the path of the package as [package_info] "
+         "arg_pkg_path_val"},
+        {"a package that is not there",
+         [&] {
+             tool.Write("config.ini", "[package_info]\npkgflag = 1\narg_pkg_path_val = none.pkg\npkg_extract_exe = " +
+                                          std::string(PKG_STANDIN) + "\n" + storage);
+         },
+         "pkg2img",
+         "command line finished, ret=0x00001101 (PkgPreExtProc: the package " + tool.Path("none.pkg") +
+             " does not exist (section[package_info] option[arg_pkg_path_val])); check the path given as "
+             "[package_info] arg_pkg_path_val (a relative one starts at the configuration's folder)"},
+        {"the extractor's key given empty",
+         [&] { tool.Write("config.ini", package + "pkg_extract_exe =\n" + storage); }, "pkg2img",
+         "command line finished, ret=0x00001000 (PkgPreExtProc: no package extractor is named "
+         "(section[package_info] option[pkg_extract_exe] is empty)); give the path of the package extractor as "
+         "[package_info] pkg_extract_exe, or leave the key out for the tool folder's extractor"},
+        // The break comes from the extractor, which then holds: the program
+        // is BURN_PID, set by the shell that becomes it.
+        {"pkg2img broken off",
+         [&] {
+             const std::string script = tool.Write("break.sh", "#!/bin/sh\nkill -INT \"$BURN_PID\"\nexec sleep 300\n");
+             std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+             tool.Write("config.ini", package + "pkg_extract_exe = " + script + "\n" + storage);
+         },
+         "pkg2img",
+         "command line finished, ret=0x00000099 (download break); the run was broken off: start it again",
+         "env BURN_PID=$$ "},
         {"a port another program opened exclusively", holdPort(true), "burn", busy, unprivileged},
         {"a port another program locked", holdPort(false), "burn", busy, unprivileged},
     };

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "KeyErrors.h"
 #include "SharedDefs/SameFile.h"
@@ -11,6 +13,7 @@
 #include "KeyLog.h"
 #include "KeyState.h"
 #include "SafeFile.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -36,6 +39,19 @@ bool RefuseExisting(const char* what, const std::string& path) {
     return true;
 }
 
+// The refusal of key files that exist, for the command's closing line: a
+// key is never written over, the configured one included.
+int KeysExist(const std::vector<std::string>& existing) {
+    std::string names;
+    for (const std::string& path : existing) names += (names.empty() ? "" : " and ") + path;
+    SharedDefs::NoteConfigRefusal(names + (existing.size() > 1 ? " exist" : " exists") +
+                                      ": genkey never writes over a key file",
+                                  "name key files that do not exist yet, or move the existing ones away first to "
+                                  "make a new key in their place",
+                                  SharedDefs::FileCheckErr);
+    return SharedDefs::FileCheckErr;
+}
+
 std::shared_ptr<const KeyPair> NewKey(const Curve& curve) {
     auto key = std::make_shared<const KeyPair>(KeyPair::Generate(curve));
     LogInfo(StrFormat("GenKey pubkey %s,%s", key->Public().X().Hex().c_str(), key->Public().Y().Hex().c_str()));
@@ -58,7 +74,7 @@ int Guarded(Fn&& fn) {
 }
 
 int GenUnion(const Curve& curve, const std::string& keyfile) {
-    if (RefuseExisting("keyfile", keyfile)) return SharedDefs::FileCheckErr;
+    if (RefuseExisting("keyfile", keyfile)) return KeysExist({keyfile});
     return Guarded([&] {
         std::shared_ptr<const KeyPair> key = NewKey(curve);
         std::string data;
@@ -81,13 +97,23 @@ int GenUnion(const Curve& curve, const std::string& keyfile) {
 
 int GenPair(const KeyFileClass& writer, const std::string& privkeyfile, const std::string& pubkeyfile) {
     // Both names are tested, so both refusals are logged.
-    bool privExists = RefuseExisting("privkeyfile", privkeyfile);
-    bool pubExists = RefuseExisting("pubkeyfile", pubkeyfile);
-    if (privExists || pubExists) return SharedDefs::FileCheckErr;
+    const bool privExists = RefuseExisting("privkeyfile", privkeyfile);
+    const bool pubExists = RefuseExisting("pubkeyfile", pubkeyfile);
+    const bool same = SharedDefs::SameFile(privkeyfile, pubkeyfile);
+    if (privExists || pubExists) {
+        std::vector<std::string> existing;
+        if (privExists) existing.push_back(privkeyfile);
+        if (pubExists && !(privExists && same)) existing.push_back(pubkeyfile);
+        return KeysExist(existing);
+    }
     // One name for both would write the private key where the public one is
     // published.
-    if (SharedDefs::SameFile(privkeyfile, pubkeyfile)) {
+    if (same) {
         LogError(StrFormat("privkeyfile and pubkeyfile name the same file %s, no key generated", privkeyfile.c_str()));
+        SharedDefs::NoteConfigRefusal("the private and the public key file are both " + privkeyfile +
+                                          ": the private key would be published as the public one",
+                                      "name two files: genkey <private key file> <public key file>",
+                                      SharedDefs::ParameterError);
         return SharedDefs::ParameterError;
     }
     return Guarded([&] {

@@ -20,6 +20,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/JsonText.h"
 #include "SharedDefs/NearName.h"
 #include "SharedDefs/StrFormat.h"
 
@@ -44,11 +45,13 @@ private:
 };
 
 // The JSON parser would skip a byte-order mark silently; the file format
-// does not allow one, so it is refused before parsing.
+// does not allow one, so it is refused before parsing. Nor may anything
+// follow the document, a NUL byte included (SharedDefs/JsonText.h).
 json ParseDocument(const std::string& data) {
     if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0)
         throw LayoutError("unexpected UTF-8 byte-order mark at the start of the file",
                           "save the file as UTF-8 without a byte-order mark");
+    if (const auto fault = SharedDefs::FindJsonTextFault(data)) throw LayoutError(fault->text, fault->hint);
     json doc = json::parse(data);
     if (!doc.is_object())
         throw LayoutError("top level of the file is not an object",

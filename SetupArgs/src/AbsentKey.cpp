@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FlexLoaders.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/NearName.h"
@@ -31,6 +32,22 @@ const std::vector<std::string>& KnownImageKeys() {
         "agpath",       "agloadskip",     "tool_basedir",   "blpath",         "blloadskip",
         "headpath",     "sign_raw_hdpath", "burnaddr",      "headaddr_check_flag", "syspath",
         "sysloadskip",  "cp_syspath",     "cp_sysloadskip"};
+    return names;
+}
+// A flex section names its file, or its chip-id choices of files, and
+// where the file goes.
+const std::vector<std::string>& KnownFlexKeys() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> keys{"filepath",          "storage_type",          "burnaddr",
+                                      "bindtype",          "file_optional_or_forced", "choose_path_by_chipid",
+                                      "select_chipid_mode", "flxchoc_allow_getattr_dbg"};
+        for (int i = 0; i < max_choice_cnt; ++i) {
+            if (i > 0) keys.push_back("filepath" + std::to_string(i));
+            keys.push_back("index" + std::to_string(i) + "_chipid");
+            keys.push_back("index" + std::to_string(i) + "_compseq");
+        }
+        return keys;
+    }();
     return names;
 }
 const std::vector<std::string>& KnownPackageKeys() {
@@ -66,6 +83,9 @@ const std::vector<std::string>* ReadKeys(const std::string& section) {
     static const std::vector<std::string> images{"agentboot", "bootloader", "bootld2", "system", "cp_system"};
     if (std::find(images.begin(), images.end(), section) != images.end()) return &KnownImageKeys();
     if (section == "package_info") return &KnownPackageKeys();
+    if (section.starts_with("flexfile") && std::find(ReadSections().begin(), ReadSections().end(), section) !=
+                                               ReadSections().end())
+        return &KnownFlexKeys();
     return nullptr;
 }
 

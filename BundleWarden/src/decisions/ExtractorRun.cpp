@@ -1,5 +1,6 @@
 #include "ExtractorRun.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "ModLog.h"
@@ -9,6 +10,7 @@
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UserBreak.h"
 
@@ -30,17 +32,22 @@ std::string RenderArgv(const std::vector<std::string>& argv) {
 struct PackageFileKey {
     const char* key;
     const char* what;     // "the package extractor"
+    const char* noun;     // "package extractor"
     const char* absent;   // what stands for it when the key is not given
     const char* relative; // where a relative path starts
+    const char* unnamed;  // what else to do when the key names nothing
 };
-constexpr PackageFileKey kExtractor{"pkg_extract_exe", "the package extractor",
-                                    "the tool folder's extractor when not given", "the tool folder"};
-constexpr PackageFileKey kPackage{"arg_pkg_path_val", "the package", "none when not given",
-                                  "the configuration's folder"};
+constexpr PackageFileKey kExtractor{"pkg_extract_exe", "the package extractor", "package extractor",
+                                    "the tool folder's extractor when not given", "the tool folder",
+                                    ", or leave the key out for the tool folder's extractor"};
+constexpr PackageFileKey kPackage{"arg_pkg_path_val", "the package", "package", "none when not given",
+                                  "the configuration's folder", ""};
 
 // The closing line of a package file that cannot be used names the key it
 // comes from: a default taken because the key is absent is said so, with
-// the key that stands in its place.
+// the key that stands in its place; a key that names nothing is said so
+// rather than as a file that is not there. A file the process had no
+// descriptor left for is not at fault: the limit is.
 void NoteUnusableFile(const SharedDefs::ParaArgs& args, const char* op, const PackageFileKey& file,
                       const std::string& path, const std::string& why, int code) {
     const char* const section = "package_info";
@@ -48,16 +55,27 @@ void NoteUnusableFile(const SharedDefs::ParaArgs& args, const char* op, const Pa
     const bool given = conf && conf->HasOption(section, file.key);
     const auto near = SetupArgs::NearKeyStanding(conf, section, file.key);
     std::string origin = StrFormat("section[%s] option[%s]", section, file.key);
+    if (given && path.empty()) origin += " is empty";
     if (!given) origin += std::string(", ") + file.absent;
     if (near) origin += "; " + near->text;
+    const std::string give = StrFormat("give the path of %s as [%s] %s", file.what, section, file.key);
+    // Out of descriptors (InputProblem's words for EMFILE and ENFILE).
+    std::string limit;
+    for (const int err : {EMFILE, ENFILE})
+        if (why == SharedDefs::FileLimitProblem(err)) limit = SharedDefs::FileLimitAdvice(err);
     const std::string hint =
-        near    ? near->hint
+        !limit.empty() ? limit
+        : near         ? near->hint
+        : path.empty() ? give + file.unnamed
         : given ? StrFormat("check the path given as [%s] %s (a relative one starts at %s)", section, file.key,
                             file.relative)
-                : StrFormat("give the path of %s as [%s] %s", file.what, section, file.key);
-    SharedDefs::NoteConfigRefusal(StrFormat("%s: %s %s %s (%s)", op, file.what, path.c_str(), why.c_str(),
-                                            origin.c_str()),
-                                  hint, code);
+                : give;
+    // "not exist" is the package run's own word for nothing there.
+    const std::string fault = why == "not exist" ? "does not exist" : why;
+    const std::string text = path.empty() ? StrFormat("%s: no %s is named (%s)", op, file.noun, origin.c_str())
+                                          : StrFormat("%s: %s %s %s (%s)", op, file.what, path.c_str(),
+                                                      fault.c_str(), origin.c_str());
+    SharedDefs::NoteConfigRefusal(text, hint, code);
 }
 
 } // namespace
@@ -89,7 +107,12 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
                                  SharedDefs::SystemClock(), [] { return SharedDefs::TakeUserBreak(); });
         switch (end.how) {
         case How::Exited:
-            if (end.value == 0) return 0;
+            if (end.value == 0) {
+                // The image-info file is written anew: what a read of the
+                // old one refused is no cause of what follows.
+                SharedDefs::TakeConfigRefusal();
+                return 0;
+            }
             [[fallthrough]];
         case How::Signaled:
             ModLog().logError(StrFormat("%s failed, script excuted ret = 0x%08x", op, end.ShellStatus()));

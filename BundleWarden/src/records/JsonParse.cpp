@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JsonValues.h"
+#include "SharedDefs/JsonText.h"
 
 namespace BundleWarden {
 
@@ -92,10 +93,7 @@ private:
 } // namespace
 
 Json ParseJsonBounded(std::string_view text) {
-    // JSON text holds no NUL byte anywhere, and the parser would take one as
-    // the end of the text: what follows it would be dropped unread.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        throw JsonInputError("a NUL byte at byte " + std::to_string(nul));
+    if (auto fault = SharedDefs::FindJsonTextFault(text)) throw JsonTextError(std::move(*fault));
     Json root;
     BoundedBuilder builder(root);
     Json::sax_parse(text.begin(), text.end(), &builder);

@@ -3,6 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "SharedDefs/ConfigRefusal.h"
+#include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 #include "ModLog.h"
 #include "SharedDefs/NumberText.h"
@@ -68,9 +70,24 @@ std::string JsonFailureCause(const std::exception& failure) {
     return failure.what();
 }
 
+namespace {
+
+// What to write in place of what the file holds.
+std::string InfoFileHint(const std::exception& failure) {
+    if (const auto* text = dynamic_cast<const JsonTextError*>(&failure)) return text->hint();
+    if (dynamic_cast<const Json::parse_error*>(&failure))
+        return "mend the JSON at the place named (a comma, quote or bracket missing or too many)";
+    return "mend the image-info file as the cause says (the package extractor writes it)";
+}
+
+} // namespace
+
 void LogUnusableInfoFile(const char* op, const std::string& path, const std::exception& failure) {
+    const std::string cause = JsonFailureCause(failure);
     ModLog().logError(SharedDefs::StrFormat("%s image-info file %s cannot be used: %s", op, path.c_str(),
-                                            JsonFailureCause(failure).c_str()));
+                                            cause.c_str()));
+    SharedDefs::NoteConfigRefusal("image-info file " + path + " cannot be used: " + cause, InfoFileHint(failure),
+                                  SharedDefs::FileCheckErr);
 }
 
 std::string RenderJson(const Json& value) {

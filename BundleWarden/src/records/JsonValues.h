@@ -5,8 +5,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "SharedDefs/JsonText.h"
 
 namespace BundleWarden {
 
@@ -30,9 +33,21 @@ public:
     using JsonInputError::JsonInputError;
 };
 
+// A NUL byte, or bytes after the document (SharedDefs/JsonText.h): what()
+// names the offset, hint() what to write instead.
+class JsonTextError : public JsonInputError {
+public:
+    explicit JsonTextError(SharedDefs::JsonTextFault fault)
+        : JsonInputError(fault.text), hint_(std::move(fault.hint)) {}
+    const std::string& hint() const { return hint_; }
+
+private:
+    std::string hint_;
+};
+
 // One JSON document and nothing after it; members keep their order. Throws
-// nlohmann's parse_error for text that is not UTF-8 JSON or holds more than
-// one document, JsonInputError for a NUL byte anywhere, JsonNestingError
+// JsonTextError for a NUL byte anywhere or bytes after the document,
+// nlohmann's parse_error for text that is not UTF-8 JSON, JsonNestingError
 // beyond kMaxJsonDepth and JsonInputError for a name given twice in one
 // object ("key \"addr\": given twice in one object"): which of the two was
 // meant cannot be told.
@@ -60,7 +75,9 @@ int64_t JsonIntegerIn(const Json& value, int64_t lo, int64_t hi, const char* key
 // JsonInputError, nlohmann's own text of a parse failure, else what().
 std::string JsonFailureCause(const std::exception& failure);
 
-// The error line "<op> image-info file <path> cannot be used: <cause>".
+// The error line "<op> image-info file <path> cannot be used: <cause>",
+// and the same cause with what to write noted for the command's closing
+// line (FileCheckErr, the code every stage refuses the file with).
 void LogUnusableInfoFile(const char* op, const std::string& path, const std::exception& failure);
 
 // The value as compact JSON text for log lines; bytes that are not UTF-8

@@ -411,7 +411,15 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
     if (const int ret = CheckAgent(line, args, true)) return ret;
     const std::string& type = args.imgtype;
     const ImgPtr rec = line.GetGLImgInfoByType(type);
-    if (!rec) return Refuse(line, SharedDefs::UnknownImageError, "no image of type \"" + type + "\" is configured");
+    if (!rec) {
+        const std::string why = "no image of type \"" + type + "\" is configured";
+        // A flex section without burnaddr reads as address 0, which makes
+        // no image: a key standing in its place is named.
+        if (const auto near = SetupArgs::NearKeyStanding(args.cur_conf_parsed.get(), type, "burnaddr"))
+            return Refuse(line, SharedDefs::UnknownImageError,
+                          why + " ([" + type + "] has no burnaddr; " + near->text + ")", near->hint);
+        return Refuse(line, SharedDefs::UnknownImageError, why);
+    }
     Window window = Window::None;
     // A file chosen by chip id is known only once the chip has answered; its
     // burn address and size are known now.

@@ -198,7 +198,12 @@ Told TakeTold(int result) {
     const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
     const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
     if (!refused.text.empty() && refused.code == result) return {refused.text, refused.hint, true};
-    if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) return {SharedDefs::GetErrorInfo(result), "", false};
+    if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) {
+        // A break is answered alike whatever the command was; the other
+        // codes' remedies speak of a line and its board.
+        const bool broken = result == SharedDefs::DownloadBreakError;
+        return {SharedDefs::GetErrorInfo(result), broken ? HintText(result) : "", false};
+    }
     // The code's text says only that a file is missing or faulty; a file that
     // is there but of the wrong kind (a link loop, a folder) is named with
     // its fault, so that the line does not send the operator looking for it.
