@@ -19,8 +19,12 @@
 // For a text the ini reader takes whole, the list is exactly the files its
 // values name (every key of every section, DEFAULT's included, as Get gives
 // it), with and without "\" turned to "/", taken as written when absolute and
-// otherwise against each of the three folders. A small text of that kind is
-// always listed whole.
+// otherwise against each of the three folders, however much its references
+// make: a text whose values are past what the function looks at says so,
+// and never lists fewer (the seed made_past_budget makes some 18 MB of
+// values from 1.3 KB through DEFAULT references seen in every section, and
+// names a file after the first 16 MiB). A small text of that kind is always
+// listed whole.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
 // top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
