@@ -22,8 +22,8 @@
 // otherwise against each of the three folders, however much its references
 // make: a text whose values are past what the function looks at says so,
 // and never lists fewer (the seed made_past_budget makes some 18 MB of
-// values from 1.3 KB through DEFAULT references seen in every section, and
-// names a file after the first 16 MiB). A small text of that kind is always
+// values from 5 KB through DEFAULT references seen in every section, and
+// names two files after the first 16 MiB, one as written and one made). A small text of that kind is always
 // listed whole.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
@@ -35,6 +35,8 @@
 #include "SetupArgs/IniFile.h"
 
 #include <sys/stat.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <array>
@@ -82,8 +84,11 @@ std::string Joined(const fs::path& dir, const std::string& name) {
 }
 
 // The existing files value names, as it is and with "\" turned to "/",
-// absolute or against each folder.
+// absolute or against each folder. A value of one part longer than a file
+// name can be names none (a budget seed makes many such values).
 void AddFilesNamed(const std::string& value, const Folders& at, std::set<std::string>& files) {
+    if (value.size() > NAME_MAX && value.find('/') == std::string::npos && value.find('\\') == std::string::npos)
+        return;
     std::string slashed = value;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     for (const std::string& form : {value, slashed}) {
@@ -192,6 +197,12 @@ bool ReadWhole(std::string_view text) {
 }
 
 } // namespace
+
+// Freed memory is held back so that a use after free is caught; what one
+// input frees fits in 16 MB many times over but for a budget seed, whose
+// values of 60 KB each would otherwise have it fault in fresh pages for
+// most of its time.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path above = Fuzz::ScratchDir::Path();

@@ -13,7 +13,9 @@
 // The names the tool reads are this target's own table (ReadNames below),
 // written out from what the configuration readers take, not the rule's
 // lists: a name dropped from those lists or mistyped in them is offered as a
-// slip, or a real slip is not, and a property fails.
+// slip, or a real slip is not, and a property fails. Each name of the table
+// is also tried alone once at the start, so that no such fault waits for the
+// fuzzer to spell the name.
 //
 // Input: a first line "<section> <key>" names a wanted key besides the
 // image keys the tool needs; the rest is the configuration text.
@@ -26,6 +28,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -213,10 +216,35 @@ void CheckAbsent(const SetupArgs::IniFile& conf, const std::string& section, con
     }
 }
 
+// Every name of the table, alone in a text where the tool wants the name
+// with one more letter, is not offered: the tool reads it as written. Run
+// once, before any input, so that a name the rule's lists drop or misspell
+// is caught without the fuzzer having to spell it.
+void CheckTableNamesAreNotOffered() {
+    for (const auto& [section, keys] : Read().keys) {
+        for (const std::string& key : keys) {
+            SetupArgs::IniFile conf;
+            conf.ReadString("[" + section + "]\n" + key + " = 1\n");
+            if (!SetupArgs::NearKeyStanding(&conf, section, key + "_")) continue;
+            std::fprintf(stderr, "[%s] %s offered for %s_\n", section.c_str(), key.c_str(), key.c_str());
+            Require(false, "a key the tool reads is not offered as a slip");
+        }
+    }
+    for (const std::string& section : Read().sections) {
+        SetupArgs::IniFile conf;
+        conf.ReadString("[" + section + "]\nk = 1\n");
+        const std::string wanted = section + "_";
+        if (SetupArgs::DescribeAbsentKey(&conf, "c.ini", wanted, "k").text == "c.ini has no [" + wanted + "]") continue;
+        std::fprintf(stderr, "[%s] offered for [%s]\n", section.c_str(), wanted.c_str());
+        Require(false, "a section the tool reads is not offered as a slip");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::QuietLogs();
+    CheckTableNamesAreNotOffered();
     return 0;
 }
 
