@@ -121,8 +121,8 @@ TEST_F(LoadStorageLayout, AWindowRefusalIsNotedAsItsWindows) {
          Fault::CpPast4GiB, 0x800000, 0xc00000, 0xfff00000, 0x100100000},
         {"AP window past 4 GiB", kApCp + "ap_flash_size = 0xFFF00000\n", Fault::ApPast4GiB, 0x800000, 0x100700000,
          0x8800000, 0x8900000},
-        {"AP flash size under 1 MB, cut to none", "[storage_cfg]\nap_flash_size = 0xFFFFF\n", Fault::NoApWindow,
-         0x800000, 0x800000, 0x8800000, 0x8900000},
+        {"AP flash size under 1 MB, cut to none", kApCp + "ap_flash_size = 0xFFFFF\n", Fault::NoApWindow, 0x800000,
+         0x800000, 0x8800000, 0x8900000},
         {"unknown storage", "[storage_cfg]\nopt_storage_list = ap_flash tape\n", std::nullopt, 0, 0, 0, 0},
     };
     SharedDefs::ConstUpdateFromValues({});
