@@ -23,8 +23,10 @@
 // make: a text whose values are past what the function looks at says so,
 // and never lists fewer (the seed made_past_budget makes some 18 MB of
 // values from 5 KB through DEFAULT references seen in every section, and
-// names two files after the first 16 MiB, one as written and one made). A small text of that kind is always
-// listed whole.
+// names two files after the first 16 MiB, one as written and one made; a
+// run of it takes most of a second, so config_named_files.options has the
+// fuzzer weigh inputs by their run time, lest its relatives crowd out the
+// rest). A small text of that kind is always listed whole.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
 // top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
