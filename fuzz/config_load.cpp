@@ -8,7 +8,8 @@
 // them, beside its CP base address; they end within the 32-bit address
 // space and, with both flashes, share no address. A layout refused for its
 // windows is refused for windows that do meet or do end past 4 GiB. The
-// windows are reckoned here on their own, not with the tool's arithmetic.
+// windows are reckoned here on their own, not with the tool's arithmetic,
+// and a refusal is read from its record, not from its text.
 // The configuration folder is also the tool folder: a scratch folder with an
 // empty product manager file and two small chip-id choice files "c0.bin"
 // and "c1.bin" for flex sections to compare against.
@@ -28,7 +29,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,30 +97,22 @@ void CheckFlashLayout(const SharedDefs::ParaArgs& a) {
     Require(!Share(ap, cp), "a load with both flashes succeeds only when their windows share no address");
 }
 
-// A layout of [storage_cfg] refused for its windows: the windows it names do
-// meet, or one ends past 4 GiB. Only a refusal that is one of these from its
-// first word on counts: a value quoted in another refusal may hold any text.
-void CheckWindowRefusal(const std::string& text) {
-    unsigned long long apBase = 0, apEnd = 0, cpBase = 0, cpEnd = 0;
-    int matched = -1;
-    const char* const cpWindow = "invalid config, section[storage_cfg]: the CP flash window 0x%llx-0x%llx "
-                                 "(option[cp_flash_base_addr] 0x%*llx, option[cp_flash_size] 0x%*llx)";
-    if (std::sscanf(text.c_str(), (std::string(cpWindow) + " overlaps the AP flash window 0x%llx-0x%llx%n").c_str(),
-                    &cpBase, &cpEnd, &apBase, &apEnd, &matched) == 4 &&
-        matched > 0)
-        Require(Share(Span{apBase, apEnd}, Span{cpBase, cpEnd}), "windows refused as overlapping share an address");
-    matched = -1;
-    if (std::sscanf(text.c_str(), (std::string(cpWindow) + " ends past 4 GiB%n").c_str(), &cpBase, &cpEnd,
-                    &matched) == 2 &&
-        matched > 0)
-        Require(cpEnd > kFourGiB, "a CP window refused as past 4 GiB ends past it");
-    matched = -1;
-    if (std::sscanf(text.c_str(),
-                    "invalid config, section[storage_cfg] option[ap_flash_size] value 0x%*llx: the AP flash window "
-                    "0x%llx-0x%llx ends past 4 GiB%n",
-                    &apBase, &apEnd, &matched) == 2 &&
-        matched > 0)
-        Require(apEnd > kFourGiB, "an AP window refused as past 4 GiB ends past it");
+// A layout refused for its windows, read from the refusal's record (never
+// from its wording): the windows it names do meet, or one ends past 4 GiB,
+// or the AP window is empty, each by this target's own arithmetic.
+void CheckWindowRefusal(const SharedDefs::ConfigRefusal& refused) {
+    if (!refused.windows) return;
+    using Fault = SharedDefs::WindowRefusal::Fault;
+    const SharedDefs::WindowRefusal& w = *refused.windows;
+    const Span ap{w.ap.base, w.ap.end}, cp{w.cp.base, w.cp.end};
+    Require(refused.code != 0 && !refused.text.empty(), "a window refusal is said and answered with a code");
+    switch (w.fault) {
+    case Fault::NoApWindow: Require(ap.end <= ap.base, "an AP window refused as empty holds no address"); break;
+    case Fault::ApPast4GiB: Require(ap.end > kFourGiB, "an AP window refused as past 4 GiB ends past it"); break;
+    case Fault::CpPast4GiB: Require(cp.end > kFourGiB, "a CP window refused as past 4 GiB ends past it"); break;
+    case Fault::Overlap: Require(Share(ap, cp), "windows refused as overlapping share an address"); break;
+    default: Require(false, "a window refusal is one of its kinds");
+    }
 }
 
 } // namespace
@@ -145,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int againCode = Load(path, again);
     Require(againCode == firstCode, "a second load of an unchanged file answers as the first");
     if (firstCode != 0) {
-        CheckWindowRefusal(SharedDefs::TakeConfigRefusal().text);
+        CheckWindowRefusal(SharedDefs::TakeConfigRefusal());
         return 0;
     }
     CheckClamps(first);

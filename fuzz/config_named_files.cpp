@@ -19,8 +19,14 @@
 // For a text the ini reader takes whole, the list is exactly the files its
 // values name (every key of every section, DEFAULT's included, as Get gives
 // it), with and without "\" turned to "/", taken as written when absolute and
-// otherwise against each of the three folders. A small text of that kind is
-// always listed whole.
+// otherwise against each of the three folders, however much its references
+// make: a text whose values are past what the function looks at says so,
+// and never lists fewer (the seed made_past_budget makes some 18 MB of
+// values from 5 KB through DEFAULT references seen in every section, and
+// names two files after the first 16 MiB, one as written and one made; a
+// run of it takes most of a second, so config_named_files.options has the
+// fuzzer weigh inputs by their run time, lest its relatives crowd out the
+// rest). A small text of that kind is always listed whole.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
 // top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
@@ -31,6 +37,8 @@
 #include "SetupArgs/IniFile.h"
 
 #include <sys/stat.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <array>
@@ -78,8 +86,11 @@ std::string Joined(const fs::path& dir, const std::string& name) {
 }
 
 // The existing files value names, as it is and with "\" turned to "/",
-// absolute or against each folder.
+// absolute or against each folder. A value of one part longer than a file
+// name can be names none (a budget seed makes many such values).
 void AddFilesNamed(const std::string& value, const Folders& at, std::set<std::string>& files) {
+    if (value.size() > NAME_MAX && value.find('/') == std::string::npos && value.find('\\') == std::string::npos)
+        return;
     std::string slashed = value;
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     for (const std::string& form : {value, slashed}) {
@@ -188,6 +199,12 @@ bool ReadWhole(std::string_view text) {
 }
 
 } // namespace
+
+// Freed memory is held back so that a use after free is caught; what one
+// input frees fits in 16 MB many times over but for a budget seed, whose
+// values of 60 KB each would otherwise have it fault in fresh pages for
+// most of its time.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path above = Fuzz::ScratchDir::Path();

@@ -23,13 +23,15 @@
 // piece) and left a file of exactly the data of the replies it took, the
 // last answer to each piece, in order, each reply of its piece's length (a
 // block one whole block, the last one too); a read that fails leaves no file or
-// one of exactly the pieces it took before the failing one; an eFuse read
-// that says OK leaves its file; a negotiation records its outcome on the
-// line. A reply accepts unless its status is the refusal (1). A read the
-// agent refuses in a well-formed reply (by its length byte, whatever that
-// is) ends there, with the refusal's result: NACK, or StorRDIDError when
-// that is the refusal's code; only a refusal whose code says the agent got
-// a damaged frame is asked again.
+// one of exactly the pieces it took before the failing one; a read whose
+// every request got one whole, good reply of its piece's length (a block one
+// whole block) that accepts it says OK; an eFuse read that says OK leaves
+// its file; a negotiation records its outcome on the line. A reply accepts
+// unless its status is the refusal (1). A read the agent refuses in a
+// well-formed reply (by its length byte, whatever that is) ends there,
+// with the refusal's result: NACK, or StorRDIDError when that is the
+// refusal's code; only a refusal whose code says the agent got a damaged
+// frame is asked again.
 //
 // Files go to a folder in memory where there is one: a read-back file is
 // made durable with fsync, a cost of the disk and not of the protocol.
@@ -257,6 +259,29 @@ std::optional<std::span<const std::uint8_t>> ReplyData(const Attempt& a) {
     return std::span(r).subspan(6, len);
 }
 
+// Whether the agent sent the attempt one whole, good reply that accepts it
+// and carries want bytes, a block one whole block behind its marker. A reply
+// made whole from its record has a good CRC, so none is reckoned here.
+bool GoodWholeReplySent(const Attempt& a, std::size_t want, bool block) {
+    const Bytes& r = a.sent;
+    if (!a.sentWhole || r.size() < 10) return false;
+    if (block ? r[5] != SimBoard::kBlockMarker || want != SimBoard::kBlockLen : r[5] != want) return false;
+    return r.size() == 10 + want && r[0] == a.frame.command && r[1] == a.frame.sequence && r[2] == a.frame.cid &&
+           r[3] == a.frame.ncid && r[4] != SimBoard::kNack;
+}
+
+// Whether every request of a read got such a reply; want gives the length
+// its piece asks. False for a read that sent nothing.
+template <typename Want>
+bool EveryRequestAnsweredWhole(const std::vector<Attempt>& attempts, bool block, Want want) {
+    return !attempts.empty() && std::ranges::all_of(attempts, [&](const Attempt& a) {
+               return GoodWholeReplySent(a, want(a.frame), block);
+           });
+}
+
+// The length a memory read's request asks for: its first word.
+std::size_t AskedLength(const SimBoard::HostFrame& f) { return f.data.size() >= 4 ? Le32(f.data, 0) : 0; }
+
 // The attempts grouped by request: a re-send repeats its request's frame.
 // The last attempt of each is the one whose reply the tool took.
 std::vector<const Attempt*> Taken(const std::vector<Attempt>& attempts) {
@@ -346,6 +371,9 @@ void CheckMemoryRead(const std::vector<Attempt>& attempts, const ReadShape& shap
         replied.push_back(*data);
         done += want;
     }
+    if (EveryRequestAnsweredWhole(attempts, shape.blocks,
+                                  [&](const SimBoard::HostFrame& f) { return shape.blocks ? shape.step : AskedLength(f); }))
+        Require(ok, "a read whose every request got one whole, good reply of its length says OK");
     if (ok) {
         Require(done == len, "a read that says OK asked for every piece");
         Require(HoldsInOrder(file, replied), "the read-back file holds the replied data, every piece in order");
@@ -389,6 +417,8 @@ void CheckRefusals(const std::vector<Attempt>& attempts, int ret) {
 void CheckTestWindowRead(const std::vector<Attempt>& attempts, std::uint32_t addr, std::uint32_t len,
                          const std::string& file, bool ok) {
     const std::vector<const Attempt*> taken = Taken(attempts);
+    if (EveryRequestAnsweredWhole(attempts, false, [&](const SimBoard::HostFrame&) { return std::size_t{len}; }))
+        Require(ok, "a test-window read whose request got one whole, good reply of its length says OK");
     if (!ok) {
         Require(!Exists(file), "a test-window read that fails leaves no file");
         return;

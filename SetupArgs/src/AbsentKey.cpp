@@ -58,7 +58,7 @@ const std::vector<std::string>& KnownPackageKeys() {
         "arg_info_path_val", "arg_extract_dir_opt", "arg_extract_dir_val", "select_product_support",
         "select_mvr_ovwrcfg_explicit", "select_mvr_ovwrcfg_path", "select_ovwr_storcfg", "selected_base_inicfg_rec",
         "selected_base_inicfg_type", "selected_mvr_ovwrcfg_ini_info", "selected_mvr_prmgrcfg_rec", "selected_product",
-        "selected_regen_sub_targedir", "selected_regen_subdir_postfix"};
+        "selected_regen_sub_targedir", "selected_regen_subdir_postfix", "old_package_defined_product"};
     return names;
 }
 

@@ -77,6 +77,8 @@ TEST(AbsentKey, NamesTheKeyStandingWhereADefaultWasTaken) {
          std::nullopt},
         {"only keys the tool reads stand there", "[system]\nsyspath = s.bin\n", "system", "burnaddr", std::nullopt,
          std::nullopt},
+        {"a product key the tool reads", "[package_info]\nold_package_defined_product = p\n", "package_info",
+         "old_package_defined_produc", std::nullopt, std::nullopt},
         {"a section whose keys are not all known here", "[config]\nlinenm = 1\n", "config", "linenum",
          std::nullopt, std::nullopt},
         {"no such section", "[System]\nburnadr = 0\n", "system", "burnaddr", std::nullopt, std::nullopt},

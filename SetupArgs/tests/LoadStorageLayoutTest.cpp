@@ -3,6 +3,9 @@
 // flash windows that overlap fail the load with a line naming the key and
 // the value (both keys and ranges for an overlap), before anything is
 // published; layouts the tool can use load as before.
+#include <cstdint>
+#include <optional>
+
 #include "LoadSteps.h"
 #include "LoadTestSupport.h"
 #include "SetupArgs/LoadPara.h"
@@ -98,6 +101,42 @@ TEST_F(LoadStorageLayout, ALayoutTheBoardCannotUseIsRefusedNamingItsKeyAndValue)
         EXPECT_EQ(note.code, SharedDefs::ParameterError);
         EXPECT_FALSE(note.hint.empty());
         EXPECT_EQ(SharedDefs::CurrentFlashLayout(), SharedDefs::FlashLayoutValues{}) << "a refused layout is published";
+    }
+}
+
+// A refusal of the windows is noted as a record of what was refused (the
+// windows as the board would be told them), which the line is said from;
+// another refusal of the layout notes none.
+TEST_F(LoadStorageLayout, AWindowRefusalIsNotedAsItsWindows) {
+    using Fault = SharedDefs::WindowRefusal::Fault;
+    const struct {
+        const char* name;
+        std::string sections;
+        std::optional<Fault> fault;
+        std::uint64_t apBase, apEnd, cpBase, cpEnd;
+    } rows[] = {
+        {"CP window inside the AP window", kApCp + "cp_flash_base_addr = 0x900000\n", Fault::Overlap, 0x800000,
+         0xc00000, 0x900000, 0xa00000},
+        {"CP window past 4 GiB", kApCp + "cp_flash_base_addr = 0xFFF00000\ncp_flash_size = 0x200000\n",
+         Fault::CpPast4GiB, 0x800000, 0xc00000, 0xfff00000, 0x100100000},
+        {"AP window past 4 GiB", kApCp + "ap_flash_size = 0xFFF00000\n", Fault::ApPast4GiB, 0x800000, 0x100700000,
+         0x8800000, 0x8900000},
+        {"AP flash size under 1 MB, cut to none", kApCp + "ap_flash_size = 0xFFFFF\n", Fault::NoApWindow, 0x800000,
+         0x800000, 0x8800000, 0x8900000},
+        {"unknown storage", "[storage_cfg]\nopt_storage_list = ap_flash tape\n", std::nullopt, 0, 0, 0, 0},
+    };
+    SharedDefs::ConstUpdateFromValues({});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Load(row.sections), SharedDefs::ParameterError);
+        const SharedDefs::ConfigRefusal note = SharedDefs::TakeConfigRefusal();
+        ASSERT_EQ(note.windows.has_value(), row.fault.has_value());
+        if (!note.windows) continue;
+        EXPECT_EQ(note.windows->fault, *row.fault);
+        EXPECT_EQ(note.windows->ap.base, row.apBase);
+        EXPECT_EQ(note.windows->ap.end, row.apEnd);
+        EXPECT_EQ(note.windows->cp.base, row.cpBase);
+        EXPECT_EQ(note.windows->cp.end, row.cpEnd);
     }
 }
 

@@ -9,8 +9,8 @@ namespace {
 thread_local ConfigRefusal latest;
 } // namespace
 
-void NoteConfigRefusal(std::string text, std::string hint, int code) {
-    latest = {std::move(text), std::move(hint), code};
+void NoteConfigRefusal(std::string text, std::string hint, int code, std::optional<WindowRefusal> windows) {
+    latest = {std::move(text), std::move(hint), code, std::move(windows)};
 }
 
 ConfigRefusal TakeConfigRefusal() { return std::exchange(latest, {}); }
