@@ -123,7 +123,7 @@ std::string FaultRulesHelp() {
         "Fault rules (--fault KIND:COMMAND:WHEN[:ARG]); KIND is one of:\n";
     for (const auto& n : kKinds) {
         const std::string kind = std::string(n.name) + (n.arg ? std::string(":") + n.arg : "");
-        text += "  " + kind + std::string(kind.size() < 15 ? 15 - kind.size() : 1, ' ') + n.effect + "\n";
+        text += "  " + kind + std::string(kind.size() < 16 ? 16 - kind.size() : 1, ' ') + n.effect + "\n";
     }
     text += "COMMAND is a command name (getversion, selimage, verify, datahead, data, done, disconnect,\n"
             "assmem, writemem, readmem or a loader command such as erase, memread, burnone), preamble,\n"
