@@ -3,7 +3,10 @@
 # (no build folder), runs the build of the README's first command and then
 # the README's install command, both as the README writes them, the install
 # into a temporary folder instead of ~/burntool. Both must succeed and the
-# folder must be a complete tool folder. Then installs over it: one with
+# folder must be a complete tool folder. In a second folder from the same
+# install it runs the README's offline commands, then its recipe that burns
+# twice onto the simulated board, both as written (each command must
+# succeed). Then installs over the first folder: one with
 # nothing changed leaves the samples as they are; one after the operator
 # edited config.ini and PRMgrCfg.json keeps the edits; one of a changed
 # sample set replaces the samples the operator never edited and keeps the
@@ -41,19 +44,54 @@ install_cmd=$(grep -m1 '^cmake --install build/default --prefix ~/burntool' "$re
 # on paths relative to the tree finds this tree's objects.
 mkdir -p "$repo/build"
 work=$(mktemp -d "$repo/build/readme-flow.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+board=$work/board0
+cleanup() {
+  local pid
+  pid=$(cat "$board.pid" 2>/dev/null) && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 src=$work/src
 tool=$work/burntool
 mkdir "$src"
 tar -C "$repo" --exclude=./build --exclude=./.git -cf - . | tar -C "$src" -xf -
 
-echo "\$ $build_cmd"
+echo "\$ $build_cmd  (CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-unset})"
 (cd "$src" && bash -c "$build_cmd") >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; fail "the README's build failed"; }
 install_here=${install_cmd/"~/burntool"/$tool}
 echo "\$ $install_cmd  (into $tool)"
 (cd "$src" && bash -c "$install_here") >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "the README's install failed"; }
 check_tool_folder "$tool"
 echo "The README's build and install gave a complete tool folder."
+
+# The shell block of the README that follows the first line holding the text.
+readme_block() {
+  awk -v lead="$1" 'inblock && /^```$/ { exit } inblock { print } found && /^```sh$/ { inblock = 1 }
+                    !found && index($0, lead) { found = 1 }' "$repo/README.md"
+}
+fresh=$work/fresh
+(cd "$src" && bash -c "${install_cmd/"~/burntool"/$fresh}") >"$work/install-fresh.log" 2>&1 \
+  || { cat "$work/install-fresh.log" >&2; fail "the README's install into a second folder failed"; }
+offline=$(readme_block "The offline commands touch no board")
+[[ $offline == "cd ~/burntool"$'\n'* ]] || fail "the README's offline block does not start with 'cd ~/burntool': $offline"
+echo "\$ the README's offline commands  (in $fresh)"
+(cd "$src" && bash -e -c "${offline//"~/burntool"/$fresh}") >"$work/offline.log" 2>&1 \
+  || { cat "$work/offline.log" >&2; fail "the README's offline commands failed in a fresh tool folder"; }
+for f in bl_priv.key bl_pub.key app_priv.key app_pub.key bootloader_head.bin VerifyKeyFile.c efuse_config.bin; do
+  [[ -s $fresh/$f ]] || fail "the README's offline commands made no $f"
+done
+echo "The README's offline commands ran in order in a fresh tool folder."
+
+recipe=$(readme_block "and burns twice:")
+[[ $recipe == *"/tmp/board0"* && $recipe == *"~/burntool"* ]] \
+  || fail "the README's simulated-board recipe names no /tmp/board0 and ~/burntool: $recipe"
+recipe=${recipe//"~/burntool"/$fresh}
+echo "\$ the README's simulated-board recipe  (in $fresh, the board at $board)"
+(cd "$src" && bash -e -c "${recipe//"/tmp/board0"/$board}") >"$work/simboard.log" 2>&1 \
+  || { cat "$work/simboard.log" >&2; fail "the README's simulated-board recipe failed"; }
+oks=$(grep -c "Burn OK!" "$work/simboard.log" || true)
+((oks == 2)) || { cat "$work/simboard.log" >&2; fail "the README's recipe gave $oks Burn OK! lines for two burns"; }
+echo "The README's recipe burned twice in a row onto one simulated board."
 
 # shellcheck disable=SC2086 # the words of the README's install command
 (cd "$src" && check_reinstall_unchanged "$tool" "$src/config" ${install_here})

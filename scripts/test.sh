@@ -3,9 +3,12 @@
 # test; builds the test programs labelled "threaded" under ThreadSanitizer and
 # runs them; then builds the fuzz targets with clang and runs each briefly so
 # that they keep building and working. Warnings are errors in all three builds.
-# Last, the README's build and install in a fresh copy of the tree
+# Last, the README's build and install in a fresh copy of the tree, and its
+# offline commands and simulated-board recipe in a fresh tool folder
 # (scripts/readme-install-flow.sh).
-# Every step runs as many jobs as there are processors, or BURN_JOBS.
+# Every step runs as many jobs as there are processors, or BURN_JOBS; the
+# last one has them in CMAKE_BUILD_PARALLEL_LEVEL, which every build it
+# starts inherits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${BURN_JOBS:-$(nproc)}

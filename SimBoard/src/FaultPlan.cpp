@@ -11,15 +11,28 @@ namespace {
 struct NamedKind {
     FaultKind kind;
     const char* name;
-    bool needsArg;
+    const char* arg; // what ARG holds, null for a kind without one
+    const char* effect;
 };
 constexpr NamedKind kKinds[] = {
-    {FaultKind::Drop, "drop", false},   {FaultKind::Delay, "delay", true},   {FaultKind::BadCrc, "badcrc", false},
-    {FaultKind::Nack, "nack", true},    {FaultKind::SelId, "selid", true},   {FaultKind::Grant, "grant", true},
-    {FaultKind::Reset, "reset", false}, {FaultKind::Vanish, "vanish", false}, {FaultKind::Short, "short", true},
-    {FaultKind::Ids, "ids", true},      {FaultKind::Estab, "estab", false},  {FaultKind::Empty, "empty", false},
-    {FaultKind::Zzzz, "zzzz", false},   {FaultKind::Cut, "cut", true},       {FaultKind::RStatus, "rstatus", true},
-    {FaultKind::Status, "status", true}, {FaultKind::Hold, "hold", false},   {FaultKind::After, "after", true},
+    {FaultKind::Drop, "drop", nullptr, "the answer is not sent"},
+    {FaultKind::Delay, "delay", "ms", "the answer is sent after a pause"},
+    {FaultKind::BadCrc, "badcrc", nullptr, "the CRC-32's top byte is spoilt (agent framing only)"},
+    {FaultKind::Nack, "nack", "code", "a NACK with this code instead"},
+    {FaultKind::SelId, "selid", "id", "select image names this id"},
+    {FaultKind::Grant, "grant", "bytes", "the data header grants this (0 included)"},
+    {FaultKind::Reset, "reset", nullptr, "the global-reset marker 2B 02 D3 EE instead"},
+    {FaultKind::Vanish, "vanish", nullptr, "nothing: the board closes its port, removes the link and exits"},
+    {FaultKind::Short, "short", "bytes", "only the answer's first bytes"},
+    {FaultKind::Ids, "ids", "hex4", "the reply carries these two id bytes"},
+    {FaultKind::Estab, "estab", nullptr, "a preamble answered with the 10-byte establishment answer"},
+    {FaultKind::Empty, "empty", nullptr, "a loader reply without data"},
+    {FaultKind::Zzzz, "zzzz", nullptr, "a loader reply carrying 5A 7A 5A 7A 5A 7A 5A 7A"},
+    {FaultKind::Cut, "cut", "bytes", "a loader reply carrying only its first bytes of data (at most 255)"},
+    {FaultKind::RStatus, "rstatus", "status", "a loader reply with this status byte (at most 255)"},
+    {FaultKind::Status, "status", "value", "a burn status query answered with this status"},
+    {FaultKind::Hold, "hold", nullptr, "nothing sent or read until released (SIGUSR2)"},
+    {FaultKind::After, "after", "k", "the answer waits until k more frames of the command have arrived"},
 };
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -65,7 +78,8 @@ FaultRule FaultRule::Parse(std::string_view text) {
         if (parts[0] == n.name) kind = &n;
     if (!kind) Refuse(text, "unknown kind");
     r.kind = kind->kind;
-    if (kind->needsArg != (parts.size() == 4)) Refuse(text, kind->needsArg ? "needs an argument" : "takes no argument");
+    const bool needsArg = kind->arg != nullptr;
+    if (needsArg != (parts.size() == 4)) Refuse(text, needsArg ? "needs an argument" : "takes no argument");
     if (parts.size() == 4) {
         // Ids are two bytes in hex as they go on the line; the rest are numbers.
         const auto arg = r.kind == FaultKind::Ids ? (parts[3].size() == 4 ? Number(parts[3], 16) : std::nullopt)
@@ -102,6 +116,20 @@ FaultRule FaultRule::Parse(std::string_view text) {
         r.first = *n;
     }
     return r;
+}
+
+std::string FaultRulesHelp() {
+    std::string text =
+        "Fault rules (--fault KIND:COMMAND:WHEN[:ARG]); KIND is one of:\n";
+    for (const auto& n : kKinds) {
+        const std::string kind = std::string(n.name) + (n.arg ? std::string(":") + n.arg : "");
+        text += "  " + kind + std::string(kind.size() < 16 ? 16 - kind.size() : 1, ' ') + n.effect + "\n";
+    }
+    text += "COMMAND is a command name (getversion, selimage, verify, datahead, data, done, disconnect,\n"
+            "assmem, writemem, readmem or a loader command such as erase, memread, burnone), preamble,\n"
+            "sync, probe or any; rom. or agent. in front counts only frames in that framing.\n"
+            "WHEN is N (the N-th occurrence, from 1), N+ (that one and every later one) or *.\n";
+    return text;
 }
 
 bool FaultHits::Has(FaultKind k) const { return Arg(k).has_value(); }

@@ -22,6 +22,7 @@
 #include "SimBoard/Board.h"
 #include "SimBoard/DownloadSession.h"
 #include "SimBoard/EscapedText.h"
+#include "SimBoard/FaultPlan.h"
 #include "SimBoard/HostWatch.h"
 #include "SimBoard/LineFront.h"
 #include "SimBoard/PtyPort.h"
@@ -240,6 +241,7 @@ int Run(const Options& o) {
 
 int ProgramMain(int argc, char** argv) {
     CLI::App app{"Simulated board on a pseudo-terminal"};
+    app.footer(FaultRulesHelp());
     Options o;
     app.add_option("--link", o.link, "symlink to publish for the board's serial port")->required();
     app.add_option("--log", o.log, "JSON-lines event log (default: <link>.jsonl)");

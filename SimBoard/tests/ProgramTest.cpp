@@ -6,6 +6,7 @@
 
 #include "BoardHarness.h"
 #include "SharedDefs/SerialPort.h"
+#include "TestSupport/Shell.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/Spawn.h"
 
@@ -66,6 +67,17 @@ TEST(Program, RefusesBadStarts) {
         EXPECT_GT(TestSupport::WaitExit(TestSupport::Spawn(args)), 0) << args[2];
         EXPECT_FALSE(std::filesystem::is_symlink(args[2]));
     }
+}
+
+// --help lists every fault kind with its argument, so that a rule can be
+// written without the sources at hand.
+TEST(Program, HelpListsTheFaultKinds) {
+    const auto run = TestSupport::RunShell("'" + std::string(BURN_SIMBOARD_PATH) + "' --help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* kind : {"drop ", "delay:ms ", "badcrc ", "nack:code ", "selid:id ", "grant:bytes ", "reset ",
+                             "vanish ", "short:bytes ", "ids:hex4 ", "estab ", "empty ", "zzzz ", "cut:bytes ",
+                             "rstatus:status ", "status:value ", "hold ", "after:k "})
+        EXPECT_NE(run.output.find("\n  " + std::string(kind)), std::string::npos) << kind << " missing from\n" << run.output;
 }
 
 // The agent goes to the boot ROM with a remap, then an image to the agent; the

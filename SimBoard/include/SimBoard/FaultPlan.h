@@ -35,6 +35,8 @@ namespace SimBoard {
 
 enum class FaultKind { Drop, Delay, BadCrc, Nack, SelId, Grant, Reset, Vanish, Short, Ids, Estab, Empty, Zzzz, Cut, RStatus, Status, Hold, After };
 const char* FaultKindName(FaultKind k);
+// The rules' syntax with every kind, its argument and its effect, for --help.
+std::string FaultRulesHelp();
 
 struct FaultRule {
     FaultKind kind = FaultKind::Drop;
