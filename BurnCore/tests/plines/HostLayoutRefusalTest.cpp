@@ -180,6 +180,7 @@ TEST_F(HostLayoutRefusal, AProductLayoutTheLoadRefusesIsRefusedByThePreload) {
         set.cfgfile = WriteLineConfig("/dev/null", "[package_info]\nselect_product_support = 1\n"
                                                    "pkg_bins_regen_targetdir = regen\n"
                                                    "old_package_defined_product = OLD\nselected_product = P\n"
+                                                   "selected_base_inicfg_type = uart\n"
                                                    "selected_mvr_prmgrcfg_rec = " +
                                                        products + "@hash:@SelPrd:P\n" + own);
         ASSERT_EQ(Host("setcfgfile", set), 0);
