@@ -164,7 +164,7 @@ TEST_F(HostLayoutRefusal, AProductLayoutTheLoadRefusesIsRefusedByThePreload) {
          "give product P's storage cp_flash base 0xc00000 or above or 0x700000 or below"},
         {"CP window past 4 GiB", R"("BASE_LNA": "0xFFF00000", "BASE_SIZE": "0x200000")",
          "invalid config, product P: the CP flash window 0xfff00000-0x100100000 (storage cp_flash base 0xfff00000, "
-         "storage cp_flash size 0x200000) ends past 4 GiB",
+         "storage cp_flash size 0x200000) ends past 4 GiB, the end of the 32-bit address space",
          "give product P's storage cp_flash base 0xffe00000 or below, or make product P's storage cp_flash size "
          "smaller"},
     };
@@ -173,6 +173,7 @@ TEST_F(HostLayoutRefusal, AProductLayoutTheLoadRefusesIsRefusedByThePreload) {
         SCOPED_TRACE(row.name);
         const std::string products = dir.Write(
             "products.json", std::string(R"({"product_sets": [{"prod_name": "P", "specific_info": {},
+            "file_basedir_keys": "base_uart_config_file;base_usb_config_file",
             "base_uart_config_file": "u.ini", "base_usb_config_file": "u.ini", "storage_info": [
             {"NAME": "AP", "BASE_LNA": "0x800000", "BASE_SIZE": "0x400000"}, {"NAME": "CP", )") +
                                  row.cp + "}]}]}");
