@@ -1,7 +1,7 @@
 // A small host program (test tooling) that keeps the logging the tool's
 // "logging.conf" sets up, as a host that logs through the tool does:
 //
-//   loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg[=FILE]] CFG CMD...
+//   loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg|preload[=FILE]] CFG CMD...
 //
 // sets the tool folder DIR (SetToolDir) when given, calls setcfgfile CFG and
 // loadpara through do_main, then each CMD on line 0: "burnag",
@@ -12,7 +12,9 @@
 // FILE is CFG when not given. An empty FILE ("init=") sets no file and names
 // none: the load reads the tool folder's config.ini. With --top, setcfgfile
 // names TOP before that load in place of FILE, as a host that loads a file
-// apart from the configuration it set does.
+// apart from the configuration it set does. "preload" runs preldpara twice
+// and prints the file each call's record was given: the second shows the top
+// configuration file the first left.
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <csignal>
 #include <cstdio>
@@ -53,6 +55,15 @@ int Before(const std::string& entry, const std::string& cfg, const std::optional
     const std::string& set = top ? *top : cfg;
     if (!set.empty() && SetCfgFile(set) != 0) return 1;
     int ret = 0;
+    if (entry == "preload") {
+        for (int i = 0; i < 2; ++i) {
+            SharedDefs::CmdArgs c;
+            ret = BurnCore::do_main("preldpara", c);
+            std::printf("preldpara ret=0x%08x cfgfile=%s\n", static_cast<unsigned>(ret), c.cfgfile.value_or("").c_str());
+        }
+        std::fflush(stdout);
+        return ret;
+    }
     if (entry == "init") {
         ret = BurnCore::do_init();
     } else {
@@ -91,8 +102,8 @@ int main(int argc, char** argv) {
         }
         first += 2;
     }
-    if (argc <= first || (!entry.empty() && entry != "init" && entry != "loadtoarg")) {
-        std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg[=FILE]] CFG "
+    if (argc <= first || (!entry.empty() && entry != "init" && entry != "loadtoarg" && entry != "preload")) {
+        std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg|preload[=FILE]] CFG "
                              "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG]...\n");
         return 2;
     }

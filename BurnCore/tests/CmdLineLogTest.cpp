@@ -162,7 +162,7 @@ TEST_F(CmdLineProgram, TheToolFolderIsFoundFromTheProgramItself) {
 // A log output that is a FIFO (nobody reads it) or a device, in every open
 // mode: the run ends as it would have with a good log (its end is the event
 // waited for, within a safety bound), the problem said once on standard error
-// with the path.
+// with the path, and in no other line.
 TEST_F(CmdLineProgram, ALogThatIsNoFileNeverHoldsTheRunAndIsSaidOnce) {
     const std::map<std::string, int> runs{{"list_com", 0}, {"genimghd flexfile0", 1}};
     const struct {
@@ -196,6 +196,10 @@ TEST_F(CmdLineProgram, ALogThatIsNoFileNeverHoldsTheRunAndIsSaidOnce) {
                           1u)
                     << out;
                 EXPECT_EQ(Occurrences(out, "Logging error"), 1u) << out;
+                // The one line that names the log: nothing else is said of it.
+                EXPECT_EQ(Occurrences(out, File("run.log")),
+                          1u + Occurrences(out, "logger.handlers[Idx].baseFilename " + File("run.log")))
+                    << out;
             }
         }
     }

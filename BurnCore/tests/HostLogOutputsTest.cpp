@@ -296,4 +296,40 @@ TEST_F(HostLogOutputs, AToolFolderSetByTheHostKeepsTheLibrariesFilesOffLimits) {
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
+// A load whose text is past the reader's size cap cannot list the files it
+// names: every log output is refused until a load gets through. The good
+// load after it gives the output back, said in one line, and the output
+// holds that load's lines; one that had written before goes on in its file.
+TEST_F(HostLogOutputs, AGoodLoadGivesBackTheOutputsALoadThatFailedClosedRefused) {
+    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
+                               "filename = run.log\nmode = w\n");
+    const std::string huge = tool.Write("huge.ini", "[config]\nlinenum = 1\n");
+    fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    const struct {
+        const char* name;
+        const char* loads;
+        int goodLoads; // "Load para sync success" lines in the log
+    } rows[] = {
+        {"the failed load first", "huge.ini reload:config.ini", 1},
+        {"a good load before it", "config.ini reload:huge.ini reload:config.ini", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(File("run.log"));
+        const auto r = Host(row.loads);
+        EXPECT_NE(r.status, 0) << r.output;
+        const std::string log = tool.Read("run.log");
+        std::size_t good = 0;
+        for (auto at = log.find("Load para sync success"); at != std::string::npos;
+             at = log.find("Load para sync success", at + 1))
+            ++good;
+        EXPECT_EQ(good, static_cast<std::size_t>(row.goodLoads)) << log;
+        EXPECT_EQ(log.find("huge.ini"), std::string::npos) << "no line of the failed load";
+        const std::string back = "--- Logging --- log file " + File("run.log") + " written again";
+        const std::size_t at = r.output.find(back);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(back, at + 1), std::string::npos) << r.output;
+    }
+}
+
 } // namespace

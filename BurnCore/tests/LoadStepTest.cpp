@@ -96,8 +96,8 @@ TEST_F(LoadStep, AFailedLoadFromAnotherFolderStandsForTheTopFoldersFiles) {
 
 // A failed load whose text cannot be read whole for its size may name any
 // file: every file output is refused, naming the configuration, until a load
-// gets through. The program's own log file is set aside meanwhile, as it
-// would stay refused.
+// gets through; the output then holds that load's lines and those after it.
+// The program's own log file is set aside meanwhile.
 TEST_F(LoadStep, AFailedLoadWhoseNamesCannotAllBeListedRefusesEveryOutput) {
     std::vector<std::shared_ptr<Journal::Handler>> aside;
     for (const auto& h : Journal::RootLogger().handlers())
@@ -119,14 +119,22 @@ TEST_F(LoadStep, AFailedLoadWhoseNamesCannotAllBeListedRefusesEveryOutput) {
     EXPECT_TRUE(refusal.starts_with(unrelated + " may be a file the configuration names: " + huge)) << refusal;
     EXPECT_FALSE(SharedDefs::OutputOverRunInput(dir.Path("read.bin"), SharedDefs::ParaArgs{}).empty())
         << "read-backs too";
-    config->onLoad = nullptr;
+    config->onLoad = [](SharedDefs::ParaArgs&) {
+        Log().log("loading the good one");
+        return 0;
+    };
     EXPECT_EQ(do_LoadParaToArg(args), 0);
     EXPECT_FALSE(Noted(unrelated));
+    EXPECT_EQ(SharedDefs::OutputOverRunFile(unrelated), "");
+    Log().log("after the good load");
 
     Journal::RootLogger().removeHandler(output);
     output->close();
     for (const auto& h : aside) Journal::RootLogger().addHandler(h);
-    EXPECT_EQ(dir.Read("unrelated.log").find("after the failed load"), std::string::npos);
+    const std::string written = dir.Read("unrelated.log");
+    EXPECT_EQ(written.find("after the failed load"), std::string::npos) << written;
+    EXPECT_NE(written.find("loading the good one"), std::string::npos) << written;
+    EXPECT_NE(written.find("after the good load"), std::string::npos) << written;
 }
 
 // The host's record is not the production line's: its load adds its files,

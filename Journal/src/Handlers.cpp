@@ -20,6 +20,7 @@ namespace {
 
 // One line on standard error, whatever the outputs are.
 void SayLoggingError(const std::string& what) { WriteLine(stderr, "--- Logging error --- " + what); }
+void SayLogging(const std::string& what) { WriteLine(stderr, "--- Logging --- " + what); }
 
 } // namespace
 
@@ -133,22 +134,39 @@ void FileHandler::close() {
 }
 
 bool FileHandler::allowedLocked() {
-    if (refused_) return false;
+    if (refused_ && !untilListed_) return false;
     const std::uint64_t version = SharedDefs::RunFilesVersion();
-    if (checked_ && version == checkedVersion_) return true;
+    if (checked_ && version == checkedVersion_) return !refused_;
     checked_ = true;
     checkedVersion_ = version;
     // An open file is the one opened, whatever name the output holds since.
     const bool open = fd_ >= 0;
     const std::string path = open ? openedPath_ : filename_;
-    const std::string clash = SharedDefs::OutputOverRunFile(path);
-    if (clash.empty()) return true;
+    bool untilListed = false;
+    const std::string clash = SharedDefs::OutputOverRunFile(path, &untilListed);
+    if (clash.empty()) {
+        if (refused_) {
+            refused_ = untilListed_ = false;
+            SayLogging("log file " + path + " written again: a load got through and its files are listed");
+        }
+        return true;
+    }
+    if (refused_ && untilListed) return false; // said when it began
     refused_ = true;
-    if (open && created_ && !changed_) RemoveUnwrittenLog(path, fd_);
-    SharedDefs::UniqueFd(fd_).Close();
-    fd_ = -1;
-    SayLoggingError((open ? "log file " + path + " closed: it " : "cannot open log file " + path + ": it ") +
-                    WhatItIs(path, clash) + "; nothing is written there");
+    untilListed_ = untilListed;
+    // A file the output has written stays open while the refusal may lift:
+    // nothing goes into it meanwhile, and the run's lines go on there after.
+    const bool keep = untilListed && open && changed_;
+    if (!keep) {
+        if (open && created_ && !changed_) RemoveUnwrittenLog(path, fd_);
+        SharedDefs::UniqueFd(fd_).Close();
+        fd_ = -1;
+    }
+    const std::string head = !open ? "cannot open log file " + path
+                             : keep ? "log file " + path + " held back"
+                                    : "log file " + path + " closed";
+    SayLoggingError(head + ": it " + WhatItIs(path, clash) + "; nothing is written there" +
+                    (untilListed ? " until a load gets through" : ""));
     return false;
 }
 
@@ -175,7 +193,9 @@ void FileHandler::sayFailure(const std::string& what) {
 }
 
 void FileHandler::emit(const LogRecord&, const std::string& text) {
-    if (refused_ || gShut.load()) return;
+    // An output refused until a load lists the run's files keeps the lines
+    // of that load while held: they go out once it has got through.
+    if ((refused_ && !untilListed_) || gShut.load()) return;
     if (gHeld.load()) {
         if (held_.size() + text.size() + 1 <= kHeldCap) {
             held_ += text;

@@ -7,6 +7,7 @@
 #include "ConsoleText.h"
 #include "PathText.h"
 #include "SharedDefs/FileStat.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/LocalTime.h"
 #include "SharedDefs/SameFile.h"
 
@@ -38,18 +39,37 @@ bool LogName(const std::string& path) {
     return base.size() >= 4 && base.compare(base.size() - 4, 4, ".log") == 0;
 }
 
-// The file an output not stamped moves onto from the name chosen in the tool
-// folder, or "" when it keeps its configured name. It moves only onto a log
-// of its own: a name ending in ".log" that is, links followed, a regular
+// Why the file at chosen, which is there (links followed), is no log of an
+// output's own, or "" when it is one. An output not stamped moves only onto
+// such a log: a name ending in ".log" that is, links followed, a regular
 // file of such a name and of no other name (a hard link may be a key). A
 // key, an image or a configuration of the output's base name is never one.
-// The file is named as it is, so that the name checked before each record
-// is the file the output opens.
-std::string OwnLogAt(const std::string& chosen) {
-    if (!LogName(chosen)) return "";
-    const std::string file = SharedDefs::WillBePath(chosen);
+std::string NotOwnLog(const std::string& chosen, const std::string& file) {
     const auto st = SharedDefs::StatOf(file);
-    return st && S_ISREG(st->st_mode) && st->st_nlink == 1 && LogName(file) ? file : "";
+    if (!st || !S_ISREG(st->st_mode)) return SharedDefs::InputProblem(file.empty() ? chosen : file);
+    if (!LogName(chosen)) return "is not named *.log";
+    if (!LogName(file)) return "leads to " + file + ", not named *.log";
+    if (st->st_nlink != 1) return "has another name too (a hard link)";
+    return "";
+}
+
+// The file an output not stamped moves onto from the name chosen in the tool
+// folder, or "" when it keeps its configured name; then the one line said,
+// if any. The file is named as it is, so that the name checked before each
+// record is the file the output opens.
+std::string OwnLogAt(const std::string& configured, const std::string& chosen) {
+    if (!SharedDefs::PathExists(chosen)) {
+        PrintLine("set logout file  fail, " + chosen + " ");
+        return "";
+    }
+    const std::string file = SharedDefs::WillBePath(chosen);
+    const std::string why = NotOwnLog(chosen, file);
+    if (why.empty()) return file;
+    // An output whose open reaches that very thing keeps it: the open says,
+    // once, what is wrong with it (a FIFO, a folder).
+    if (file.empty() || SharedDefs::WillBePath(configured) != file)
+        PrintLine("log file " + configured + " keeps its name: " + chosen + " " + why);
+    return "";
 }
 
 // Gives a configured file output its final name: a name ending in
@@ -83,12 +103,8 @@ void SettleFileName(FileHandler& out) {
         out.setBaseFilename(PathText::Join(folder, base));
         return;
     }
-    const std::string chosen = GetAbsFile(base);
-    const std::string moved = OwnLogAt(chosen);
-    if (moved.empty()) {
-        PrintLine("set logout file  fail, " + chosen + " ");
-        return;
-    }
+    const std::string moved = OwnLogAt(configured, GetAbsFile(base));
+    if (moved.empty()) return;
     if (!SharedDefs::SameFile(configured, moved))
         PrintLine("log file " + configured + " moved to " + moved + ", the log of that name in the tool folder");
     out.setBaseFilename(moved);

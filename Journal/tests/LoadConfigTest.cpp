@@ -122,28 +122,35 @@ struct UnstampedCase {
     There there;
     const char* linkTo;  // the link's target or the hard link's other name, relative to the script folder
     const char* movesTo; // the file the output takes there, or nullptr: it keeps its configured name
+    std::string why = ""; // said of what is there when it keeps its name ("@" stands for the script folder)
 };
 
 // Not marked for the stamp: the output moves onto a log of its base name in
 // the script folder (links followed), saying so in one line when that is
-// another file; anything else there, or nothing, leaves the configured name
-// and a line that says so.
+// another file. Nothing there leaves the configured name with the line that
+// says so; anything else there leaves it with one line that names what is
+// there, unless the output names that very file, whose open then says it.
 TEST_F(JournalFixture, UnstampedNamesMoveOnlyOntoALogInTheScriptFolder) {
+    const char* const notLogName = "is not named *.log";
     const UnstampedCase cases[] = {
         {"mode a", "sub/burn.strftime.log", "a", 1, There::Nothing, nullptr, nullptr},
         {"mode a, file present", "sub/burn.strftime.log", "a", 1, There::File, nullptr, "burn.strftime.log"},
         {"no delay", "sub/burn.strftime.log", "w+", 0, There::Nothing, nullptr, nullptr},
         {"capitals", "sub/burn.STRFTIME.LOG", "w+", 1, There::Nothing, nullptr, nullptr},
-        {"capitals, file present: no log name", "sub/burn.STRFTIME.LOG", "w+", 1, There::File, nullptr, nullptr},
+        {"capitals, file present: no log name", "sub/burn.STRFTIME.LOG", "w+", 1, There::File, nullptr, nullptr,
+         notLogName},
         {"short name", "sub/x.log", "w+", 1, There::Nothing, nullptr, nullptr},
-        {"a configuration of that name", "sub/pkg.ini", "w", 1, There::File, nullptr, nullptr},
-        {"a key of that name", "/nonexistent/dir/bl_priv.key", "a", 1, There::File, nullptr, nullptr},
+        {"a configuration of that name", "sub/pkg.ini", "w", 1, There::File, nullptr, nullptr, notLogName},
+        {"a key of that name", "/nonexistent/dir/bl_priv.key", "a", 1, There::File, nullptr, nullptr, notLogName},
         {"the log itself", "run.log", "w", 1, There::File, nullptr, "run.log"},
-        {"a FIFO of that name", "sub/run.log", "a", 1, There::Fifo, nullptr, nullptr},
-        {"a link to a key", "sub/run.log", "a", 1, There::Link, "keys/bl_priv.key", nullptr},
+        {"a FIFO of that name", "sub/run.log", "a", 1, There::Fifo, nullptr, nullptr, "is a FIFO"},
+        {"the FIFO it names", "run.log", "a", 1, There::Fifo, nullptr, nullptr},
+        {"a link to a key", "sub/run.log", "a", 1, There::Link, "keys/bl_priv.key", nullptr,
+         "leads to @/keys/bl_priv.key, not named *.log"},
         {"a link to another log", "sub/run.log", "w", 1, There::Link, "logs/kept.log", "logs/kept.log"},
         {"a link to nothing", "sub/run.log", "a", 1, There::DanglingLink, "logs/gone.log", nullptr},
-        {"a second name of a key", "sub/run.log", "a", 1, There::HardLink, "keys/bl_priv.key", nullptr},
+        {"a second name of a key", "sub/run.log", "a", 1, There::HardLink, "keys/bl_priv.key", nullptr,
+         "has another name too (a hard link)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +170,11 @@ TEST_F(JournalFixture, UnstampedNamesMoveOnlyOntoALogInTheScriptFolder) {
         const std::string configured = c.filename[0] == '/' ? c.filename : d.Path(c.filename);
         const std::string moved = c.movesTo ? fs::canonical(d.Path(c.movesTo)).string() : "";
         std::string expected = "logger.handlers[Idx].baseFilename " + configured + "\n";
-        if (!c.movesTo)
+        std::string why = c.why;
+        if (const auto at = why.find('@'); at != std::string::npos) why.replace(at, 1, fs::canonical(d.Path()).string());
+        if (!c.movesTo && !why.empty())
+            expected += "log file " + configured + " keeps its name: " + d.Path(base) + " " + why + "\n";
+        else if (!c.movesTo && c.there != There::Fifo)
             expected += "set logout file  fail, " + d.Path(base) + " \n";
         else if (c.filename != base)
             expected += "log file " + configured + " moved to " + moved + ", the log of that name in the tool folder\n";

@@ -324,4 +324,53 @@ TEST_F(JournalFixture, AFullListOfNotedInputsRefusesEveryFileOutput) {
         << err;
 }
 
+// A load whose names cannot all be listed refuses every output until a load
+// lists them: then each comes back, said once, with the lines that load
+// logged while held. An output that had written keeps its file and goes on at
+// its end; one that had not opens it as ever. An output the listed names
+// show to be an input stays closed for good.
+TEST_F(JournalFixture, OutputsRefusedUntilTheRunsFilesAreListedComeBackOnceTheyAre) {
+    const std::string input = dir.Path("image.bin");
+    const struct {
+        const char* name;
+        bool delay;
+        const char* before; // written before the refusal
+    } cases[] = {
+        {"an output that had written", false, "before\n"},
+        {"an output not opened yet", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string run = dir.Path("run.log");
+        std::filesystem::remove(run);
+        const std::string err = StderrOfChild([&] {
+            Logger& root = RootLogger();
+            root.setLevel(Level::Info);
+            root.addHandler(std::make_shared<FileHandler>(run, "w", c.delay));
+            if (*c.before) root.info("before");
+            root.addHandler(std::make_shared<FileHandler>(input, "a", true));
+            SharedDefs::ParaArgs noted;
+            SharedDefs::NoteConfigFiles(noted, {}, "too large to list");
+            root.info("while unlisted");
+            HoldFileOutputs();
+            root.info("the good load");
+            noted.sys_biname = input;
+            SharedDefs::NoteConfigFiles(noted, {});
+            ReleaseFileOutputs();
+            root.info("after");
+        });
+        EXPECT_EQ(dir.Read("run.log"), std::string(c.before) + "the good load\nafter\n");
+        EXPECT_FALSE(std::filesystem::exists(input));
+        const std::string held = c.delay ? "cannot open log file " + run : "log file " + run + " held back";
+        EXPECT_EQ(Occurrences(err, "--- Logging error --- " + held + ": it may be a file the configuration names: "
+                                                                     "too large to list"),
+                  1u)
+            << err;
+        EXPECT_EQ(Occurrences(err, "; nothing is written there until a load gets through\n"), 2u) << err;
+        EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + run + " written again"), 1u) << err;
+        EXPECT_EQ(Occurrences(err, "it is the input " + input + "; nothing is written there\n"), 1u) << err;
+        EXPECT_EQ(Occurrences(err, "\n"), 4u) << err;
+    }
+}
+
 } // namespace

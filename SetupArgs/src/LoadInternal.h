@@ -13,6 +13,19 @@ namespace SetupArgs::detail {
 // on 0, rec holds the records this load filled. cfgRead, when given, is set
 // to the configuration file the load is for before any step can fail.
 int LoadParaUnlocked(SharedDefs::ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::string* cfgRead = nullptr);
+
+// What a reading of the configuration is for: a load, or the preload's check
+// of the same file (PreLoadPara.h).
+enum class ReadFor { Load, Check };
+// The load's reading of the file args names (the tool folder's config.ini
+// when none): the product frames, the file itself and every section reader
+// with the checks of the whole layout, onto records of its own; on 0, rec
+// holds them. Run under ConfigLoadLock. A load also makes the default file
+// the top configuration file, runs the digest gate and leaves the parses on
+// args; a check does none of that, so that it publishes nothing: what it
+// accepts, a load of the same file accepts, and what it refuses a load
+// refuses with the same words.
+int ReadConfiguration(SharedDefs::ParaArgs& args, ReadFor purpose, std::shared_ptr<CfgRecords>& rec);
 // Parses the configuration file into conf: 0, FileNotExistErr when it
 // cannot be opened or read, FileCheckErr when a line cannot be parsed; either
 // failure logs an error line with the cause.

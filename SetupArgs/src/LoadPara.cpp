@@ -63,11 +63,12 @@ int LoadProductManager(ParaArgs& args, const std::string& toolDir) {
 // folder's config.ini.
 std::string CfgFileOf(const ParaArgs& args) { return args.cfgfile.empty() ? GetDefaultCfgFile() : args.cfgfile; }
 
-// The file this load reads, or a result code.
-int ChooseCfgFile(const ParaArgs& args, std::string& path) {
+// The file this read is for, or a result code. A load makes the tool
+// folder's file, read by default, the top configuration file; a check leaves
+// that to its caller.
+int ChooseCfgFile(const ParaArgs& args, detail::ReadFor purpose, std::string& path) {
     path = CfgFileOf(args);
-    // Loaded by default, the tool folder's file becomes the top configuration file.
-    if (args.cfgfile.empty()) {
+    if (args.cfgfile.empty() && purpose == detail::ReadFor::Load) {
         if (int r = SetTopCfgFile(path)) return r;
     }
     if (!SharedDefs::PathExists(path)) {
@@ -127,24 +128,24 @@ void DumpPara() {}
 
 namespace detail {
 
-int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::string* cfgRead) {
-    SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
-    if (cfgRead) *cfgRead = CfgFileOf(args);
+int ReadConfiguration(ParaArgs& args, ReadFor purpose, std::shared_ptr<CfgRecords>& rec) {
     const std::string toolDir = GetPyExeScriptDir();
-    ParaLog().logDebug(StrFormat("exe path: %s", toolDir.c_str()));
-    if (int r = CheckLoadStep(args)) return r;
     if (int r = LoadProductManager(args, toolDir)) return r;
 
     std::string path;
-    if (int r = ChooseCfgFile(args, path)) return r;
+    if (int r = ChooseCfgFile(args, purpose, path)) return r;
     std::shared_ptr<IniFile> conf;
     if (int r = ParseCfgFile(path, conf)) return r;
 
-    const std::string curdigest = ProcessDigestGate().Run(path);
-    ParaLog().log(StrFormat("LoadPara from cfgfile(%s) ", path.c_str()));
+    // Only a load keeps the digest: a check must not quiet the load after it.
+    std::string curdigest;
+    if (purpose == ReadFor::Load) {
+        curdigest = ProcessDigestGate().Run(path);
+        ParaLog().log(StrFormat("LoadPara from cfgfile(%s) ", path.c_str()));
+    }
 
-    // The load fills records of its own, starting from the last adopted ones;
-    // a load that fails here leaves no trace in them.
+    // The read fills records of its own, starting from the last adopted ones;
+    // a read that fails here leaves no trace in them.
     std::shared_ptr<CfgRecords> records = NewLoadRecords();
     try {
         if (int r = ReadSections(args, *conf, *records)) return r;
@@ -152,14 +153,24 @@ int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::stri
         return SharedDefs::ParameterError; // the read has named section, key and value
     }
 
-    args.curdigest = curdigest;
-    args.prev_conf_parsed = args.cur_conf_parsed ? args.cur_conf_parsed : conf;
-    args.cur_conf_parsed = conf;
-    args.t_conf_diff = std::make_shared<CfgDiffCls>(args.prev_conf_parsed, args.cur_conf_parsed);
-    ParaLog().logDebug(StrFormat("Load para curdigest %s", trans(args.curdigest).c_str()));
-    DumpPara();
+    if (purpose == ReadFor::Load) {
+        args.curdigest = curdigest;
+        args.prev_conf_parsed = args.cur_conf_parsed ? args.cur_conf_parsed : conf;
+        args.cur_conf_parsed = conf;
+        args.t_conf_diff = std::make_shared<CfgDiffCls>(args.prev_conf_parsed, args.cur_conf_parsed);
+        ParaLog().logDebug(StrFormat("Load para curdigest %s", trans(args.curdigest).c_str()));
+        DumpPara();
+    }
     rec = std::move(records);
     return 0;
+}
+
+int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::string* cfgRead) {
+    SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
+    if (cfgRead) *cfgRead = CfgFileOf(args);
+    ParaLog().logDebug(StrFormat("exe path: %s", GetPyExeScriptDir().c_str()));
+    if (int r = CheckLoadStep(args)) return r;
+    return ReadConfiguration(args, ReadFor::Load, rec);
 }
 
 } // namespace detail

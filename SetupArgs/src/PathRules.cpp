@@ -44,6 +44,15 @@ std::string_view DrivePart(std::string_view p, Platform plat) {
 
 std::mutex gTopMu;
 std::optional<std::string> gTopCfgFile;
+// The file this thread reads as the top one while a TopCfgFileOnThisThread lives.
+thread_local const std::string* tTopHere = nullptr;
+
+// cfgfile as the top configuration file holds it: absolute, normalised.
+std::string TopPathOf(const std::string& cfgfile) {
+    std::string abs = cfgfile;
+    if (!IsAbsPath(abs, HostPlatform())) abs = std::filesystem::current_path().string() + SepOf(HostPlatform()) + abs;
+    return NormPath(abs, HostPlatform());
+}
 
 } // namespace
 
@@ -164,18 +173,24 @@ int SetTopCfgFile(const std::optional<std::string>& cfgfile) {
     }
     std::error_code ec;
     if (!std::filesystem::exists(*cfgfile, ec)) return CfgFileNotExist("SetTopCfgFile", *cfgfile);
-    std::string abs = *cfgfile;
-    if (!IsAbsPath(abs, HostPlatform())) abs = std::filesystem::current_path().string() + SepOf(HostPlatform()) + abs;
-    abs = NormPath(abs, HostPlatform());
+    std::string abs = TopPathOf(*cfgfile);
     std::lock_guard<std::mutex> lk(gTopMu);
     gTopCfgFile = std::move(abs);
     return 0;
 }
 
 std::optional<std::string> GetTopCfgFile() {
+    if (tTopHere) return *tTopHere;
     std::lock_guard<std::mutex> lk(gTopMu);
     return gTopCfgFile;
 }
+
+TopCfgFileOnThisThread::TopCfgFileOnThisThread(const std::string& cfgfile)
+    : path(TopPathOf(cfgfile)), before(tTopHere) {
+    tTopHere = &path;
+}
+
+TopCfgFileOnThisThread::~TopCfgFileOnThisThread() { tTopHere = before; }
 
 std::string GetPkgCfgFileAbsDir() {
     const auto top = GetTopCfgFile();

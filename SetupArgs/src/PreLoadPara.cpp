@@ -1,60 +1,58 @@
 #include "SetupArgs/PreLoadPara.h"
 
+#include <exception>
+#include <memory>
+
 #include "CfgLoadLog.h"
-#include "FlashWindowChecks.h"
 #include "LoadInternal.h"
-#include "CfgGetOpt.h"
-#include "SetupArgs/IniFile.h"
+#include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/FileStat.h"
 #include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs {
 
 using SharedDefs::StrFormat;
 
+namespace {
+
+// The load's own reading of the file onto a record of its own: the windows
+// come from where the load takes them (the storage list, the selected
+// product's layout) and pass the load's checks. Nothing is published here.
+int CheckAsTheLoad(const std::optional<std::string>& cfgfile, std::shared_ptr<CfgRecords>& rec) {
+    SharedDefs::ParaArgs scratch;
+    scratch.cfgfile = cfgfile.value_or("");
+    if (!scratch.cfgfile.empty()) return detail::ReadConfiguration(scratch, detail::ReadFor::Check, rec);
+    // The default file becomes the top one only once it is accepted; until
+    // then it is so for this read alone, whose names resolve as the load's.
+    const TopCfgFileOnThisThread asTop(GetDefaultCfgFile());
+    return detail::ReadConfiguration(scratch, detail::ReadFor::Check, rec);
+}
+
+} // namespace
+
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
+    std::lock_guard<std::mutex> lk(ConfigLoadLock());
     SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
-    std::string path;
-    if (cfgfile && !cfgfile->empty()) {
-        if (!SharedDefs::PathExists(*cfgfile)) {
-            return CfgFileNotExist("LoadPara", *cfgfile);
-        }
-        path = *cfgfile;
-    } else {
-        path = GetDefaultCfgFile();
-        if (const int ret = SetTopCfgFile(path)) return ret;
-    }
-    if (!SharedDefs::PathExists(path)) {
-        return CfgFileNotExist("LoadPara", path);
-    }
-
-    IniFile conf;
-    if (const int ret = detail::ReadCfgFile(path, conf)) return ret;
-
-    TPreLoadPara values;
-    const std::string sec = "storage_cfg";
     try {
-        if (conf.HasSection(sec)) {
-            if (conf.HasOption(sec, "ap_flash_size"))
-                values.ap_flash_size = CfgGetHex(conf, sec, "ap_flash_size", 0x400000, CfgOnBad::Refuse);
-            if (conf.HasOption(sec, "cp_flash_size"))
-                values.cp_flash_size = CfgGetHex(conf, sec, "cp_flash_size", 0x100000, CfgOnBad::Refuse);
-            if (conf.HasOption(sec, "cp_flash_base_addr"))
-                values.cp_flash_base_addr = CfgGetHex(conf, sec, "cp_flash_base_addr", 0x8800000, CfgOnBad::Refuse);
+        std::shared_ptr<CfgRecords> rec;
+        if (const int ret = CheckAsTheLoad(cfgfile, rec)) return ret;
+        if (!cfgfile || cfgfile->empty()) {
+            if (const int ret = SetTopCfgFile(GetDefaultCfgFile())) return ret;
         }
-    } catch (const CfgRefusedError&) {
-        return SharedDefs::ParameterError; // the read has named section, key and value
+        TPreLoadPara values;
+        values.ap_flash_size = rec->storage_cfg.ap_flash_size;
+        values.cp_flash_size = rec->storage_cfg.cp_flash_size;
+        values.cp_flash_base_addr = rec->storage_cfg.cp_flash_base_addr;
+        detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(values));
+        out = values;
+        return 0;
+    } catch (const std::exception& e) {
+        ParaLog().logError(StrFormat("PreLoadConstPara except %s", e.what()));
+        return SharedDefs::UnknownExceptError;
     }
-    // The windows the load would refuse are not published here either.
-    if (const int ret = CheckFlashWindows(
-            FlashKeyValues(values.ap_flash_size, values.cp_flash_size, values.cp_flash_base_addr)))
-        return ret;
-
-    detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(values));
-    out = values;
-    return 0;
 }
 
 } // namespace SetupArgs

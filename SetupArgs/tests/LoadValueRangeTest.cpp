@@ -387,7 +387,9 @@ TEST_F(LoadValueRange, PreLoadRefusesAWideOrUnreadableFlashValue) {
     const std::pair<const char*, const char*> cases[] = {
         {"[storage_cfg]\ncp_flash_base_addr = 0x188000000\n",
          "section[storage_cfg] option[cp_flash_base_addr] value 0x188000000"},
-        {"[storage_cfg]\ncp_flash_size = 0x1OOOOO\n", "section[storage_cfg] option[cp_flash_size] value \"0x1OOOOO\""},
+        // Read, as by the load, where the CP flash is listed.
+        {"[storage_cfg]\nopt_storage_list = ap_flash cp_flash\ncp_flash_size = 0x1OOOOO\n",
+         "section[storage_cfg] option[cp_flash_size] value \"0x1OOOOO\""},
     };
     for (const auto& [text, line] : cases) {
         dir.Write("config.ini", text);

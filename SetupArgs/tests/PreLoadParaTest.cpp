@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport/Logging.h"
+#include "SetupArgs/LoadPara.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/LdCallPara.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
+#include "TestSupport/ProductFile.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
 
@@ -25,7 +28,10 @@ struct PreLoadRecord {
 
 class PreLoadPara : public ::testing::Test {
 protected:
-    void SetUp() override { SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{}); }
+    void SetUp() override {
+        TestSupport::EnsureProductManagerFile();
+        SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{});
+    }
     void TearDown() override { SharedDefs::ConstUpdateFromValues(SharedDefs::FlashLayoutValues{}); }
     std::string Write(const std::string& name, const std::string& text) {
         dir_.Write(name, text);
@@ -58,24 +64,45 @@ TEST_F(PreLoadPara, ReadsTheThreeValuesAndPushesThem) {
     EXPECT_EQ(cap.Count("cp_flash_base_addr:0x"), 0);
 }
 
-TEST_F(PreLoadPara, MissingSectionOrKeysGiveDefaults) {
-    SharedDefs::ConstUpdateFromValues({0x200000, 0, 0x9000000});
-    PreLoadRecord rec;
-    rec.cfgfile = Write("b.ini", "[config]\nlinenum = 1\n");
-    TestSupport::LogCapture cap;
-    ASSERT_EQ(PreLoadConstPara(rec), 0);
-    EXPECT_EQ(rec.ap_flash_size, 0x400000);
-    EXPECT_EQ(rec.cp_flash_size, 0x100000);
-    EXPECT_EQ(rec.cp_flash_base_addr, 0x8800000);
-    EXPECT_EQ(cap.Count("ap_flash_size:0x400000"), 1);
-    EXPECT_EQ(cap.Count("cp_flash_size:0x100000"), 1);
-    EXPECT_EQ(cap.Count("cp_flash_base_addr:0x8800000"), 1);
+// The windows come from where the load takes them: the defaults without a
+// storage section, and a CP window only where the storage list has the CP
+// flash. The load of the same file publishes the same three values.
+TEST_F(PreLoadPara, PublishesTheWindowsTheLoadPublishes) {
+    const struct {
+        const char* name;
+        std::string text;
+        SharedDefs::FlashLayoutValues published;
+    } cases[] = {
+        {"no storage section", "[config]\nlinenum = 1\n", {0x400000, 0, 0x8800000}},
+        {"no CP flash listed", "[storage_cfg]\nopt_storage_list = \nap_flash_size = 0x200000\n",
+         {0x200000, 0, 0x8800000}},
+        {"AP only, its window over the default CP base", "[storage_cfg]\nopt_storage_list = ap_flash\n"
+                                                          "ap_flash_size = 0x9000000\n",
+         {0x9000000, 0, 0x8800000}},
+        {"CP flash listed without its keys", "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n",
+         {0x400000, 0x100000, 0x8800000}},
+        {"CP keys without the CP flash listed", "[storage_cfg]\nopt_storage_list = ap_flash\n"
+                                                "cp_flash_size = 0x200000\ncp_flash_base_addr = 0x800000\n",
+         {0x400000, 0, 0x800000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Write("layout.ini", c.text);
+        SharedDefs::ConstUpdateFromValues({0x100000, 0x100000, 0x100000});
+        PreLoadRecord rec;
+        rec.cfgfile = file;
+        ASSERT_EQ(PreLoadConstPara(rec), 0);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), c.published);
 
-    // A storage section without CP flash still gives the default CP size.
-    rec.cfgfile = Write("c.ini", "[storage_cfg]\nopt_storage_list = \nap_flash_size = 0x200000\n");
-    ASSERT_EQ(PreLoadConstPara(rec), 0);
-    EXPECT_EQ(rec.cp_flash_size, 0x100000);
-    EXPECT_EQ(rec.ap_flash_size, 0x200000);
+        SharedDefs::ConstUpdateFromValues({0x100000, 0x100000, 0x100000});
+        SharedDefs::ParaArgs args;
+        args.cfgfile = file;
+        args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+        args.tLdCallPara->SetInterEmptyAssPara();
+        ASSERT_EQ(LoadParaToArgs(args), 0);
+        ApplyFlashLayout(args);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), c.published);
+    }
 }
 
 TEST_F(PreLoadPara, FailuresChangeNothing) {
@@ -108,6 +135,8 @@ TEST_F(PreLoadPara, FailuresChangeNothing) {
 
 // The preload runs the load's window check: windows the load refuses are
 // refused here too, naming their keys and values, and nothing is published.
+// Each file has the CP flash in its storage list, so that its CP window is
+// in use.
 TEST_F(PreLoadPara, WindowsTheLoadRefusesAreNotPublished) {
     const SharedDefs::FlashLayoutValues before{0x200000, 0x100000, 0x8800000};
     SharedDefs::ConstUpdateFromValues(before);
@@ -136,7 +165,7 @@ TEST_F(PreLoadPara, WindowsTheLoadRefusesAreNotPublished) {
         SCOPED_TRACE(c.name);
         TestSupport::LogCapture cap;
         PreLoadRecord rec;
-        rec.cfgfile = Write("bad.ini", "[storage_cfg]\n" + c.storage);
+        rec.cfgfile = Write("bad.ini", "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n" + c.storage);
         EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::ParameterError);
         EXPECT_EQ(rec.ap_flash_size, -1);
         EXPECT_EQ(SharedDefs::CurrentFlashLayout(), before);
@@ -162,7 +191,7 @@ TEST_F(PreLoadPara, WindowsTheLoadRefusesAreNotPublished) {
     for (const auto& c : taken) {
         SCOPED_TRACE(c.name);
         PreLoadRecord rec;
-        rec.cfgfile = Write("good.ini", "[storage_cfg]\n" + c.storage);
+        rec.cfgfile = Write("good.ini", "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n" + c.storage);
         EXPECT_EQ(PreLoadConstPara(rec), 0);
         EXPECT_EQ(SharedDefs::CurrentFlashLayout(), c.published);
     }
@@ -170,20 +199,39 @@ TEST_F(PreLoadPara, WindowsTheLoadRefusesAreNotPublished) {
 
 TEST_F(PreLoadPara, WithoutFileNameTheDefaultFileIsUsed) {
     // Without config.ini in the tool folder the default file cannot become
-    // the top configuration file, and the previous one stays.
-    TempDir emptyTool;
-    TestSupport::ToolDirScope tool(emptyTool.Path());
+    // the top configuration file, and the previous one stays; nor does a
+    // config.ini there that is refused. One that is taken becomes the top
+    // file.
+    TempDir toolDir;
+    TestSupport::ToolDirScope tool(toolDir.Path());
+    TestSupport::EnsureProductManagerFile();
     const std::string top = Write("top.ini", "[storage_cfg]\n");
     ASSERT_EQ(SetTopCfgFile(top), 0);
-    for (const std::optional<std::string>& none : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    const std::optional<std::string> nones[] = {std::nullopt, std::string()};
+    for (const std::optional<std::string>& none : nones) {
         PreLoadRecord rec;
         rec.cfgfile = none;
         EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::FileNotExistErr);
         EXPECT_EQ(GetTopCfgFile(), top);
     }
+    const SharedDefs::FlashLayoutValues before = SharedDefs::CurrentFlashLayout();
+    toolDir.Write("config.ini", "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\ncp_flash_base_addr = 0x800000\n");
+    for (const std::optional<std::string>& none : nones) {
+        PreLoadRecord rec;
+        rec.cfgfile = none;
+        EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::ParameterError);
+        EXPECT_EQ(GetTopCfgFile(), top);
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), before);
+    }
+    toolDir.Write("config.ini", "[storage_cfg]\nap_flash_size = 0x800000\n");
+    PreLoadRecord taken;
+    ASSERT_EQ(PreLoadConstPara(taken), 0);
+    EXPECT_EQ(GetTopCfgFile(), toolDir.Path("config.ini"));
+    EXPECT_EQ(taken.ap_flash_size, 0x800000);
+    ASSERT_EQ(SetTopCfgFile(top), 0);
     // The parameter record's text field is read the same way.
     SharedDefs::ParaArgs args;
-    args.cfgfile = Write("d.ini", "[storage_cfg]\ncp_flash_size = 0x200000\n");
+    args.cfgfile = Write("d.ini", "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\ncp_flash_size = 0x200000\n");
     ASSERT_EQ(PreLoadConstPara(args), 0);
     EXPECT_EQ(args.cp_flash_size, 0x200000);
 }

@@ -161,7 +161,13 @@ void NoteCommandOutputs(const std::vector<std::string>& paths) {
 
 std::uint64_t RunFilesVersion() { return gVersion.load(); }
 
-std::string OutputOverRunFile(const std::string& output) { return OverNoted(output, Snapshot(), true); }
+std::string OutputOverRunFile(const std::string& output, bool* untilListed) {
+    const Noted noted = Snapshot();
+    std::string clash = OverNoted(output, noted, true);
+    // OverNoted says a full list first: that one holds for the process.
+    if (untilListed) *untilListed = !clash.empty() && !noted.full && !noted.unlisted.empty();
+    return clash;
+}
 
 std::string OutputOverRunInput(const std::string& output, const ParaArgs& args,
                                const std::vector<std::string>& reads, const std::vector<std::string>& remakes) {

@@ -45,7 +45,8 @@ public:
     // 0 or the load's code. Sets cfgRead to the file the load reads before it
     // can fail.
     virtual int LoadParaToArgs(SharedDefs::ParaArgs& args, std::string& cfgRead) = 0;
-    // Reads only the flash layout of cfgfile into the shared values.
+    // Checks cfgfile as a load would and makes the shared values follow
+    // the flash layout that load would publish; on failure nothing changes.
     virtual int PreLoadConstPara(const std::string& cfgfile) = 0;
     virtual int RegenCfgFile(SharedDefs::ParaArgs& args) = 0;
     // Makes the shared flash-layout values follow a loaded record.

@@ -40,15 +40,18 @@ protected:
         SharedDefs::ConstUpdateFromValues({});
     }
 
-    std::string WriteConfig(const std::string& port, const std::string& storage) {
+    // The line's configuration with the sections of tail after it.
+    std::string WriteLineConfig(const std::string& port, const std::string& tail) {
         return dir.Write("config.ini", "[config]\nlinenum = " + std::to_string(kLine + 1) + "\nline_" +
                                            std::to_string(kLine) + "_com = " + port +
                                            "\n[agentboot]\nagpath = agentboot.bin\n"
                                            "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
                                            "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n"
-                                           "[control]\ndetect = 0\nexternreset = dummy\nmsg_waittime = 10\n"
-                                           "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n" +
-                                           storage);
+                                           "[control]\ndetect = 0\nexternreset = dummy\nmsg_waittime = 10\n" +
+                                           tail);
+    }
+    std::string WriteConfig(const std::string& port, const std::string& storage) {
+        return WriteLineConfig(port, "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\n" + storage);
     }
 
     TestSupport::TempDir dir;
@@ -121,6 +124,82 @@ TEST_F(HostLayoutRefusal, AnEditedLayoutIsRefusedOnEveryPathAndNothingReachesThe
     EXPECT_TRUE(cap.Contains("Burn OK!"));
     board.Stop();
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
+}
+
+// An AP-only layout (no CP flash in the storage list, no CP keys) whose AP
+// window covers the default CP base: the load gives the board no CP window,
+// and the preload, the load's own check, takes the file as the load does and
+// publishes the same windows.
+TEST_F(HostLayoutRefusal, AnApOnlyLayoutIsPreloadedAsItIsLoaded) {
+    CmdArgs set;
+    set.cfgfile = WriteLineConfig("/dev/null", "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_size = 0x9000000\n");
+    ASSERT_EQ(Host("setcfgfile", set), 0);
+    const SharedDefs::FlashLayoutValues apOnly{0x9000000, 0, SharedDefs::CPFlashBaseAddrDefault};
+    CmdArgs pre;
+    EXPECT_EQ(Host("preldpara", pre), 0) << cap.Text();
+    EXPECT_TRUE(cap.Contains("PreLoad para sync success")) << cap.Text();
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout(), apOnly);
+    SharedDefs::ConstUpdateFromValues({});
+    EXPECT_EQ(Host("loadpara"), 0) << cap.Text();
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout(), apOnly);
+}
+
+// A file that takes its layout from the selected product, whose windows the
+// load refuses: the preload refuses it with the load's refusal and remedy,
+// and neither publishes the file's own [storage_cfg] windows, which no load
+// of it would use.
+TEST_F(HostLayoutRefusal, AProductLayoutTheLoadRefusesIsRefusedByThePreload) {
+    dir.Write("u.ini", "[config]\n");
+    const std::string own = "[storage_cfg]\nopt_storage_list = ap_flash cp_flash\ncp_flash_base_addr = 0x9000000\n";
+    const struct {
+        const char* name;
+        const char* cp; // the product's CP storage: base and size
+        std::string says;
+        std::string hint;
+    } rows[] = {
+        {"CP window inside the AP window", R"("BASE_LNA": "0x900000", "BASE_SIZE": "0x100000")",
+         "invalid config, product P: the CP flash window 0x900000-0xa00000 (storage cp_flash base 0x900000, "
+         "storage cp_flash size 0x100000) overlaps the AP flash window 0x800000-0xc00000 (storage ap_flash size "
+         "0x400000)",
+         "give product P's storage cp_flash base 0xc00000 or above or 0x700000 or below"},
+        {"CP window past 4 GiB", R"("BASE_LNA": "0xFFF00000", "BASE_SIZE": "0x200000")",
+         "invalid config, product P: the CP flash window 0xfff00000-0x100100000 (storage cp_flash base 0xfff00000, "
+         "storage cp_flash size 0x200000) ends past 4 GiB, the end of the 32-bit address space",
+         "give product P's storage cp_flash base 0xffe00000 or below, or make product P's storage cp_flash size "
+         "smaller"},
+    };
+    const SharedDefs::FlashLayoutValues before{0x800000, 0x100000, 0xc00000};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string products = dir.Write(
+            "products.json", std::string(R"({"product_sets": [{"prod_name": "P", "specific_info": {},
+            "file_basedir_keys": "base_uart_config_file;base_usb_config_file",
+            "base_uart_config_file": "u.ini", "base_usb_config_file": "u.ini", "storage_info": [
+            {"NAME": "AP", "BASE_LNA": "0x800000", "BASE_SIZE": "0x400000"}, {"NAME": "CP", )") +
+                                 row.cp + "}]}]}");
+        CmdArgs set;
+        set.cfgfile = WriteLineConfig("/dev/null", "[package_info]\nselect_product_support = 1\n"
+                                                   "pkg_bins_regen_targetdir = regen\n"
+                                                   "old_package_defined_product = OLD\nselected_product = P\n"
+                                                   "selected_base_inicfg_type = uart\n"
+                                                   "selected_mvr_prmgrcfg_rec = " +
+                                                       products + "@hash:@SelPrd:P\n" + own);
+        ASSERT_EQ(Host("setcfgfile", set), 0);
+        SharedDefs::ConstUpdateFromValues(before);
+        cap.clear();
+        CmdArgs pre;
+        EXPECT_EQ(Host("preldpara", pre), SharedDefs::ParameterError);
+        EXPECT_TRUE(cap.Contains(SharedDefs::StrFormat("PreLoad para fail %x (", SharedDefs::ParameterError) +
+                                 row.says + "); " + row.hint))
+            << cap.Text();
+        EXPECT_FALSE(cap.Contains("PreLoad para sync success"));
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), before);
+
+        cap.clear();
+        EXPECT_EQ(Host("loadpara"), SharedDefs::ParameterError);
+        EXPECT_TRUE(cap.Contains(row.says)) << cap.Text();
+        EXPECT_EQ(SharedDefs::CurrentFlashLayout(), before);
+    }
 }
 
 } // namespace

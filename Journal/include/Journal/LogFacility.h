@@ -153,7 +153,8 @@ private:
     void adopt(OpenedLog log);
     void openLocked();
     // Whether the output may write to its file: refuses it (said once) when
-    // its name is a file of the run.
+    // its name is a file of the run. A refusal only until a load lists the
+    // run's files lifts at the first check after such a load (said once).
     bool allowedLocked();
     void writeLocked(const std::string& lines);
     void sayFailure(const std::string& what);
@@ -168,6 +169,7 @@ private:
     bool writeFailed_ = false; // the last write failed, perhaps after a part
     bool emptyFirst_ = false;  // the file is emptied before the first line
     bool refused_ = false;     // its name is a file of the run: it writes nothing
+    bool untilListed_ = false; // refused only while the run's files are not all listed
     bool created_ = false;     // the open made the file
     bool changed_ = false;     // the output has emptied or written the open file
     bool checked_ = false;     // checkedVersion_ holds the version last checked against

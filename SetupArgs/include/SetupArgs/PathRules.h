@@ -58,6 +58,21 @@ int SetTopCfgFile(const std::optional<std::string>& cfgfile);
 int CfgFileNotExist(const char* op, const std::string& name);
 // The top configuration file, absolute; no value before the first accepted set.
 std::optional<std::string> GetTopCfgFile();
+// While it lives, this thread takes cfgfile (an existing file) for the top
+// configuration file, and no other thread sees it: a check of a file that
+// becomes the top one only if the check gets through resolves its names as
+// a load of it will.
+class TopCfgFileOnThisThread {
+public:
+    explicit TopCfgFileOnThisThread(const std::string& cfgfile);
+    ~TopCfgFileOnThisThread();
+    TopCfgFileOnThisThread(const TopCfgFileOnThisThread&) = delete;
+    TopCfgFileOnThisThread& operator=(const TopCfgFileOnThisThread&) = delete;
+
+private:
+    std::string path;
+    const std::string* before;
+};
 // The folder of the top configuration file. Throws std::logic_error while no
 // top configuration file is set.
 std::string GetPkgCfgFileAbsDir();

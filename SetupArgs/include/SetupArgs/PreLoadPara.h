@@ -1,7 +1,8 @@
 #pragma once
-// The flash layout pre-load of the host command "preldpara": reads only the
-// AP flash size, CP flash size and CP flash base of [storage_cfg] and makes
-// the shared flash-layout values follow them, without loading anything else.
+// The flash layout pre-load of the host command "preldpara": makes the
+// shared flash-layout values follow the AP flash size, CP flash size and CP
+// flash base a load of the top configuration file would publish, without
+// loading it onto any record.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,15 +17,19 @@ public:
 };
 
 // cfgfile names the file to read; with no value or "" the default
-// "config.ini" in the tool folder is read and becomes the top configuration
-// file. Returns 0 with the three values in out and the shared values updated
-// (a debug line per changed value), or FileNotExistErr for a missing or
-// unreadable file, or the code of SetTopCfgFile, or ParameterError for
-// values the load refuses too: one that is no hexadecimal number or wider
-// than 32 bits, or windows the load's window check refuses (an AP window
-// under 1 MB, a window past 4 GiB, windows that share an address); the
-// refusal is logged and noted for the command's closing line
-// (SharedDefs/ConfigRefusal.h). On failure nothing changes.
+// "config.ini" in the tool folder is read, and becomes the top configuration
+// file once it is accepted. The file is read by the load's own reading and
+// checks (the product frames, every section, the whole storage layout), so
+// the windows are those the load takes: from the storage list and
+// [storage_cfg], or from the selected product where the load takes the
+// layout from it, with the CP flash only where the storage list has it. A
+// file the load accepts is accepted here; one it refuses is refused with
+// the load's code and words (the refusal logged and noted for the command's
+// closing line, SharedDefs/ConfigRefusal.h): FileNotExistErr for a missing
+// file, FileCheckErr for one that does not parse, ParameterError for a
+// refused value. Returns 0 with the three values in out and
+// the shared values updated (a debug line per changed value); on failure
+// nothing changes, the top configuration file included.
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out);
 
 // The same on a record: reads args.cfgfile when the record has that field

@@ -54,7 +54,10 @@ std::uint64_t RunFilesVersion();
 // "<output> is <which file> <path>" for the noted file or tool file that
 // writing output would change (OutputOverToolFile, OutputOverInput), or "".
 // Used for log outputs: the command's own outputs count as well.
-std::string OutputOverRunFile(const std::string& output);
+// untilListed, when given, tells whether the refusal holds only until a load
+// lists the configuration's names (the unlisted refusal of NoteConfigFiles):
+// the next note without it may find the output clear.
+std::string OutputOverRunFile(const std::string& output, bool* untilListed = nullptr);
 
 // The one rule for a file a command writes (a key, a C source file, a head
 // file, an eFuse image or XML copy, a read-back): "<output> is ..." when it
