@@ -241,6 +241,28 @@ TEST_F(FrameKinds, ABreakAskedBetweenCommandsDoesNotBreakTheNext) {
     EXPECT_EQ(do_main("burn", c), 0);
 }
 
+// A stop asked once the caller's command began (the command line's run
+// opens its scope before its signal set-up, then calls the command) is not
+// dropped by the command's own start: the command ends with the break before
+// its operation, and its line stays free.
+TEST_F(FrameKinds, AStopAskedAsTheCommandBeganIsNotDropped) {
+    bool ran = false;
+    pl->onOp = [&](const std::string&, ParaArgs&) {
+        ran = true;
+        return 0;
+    };
+    CmdArgs c = FullRecord(0);
+    {
+        SharedDefs::BreakScope run;
+        BurnCore::RequestUserBreak();
+        EXPECT_EQ(do_main("burn", c), SharedDefs::DownloadBreakError);
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(pl->Busy(0));
+    EXPECT_TRUE(HasLine(BurnCore::FailedText("burn", SharedDefs::DownloadBreakError), Level::Error, 0)) << Dump();
+    EXPECT_FALSE(LinesWith("step start, ret=0x99 (download break)").empty()) << Dump();
+}
+
 TEST_F(FrameKinds, BusyLineIsRefusedWithoutRelease) {
     CmdArgs c = FullRecord(2);
     auto line = pl->GetLineById(2);

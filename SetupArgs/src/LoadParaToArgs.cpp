@@ -10,6 +10,7 @@
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace SetupArgs {
 
@@ -157,6 +158,13 @@ int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
         if (ret != 0) {
             ParaLog().logError(StrFormat("LoadParaToArgs failed 0x%x  ", static_cast<unsigned>(ret)));
             return ret;
+        }
+        // Reading a large configuration takes a while: a stop that came
+        // meanwhile ends the load before the record takes anything from it.
+        if (SharedDefs::TakeUserBreak()) {
+            ParaLog().logError(StrFormat("LoadParaToArgs broken off by %s, ret=0x%x", SharedDefs::BreakCause().c_str(),
+                                         static_cast<unsigned>(SharedDefs::DownloadBreakError)));
+            return SharedDefs::DownloadBreakError;
         }
         CopyLinesAndPackage(args, *rec);
         CopySecurityAndImages(args, *rec);

@@ -39,6 +39,13 @@ std::optional<Seconds>& TakenAt() {
     return taken;
 }
 
+// The count of requests when this thread's command began (its outermost
+// BreakScope); none outside a command.
+std::optional<std::uint32_t>& CommandStart() {
+    thread_local std::optional<std::uint32_t> start;
+    return start;
+}
+
 Seconds SteadyNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 // A request; first is kept as gFirstSignal when no request came before it.
@@ -65,8 +72,19 @@ std::string BreakCause() {
     return abbrev ? std::string("SIG") + abbrev : "the operator's break";
 }
 
+BreakScope::BreakScope() noexcept : outermost_(!CommandStart()) {
+    if (!outermost_) return;
+    CommandStart() = gRequests.load();
+    ResetUserBreak();
+}
+
+BreakScope::~BreakScope() {
+    if (outermost_) CommandStart().reset();
+}
+
 void ResetUserBreak() noexcept {
-    Seen() = gRequests.load();
+    const std::optional<std::uint32_t>& start = CommandStart();
+    Seen() = start ? *start : gRequests.load();
     TakenAt().reset();
 }
 

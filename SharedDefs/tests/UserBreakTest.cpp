@@ -1,7 +1,7 @@
-// The operator's break request: seen once per thread, forgotten by a reset,
-// and seen by a thread other than the one that asked; and every wait of the
-// thread (a read on a silent port, a write the port cannot take, a pause)
-// ends at it.
+// The operator's break request: seen once per thread, forgotten by a reset
+// when it came before the command began, and seen by a thread other than
+// the one that asked; and every wait of the thread (a read on a silent
+// port, a write the port cannot take, a pause) ends at it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,6 +32,35 @@ TEST(UserBreak, SeenOnceAndForgottenByAReset) {
     RequestUserBreak();
     ResetUserBreak();
     EXPECT_NO_THROW(CheckUserBreak());
+}
+
+// A command's reset drops only what was asked before the command began:
+// a stop asked as it began (before its reset ran, or before a host entry it
+// calls opened its own scope) is kept, as is one it had seen already. A
+// thread outside a command forgets every request before its reset.
+TEST(UserBreak, AResetDropsOnlyWhatCameBeforeTheCommand) {
+    ResetUserBreak();
+    RequestUserBreak(); // while nothing ran
+    {
+        SharedDefs::BreakScope run;
+        EXPECT_NO_THROW(CheckUserBreak()) << "asked before the command began";
+        RequestUserBreak(); // as the command begins
+        {
+            SharedDefs::BreakScope entry; // a host entry the run calls
+            ResetUserBreak();             // the device command's own reset
+            EXPECT_THROW(CheckUserBreak(), UserBreak) << "asked after the command began";
+        }
+        ResetUserBreak();
+        EXPECT_THROW(CheckUserBreak(), UserBreak) << "seen already, and still the command's";
+    }
+    ResetUserBreak();
+    EXPECT_NO_THROW(CheckUserBreak()) << "outside a command a reset forgets it";
+    RequestUserBreak();
+    {
+        SharedDefs::BreakScope next;
+        ResetUserBreak();
+        EXPECT_NO_THROW(CheckUserBreak()) << "the next command does not break";
+    }
 }
 
 TEST(UserBreak, ReachesEveryRunningThread) {

@@ -39,18 +39,22 @@ struct CliExit {
 };
 
 // Parses, sets up (the component's start-up, top configuration file, logging
-// formats, configuration load with the image set) and runs the subcommand; a device subcommand and
-// pkg2img run with SIGINT, SIGTERM and SIGHUP as the operator's break
-// (UserBreak.h), so that their children end with them. Returns the
-// subcommand's result code, or the code of the first set-up step that
-// failed. Throws CliExit when parsing ends the run.
+// formats, configuration load with the image set) and runs the subcommand.
+// Returns the subcommand's result code, or the code of the first set-up step
+// that failed; DownloadBreakError when a stop came before the subcommand
+// began. Throws CliExit when parsing ends the run.
 int main(int argc, const char* const argv[]);
 
-// The program: runs main and gives the exit status:
-// 0 on success and after help, 1 when a result code was not 0 (or no
-// subcommand was given), 128 plus the signal's number when a SIGTERM or
-// SIGHUP stopped the command (143, 129), 2 after a usage error or a
-// FatalError (logged at critical level). Nothing thrown leaves it.
+// The program: before anything else it takes SIGINT, SIGTERM and SIGHUP as
+// the operator's break (UserBreak.h), for the whole run, so that a stop ends
+// it with its closing line and children end with it; then runs main and
+// gives the exit status: 0 on success and after help, 1 when a result code
+// was not 0 (or no subcommand was given), 2 after a usage error or a
+// FatalError (logged at critical level). A stop that reached the run gives
+// its own status: 1 for Ctrl+C, 128 plus the signal's number for SIGTERM and
+// SIGHUP (143, 129); when the command had failed before it (its closing line
+// keeps that failure) or had succeeded, a last line says the stop came
+// after. Nothing thrown leaves it.
 int _main(int argc, const char* const argv[]);
 
 } // namespace BurnCore

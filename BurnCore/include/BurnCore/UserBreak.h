@@ -13,8 +13,11 @@ namespace BurnCore {
 // answer), its port is closed and its line released, and the command ends
 // with DownloadBreakError, whatever its step failed with after the break. A
 // running external reset command or package extractor is ended with its
-// process group; the command ends with DownloadBreakError. A device or
-// package command started afterwards runs as usual. Async-signal-safe.
+// process group; the command ends with DownloadBreakError. A configuration
+// load that reads its file meanwhile ends with DownloadBreakError as a
+// failed load. A command that begins (its host call is made) before the
+// request sees it too; one started afterwards runs as usual.
+// Async-signal-safe.
 void RequestUserBreak() noexcept;
 
 } // namespace BurnCore

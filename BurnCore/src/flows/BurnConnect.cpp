@@ -56,6 +56,9 @@ bool CloseIfPresent(FlowLine& line, ParaArgs& args, int sysErr, bool extraOk) {
 } // namespace
 
 int DeviceLoss(FlowLine& line, ParaArgs& args, int ret, std::exception_ptr failure, const DeviceLossTexts& texts) {
+    // The burn has failed before the port is closed: a stop the close meets
+    // comes after the failure.
+    FailureDecided();
     const auto& log = line.Log();
     if (failure) {
         const int sysErr = FailureErrno(failure);
@@ -75,6 +78,7 @@ int DeviceLoss(FlowLine& line, ParaArgs& args, int ret, std::exception_ptr failu
 
 int EndLine(FlowLine&, const ParaArgs& args, const char* cmd, const char* step, int code) {
     if (code == 0) return 0;
+    FailureDecided();
     // A raw device value the command answers under a named code shows both.
     SetFailureNote(ClosingLine({cmd, args.LineId, args.port, step, code, CommandResult(code)}));
     return code;

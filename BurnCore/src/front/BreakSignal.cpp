@@ -45,9 +45,6 @@ extern "C" void OnStop(int signal) {
 } // namespace
 
 void CatchStopSignalsAsBreak() {
-    // This thread's count of requests is fixed before the first one can
-    // come: one that lands before the command first looks is not lost.
-    SharedDefs::ResetUserBreak();
     struct sigaction sa {};
     sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);
@@ -65,7 +62,7 @@ void CatchStopSignalsAsBreak() {
 
 int StopSignalExitStatus() {
     const int signal = SharedDefs::StopSignal();
-    return signal ? 128 + signal : 0;
+    return signal ? 128 + signal : 1;
 }
 
 } // namespace BurnCore

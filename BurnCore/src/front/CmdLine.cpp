@@ -22,6 +22,7 @@
 #include "front/CommandFiles.h"
 #include "front/Commands.h"
 #include "front/FailureNote.h"
+#include "front/TestHold.h"
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
@@ -29,6 +30,7 @@
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 #include "SetupArgs/IniFile.h"
 
 namespace BurnCore {
@@ -309,30 +311,53 @@ int main(int argc, const char* const argv[]) {
     heldLogs.released = true;
     if (loaded != 0) return loaded;
     SayReplacedOptions(parsed, *args);
+    // A stop that came while the run set up ends it before its command.
+    if (SharedDefs::TakeUserBreak()) return SharedDefs::DownloadBreakError;
+    HoldBeforeRunForTest();
 
     if (IsDeviceCommand(parsed.operation)) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);
-        CatchStopSignalsAsBreak();
         return do_main(parsed.operation, cmdargs);
     }
     // The loaded record stays as loaded; the operation runs on a copy.
     ParaArgs opArgs = *args;
     if (opArgs.skipconnect != 0) opArgs.agskip = opArgs.skipconnect;
-    // Its extractor runs out of the terminal's reach: Ctrl+C (and a SIGTERM
-    // or SIGHUP) must come through the break to end it.
-    if (parsed.operation == "pkg2img") CatchStopSignalsAsBreak();
     return OfflineOperation(parsed.operation)(opArgs);
 }
 
+namespace {
+
+// The exit status of a run that ended with ret, and, when a stop reached the
+// run but the closing line does not say it (the command had failed before
+// the stop, or done its work before it looked), a line that says it. A stop
+// always gives its own status, so that whoever sent it sees it landed.
+int ExitStatus(int ret) {
+    const bool byStop = ret != 0 && FailedByStop();
+    if (!byStop && !SharedDefs::UserBreakTaken() && !SharedDefs::TakeUserBreak()) return ret == 0 ? 0 : 1;
+    if (!byStop) {
+        const std::string cause = SharedDefs::BreakCause();
+        Log().logError(ret == 0 ? StrFormat("command line stopped by %s after its command had succeeded", cause.c_str())
+                                : StrFormat("command line stopped by %s after its command had failed with "
+                                            "ret=0x%08x: the line above says why",
+                                            cause.c_str(), static_cast<unsigned>(ret)));
+    }
+    return StopSignalExitStatus();
+}
+
+} // namespace
+
 int _main(int argc, const char* const argv[]) {
+    // Before anything else, the load included: from here on a stop ends the
+    // run with its closing line and exit status, and no command the run calls
+    // drops it as one from before its start.
+    SharedDefs::BreakScope run;
+    CatchStopSignalsAsBreak();
     try {
         const int ret = main(argc, argv);
         // A failed device command has ended with its own closing line (line,
         // port, step, code and hint); any other failure gets this one.
         if (ret != 0 && !EndedWithNote()) Log().logError(FinishedLine(ret));
-        if (ret == 0) return 0;
-        const int stopped = StopSignalExitStatus();
-        return stopped ? stopped : 1;
+        return ExitStatus(ret);
     } catch (const CliExit& e) {
         return e.status;
     } catch (const FatalError& e) {

@@ -15,6 +15,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -65,6 +66,9 @@ const CommandEntry* FindCommand(const std::string& cmd) {
 } // namespace
 
 int do_main(const std::string& cmd, SharedDefs::CmdArgs& cmdargs) {
+    // The command begins here: a stop asked from now on is its to see,
+    // whatever reset its steps run.
+    SharedDefs::BreakScope command;
     try {
         EnsureStarted();
         // Before the command's first line: no log output writes into them.

@@ -21,6 +21,9 @@ thread_local std::optional<std::string> note;
 thread_local std::string detail;
 thread_local std::optional<Cause> cause;
 thread_local bool endedWithNote = false;
+// Whether the stop had been taken when the command's failure was decided;
+// none while no failure is noted.
+thread_local std::optional<bool> stopFirst;
 
 const char* HintText(int code) {
     using namespace SharedDefs;
@@ -126,9 +129,10 @@ std::string FileHint(const SharedDefs::FileCauseNote& note) {
 }
 
 // A signal that stopped the command is said before the failure's own hint:
-// the failure follows from it.
+// the failure follows from it. A failure decided before the stop is said
+// alone.
 std::string WithStopSignal(const std::string& hint) {
-    if (SharedDefs::StopSignal() == 0) return hint;
+    if (SharedDefs::StopSignal() == 0 || !FailedByStop()) return hint;
     const std::string stop = "stopped by " + SharedDefs::BreakCause();
     return hint.empty() ? stop : stop + "; " + hint;
 }
@@ -143,8 +147,14 @@ std::optional<Cause> TakeCause(int result) {
 
 } // namespace
 
+void FailureDecided() {
+    if (!stopFirst) stopFirst = SharedDefs::UserBreakTaken();
+}
+
+bool FailedByStop() { return stopFirst ? *stopFirst : SharedDefs::UserBreakTaken(); }
+
 int StoppedResult(int result) {
-    return result != 0 && SharedDefs::UserBreakTaken() ? SharedDefs::DownloadBreakError : result;
+    return result != 0 && FailedByStop() ? SharedDefs::DownloadBreakError : result;
 }
 
 std::string ClosingLine(const Ending& ending) {
@@ -179,6 +189,7 @@ void SetFailureCause(int code, std::string text, std::string hint) {
 }
 
 void ClearFailureNote() {
+    stopFirst.reset();
     note.reset();
     detail.clear();
     cause.reset();

@@ -24,15 +24,25 @@ struct Ending {
 // <hint>". Where a step named the cause (a folder, a FIFO, a line without a
 // port), the text is that cause and the hint fits it; else the text is the
 // code's own. A stop signal that asked for the break (the command line's
-// SIGTERM or SIGHUP) leads the hint: "stopped by SIGTERM". Takes the detail
-// and the causes left since the last call.
+// SIGTERM or SIGHUP) leads the hint when the command failed by it: "stopped
+// by SIGTERM". Takes the detail and the causes left since the last call.
 std::string ClosingLine(const Ending& ending);
 
-// What a command answers for result once it was stopped: a command whose
-// thread took a stop (the operator's break, SIGTERM, SIGHUP) while it ran
-// and then failed, failed by the stop, whatever its step then answered (its
-// waits were cut short): DownloadBreakError. Otherwise result. ClosingLine
-// says the code it gives.
+// Notes that the command's failure is decided, before its clean-up (closing
+// the port, say) waits on the board: a stop taken after this point did not
+// cause it. The first call of a command counts.
+void FailureDecided();
+
+// Whether the command fails by a stop: its thread took the stop (the
+// operator's break, SIGTERM, SIGHUP) before its failure was decided (by
+// now, when none was noted).
+bool FailedByStop();
+
+// What a command answers for result once it was stopped: a command that
+// failed by the stop (FailedByStop), whatever its step then answered (its
+// waits were cut short), answers DownloadBreakError. A failure decided
+// before the stop keeps its code. Otherwise result. ClosingLine says the
+// code it gives.
 int StoppedResult(int result);
 
 void SetFailureNote(std::string text);
@@ -52,7 +62,8 @@ void SetFailureCause(std::string text, std::string hint);
 // reason, leaves it out). An empty hint leaves the code's own.
 void SetFailureCause(int code, std::string text, std::string hint);
 
-// Forgets the note, detail and causes an earlier command left.
+// Forgets the note, detail, causes and decided failure an earlier command
+// left.
 void ClearFailureNote();
 
 // The command line's closing line for any other failure:

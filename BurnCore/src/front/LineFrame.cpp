@@ -152,7 +152,8 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
     const auto& msg = ctx.tTopThreadMsg;
     const std::int64_t lineid = ctx.LineIdArg();
     // A break asked for while no command ran is none of this one's concern,
-    // nor is what an earlier command left for its closing line.
+    // nor is what an earlier command left for its closing line. One asked
+    // since the command began stays: it ends the command below.
     SharedDefs::ResetUserBreak();
     SetEndedWithNote(false);
     ClearFailureNote();
@@ -189,6 +190,11 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
         msg.logError(FailedText(cmd.msgName, SharedDefs::LineNotExistError));
         return refuse("line check", SharedDefs::LineNotExistError, ConfiguredPort(lineid, args));
     }
+    // A stop that came as the command began ends it before it takes its line.
+    if (SharedDefs::TakeUserBreak()) {
+        msg.logError(FailedText(cmd.msgName, SharedDefs::DownloadBreakError));
+        return refuse("start", SharedDefs::DownloadBreakError, ConfiguredPort(lineid, args));
+    }
     if (pl.TryLockLine(*tLine) != 0) {
         msg.logError(FailedText(cmd.msgName, SharedDefs::LineBusyError));
         return refuse("line claim", SharedDefs::LineBusyError, ConfiguredPort(lineid, args));
@@ -201,9 +207,14 @@ int RunLineFrame(CallCtx& ctx, const LineCmd& cmd, const PrepStep& prep, const L
         try {
             tLine->TakeBoardOf(args);
             ret = CommandResult(op(*tLine, args));
-            if (ret != 0) msg.logError(FailedText(cmd.msgName, ret));
-            else if (!cmd.finishText.empty()) msg.log(cmd.finishText);
+            if (ret != 0) {
+                FailureDecided();
+                msg.logError(FailedText(cmd.msgName, ret));
+            } else if (!cmd.finishText.empty()) {
+                msg.log(cmd.finishText);
+            }
         } catch (...) {
+            FailureDecided();
             step = "exception";
             ret = FailureResult(msg, cmd, std::current_exception());
         }

@@ -12,6 +12,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -78,6 +79,8 @@ int Dispatch(CallCtx& ctx) {
 } // namespace
 
 int WrapCallMain(SharedDefs::CmdArgs& cmdargs) {
+    // The host's query begins here (see do_main).
+    SharedDefs::BreakScope command;
     try {
         EnsureStarted();
         if (!cmdargs.lineid) cmdargs.lineid = NoLineId;

@@ -10,6 +10,7 @@
 #include "SetupArgs/ConfigNamedFiles.h"
 #include "SetupArgs/FlexRecords.h"
 #include "SharedDefs/RunFiles.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -108,6 +109,9 @@ void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::stri
 
 int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutcome(std::string& cfgRead)>& load,
                  std::mutex* lock) {
+    // A load a host calls outside a command is a command of its own: a stop
+    // from before it does not end it.
+    SharedDefs::BreakScope command;
     std::unique_lock<std::mutex> locked;
     if (lock) locked = std::unique_lock<std::mutex>(*lock);
     HeldWhileLoading held;

@@ -12,6 +12,8 @@
 #include "flows/Flows.h"
 #include "flows/SingleOps.h"
 #include "front/FailureNote.h"
+#include "BurnCore/UserBreak.h"
+#include "SharedDefs/UserBreak.h"
 
 using namespace BurnCore;
 using namespace BurnCore::Flows;
@@ -147,6 +149,46 @@ TEST_F(LineFlows, AFailedImagePhaseClosesOnlyAPortThatIsStillThere) {
         EXPECT_FALSE(cap.Contains("Burn OK!"));
         EXPECT_NE(LastError().find("step image phase"), std::string::npos);
     }
+}
+
+// The closing line keeps the first cause. A burn whose image phase failed
+// (the board stopped answering) keeps that code and its hint when the stop
+// comes while it closes the port; one that took the stop before it failed
+// failed by the stop, whatever its step then answered.
+TEST_F(LineFlows, AFailureDecidedBeforeTheStopKeepsItsCode) {
+    // A stop asked and taken at this call, as a wait of the call would take it.
+    const auto stopHere = [] {
+        BurnCore::RequestUserBreak();
+        try {
+            SharedDefs::CheckUserBreak();
+        } catch (const SharedDefs::UserBreak&) {
+        }
+    };
+    const struct {
+        const char* stopAt;
+        int result;
+        const char* says;
+    } cases[] = {
+        {"CloseSer", SharedDefs::UartReadWriteTimeOutErr,
+         "ret=0x9e (uart read or write timeout); the board stopped answering"},
+        {"GetBurnStat", SharedDefs::DownloadBreakError, "ret=0x99 (download break); the run was broken off"},
+    };
+    args.blskip = args.bl2skip = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        SharedDefs::ResetUserBreak();
+        BurnCore::ClearFailureNote();
+        line.calls.clear();
+        line.codes = {{"GetBurnStat", SharedDefs::UartReadWriteTimeOutErr}};
+        line.throws = {{c.stopAt, stopHere}};
+        const int ret = Burn(line, args);
+        EXPECT_EQ(BurnCore::StoppedResult(ret), c.result);
+        const std::string closing = LastError();
+        EXPECT_NE(closing.find(c.says), std::string::npos) << closing;
+        EXPECT_EQ(line.Only({"CloseSer"}), Strings{"CloseSer"}) << "the port is closed either way";
+    }
+    SharedDefs::ResetUserBreak();
+    BurnCore::ClearFailureNote();
 }
 
 TEST_F(LineFlows, BurnOneChecksAndSkipsBeforeAnyDeviceContact) {

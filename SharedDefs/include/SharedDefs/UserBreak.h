@@ -17,9 +17,12 @@
 // after the throw its break path (a disconnect, say) runs, but its waits end
 // a short grace after the request was seen (again with UserBreak), enough
 // for a board's answer, so a silent board holds a stopped command no longer
-// than that. A device command starts with ResetUserBreak (as does a package
-// command), so a request made while nothing ran does not break the next
-// command.
+// than that. A command runs inside a BreakScope, opened where it begins (a
+// host's call, the command line's signal set-up): requests made before
+// that are none of its concern, and none made after is dropped. A device
+// command (as a package command) starts with ResetUserBreak, which forgets
+// only what came before its scope, so a request made while nothing ran does
+// not break the next command, and one made as it began is not lost.
 #include <stdexcept>
 #include <string>
 
@@ -47,7 +50,26 @@ int StopSignal() noexcept;
 // break" when no such signal did.
 std::string BreakCause();
 
-// Requests made before now are none of this thread's concern.
+// The span of a command on this thread: from its construction, requests
+// made before are none of the thread's concern, and ResetUserBreak inside it
+// drops no request made after. Scopes nest: the outermost one fixes where
+// the command began (the command line opens one before its signal set-up,
+// and the host entries it then calls open theirs inside it).
+class BreakScope {
+public:
+    BreakScope() noexcept;
+    ~BreakScope();
+    BreakScope(const BreakScope&) = delete;
+    BreakScope& operator=(const BreakScope&) = delete;
+
+private:
+    bool outermost_;
+};
+
+// Requests made before this thread's command began (its outermost
+// BreakScope) are none of its concern; outside a scope, requests made before
+// now. A request made since the command began stays to be seen, even one
+// the thread had seen already.
 void ResetUserBreak() noexcept;
 
 // True when a break was requested since this thread last saw one (or
