@@ -158,13 +158,14 @@ std::string OutputRefusal(const OutputClaim& claim, const ParaArgs* args, const 
             return claim.path + " may be a file the configuration names: " + noted.unlisted +
                    ", so no file output is checked clear of its names (mend the configuration)";
     }
+    // The tool's own files first, then the files the command reads: a
+    // refusal names the file as the operator gave it where it can.
     std::vector<RunInput> inputs;
-    if (args) {
-        inputs = ToolOwnInputs(*args);
-        for (RunInput& input : ConfigInputs(*args)) inputs.push_back(std::move(input));
-    }
+    if (args) inputs = ToolOwnInputs(*args);
     for (RunInput& input : ToolOwnInputs(noted.own)) inputs.push_back(std::move(input));
     inputs.insert(inputs.end(), reads.begin(), reads.end());
+    if (args)
+        for (RunInput& input : ConfigInputs(*args)) inputs.push_back(std::move(input));
     if (!WrittenByTheLoad(claim.role))
         inputs.insert(inputs.end(), noted.configInputs.begin(), noted.configInputs.end());
     for (const std::string& path : noted.commandInputs) inputs.push_back({path, InputRole::CommandInput});
