@@ -112,8 +112,10 @@ TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationN
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
     fs::create_directory(File("OtpKit"));
     fs::copy_file(bin / "OtpKit" / "OtpBuilder", File("OtpKit/OtpBuilder"));
-    fs::copy_file(BURN_TEST_DATA "/../../config/efuse_config.xsd", File("e.xsd"));
-    fs::copy_file(BURN_TEST_DATA "/../../config/efuse_config.xml", File("e.xml"));
+    // The shipped schema and sample, beside this component's folder.
+    const fs::path samples = fs::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
+    fs::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
+    fs::copy_file(samples / "efuse_config.xml", File("e.xml"));
     tool.Write("bootloader.bin", std::string(9000, 'b'));
     Configure("blpath = bootloader.bin\n", "");
     fs::create_directory(File("sub"));
