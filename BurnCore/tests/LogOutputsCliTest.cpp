@@ -1,6 +1,6 @@
 // A file output of the logging configuration that names a file of the tool
 // (the configuration in use, the product file, logging.conf, the eFuse XML,
-// the program, a library) or an input of the command (the image body and the
+// the program, a library, the configuration digest) or an input of the command (the image body and the
 // key files genimghd reads, a configuration named with --cfgfile), in any
 // mode, opened at once or at the first record: the file keeps every byte, the
 // refusal is said once with its path, and the run ends as it would without
@@ -71,6 +71,9 @@ TEST_F(CmdLineProgram, ALogOutputNeverWritesAFileOfTheToolOrAnInput) {
         {"system.bin", "w+", true, "genimghd system", "is the input"},
         {"priv.key", "a", true, "genimghd system", "is the input"},
         {"pub.key", "w", false, "genimghd system", "is the input"},
+        // The tool's record of the configuration's digest, which every load writes.
+        {"cfg.digest", "a", false, "genimghd system", "is the configuration digest"},
+        {"cfg.digest", "w", true, "genimghd system", "is the configuration digest"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", mode " + c.mode + (c.delay ? ", delayed" : "") + ", " + c.args);

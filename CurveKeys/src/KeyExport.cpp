@@ -94,7 +94,7 @@ int GenKeyCSrcFile(const KeyArgs& args) {
         auto [x, y] = HexXY(key, reader.num_bytes);
         LogInfo(StrFormat("GetPubkey from keyfile:%s ", path.c_str()));
         LogInfo(StrFormat("GetPubkey:%s, %s", x.c_str(), y.c_str()));
-        WriteFileAtomic(args.output, KeyCSourceText(key), 0644, Existing::Replace);
+        WriteKeyFile(KeySourceOutput(args.output), KeyCSourceText(key), 0644, Existing::Replace);
     } catch (const KeyFileError& e) {
         LogError(StrFormat("GetPubkey from keyfile:%s failed: %s", path.c_str(), e.what()));
         return e.code();

@@ -22,7 +22,7 @@ std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 // Writes a file that holds a private key; the text is wiped afterwards.
 void WritePrivate(const std::string& keyfile, std::string text) {
     try {
-        WriteFileAtomic(keyfile, text, kPrivateMode, Existing::Refuse);
+        WriteKeyFile(KeyOutput(keyfile, "private"), text, kPrivateMode, Existing::Refuse);
     } catch (...) {
         OPENSSL_cleanse(text.data(), text.size());
         throw;
@@ -65,7 +65,7 @@ void KeyFileClass::GenPrivKeyRawFile(const std::string& keyfile, const KeyPair& 
 
 void KeyFileClass::GenPubKeyRawFile(const std::string& keyfile, const PublicKey& public_key) const {
     LogInfo(StrFormat("GenPubKeyRaw (int):%s, %s", public_key.X().Hex().c_str(), public_key.Y().Hex().c_str()));
-    WriteFileAtomic(keyfile, AsText(public_key.KeyBytes()), kPublicMode, Existing::Replace);
+    WriteKeyFile(KeyOutput(keyfile, "public"), AsText(public_key.KeyBytes()), kPublicMode, Existing::Replace);
     LogGenerated(keyfile);
 }
 
@@ -90,7 +90,7 @@ void KeyFileClass::GenPubKeyPemFile(const std::string& keyfile, const PublicKey&
         LogError("GenPubKeyPem except");
         throw;
     }
-    WriteFileAtomic(keyfile, pem, kPublicMode, Existing::Replace);
+    WriteKeyFile(KeyOutput(keyfile, "public"), pem, kPublicMode, Existing::Replace);
     LogGenerated(keyfile);
 }
 

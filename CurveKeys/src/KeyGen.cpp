@@ -83,7 +83,7 @@ int GenUnion(const Curve& curve, const std::string& keyfile) {
         data.append(xy.begin(), xy.end());
         data.append(d.begin(), d.end());
         try {
-            WriteFileAtomic(keyfile, data, 0600, Existing::Refuse);
+            WriteKeyFile(KeyOutput(keyfile, "union"), data, 0600, Existing::Refuse);
         } catch (...) {
             OPENSSL_cleanse(data.data(), data.size());
             throw;

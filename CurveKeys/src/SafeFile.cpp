@@ -23,10 +23,21 @@ auto Reading(Read&& read) {
 
 } // namespace
 
-void WriteFileAtomic(const std::string& path, const std::string& data, mode_t mode, Existing existing) {
+SharedDefs::OutputClaim KeyOutput(const std::string& path, const char* kind) {
+    return {path, SharedDefs::OutputRole::Key, kind};
+}
+
+SharedDefs::OutputClaim KeySourceOutput(const std::string& path) {
+    return {path, SharedDefs::OutputRole::KeySource, ""};
+}
+
+void WriteKeyFile(const SharedDefs::OutputClaim& out, const std::string& data, mode_t mode, Existing existing) {
+    const std::string& path = out.path;
     try {
-        SharedDefs::WriteFileAtomic(path, data, mode, existing);
+        SharedDefs::WriteOutput(out, data, mode, existing);
     } catch (const SharedDefs::FileWriteError& e) {
+        if (e.step() == SharedDefs::FileWriteError::Step::Refused)
+            throw KeyFileError(SharedDefs::ParameterError, e.what());
         if (e.step() == SharedDefs::FileWriteError::Step::Rename && e.err() == EEXIST)
             throw KeyFileError(SharedDefs::FileCheckErr, "key file " + path + " exists");
         throw KeyFileError(SharedDefs::FileCheckErr, e.what());

@@ -11,9 +11,7 @@
 #include "SignKey.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/FileCause.h"
-#include "SharedDefs/RunFiles.h"
-#include "SharedDefs/SameFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image {
@@ -40,24 +38,26 @@ std::string HeadBinPathFor(const std::string& bodypath) {
 
 namespace {
 
-// Writes a header file; a failure is reported with its cause, as a write
-// failure rather than a missing file. A header file never replaces a file the
-// header was made from (the body, a signed raw header), the configuration in
-// use or a key file.
-int WriteHeadFile(const char* who, const std::string& path, const ImageHead& head, const std::string& body,
-                  const std::string& sign_rawhd, const SharedDefs::ParaArgs& args) {
-    if (const std::string clash =
-            SharedDefs::OutputOverInput(path, {body, sign_rawhd, args.cfgfile, args.keyfile, args.privkeyfile,
-                                               args.pubkeyfile, args.keyfilebl, args.privkeyfilebl, args.pubkeyfilebl});
-        !clash.empty()) {
-        ImgLog().logError(StrFormat("%s refused, header file %s", who, clash.c_str()));
-        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
+// Writes a header file through the output door: a head never replaces a
+// file of the run, the body and signed raw head it was made from included,
+// unless the door's table lets its role there (genimghd's own configured head
+// file). A failure is reported with its cause, as a write failure rather than
+// a missing file.
+int WriteHeadFile(const char* who, const SharedDefs::OutputClaim& out, const ImageHead& head,
+                  const std::string& body, const std::string& sign_rawhd, const SharedDefs::ParaArgs& args) {
+    const std::string& path = out.path;
+    // The record's own files, whatever args names: a host's added image.
+    const std::vector<SharedDefs::RunInput> reads{{body, SharedDefs::InputRole::ImageBody, out.entry},
+                                                 {sign_rawhd, SharedDefs::InputRole::RawHead, out.entry}};
+    bool refused = false;
+    std::string failure = SharedDefs::ClaimOutput(out, &args, reads);
+    if (failure.empty()) failure = files::WriteAtomic(out, head.to_bytes(), refused);
+    else refused = true;
+    if (failure.empty()) return 0;
+    if (refused) {
+        ImgLog().logError(StrFormat("%s refused, header file %s", who, failure.c_str()));
         return SharedDefs::ParameterError;
     }
-    // No log output writes into it from here on.
-    SharedDefs::NoteCommandOutputs({path});
-    const std::string failure = files::WriteAtomic(path, head.to_bytes());
-    if (failure.empty()) return 0;
     ImgLog().logError(StrFormat("%s cannot write header file %s: %s", who, path.c_str(), failure.c_str()));
     return SharedDefs::FileWriteErr;
 }
@@ -145,11 +145,24 @@ int ImageInfo::CheckHeadKeys(const SharedDefs::ParaArgs& args, std::uint32_t img
 }
 
 int ImageInfo::GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args) {
+    return WriteHeadBin(imghd, args, SharedDefs::OutputRole::BurnHead);
+}
+
+std::string ImageInfo::HeadFileTheBurnWrites(const SharedDefs::ParaArgs& args) const {
+    if (!args.genhead || *args.genhead == 0 || GetGenImgHdFlag() == 1 || HeadFromFile() ||
+        GetImgId() == FLEXIDENTIFIER)
+        return "";
+    const std::string body = GetBodyPath();
+    return body.empty() ? "" : HeadBinPathFor(body);
+}
+
+int ImageInfo::WriteHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args, SharedDefs::OutputRole role) {
     if (!GuardBound("GenHeadBin")) return SharedDefs::ParameterError;
     std::string bodypath = GetBodyPath();
     std::string path = HeadBinPathFor(bodypath);
     ImgLog().log(StrFormat("GenHeadBin bodypath %s", bodypath.c_str()));
-    if (int ret = WriteHeadFile("GenHeadBin", path, imghd, bodypath, GetSignRawHd(), args)) return ret;
+    if (int ret = WriteHeadFile("GenHeadBin", {path, role, GetImgType()}, imghd, bodypath, GetSignRawHd(), args))
+        return ret;
     {
         std::lock_guard lk(mtx_);
         headpath_ = path;
@@ -195,8 +208,10 @@ int ImageInfo::GenImghdForce(const SharedDefs::ParaArgs& args,
     if (mayWrite) {
         if (const int refused = mayWrite(toHeadPath ? headpath : HeadBinPathFor(GetBodyPath()))) return refused;
     }
-    if (!toHeadPath) return GenHeadBin(*head, args);
-    if (int ret = WriteHeadFile("GenImghdForce", headpath, *head, GetBodyPath(), sign_rawhd, args)) return ret;
+    if (!toHeadPath) return WriteHeadBin(*head, args, SharedDefs::OutputRole::Head);
+    if (int ret = WriteHeadFile("GenImghdForce", {headpath, SharedDefs::OutputRole::Head, GetImgType()}, *head,
+                                GetBodyPath(), sign_rawhd, args))
+        return ret;
     ImgLog().log(StrFormat("GenImghdForce file %s success", headpath.c_str()));
     return 0;
 }

@@ -138,6 +138,20 @@ std::string ImageInfo::GetImgType() const { std::lock_guard lk(mtx_); return img
 std::string ImageInfo::GetBodyPath() const { std::lock_guard lk(mtx_); return bodypath_; }
 std::string ImageInfo::GetHeadPath() const { std::lock_guard lk(mtx_); return headpath_; }
 std::string ImageInfo::GetSignRawHd() const { std::lock_guard lk(mtx_); return sign_rawhd_; }
+
+std::vector<SharedDefs::RunInput> ImageInfo::RunInputs() const {
+    using SharedDefs::InputRole;
+    std::lock_guard lk(mtx_);
+    std::vector<SharedDefs::RunInput> inputs;
+    const auto add = [&](const std::string& path, InputRole role) {
+        if (!path.empty()) inputs.push_back({path, role, imgtype_});
+    };
+    add(bodypath_, InputRole::ImageBody);
+    add(headpath_, InputRole::ImageHead);
+    add(sign_rawhd_, InputRole::RawHead);
+    for (const auto& choice : flx_choice_item_list_) add(choice.second, InputRole::ChoiceFile);
+    return inputs;
+}
 int ImageInfo::GetHeadCfgSrc() const { std::lock_guard lk(mtx_); return headcfgsrc_; }
 std::string ImageInfo::GetBindType() const { std::lock_guard lk(mtx_); return bindtype_; }
 std::uint32_t ImageInfo::GetBurnAddr() const { std::lock_guard lk(mtx_); return burnaddr_; }

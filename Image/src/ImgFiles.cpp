@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "ImageLog.h"
-#include "SharedDefs/AtomicFile.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
@@ -96,12 +95,15 @@ bool UsableOrLogged(const char* lead, const std::string& path) {
     return false;
 }
 
-std::string WriteAtomic(const std::string& path, const Bytes& bytes) {
+std::string WriteAtomic(const SharedDefs::OutputClaim& out, const Bytes& bytes, bool& refused) {
+    refused = false;
+    const std::string& path = out.path;
     if (path.empty()) return "no file name";
     if (IsDir(path)) return path + " is a folder";
     try {
-        SharedDefs::WriteFileAtomic(path, bytes);
+        SharedDefs::WriteOutput(out, bytes);
     } catch (const SharedDefs::FileWriteError& e) {
+        refused = e.step() == SharedDefs::FileWriteError::Step::Refused;
         return e.what();
     }
     return "";

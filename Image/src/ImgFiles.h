@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SharedDefs/Bytes.h"
+#include "SharedDefs/OutputDoor.h"
 
 namespace Image::files {
 
@@ -35,10 +36,11 @@ bool CanRead(const std::string& path);
 // cannot be used ("does not exist", "is a FIFO", "cannot be read (...)").
 bool UsableOrLogged(const char* lead, const std::string& path);
 
-// Replaces path with bytes through a temporary file in the same folder
-// (SharedDefs::WriteFileAtomic). "" on success, else the cause of the
-// failure (a folder in the way, a missing folder, no permission, a full
+// Replaces out's file with bytes through a temporary file in the same
+// folder, once the output door let it through (SharedDefs/OutputDoor.h).
+// "" on success, else the cause of the failure (the door's refusal, with
+// refused set; a folder in the way, a missing folder, no permission, a full
 // disk); the target is then as it was.
-std::string WriteAtomic(const std::string& path, const Bytes& bytes);
+std::string WriteAtomic(const SharedDefs::OutputClaim& out, const Bytes& bytes, bool& refused);
 
 } // namespace Image::files

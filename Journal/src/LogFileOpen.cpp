@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/SameFile.h"
 
 namespace Journal {
@@ -75,7 +76,13 @@ OpenedLog OpenLogFile(const std::string& path, const std::string& mode, bool new
     for (int n = 0; n <= kMaxSuffix; ++n) {
         OpenedLog log{{}, n == 0 ? path : SuffixedName(path, n)};
         try {
-            log.fd = SharedDefs::OpenRegularFile(log.path, OpenFlags(mode, newFile), 0666, &log.created);
+            log.fd = SharedDefs::OpenOutput({log.path, SharedDefs::OutputRole::LogOutput, ""}, OpenFlags(mode, newFile),
+                                            0666, &log.created);
+        } catch (const SharedDefs::FileWriteError& e) {
+            // A file of the run under this name (a suffixed one included).
+            std::string what = e.what();
+            if (what.starts_with(log.path + " ")) what.erase(0, log.path.size() + 1);
+            throw std::runtime_error("cannot open log file " + log.path + ": it " + what + "; nothing is written there");
         } catch (const SharedDefs::InputFileError& e) {
             cause = e.err();
             if (newFile && e.fault() == SharedDefs::InputFault::Open && cause == EEXIST) continue;

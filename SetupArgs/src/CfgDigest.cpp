@@ -11,7 +11,7 @@
 
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/LocalTime.h"
@@ -89,7 +89,7 @@ std::string CfgDigestGate::GetCurDigest(const std::string& cfgfile) {
 void CfgDigestGate::UpdateNewDigest(const std::string& digest) const {
     const std::string path = digestFile();
     try {
-        SharedDefs::WriteFileAtomic(path, digest);
+        SharedDefs::WriteOutput({path, SharedDefs::OutputRole::Digest, ""}, digest);
     } catch (const SharedDefs::FileWriteError&) {
         ParaLog().log(StrFormat("UpdateNewDigest fail,  file :%s", path.c_str()));
         return;

@@ -44,29 +44,47 @@ bool ToolProgram(const std::string& output, const std::string& tool_dir) {
 
 } // namespace
 
-std::string OutputOverToolFile(const std::string& output, const ParaArgs& args) {
-    struct Own {
-        const char* what;
-        std::string path;
+std::vector<RunInput> ToolOwnInputs(const ParaArgs& args) {
+    std::vector<RunInput> own{
+        {args.cfgfile, InputRole::ConfigurationInUse},
+        {args.prmgrcfg_path, InputRole::ProductFile},
+        {args.xmlfile, InputRole::EfuseXml},
+        {args.xsdfile, InputRole::EfuseSchema},
     };
-    std::vector<Own> own{
-        {"the configuration in use", args.cfgfile},
-        {"the product file", args.prmgrcfg_path},
-        {"the eFuse XML", args.xmlfile},
-        {"the eFuse schema", args.xsdfile},
-    };
-    const std::vector<std::string> folders = ToolFolders();
-    for (const std::string& tool : folders) {
-        own.push_back({"the configuration", tool + "/config.ini"});
-        own.push_back({"the product file", tool + "/PRMgrCfg.json"});
-        own.push_back({"the logging configuration", tool + "/logging.conf"});
-        own.push_back({"the eFuse XML", tool + "/efuse_config.xml"});
-        own.push_back({"the eFuse schema", tool + "/efuse_config.xsd"});
+    for (const std::string& tool : ToolFolders()) {
+        own.push_back({tool + "/config.ini", InputRole::ToolConfiguration});
+        own.push_back({tool + "/PRMgrCfg.json", InputRole::ProductFile});
+        own.push_back({tool + "/logging.conf", InputRole::LoggingConfiguration});
+        own.push_back({tool + "/efuse_config.xml", InputRole::EfuseXml});
+        own.push_back({tool + "/efuse_config.xsd", InputRole::EfuseSchema});
+        own.push_back({tool + "/cfg.digest", InputRole::Digest});
     }
-    for (const auto& file : own)
-        if (SameFile(output, file.path)) return output + " is " + file.what + " " + file.path;
-    for (const std::string& tool : folders)
-        if (ToolProgram(output, tool)) return output + " is a program or library of the tool";
+    return own;
+}
+
+const char* ToolOwnRoleText(InputRole role) {
+    switch (role) {
+    case InputRole::ConfigurationInUse: return "the configuration in use";
+    case InputRole::ToolConfiguration: return "the configuration";
+    case InputRole::ProductFile: return "the product file";
+    case InputRole::LoggingConfiguration: return "the logging configuration";
+    case InputRole::EfuseXml: return "the eFuse XML";
+    case InputRole::EfuseSchema: return "the eFuse schema";
+    case InputRole::Digest: return "the configuration digest";
+    default: return nullptr;
+    }
+}
+
+bool IsToolProgram(const std::string& output) {
+    for (const std::string& tool : ToolFolders())
+        if (ToolProgram(output, tool)) return true;
+    return false;
+}
+
+std::string OutputOverToolFile(const std::string& output, const ParaArgs& args) {
+    for (const RunInput& file : ToolOwnInputs(args))
+        if (SameFile(output, file.path)) return output + " is " + ToolOwnRoleText(file.role) + " " + file.path;
+    if (IsToolProgram(output)) return output + " is a program or library of the tool";
     return "";
 }
 

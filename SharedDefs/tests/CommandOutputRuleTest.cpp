@@ -1,21 +1,32 @@
-// The one rule for a file a command writes: refused on the configuration in
-// use, on every input the configuration names or the run noted, and on the
-// command's own inputs; a configured key or head the command is there to
-// make anew is passed over as that entry only, never as the body, a command
-// input or a file the command reads that shares its name.
-#include "SharedDefs/RunFiles.h"
+// The output door: a file a command writes is refused on the configuration
+// in use, on every input the configuration names or the run noted, and on
+// the command's own inputs. A write a command is there to make onto a file
+// of the run (its section's configured head, a configured key of its kind
+// not there yet, the configuration a regeneration rewrites) is let through
+// by the pair of roles and the file, never by the text of a name, and never
+// where another role reads the same file.
+#include "SharedDefs/OutputDoor.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/RunFiles.h"
+#include "SharedDefs/ToolFolder.h"
 #include "TestSupport/TempDir.h"
 
 namespace {
 
-TEST(CommandOutputRule, OnlyTheConfiguredFileTheCommandRemakesIsPassedOver) {
+using SharedDefs::InputRole;
+using SharedDefs::OutputRole;
+
+TEST(OutputDoor, OnlyTheRolesTheTableAllowsWriteOntoAFileOfTheRun) {
     TestSupport::TempDir dir;
     SharedDefs::ParaArgs args;
     args.cfgfile = dir.Write("config.ini", "[config]\n");
@@ -27,42 +38,103 @@ TEST(CommandOutputRule, OnlyTheConfiguredFileTheCommandRemakesIsPassedOver) {
     onBody.syshead_biname = args.sys_biname;
     const std::string added = dir.Write("added.bin", "a host's image");
     const std::string input = dir.Write("in.bin", "a command's input");
-    SharedDefs::NoteConfigFiles(args, {added});
+    const std::string choice = dir.Write("c1.bin", "a choice file");
+    SharedDefs::NoteConfigFiles(args, {added, {choice, InputRole::ChoiceFile, "flexfile1"}});
     SharedDefs::NoteCommandInputs({input});
+    // The same file as a choice file, by another name.
+    std::filesystem::create_hard_link(choice, dir.Path("c1-link.bin"));
+    SharedDefs::ParaArgs headOnChoice = args;
+    headOnChoice.syshead_biname = dir.Path("c1-link.bin");
     const struct {
         const char* what;
         const SharedDefs::ParaArgs& args;
-        std::string output;
-        std::vector<std::string> reads, remakes;
+        SharedDefs::OutputClaim output;
+        std::vector<SharedDefs::RunInput> reads;
         std::string says; // "" when clear
     } cases[] = {
-        {"the body", args, args.sys_biname, {}, {}, " is the input " + args.sys_biname},
-        {"the head", args, args.syshead_biname, {}, {}, " is the input " + args.syshead_biname},
-        {"the head, remade", args, args.syshead_biname, {}, {args.syshead_biname}, ""},
-        {"a key not there yet", args, args.pubkeyfile, {}, {}, " is the input " + args.pubkeyfile},
-        {"a key not there yet, made", args, args.pubkeyfile, {}, {args.pubkeyfile}, ""},
-        {"a head named as the body, remade", onBody, args.sys_biname, {}, {args.sys_biname},
-         " is the input " + args.sys_biname},
-        {"a noted image", args, added, {}, {}, " is the input " + added},
-        {"a noted image the command reads, remade", args, added, {added}, {added}, " is the input " + added},
-        {"a command's input, remade", args, input, {}, {input}, " is the input " + input},
-        {"the configuration, remade", args, args.cfgfile, {}, {args.cfgfile}, " is the configuration in use"},
-        {"a file of its own", args, dir.Path("out.c"), {}, {}, ""},
+        {"the body", args, {args.sys_biname, OutputRole::KeySource, ""}, {}, " is the input " + args.sys_biname},
+        {"the head", args, {args.syshead_biname, OutputRole::KeySource, ""}, {}, " is the input " + args.syshead_biname},
+        {"the head, its own section's", args, {args.syshead_biname, OutputRole::Head, "system"}, {}, ""},
+        {"the head, another section's", args, {args.syshead_biname, OutputRole::Head, "bootloader"}, {},
+         " is the input " + args.syshead_biname + ", the head file of [system]"},
+        {"the head, made by a burn", args, {args.syshead_biname, OutputRole::BurnHead, "system"}, {},
+         " is the input " + args.syshead_biname},
+        {"a key not there yet", args, {args.pubkeyfile, OutputRole::EfuseImage, ""}, {},
+         " is the input " + args.pubkeyfile},
+        {"a key not there yet, made", args, {args.pubkeyfile, OutputRole::Key, "public"}, {}, ""},
+        {"a key not there yet, made of another kind", args, {args.pubkeyfile, OutputRole::Key, "private"}, {},
+         " is the input " + args.pubkeyfile},
+        {"a head named as the body, remade", onBody, {args.sys_biname, OutputRole::Head, "system"}, {},
+         " is the input " + args.sys_biname + ", the image file of [system]"},
+        {"a head named as a choice file, remade", headOnChoice, {headOnChoice.syshead_biname, OutputRole::Head,
+                                                                 "system"},
+         {}, " is the input " + choice + ", a chip-id choice file of [flexfile1]"},
+        {"a noted image", args, {added, OutputRole::EfuseImage, ""}, {}, " is the input " + added},
+        {"a noted image of no told role, as a head", args, {added, OutputRole::Head, "system"}, {},
+         " is the input " + added},
+        {"a file the command reads, as a head", args, {added, OutputRole::Head, "system"},
+         {{added, InputRole::CommandInput}}, " is the input " + added},
+        {"a command's input", args, {input, OutputRole::Key, "public"}, {}, " is the input " + input},
+        {"the configuration, as a head", args, {args.cfgfile, OutputRole::Head, "system"}, {},
+         " is the configuration in use"},
+        {"the configuration, rewritten", args, {args.cfgfile, OutputRole::ConfigRewrite, ""}, {}, ""},
+        {"a file of its own", args, {dir.Path("out.c"), OutputRole::KeySource, ""}, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string clash = SharedDefs::ClaimCommandOutput(c.output, c.args, c.reads, c.remakes);
+        const std::string clash = SharedDefs::ClaimOutput(c.output, &c.args, c.reads);
         const SharedDefs::FileCauseNote cause = SharedDefs::TakeFileCause();
         if (c.says.empty()) {
             EXPECT_EQ(clash, "");
             EXPECT_EQ(cause.kind, SharedDefs::FileCause::None);
-            EXPECT_NE(SharedDefs::OutputOverRunFile(c.output), "") << "no log output lands in a command's file";
+            EXPECT_NE(SharedDefs::OutputOverRunFile(c.output.path), "") << "no log output lands in a command's file";
             continue;
         }
-        EXPECT_EQ(clash.rfind(c.output + c.says, 0), 0u) << clash;
+        EXPECT_EQ(clash.rfind(c.output.path + c.says, 0), 0u) << clash;
         EXPECT_EQ(cause.kind, SharedDefs::FileCause::NamesAnInput);
         EXPECT_EQ(cause.text, clash);
     }
+}
+
+// The door is the last guard of every write: a write whose claim lands on a
+// file of the run is refused as it opens, whatever checked before, and the
+// file keeps its bytes.
+TEST(OutputDoor, EveryWriteAsksTheDoorAsItOpens) {
+    TestSupport::TempDir dir;
+    SharedDefs::ParaArgs args;
+    const std::string body = dir.Write("bl.bin", "bootloader body");
+    SharedDefs::NoteConfigFiles(args, {{body, InputRole::ImageBody, "bootloader"}});
+    const SharedDefs::OutputClaim head{body, OutputRole::BurnHead, "system"};
+    const auto refused = [&](auto&& write) {
+        try {
+            write();
+        } catch (const SharedDefs::FileWriteError& e) {
+            return e.step() == SharedDefs::FileWriteError::Step::Refused &&
+                   std::string(e.what()).find("the head the burn makes for [system]") != std::string::npos;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { SharedDefs::WriteOutput(head, std::string_view("272 bytes")); }));
+    EXPECT_TRUE(refused([&] { SharedDefs::StageOutput(head, std::vector<std::uint8_t>{1}).Commit(); }));
+    EXPECT_TRUE(refused([&] { SharedDefs::CopyOutput(head, dir.Write("src.bin", "x")); }));
+    EXPECT_TRUE(refused([&] { SharedDefs::OpenOutput(head, O_WRONLY | O_APPEND); }));
+    EXPECT_EQ(dir.Read("bl.bin"), "bootloader body");
+    SharedDefs::WriteOutput({dir.Path("system_head.bin"), OutputRole::BurnHead, "system"}, std::string_view("h"));
+    EXPECT_EQ(dir.Read("system_head.bin"), "h");
+    (void)SharedDefs::TakeFileCause();
+}
+
+// The tool's record of the configuration's digest is one of its own files:
+// only the digest writes it.
+TEST(OutputDoor, TheDigestIsWrittenOnlyAsTheDigest) {
+    TestSupport::TempDir tool;
+    const std::optional<std::string> saved = SharedDefs::GetToolDirOverride();
+    SharedDefs::SetToolDir(tool.Path());
+    const std::string digest = tool.Write("cfg.digest", std::string(32, 'd'));
+    SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
+    EXPECT_EQ(SharedDefs::OutputOverRunFile(digest), digest + " is the configuration digest " + digest);
+    EXPECT_EQ(SharedDefs::OutputRefusal({digest, OutputRole::Digest, ""}), "");
+    SharedDefs::SetToolDir(saved);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "SafeCopy.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
-#include "SharedDefs/ToolOwnFiles.h"
+#include "SharedDefs/OutputDoor.h"
 #include "TargetParts.h"
 #include "records/FileFacts.h"
 
@@ -80,7 +80,9 @@ bool StagedItemValid(const CPkgImageItem& item, const char* op, int64_t idx) {
 
 int CopyRun::Stage(const std::string& src, const std::string& target, const std::string& key,
                    const CPkgImageItem* image) {
-    if (const std::string clash = SharedDefs::OutputOverToolFile(target, args_); !clash.empty()) {
+    if (const std::string clash =
+            SharedDefs::OutputRefusal({target, SharedDefs::OutputRole::PackageCopy, ""}, &args_);
+        !clash.empty()) {
         ModLog().logError(StrFormat("PkgSyncOneBin refused, %s: %s", key.c_str(), clash.c_str()));
         return SharedDefs::ParameterError;
     }
@@ -109,7 +111,7 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const std:
     }
     if (image && (LinkRefused(args_, *image, src) || AddrRefused(*image, src))) return SharedDefs::FileCheckErr;
     try {
-        SharedDefs::StagedFile file = SharedDefs::StagedFile::Copy(src, target);
+        SharedDefs::StagedFile file = SharedDefs::StageCopy({target, SharedDefs::OutputRole::PackageCopy, ""}, src);
         if (image)
             if (const int ret = CheckImageBytes("PkgSyncOneBin", *image, file.StagedPath(), src); ret != 0)
                 return ret;

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "SameFile.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "records/FileFacts.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ void CopyOntoTarget(const std::string& src, const std::string& target) {
     case CopyRefusal::TargetIsSource:
         throw std::runtime_error("target " + target + " is the source itself");
     }
-    SharedDefs::CopyFileAtomic(src, target);
+    SharedDefs::CopyOutput({target, SharedDefs::OutputRole::PackageCopy, ""}, src);
 }
 
 } // namespace BundleWarden

@@ -17,6 +17,7 @@
 #include "PathForms.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
 
 using SharedDefs::StrFormat;
@@ -38,7 +39,8 @@ class RecFile {
 public:
     RecFile(const std::string& path, bool empty_first)
         : path_(path),
-          fd_(SharedDefs::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | (empty_first ? O_TRUNC : 0))) {}
+          fd_(SharedDefs::OpenOutput({path, SharedDefs::OutputRole::SyncRecord, ""},
+                                     O_WRONLY | O_APPEND | O_CREAT | (empty_first ? O_TRUNC : 0))) {}
     void Line(const std::string& text) {
         const std::string line = text + "\r\n";
         if (!SharedDefs::WriteAll(fd_.get(), std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())))

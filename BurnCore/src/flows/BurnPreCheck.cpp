@@ -20,6 +20,7 @@
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
 #include "SetupArgs/AbsentKey.h"
 #include "SetupArgs/PathRules.h"
@@ -267,6 +268,21 @@ int CheckPremade(FlowLine& line, const std::string& type, const Image::ImageInfo
                             static_cast<unsigned>(ret)));
 }
 
+// The head file the burn writes beside the body (genhead = 1) goes through
+// the output door when it is made, after the connect: a file of the run
+// there (another image's body, a key, the configuration) is refused now,
+// with nothing sent. The agent's header is never written to a file.
+int CheckHeadOutput(FlowLine& line, const std::string& type, const Image::ImageInfo& rec, const ParaArgs& args) {
+    if (type == "agentboot") return 0;
+    const std::string head = rec.HeadFileTheBurnWrites(args);
+    if (head.empty()) return 0;
+    const std::string refusal =
+        SharedDefs::OutputRefusal({head, SharedDefs::OutputRole::BurnHead, rec.GetImgType()}, &args);
+    if (refusal.empty()) return 0;
+    return RefuseFile(line, kStep, SharedDefs::ParameterError, SharedDefs::FileCause::NamesAnInput, refusal,
+                      refusal);
+}
+
 // The checks of one image; place receives where a flash image lands.
 int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Window window,
                std::optional<std::uint32_t> signedAs, const ParaArgs& args, Placement& place) {
@@ -275,6 +291,7 @@ int CheckImage(FlowLine& line, const std::string& type, const ImgPtr& rec, Windo
     place = Placement{type, rec->GetBurnAddr(), 0, "", ""};
     const bool bodyFromToolFolder = type == "agentboot" && args.ag_from_tool_folder == 1;
     if (const int ret = CheckFiles(line, type, *rec, bodyFromToolFolder, args, place.size, premade)) return ret;
+    if (const int ret = CheckHeadOutput(line, type, *rec, args)) return ret;
     if (window != Window::None) {
         if (premade) {
             place.addr = premade->imgbody.burnaddr;

@@ -18,7 +18,7 @@
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
-#include "SharedDefs/RunFiles.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
@@ -26,50 +26,44 @@ namespace BurnCore {
 namespace {
 
 // The one check of a file a command writes, before anything is written
-// (SharedDefs::ClaimCommandOutput): refused on an input of the run, logged
-// as the command's refusal, with the cause left for its closing line.
-bool OutputRefused(const char* cmd, const std::string& output, const SharedDefs::ParaArgs& args,
-                   const std::vector<std::string>& reads, const std::vector<std::string>& remakes = {}) {
-    const std::string clash = SharedDefs::ClaimCommandOutput(output, args, reads, remakes);
+// (the output door, SharedDefs::ClaimOutput): refused on a file of the run,
+// logged as the command's refusal, with the cause left for its closing line.
+bool OutputRefused(const char* cmd, const SharedDefs::OutputClaim& out, const SharedDefs::ParaArgs& args,
+                   const std::vector<SharedDefs::RunInput>& reads) {
+    const std::string clash = SharedDefs::ClaimOutput(out, &args, reads);
     if (clash.empty()) return false;
     Log().logError(SharedDefs::StrFormat("%s refused, nothing written: %s", cmd, clash.c_str()));
     return true;
 }
 
-// What every image record of the set reads (bodies, signed raw heads) and
-// the heads of all records but own: an output that remakes a configured key
-// or head never lands on an image's file that shares its name.
-std::vector<std::string> ImageFiles(const Image::ImageInfo* own) {
-    std::vector<std::string> files;
+// The files every image record of the set reads, with their roles.
+std::vector<SharedDefs::RunInput> ImageFiles() {
+    std::vector<SharedDefs::RunInput> files;
     const ImageListsPtr images = ToolState::Instance().Images();
     if (!images) return files;
     for (const ImgList* list : {&images->imglist, &images->fleximglist, &images->pkgflximglist})
-        for (const ImgPtr& img : *list) {
-            if (!img) continue;
-            files.push_back(img->GetBodyPath());
-            files.push_back(img->GetSignRawHd());
-            if (img.get() != own) files.push_back(img->GetHeadPath());
-        }
+        for (const ImgPtr& img : *list)
+            if (img)
+                for (SharedDefs::RunInput& input : img->RunInputs()) files.push_back(std::move(input));
     return files;
-}
-
-std::vector<std::string> ConfiguredKeys(const SharedDefs::ParaArgs& args) {
-    return {args.keyfile, args.keyfilebl, args.privkeyfile, args.pubkeyfile, args.privkeyfilebl, args.pubkeyfilebl};
 }
 
 } // namespace
 
 int genkey(SharedDefs::ParaArgs& args) {
-    // The key files the configuration names may be made here, never another
-    // input. Existing key files are never overwritten: the key component
-    // refuses them with FileCheckErr, and the caller learns that no key was
-    // made.
-    const std::vector<std::string> keys = args.use_key_union == 1
-                                              ? std::vector<std::string>{args.gkeyfile}
-                                              : std::vector<std::string>{args.gprivkeyfile, args.gpubkeyfile};
-    const std::vector<std::string> reads = ImageFiles(nullptr);
-    for (const std::string& key : keys)
-        if (OutputRefused("genkey", key, args, reads, ConfiguredKeys(args))) return SharedDefs::ParameterError;
+    // A configured key file of the kind made may be made here while it is
+    // absent, never another input. Existing key files are never overwritten:
+    // the key component refuses them with FileCheckErr, and the caller
+    // learns that no key was made.
+    using SharedDefs::OutputRole;
+    const std::vector<SharedDefs::OutputClaim> keys =
+        args.use_key_union == 1
+            ? std::vector<SharedDefs::OutputClaim>{{args.gkeyfile, OutputRole::Key, "union"}}
+            : std::vector<SharedDefs::OutputClaim>{{args.gprivkeyfile, OutputRole::Key, "private"},
+                                                   {args.gpubkeyfile, OutputRole::Key, "public"}};
+    const std::vector<SharedDefs::RunInput> reads = ImageFiles();
+    for (const SharedDefs::OutputClaim& key : keys)
+        if (OutputRefused("genkey", key, args, reads)) return SharedDefs::ParameterError;
     const auto keyArgs = CurveKeys::KeyArgsFrom(args);
     if (args.use_key_union == 1) return CurveKeys::GenKeyUnionGeneral(keyArgs, args.gkeyfile);
     return CurveKeys::GenKeyPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile);
@@ -77,7 +71,9 @@ int genkey(SharedDefs::ParaArgs& args) {
 
 int genkeycsrc(SharedDefs::ParaArgs& args) {
     // Without --input the configured key is read, an input of the run already.
-    if (OutputRefused("genkeycsrc", args.output, args, {args.input})) return SharedDefs::ParameterError;
+    if (OutputRefused("genkeycsrc", {args.output, SharedDefs::OutputRole::KeySource, ""}, args,
+                      {{args.input, SharedDefs::InputRole::CommandInput}}))
+        return SharedDefs::ParameterError;
     return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args));
 }
 
@@ -122,12 +118,13 @@ int genimghd(SharedDefs::ParaArgs& args) {
         }
     }
     // The head file the configuration names for this image is the one file
-    // of the run the header may replace.
-    std::vector<std::string> reads = ImageFiles(rec.get());
-    for (std::string& key : ConfiguredKeys(args)) reads.push_back(std::move(key));
+    // of the run the header may replace (the door's table), and only while
+    // no other role reads it.
+    const std::vector<SharedDefs::RunInput> reads = ImageFiles();
     const auto mayWrite = [&](const std::string& headfile) {
-        return OutputRefused("genimghd", headfile, args, reads, {rec->GetHeadPath()}) ? SharedDefs::ParameterError
-                                                                                       : 0;
+        return OutputRefused("genimghd", {headfile, SharedDefs::OutputRole::Head, rec->GetImgType()}, args, reads)
+                   ? SharedDefs::ParameterError
+                   : 0;
     };
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());

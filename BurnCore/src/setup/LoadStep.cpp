@@ -40,26 +40,28 @@ struct HeldWhileLoading {
 // read a configuration text); under it only the run files' own lock is taken.
 std::mutex gNoteMu;
 
-void AddImagePaths(const ImageLists& lists, std::vector<std::string>& to) {
+using SharedDefs::InputRole;
+using SharedDefs::RunInput;
+
+void AddImagePaths(const ImageLists& lists, std::vector<RunInput>& to) {
     for (const ImgList* list : {&lists.imglist, &lists.fleximglist, &lists.pkgflximglist})
         for (const ImgPtr& img : *list)
-            if (img) {
-                to.push_back(img->GetBodyPath());
-                to.push_back(img->GetHeadPath());
-            }
+            if (img)
+                for (RunInput& input : img->RunInputs()) to.push_back(std::move(input));
 }
 
 // The flex files a record names before an image set is built from it.
-void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<std::string>& to) {
+void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<RunInput>& to) {
     if (a.flexlist)
         for (const auto& flex : *a.flexlist) {
             if (!flex) continue;
-            if (flex->filepath) to.push_back(*flex->filepath);
-            for (const auto& choice : flex->flx_choice_item_list) to.push_back(choice.second);
+            if (flex->filepath) to.push_back({*flex->filepath, InputRole::ImageBody, flex->flexname});
+            for (const auto& choice : flex->flx_choice_item_list)
+                to.push_back({choice.second, InputRole::ChoiceFile, flex->flexname});
         }
     if (a.pkgflx_list)
         for (const auto& flex : *a.pkgflx_list)
-            if (flex && flex->filepath) to.push_back(*flex->filepath);
+            if (flex && flex->filepath) to.push_back({*flex->filepath, InputRole::ImageBody, flex->flexname});
 }
 
 // The files record stands for, beyond the names SharedDefs::NoteConfigFiles
@@ -68,21 +70,22 @@ void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<std::string>& to) {
 // configuration file it resolved its values against. unlisted gets why a
 // failed load's names are not all listed.
 void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, const std::string& cfgRead,
-                 const std::string& topCfgFile, std::vector<std::string>& to, std::string& unlisted) {
+                 const std::string& topCfgFile, std::vector<RunInput>& to, std::string& unlisted) {
     AddFlexPaths(record, to);
     // The record need not name the file its load read: an empty cfgfile
     // loads the tool folder's config.ini.
     const std::string& cfgfile = cfgRead.empty() ? record.cfgfile : cfgRead;
-    to.push_back(cfgfile);
+    to.push_back({cfgfile, InputRole::ConfigurationInUse});
     if (loaded) return;
     SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfgfile, topCfgFile);
+    // A failed load tells no roles: no write is let onto these.
     for (std::string& path : named.files) to.push_back(std::move(path));
     if (unlisted.empty()) unlisted = std::move(named.unlisted);
 }
 
 void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::string& cfgRead) {
     auto& state = ToolState::Instance();
-    std::vector<std::string> more;
+    std::vector<RunInput> more;
     std::string unlisted;
     AddStoodFor(args, loaded, cfgRead, state.Config()->GetTopCfgFile(), more, unlisted);
     std::lock_guard lk(gNoteMu);
@@ -95,9 +98,11 @@ void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::stri
     // The production line's record stays the configuration in use; the one
     // just loaded (the host's own, or a reload not taken over) adds its files
     // as inputs.
-    for (const std::string* own : {&args.cfgfile, &args.prmgrcfg_path, &args.xmlfile, &args.xsdfile})
-        more.push_back(*own);
-    for (std::string& input : SharedDefs::ConfigInputs(args)) more.push_back(std::move(input));
+    more.push_back({args.cfgfile, InputRole::ConfigurationInUse});
+    more.push_back({args.prmgrcfg_path, InputRole::ProductFile});
+    more.push_back({args.xmlfile, InputRole::EfuseXml});
+    more.push_back({args.xsdfile, InputRole::EfuseSchema});
+    for (RunInput& input : SharedDefs::ConfigInputs(args)) more.push_back(std::move(input));
     // The production line's record is loaded from the top configuration file
     // of its time, the file it names.
     const std::string& lineCfg = installed->args->cfgfile;
@@ -129,7 +134,7 @@ int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutco
 
 void NoteAddedImage(const Image::ImageInfo* added, const std::function<void()>& install) {
     std::lock_guard lk(gNoteMu);
-    if (added) SharedDefs::NoteMoreConfigInputs({added->GetBodyPath(), added->GetHeadPath()});
+    if (added) SharedDefs::NoteMoreConfigInputs(added->RunInputs());
     install();
 }
 

@@ -31,6 +31,7 @@
 #include "Image/FlexChoice.h"
 #include "Image/ImageHead.h"
 #include "SharedDefs/Constants.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace Image {
@@ -89,6 +90,10 @@ public:
     std::string GetBodyPath() const;
     std::string GetHeadPath() const;
     std::string GetSignRawHd() const;
+    // The files this record reads, each with its role and the record's type
+    // as its entry: the body, the head file, the signed raw head and every
+    // chip-id choice file.
+    std::vector<SharedDefs::RunInput> RunInputs() const;
     int GetHeadCfgSrc() const;
     // The burn takes the header from a configured head file, not generated.
     bool HeadFromFile() const { return GetHeadCfgSrc() == 1 && !GetHeadPath().empty(); }
@@ -179,8 +184,13 @@ public:
     int GenImghdForce(const SharedDefs::ParaArgs& args,
                       const std::function<int(const std::string& headfile)>& mayWrite = {});
     // Writes the header to HeadBinPathFor(bodypath); headpath becomes that path.
-    // The configuration in use and the key files of args are never replaced.
+    // The file passes the output door (SharedDefs/OutputDoor.h) as the head
+    // a burn makes (genhead = 1): no file of the run is replaced.
     int GenHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args);
+    // The head file GenImghd would write for a burn with args (genhead = 1,
+    // a header not yet made, not taken from a head file, a body named, not
+    // a flex image), or "": what a burn checks before it connects.
+    std::string HeadFileTheBurnWrites(const SharedDefs::ParaArgs& args) const;
     int GenHeadBinSkip(const ImageHead& imghd);
     // Parses the header at the front of the loaded bytes and publishes it.
     // Throws on an unbound choice record or bytes too short for a header.
@@ -245,6 +255,9 @@ private:
     // logging `what`) when the record is Chosen and unbound.
     bool GuardBound(const char* what) const;
     void CopyFrom(const ImageInfo& other);
+    // GenHeadBin for an output of role (a burn's head, or genimghd's where
+    // no head file is configured).
+    int WriteHeadBin(const ImageHead& imghd, const SharedDefs::ParaArgs& args, SharedDefs::OutputRole role);
 
     mutable std::mutex mtx_; // guards every plain field below
 

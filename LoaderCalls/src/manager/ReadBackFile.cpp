@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "LoaderCalls/ReadBackName.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/RunFiles.h"
@@ -48,10 +48,11 @@ void ReadBackFile::Commit(bool whole) {
     // Only ever a new file that takes the name's place whole: never the
     // in-place rewrite, which a full disk can leave half done and which
     // writes into every name of a hard link.
+    const SharedDefs::OutputClaim out{path, SharedDefs::OutputRole::ReadBack, ""};
     if (whole)
-        SharedDefs::StagedFile::Write(path, data).Commit();
+        SharedDefs::StageOutput(out, data).Commit();
     else
-        SharedDefs::WriteFileAtomic(path, data, std::nullopt, SharedDefs::Existing::Refuse);
+        SharedDefs::WriteOutput(out, data, std::nullopt, SharedDefs::Existing::Refuse);
 }
 
 int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
@@ -65,6 +66,9 @@ int ReadBackFile::Finish(int ret, const Journal::CModLog& log) {
             return ret;
         }
         log.logError(std::string("read-back file not written: ") + e.what());
+        // The door noted its own cause: the file became one of the run's.
+        if (e.step() == SharedDefs::FileWriteError::Step::Refused)
+            return ret != 0 ? ret : SharedDefs::ParameterError;
         SharedDefs::NoteFileCause(SharedDefs::FileCause::ReadBack,
                                   "read-back file " + path + " not written: " + e.what());
         return ret != 0 ? ret : SharedDefs::FileNotExistErr;

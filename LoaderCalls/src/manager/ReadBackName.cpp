@@ -8,7 +8,7 @@
 #include "Exchange.h"
 #include "LoaderCalls/MemGuards.h"
 #include "LoaderCalls/StorIds.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
@@ -76,7 +76,7 @@ ReadBackRefusal CheckReadBackFolder(const std::string& path) {
     // A trial temporary file beside it, dropped at once: a folder that takes
     // no new file is refused here, since the file is only ever replaced whole.
     try {
-        SharedDefs::StagedFile::Write(path, std::span<const std::uint8_t>());
+        SharedDefs::StageOutput({path, SharedDefs::OutputRole::ReadBack, ""}, std::span<const std::uint8_t>());
     } catch (const SharedDefs::FileWriteError& e) {
         return Refuse(e.what());
     }

@@ -11,7 +11,9 @@
 
 #include "Journal/LogMgr.h"
 #include "OtpBuilder/Generate.h"
+#include "SetupArgs/ConfigNamedFiles.h"
 #include "SharedDefs/RunFiles.h"
+#include "SharedDefs/ToolFolder.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit fails like a full disk (EFBIG) rather
@@ -25,6 +27,15 @@ int main(int argc, char** argv) {
     app.add_option("-o,--outfile", args.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
+    // The files the tool folder's configuration names (its images, keys,
+    // lists) are inputs of this run as of the otpbuilder command's: the image
+    // is never written onto one of them. Read as a load that tells no roles
+    // reads them, so none is ever written; a text whose names cannot all be
+    // listed refuses every output.
+    SharedDefs::ParaArgs tool;
+    tool.cfgfile = SharedDefs::ToolFolder() + "/config.ini";
+    const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(tool.cfgfile, "");
+    SharedDefs::NoteConfigFiles(tool, {named.files.begin(), named.files.end()}, named.unlisted);
     // The log outputs keep off the files this run reads and the one it writes.
     SharedDefs::NoteCommandInputs({args.xmlfile, args.xsdfile});
     SharedDefs::NoteCommandOutputs({args.outfile});

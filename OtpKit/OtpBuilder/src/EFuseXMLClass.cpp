@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "BuilderLog.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/Blanks.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/NumberText.h"
@@ -194,7 +194,7 @@ void EFuseXMLClass::LoadSwECDSA(const _xmlNode* node) {
 
 void EFuseXMLClass::OtpBuilderBin(const std::string& outfile) {
     EFuseBurnCell.UpdateHash();
-    SharedDefs::WriteFileAtomic(outfile, EFuseBurnCell.to_bytes());
+    SharedDefs::WriteOutput({outfile, SharedDefs::OutputRole::EfuseImage, ""}, EFuseBurnCell.to_bytes());
     Log().log(StrFormat("\nOtpBuilderBin: %s success", outfile.c_str()));
 }
 

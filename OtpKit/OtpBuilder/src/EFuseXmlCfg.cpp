@@ -10,7 +10,7 @@
 #include "CurveKeys/KeyArgs.h"
 #include "CurveKeys/KeyExport.h"
 #include "OtpBuilder/Validator.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
@@ -50,7 +50,8 @@ void EFuseXmlCfg::write_xml(const XmlDocument& tree, const std::string& out_path
         void operator()(xmlChar* p) const { xmlFree(p); }
     };
     const std::unique_ptr<xmlChar, FreeXml> owned(mem);
-    SharedDefs::WriteFileAtomic(out_path, std::string_view(reinterpret_cast<const char*>(mem), size));
+    SharedDefs::WriteOutput({out_path, SharedDefs::OutputRole::EfuseXml, ""},
+                            std::string_view(reinterpret_cast<const char*>(mem), size));
 }
 
 std::vector<_xmlNode*> EFuseXmlCfg::find_nodes(const XmlDocument& tree, const std::string& path) const {
@@ -118,7 +119,10 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
     xmlfile_out = RenameXml(xmlfile);
     // The copy is the command's output: never an input of the run, and no
     // log output writes into it from here on.
-    if (const std::string clash = SharedDefs::ClaimCommandOutput(xmlfile_out, args, {xmlfile, keyfile, args.xsdfile});
+    using SharedDefs::InputRole;
+    if (const std::string clash = SharedDefs::ClaimOutput(
+            {xmlfile_out, SharedDefs::OutputRole::EfuseXml, ""}, &args,
+            {{xmlfile, InputRole::CommandInput}, {keyfile, InputRole::CommandInput}, {args.xsdfile, InputRole::CommandInput}});
         !clash.empty()) {
         log.logError("xmlfile copy " + clash + ", nothing written");
         return SharedDefs::ParameterError;

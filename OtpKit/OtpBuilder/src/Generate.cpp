@@ -8,14 +8,17 @@
 #include "OtpBuilder/Validator.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
-#include "SharedDefs/RunFiles.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace OtpBuilder {
 
 int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
-    if (const std::string clash = SharedDefs::ClaimCommandOutput(args.outfile, args, {args.xmlfile, args.xsdfile});
+    using SharedDefs::InputRole;
+    if (const std::string clash =
+            SharedDefs::ClaimOutput({args.outfile, SharedDefs::OutputRole::EfuseImage, ""}, &args,
+                                    {{args.xmlfile, InputRole::CommandInput}, {args.xsdfile, InputRole::CommandInput}});
         !clash.empty()) {
         log.logError("outfile " + clash + ", nothing generated");
         return SharedDefs::ParameterError;

@@ -5,7 +5,7 @@
 #include "CfgLoadLog.h"
 #include "LoaderUtil.h"
 #include "SetupArgs/PathRules.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 
 namespace SetupArgs {
 
@@ -40,7 +40,7 @@ ParaLogOn::~ParaLogOn() {
 }
 
 void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report) {
-    SharedDefs::WriteFileAtomic(target.cfgfile, cf.WriteString());
+    SharedDefs::WriteOutput({target.cfgfile, SharedDefs::OutputRole::ConfigRewrite, ""}, cf.WriteString());
     report();
 }
 

@@ -6,7 +6,7 @@
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
 #include "SetupArgs/RegenCfg.h"
-#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 #include "prodsel/CfgRewrite.h"
@@ -29,7 +29,8 @@ int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
     const std::string backup = SiblingWithSuffix(target->cfgfile, ".org.back");
     struct stat st{};
     ::stat(target->cfgfile.c_str(), &st);
-    SharedDefs::WriteFileAtomic(backup, SharedDefs::ReadInputText(target->cfgfile, SharedDefs::kSmallFileCap), st.st_mode & 07777);
+    SharedDefs::WriteOutput({backup, SharedDefs::OutputRole::ConfigBackup, ""},
+                            SharedDefs::ReadInputText(target->cfgfile, SharedDefs::kSmallFileCap), st.st_mode & 07777);
 
     const ParaLogOn logOn;
     IniFile cf;

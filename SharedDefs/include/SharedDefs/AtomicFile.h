@@ -1,5 +1,6 @@
 #pragma once
-// The one way this system rewrites a file: the bytes go to a temporary file
+// The one way this system rewrites a file, behind the output door
+// (OutputDoor.h), which alone calls these writes: the bytes go to a temporary file
 // in the target's folder, are flushed to disk and the temporary file is then
 // renamed over the target, so that a crash or a failed write never leaves it
 // half written and a reader sees either the old or the new content.
@@ -23,8 +24,9 @@ class FileWriteError : public std::runtime_error {
 public:
     // Where the write stopped: the temporary file could not be made, the
     // bytes could not be written and flushed, or it could not take the
-    // target's place (EEXIST: Existing::Refuse met a file).
-    enum class Step { Create, Write, Rename };
+    // target's place (EEXIST: Existing::Refuse met a file), or the output
+    // door refused it as a file of the run (OutputDoor.h), nothing opened.
+    enum class Step { Create, Write, Rename, Refused };
 
     FileWriteError(Step step, int err, const std::string& what)
         : std::runtime_error(what), step_(step), err_(err) {}

@@ -14,22 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace SharedDefs {
 
 // The files of a configuration just loaded, in place of those of the one
 // before: its own files and inputs as args names them, and more (the image
-// records' paths, the files a failed load's text names). unlisted, when not
+// records' paths with their roles, the files a failed load's text names,
+// whose roles are not told). unlisted, when not
 // empty, says why more's names are not all there: until the next note, every
 // file output is refused (log outputs and read-backs alike), as it may be one
 // of them.
-void NoteConfigFiles(const ParaArgs& args, const std::vector<std::string>& more, const std::string& unlisted = "");
+void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more, const std::string& unlisted = "");
 
 // Inputs added to those of the configuration in use between loads (a
 // host's image record added to the set), beside them; the next
 // NoteConfigFiles replaces them with the rest.
-void NoteMoreConfigInputs(const std::vector<std::string>& paths);
+void NoteMoreConfigInputs(const std::vector<RunInput>& inputs);
 
 // Inputs a command names itself (a command line's file arguments, the file
 // of a host's eFuse burn or memory write); they stay noted for the rest of
@@ -51,36 +53,16 @@ inline constexpr std::size_t MaxNotedCommandFiles = 4096;
 // Changes whenever something is noted.
 std::uint64_t RunFilesVersion();
 
-// "<output> is <which file> <path>" for the noted file or tool file that
-// writing output would change (OutputOverToolFile, OutputOverInput), or "".
-// Used for log outputs: the command's own outputs count as well.
-// untilListed, when given, tells whether the refusal holds only until a load
-// lists the configuration's names (the unlisted refusal of NoteConfigFiles):
-// the next note without it may find the output clear.
+// The output door's refusal (OutputDoor.h) of a log output at output, or "".
+// The command's own outputs count as well. untilListed, when given, tells
+// whether the refusal holds only until a load lists the configuration's
+// names (the unlisted refusal of NoteConfigFiles): the next note without it
+// may find the output clear.
 std::string OutputOverRunFile(const std::string& output, bool* untilListed = nullptr);
 
-// The one rule for a file a command writes (a key, a C source file, a head
-// file, an eFuse image or XML copy, a read-back): "<output> is ..." when it
-// would land on the tool's files as args names them and as noted, on reads
-// (the command's own inputs), on an input args names or on any noted input;
-// the command's own outputs aside (a second write to one name replaces the
-// first). remakes are configured files the command is there to make anew
-// (genkey's keys, genimghd's head, as the configuration names them): the
-// configuration's key or head entry of that name is passed over, never a
-// body, a command input or reads that are the same file.
+// The output door's refusal of output as a file no role may be written onto
+// (a read-back), checked against args and reads as well, or "".
 std::string OutputOverRunInput(const std::string& output, const ParaArgs& args,
-                               const std::vector<std::string>& reads = {},
-                               const std::vector<std::string>& remakes = {});
-
-// OutputOverRunInput before anything is written: a refusal is noted as the
-// thread's file cause (FileCause::NamesAnInput) for the closing line and
-// returned; a clear output is noted as a file the command writes, and "".
-std::string ClaimCommandOutput(const std::string& output, const ParaArgs& args,
-                               const std::vector<std::string>& reads = {},
-                               const std::vector<std::string>& remakes = {});
-
-// The inputs a loaded record names: its image bodies and heads, keys, the
-// agent, the package, its extractor and image-info file.
-std::vector<std::string> ConfigInputs(const ParaArgs& args);
+                               const std::vector<std::string>& reads = {});
 
 } // namespace SharedDefs

@@ -10,7 +10,9 @@
 // folder or in its OtpKit folder that anyone may execute, or whose name is
 // that of a shared object ("*.so" or "*.so.<version>").
 #include <string>
+#include <vector>
 
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace SharedDefs {
@@ -19,5 +21,17 @@ namespace SharedDefs {
 // output would replace (through links, other spellings or hard links), or
 // "" when it replaces none: the refusal a command logs before it writes.
 std::string OutputOverToolFile(const std::string& output, const ParaArgs& args);
+
+// The tool's own files as args and the tool folders name them, with their
+// roles (the programs and libraries aside: IsToolProgram).
+std::vector<RunInput> ToolOwnInputs(const ParaArgs& args);
+
+// "the configuration in use", "the product file", ...: what a file of role is
+// when it is one of the tool's own, or nullptr.
+const char* ToolOwnRoleText(InputRole role);
+
+// Whether output is, once its links are followed, a program or library of
+// the tool.
+bool IsToolProgram(const std::string& output);
 
 } // namespace SharedDefs

@@ -1,0 +1,145 @@
+// Writes a command is there to make land only where their role may: the
+// head a burn makes beside a body (genhead = 1), genimghd's head file and
+// the standalone eFuse program's image are refused on a file another role of
+// the run reads, before anything is written or sent, and that file keeps
+// its bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CmdLineProgram.h"
+#include "TestSupport/SimBoardProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using BurnCore::Testing::CmdLineProgram;
+
+class OutputDoorCli : public CmdLineProgram {
+protected:
+    void SetUp() override {
+        CmdLineProgram::SetUp();
+        tool.Write("agentboot.bin", std::string(3000, 'a'));
+        ASSERT_EQ(Run("genkey k_priv.key k_pub.key").status, 0);
+    }
+    // The agent, the bootloader and the system image on the board's line,
+    // signed with k_priv.key; more lines in [bootloader], [system] and
+    // [control], and more sections, when given.
+    void Configure(const std::string& bootloader, const std::string& system, const std::string& control = "",
+                   const std::string& more = "") {
+        tool.Write("config.ini", "[config]\nlinenum = 1\nline_0_com = " + board.Port() +
+                                     "\n[security]\nprivkeyfile = k_priv.key\npubkeyfile = k_pub.key\n"
+                                     "[agentboot]\ntool_basedir = 0\nagpath = agentboot.bin\n"
+                                     "[bootloader]\nburnaddr = 0x800000\n" + bootloader +
+                                     "[system]\nsyspath = system.bin\nburnaddr = 0x840000\n" + system +
+                                     "[control]\nexternreset = dummy\n" + control +
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\n" + more);
+    }
+
+    TestSupport::SimBoardProcess board;
+};
+
+// The burn would write the system image's head to system_head.bin, the
+// bootloader body: refused in the burn's checks, before the port opens,
+// naming both roles; the bootloader stays whole and no image is sent.
+TEST_F(OutputDoorCli, TheBurnsHeadNeverReplacesTheBootloaderBody) {
+    const std::string bootloader(16384, 'b');
+    tool.Write("system_head.bin", bootloader);
+    Configure("blpath = system_head.bin\n", "", "genhead = 1\n");
+    const auto before = TestSupport::FolderSnapshot(tool.Path());
+    const auto r = Run("burn");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.output.find("Burn OK!"), std::string::npos) << r.output;
+    const std::string closing = LastLine(r.output);
+    EXPECT_NE(closing.find("system_head.bin is the input " + File("system_head.bin") +
+                           ", the image file of [bootloader]: the head the burn makes for [system] (genhead = 1) "
+                           "never replaces it"),
+              std::string::npos)
+        << closing;
+    EXPECT_NE(closing.find("name another file: this one is an input of the run"), std::string::npos) << closing;
+    EXPECT_EQ(tool.Read("system_head.bin"), bootloader);
+    EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+              std::vector<std::string>{});
+    EXPECT_TRUE(board.Events("port-open").empty()) << "the refused burn opened the board's port";
+
+    // With the bootloader elsewhere the same burn writes the head and burns.
+    tool.Write("bootloader.bin", bootloader);
+    Configure("blpath = bootloader.bin\n", "", "genhead = 1\n");
+    const auto ok = Run("burn");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+    EXPECT_NE(ok.output.find("Burn OK!"), std::string::npos) << ok.output;
+    EXPECT_EQ(fs::file_size(File("system_head.bin")), 272u);
+    EXPECT_EQ(tool.Read("bootloader.bin"), bootloader);
+}
+
+// genimghd writes its own section's head file; never one that another
+// role reads too: a chip-id choice file of a flex section, by its name or
+// through a hard link.
+TEST_F(OutputDoorCli, GenimghdNeverReplacesAChoiceFile) {
+    tool.Write("c0.bin", std::string(64, '0'));
+    tool.Write("c1.bin", std::string(64, '1'));
+    fs::create_hard_link(File("c1.bin"), File("c1-link.bin"));
+    const std::string flex = "[flexfile0]\nburnaddr = 0xb00000\nchoose_path_by_chipid = 1\n"
+                             "select_chipid_mode = file_chipid_by_ordered_index\n"
+                             "filepath = c0.bin\nindex0_chipid = 0000\nfilepath1 = c1.bin\nindex1_chipid = 12ab\n";
+    for (const char* head : {"c1.bin", "c1-link.bin"}) {
+        SCOPED_TRACE(head);
+        Configure("blloadskip = 1\n", std::string("headpath = ") + head + "\n", "", flex);
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run("genimghd system");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(" is the input " + File("c1.bin") + ", a chip-id choice file of [flexfile0]: the "
+                                "head file genimghd makes for [system] never replaces it"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(tool.Read("c1.bin"), std::string(64, '1'));
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
+    }
+    // Its own configured head file, which no other role reads: written.
+    Configure("blloadskip = 1\n", "headpath = sys_head.bin\n", "", flex);
+    const auto r = Run("genimghd system");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(fs::file_size(File("sys_head.bin")), 272u);
+}
+
+// The standalone eFuse program reads the tool folder's configuration: the
+// images and keys it names are never its output, whatever name reaches
+// them.
+TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationNames) {
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    fs::create_directory(File("OtpKit"));
+    fs::copy_file(bin / "OtpKit" / "OtpBuilder", File("OtpKit/OtpBuilder"));
+    // The shipped schema and sample, beside this component's folder.
+    const fs::path samples = fs::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
+    fs::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
+    fs::copy_file(samples / "efuse_config.xml", File("e.xml"));
+    tool.Write("bootloader.bin", std::string(9000, 'b'));
+    Configure("blpath = bootloader.bin\n", "");
+    fs::create_directory(File("sub"));
+    const auto run = [&](const std::string& out) {
+        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
+                                     "' ./OtpKit/OtpBuilder -s e.xsd -m e.xml -o " + out);
+    };
+    const std::vector<std::string> outputs{"system.bin", "./sub/../bootloader.bin", "k_priv.key", File("k_pub.key")};
+    for (const std::string& out : outputs) {
+        SCOPED_TRACE(out);
+        fs::remove(File("logging_output.log"));
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = run(out);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string said = "outfile " + out + " is the input ";
+        const std::string log = fs::exists(File("logging_output.log")) ? tool.Read("logging_output.log") : "";
+        EXPECT_TRUE(r.output.find(said) != std::string::npos || log.find(said) != std::string::npos)
+            << r.output << log;
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
+    }
+    const auto r = run("fuses.bin");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(File("fuses.bin")));
+}
+
+} // namespace
