@@ -177,7 +177,8 @@ TEST_F(CmdLineConsole, EveryFailedDeviceCommandEndsOnceWithAClosingLineThatAgree
         {"a read-back file naming an input", config(board.Port(), "system.bin", dummy),
          "--cfgfile line0_cfg.ini efuseread --efuserbf cfg.ini",
          "EfuseRead failed: line 0, port " + board.Port() + ", step input check, ret=0x2 ",
-         "\\(.*line0_cfg.ini is the (input|configuration in use) .*line0_cfg.ini\\); name another file", "file not exist"},
+         "\\(.*line0_cfg.ini is the (input|configuration in use) .*line0_cfg.ini: the read-back file never "
+         "replaces it\\); name another file", "file not exist"},
         {"an erase outside the flash windows", config(board.Port(), "system.bin", dummy), "flasherase 100000 1000",
          "FlashErase failed: line 0, port " + board.Port() + ", step input check, ret=0x2 ",
          "\\(flash erase of 0x1000 bytes at 0x100000 does not lie within one flash window .*\\); give a logical "

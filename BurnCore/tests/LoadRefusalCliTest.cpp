@@ -181,7 +181,8 @@ TEST_F(LoadRefusalCli, ACommandsRefusalClosesWithItsCauseAndWhatToDo) {
              tool.Write("efuse_config.xml", "<efuse-config/>");
          },
          "otpbuilder -o efuse_config.xml", // -s and -m left at their defaults
-         {"command line finished, ret=0x00000002 (efuse_config.xml is the eFuse XML efuse_config.xml); name "
+         {"command line finished, ret=0x00000002 (efuse_config.xml is the eFuse XML efuse_config.xml: the eFuse "
+          "image never replaces it); name "
           "another file: this one is an input of the run and is never overwritten"}},
         // The flag asks for the head address of a secure head made elsewhere;
         // the tool's own head carries the normal mark in its place.

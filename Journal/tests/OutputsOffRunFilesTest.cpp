@@ -368,7 +368,7 @@ TEST_F(JournalFixture, OutputsRefusedUntilTheRunsFilesAreListedComeBackOnceTheyA
             << err;
         EXPECT_EQ(Occurrences(err, "; nothing is written there until a load gets through\n"), 2u) << err;
         EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + run + " written again"), 1u) << err;
-        EXPECT_EQ(Occurrences(err, "it is the input " + input + "; nothing is written there\n"), 1u) << err;
+        EXPECT_EQ(Occurrences(err, "it is the input " + input + ", the image file of [system]; nothing is written there\n"), 1u) << err;
         EXPECT_EQ(Occurrences(err, "\n"), 4u) << err;
     }
 }

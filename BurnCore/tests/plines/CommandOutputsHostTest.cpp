@@ -108,8 +108,10 @@ TEST_F(CommandOutputsHost, AnOutputOntoAnInputOfTheRunIsRefusedAndTheBurnSendsTh
             CmdArgs c;
             command.fill(c, target.path);
             EXPECT_EQ(BurnCore::do_main(command.cmd, c), SharedDefs::ParameterError) << cap.Text();
-            // The closing line: the refusal in brackets, then what to do.
-            EXPECT_TRUE(cap.Contains("(" + target.path + target.is + ")" + hint)) << cap.Text();
+            // The closing line: the refusal in brackets, naming the input and
+            // what the output is, then what to do.
+            EXPECT_TRUE(cap.Contains("(" + target.path + target.is)) << cap.Text();
+            EXPECT_TRUE(cap.Contains(" never replaces it)" + hint)) << cap.Text();
             EXPECT_EQ(dir.Read(fs::path(target.path).filename().string()), before);
             EXPECT_FALSE(fs::exists(dir.Path("new.key")));
         }
