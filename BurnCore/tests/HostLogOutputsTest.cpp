@@ -15,26 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "CmdLineProgram.h"
+#include "LogHostProgram.h"
 #include "TestSupport/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using BurnCore::Testing::CmdLineProgram;
 
-class HostLogOutputs : public CmdLineProgram {
-protected:
-    void SetUp() override {
-        CmdLineProgram::SetUp();
-        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-        fs::copy_file(bin / "loghost", File("loghost"));
-    }
-    TestSupport::ShellRun Host(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
-                                     "' exec ./loghost " + args + " 2>&1");
-    }
-};
+class HostLogOutputs : public BurnCore::Testing::LogHostProgram {};
 
 // A logging.conf whose output "bad" names name (mode mode) beside a good
 // output, good.log, opened at its first record.

@@ -8,25 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "CmdLineProgram.h"
+#include "LogHostProgram.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using BurnCore::Testing::CmdLineProgram;
-
-class HostPreloadTopFile : public CmdLineProgram {
-protected:
-    void SetUp() override {
-        CmdLineProgram::SetUp();
-        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-        fs::copy_file(bin / "loghost", File("loghost"));
-    }
-    TestSupport::ShellRun Host(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
-                                     "' exec ./loghost " + args + " 2>&1");
-    }
-};
+class HostPreloadTopFile : public BurnCore::Testing::LogHostProgram {};
 
 TEST_F(HostPreloadTopFile, OnlyAnAcceptedPreloadMakesTheDefaultFileTheTopOne) {
     const std::string good = tool.Read("config.ini");
