@@ -38,14 +38,8 @@ bool OutputRefused(const char* cmd, const SharedDefs::OutputClaim& out, const Sh
 
 // The files every image record of the set reads, with their roles.
 std::vector<SharedDefs::RunInput> ImageFiles() {
-    std::vector<SharedDefs::RunInput> files;
     const ImageListsPtr images = ToolState::Instance().Images();
-    if (!images) return files;
-    for (const ImgList* list : {&images->imglist, &images->fleximglist, &images->pkgflximglist})
-        for (const ImgPtr& img : *list)
-            if (img)
-                for (SharedDefs::RunInput& input : img->RunInputs()) files.push_back(std::move(input));
-    return files;
+    return images ? ImageRunInputs(*images) : std::vector<SharedDefs::RunInput>{};
 }
 
 } // namespace

@@ -129,4 +129,13 @@ void AddImgInfo(ImgPtr imginfo) {
     NoteAddedImage(added, [&] { state.InstallImages(lists); });
 }
 
+std::vector<SharedDefs::RunInput> ImageRunInputs(const ImageLists& lists) {
+    std::vector<SharedDefs::RunInput> inputs;
+    for (const ImgList* list : {&lists.imglist, &lists.fleximglist, &lists.pkgflximglist})
+        for (const ImgPtr& img : *list)
+            if (img)
+                for (SharedDefs::RunInput& input : img->RunInputs()) inputs.push_back(std::move(input));
+    return inputs;
+}
+
 } // namespace BurnCore

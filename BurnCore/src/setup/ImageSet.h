@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BurnCore/ImageLookups.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ParaArgs.h"
 
 namespace BurnCore {
@@ -43,5 +45,9 @@ int InitLoadImgInfo(SharedDefs::ParaArgs& args);
 // the installed one.
 ImgPtr ImgInfoByIdx(const ImageLists& lists, std::size_t idx);
 ImgPtr GLImgInfoByType(const ImageLists& lists, const std::string& imgtype);
+
+// The files every record of lists reads, with their roles (bodies, heads,
+// raw heads, chip-id choice files): inputs no output may replace.
+std::vector<SharedDefs::RunInput> ImageRunInputs(const ImageLists& lists);
 
 } // namespace BurnCore

@@ -44,10 +44,7 @@ using SharedDefs::InputRole;
 using SharedDefs::RunInput;
 
 void AddImagePaths(const ImageLists& lists, std::vector<RunInput>& to) {
-    for (const ImgList* list : {&lists.imglist, &lists.fleximglist, &lists.pkgflximglist})
-        for (const ImgPtr& img : *list)
-            if (img)
-                for (RunInput& input : img->RunInputs()) to.push_back(std::move(input));
+    for (RunInput& input : ImageRunInputs(lists)) to.push_back(std::move(input));
 }
 
 // The flex files a record names before an image set is built from it.
