@@ -72,6 +72,7 @@ TEST_F(OutputDoorCli, TheBurnsHeadNeverReplacesTheBootloaderBody) {
     EXPECT_NE(ok.output.find("Burn OK!"), std::string::npos) << ok.output;
     EXPECT_EQ(fs::file_size(File("system_head.bin")), 272u);
     EXPECT_EQ(tool.Read("bootloader.bin"), bootloader);
+    EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
 // genimghd writes its own section's head file; never one that another
