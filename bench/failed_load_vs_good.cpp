@@ -6,15 +6,23 @@
 //
 // Measured in every shape of the names the text holds (bare names, names in
 // a folder that exists in every folder they are looked up in, names in a
-// missing folder), each with the configuration in the tool folder, and
-// outside it: loaded from a folder of its own while the top configuration
-// file (which holds the files it names) lies in a third, so that a failed
-// load's names are looked up in three folders. Prints the best of a few runs
-// of each, the ratio (failed over good) of each shape and the worst ratio
-// against its limit; exits 1 when a ratio is past it or a load misbehaves.
+// missing folder, names each in a folder of its own that the tool folder
+// holds), each with the configuration in the tool folder, and outside it:
+// loaded from a folder of its own while the top configuration file (which
+// holds the files it names) lies in a third, so that a failed load's names
+// are looked up in three folders. Good and failed loads take turns, and each
+// counts with the fastest of its runs, so that a busy machine slows both
+// alike and a burst of work elsewhere does not make a ratio. Prints the ratio
+// (failed over good) of each shape and the worst against its limit; exits 1
+// when a ratio is past it or a load misbehaves.
+//
+// The tool folder gets the shipped logging.conf: the loads log as a run of
+// the tool does.
 //
 // Usage: bench_failed_load [MiB] [refused lines] [runs]
-//   default 4 MiB, 63 lines, 3 runs
+//   default 4 MiB, 63 lines, 5 runs
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,13 +30,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "BurnCore/ToolSetup.h"
+#include "Journal/LogMgr.h"
 #include "Journal/Paths.h"
 #include "setup/ParaLoadFront.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/LdCallPara.h"
+#include "TestSupport/Files.h"
+#include "TestSupport/Logging.h"
 #include "TestSupport/ProductFile.h"
 #include "TestSupport/TempDir.h"
 
@@ -37,46 +47,70 @@ namespace {
 // A failed load costs at most this many good loads of the same text.
 constexpr double kLimit = 3.0;
 
-// The folder part of every name a text holds, in each shape.
+// The folder part of every name a text holds, in each shape; a shape with
+// folders of their own names each in "own_<section>_<item>/".
 struct Shape {
     const char* name;
     const char* folder;
+    bool ownFolders = false;
 };
 constexpr Shape kShapes[] = {
     {"bare names", ""},
     {"names in an existing folder", "images/"},
     {"names in a missing folder", "nothere/"},
+    {"names each in a folder of its own", "", true},
 };
 
-// The seconds of the fastest of runs loads of cfg, and the code of the last.
-std::pair<double, int> BestLoad(const std::string& cfg, int runs) {
-    double best = 1e30;
-    int code = 0;
-    for (int i = 0; i < runs; ++i) {
-        SharedDefs::ParaArgs args;
-        args.cfgfile = cfg;
-        args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
-        args.tLdCallPara->SetInterEmptyAssPara();
-        const auto start = std::chrono::steady_clock::now();
-        code = BurnCore::do_LoadParaToArg(args);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return {best, code};
+std::string FolderOf(const Shape& shape, int section, int item) {
+    if (!shape.ownFolders) return shape.folder;
+    return "own_" + std::to_string(section) + "_" + std::to_string(item) + "/";
+}
+
+constexpr int kItems = 8; // names per section
+
+// One load of cfg: its seconds and its code.
+struct Load {
+    double seconds;
+    int code;
+};
+
+Load LoadOnce(const std::string& cfg) {
+    SharedDefs::ParaArgs args;
+    args.cfgfile = cfg;
+    args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+    args.tLdCallPara->SetInterEmptyAssPara();
+    const auto start = std::chrono::steady_clock::now();
+    const int code = BurnCore::do_LoadParaToArg(args);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), code};
 }
 
 // A configuration of about mib MiB: a good one, then sections of notes naming
-// files in folder, as a large configuration of many products holds them.
-std::string GoodText(std::size_t mib, const std::string& folder) {
+// files, as a large configuration of many products holds them; sections is
+// set to the number of those sections.
+std::string GoodText(std::size_t mib, const Shape& shape, int& sections) {
     std::string text = "[config]\nlinenum = 1\n[security]\nprivkeyfile = bl_priv.key\n"
                        "[system]\nsyspath = system.bin\nburnaddr = 0x800000\n"
                        "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n";
-    for (int n = 0; text.size() < (mib << 20); ++n) {
+    int n = 0;
+    for (; text.size() < (mib << 20); ++n) {
         text += "[notes_" + std::to_string(n) + "]\n";
-        for (int k = 0; k < 8; ++k)
-            text += "item" + std::to_string(k) + " = " + folder + "product_" + std::to_string(n) + "_" +
-                    std::to_string(k) + ".bin\n";
+        for (int k = 0; k < kItems; ++k)
+            text += "item" + std::to_string(k) + " = " + FolderOf(shape, n, k) + "product_" + std::to_string(n) +
+                    "_" + std::to_string(k) + ".bin\n";
     }
+    sections = n;
     return text;
+}
+
+// The folders of their own of a text of sections sections, made in folder.
+bool MakeOwnFolders(const Shape& shape, int sections, const TestSupport::TempDir& folder) {
+    for (int n = 0; n < sections; ++n)
+        for (int k = 0; k < kItems; ++k)
+            if (::mkdir(folder.Path(FolderOf(shape, n, k)).c_str(), 0755) != 0) {
+                std::perror(folder.Path(FolderOf(shape, n, k)).c_str());
+                return false;
+            }
+    return true;
 }
 
 // The ratio of the failed over the good load of text from cfgDir with top
@@ -87,16 +121,21 @@ std::optional<double> Measure(const std::string& row, const TestSupport::TempDir
     const std::string goodCfg = cfgDir.Write("good.ini", good);
     const std::string failedCfg = cfgDir.Write("failed.ini", refused);
     if (BurnCore::SetTopCfgFile(top) != 0) return std::nullopt;
-    const auto [goodSeconds, goodCode] = BestLoad(goodCfg, runs);
-    if (goodCode != 0) {
-        std::fprintf(stderr, "%s: the good configuration failed to load: 0x%x\n", row.c_str(),
-                     static_cast<unsigned>(goodCode));
-        return std::nullopt;
-    }
-    const auto [failedSeconds, failedCode] = BestLoad(failedCfg, runs);
-    if (failedCode == 0) {
-        std::fprintf(stderr, "%s: the configuration with refused lines loaded\n", row.c_str());
-        return std::nullopt;
+    double goodSeconds = 1e30, failedSeconds = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const Load goodLoad = LoadOnce(goodCfg);
+        if (goodLoad.code != 0) {
+            std::fprintf(stderr, "%s: the good configuration failed to load: 0x%x\n", row.c_str(),
+                         static_cast<unsigned>(goodLoad.code));
+            return std::nullopt;
+        }
+        const Load failedLoad = LoadOnce(failedCfg);
+        if (failedLoad.code == 0) {
+            std::fprintf(stderr, "%s: the configuration with refused lines loaded\n", row.c_str());
+            return std::nullopt;
+        }
+        goodSeconds = std::min(goodSeconds, goodLoad.seconds);
+        failedSeconds = std::min(failedSeconds, failedLoad.seconds);
     }
     const double ratio = failedSeconds / goodSeconds;
     std::printf("%-62s %7.3f %9.3f %6.2f\n", row.c_str(), goodSeconds, failedSeconds, ratio);
@@ -109,10 +148,16 @@ std::optional<double> Measure(const std::string& row, const TestSupport::TempDir
 int main(int argc, char** argv) {
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4;
     const int refusedLines = argc > 2 ? std::atoi(argv[2]) : 63;
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-    // A tool folder of the bench's own, apart from the build's.
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    // A tool folder of the bench's own, apart from the build's, with the
+    // shipped logging configuration. The components set up logging when
+    // they were loaded, from the build's folder, which has none (so: every
+    // line on the console): that goes, and the tool folder's is read.
     TestSupport::TempDir tool, top, elsewhere;
     Journal::SetToolDir(tool.Path());
+    tool.Write("logging.conf", TestSupport::ReadString(BURN_SHIPPED_LOGGING_CONF));
+    TestSupport::ResetLogging();
+    Journal::LogMgr::loadconfig();
     TestSupport::EnsureProductManagerFile();
     // Every folder a name is looked up in holds a few of the files named,
     // and the existing folder.
@@ -138,7 +183,10 @@ int main(int argc, char** argv) {
     double worst = 0;
     std::string worstRow;
     for (const Shape& shape : kShapes) {
-        const std::string good = GoodText(mib, shape.folder);
+        int sections = 0;
+        const std::string good = GoodText(mib, shape, sections);
+        // The tool folder is looked in wherever the configuration lies.
+        if (shape.ownFolders && !MakeOwnFolders(shape, sections, tool)) return 1;
         std::string refused = good;
         for (int i = 0; i < refusedLines; ++i) refused += "this line is no setting\n";
         for (const auto& placement : placements) {
