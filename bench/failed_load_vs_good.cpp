@@ -16,8 +16,9 @@
 // (failed over good) of each shape and the worst against its limit; exits 1
 // when a ratio is past it or a load misbehaves.
 //
-// The tool folder gets the shipped logging.conf: the loads log as a run of
-// the tool does.
+// The tool folder gets the benchmark's logging.conf (bench/logging.conf):
+// the loads log into a file as a run of the tool does, and the console holds
+// the table alone.
 //
 // Usage: bench_failed_load [MiB] [refused lines] [runs]
 //   default 4 MiB, 63 lines, 5 runs
@@ -150,12 +151,12 @@ int main(int argc, char** argv) {
     const int refusedLines = argc > 2 ? std::atoi(argv[2]) : 63;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     // A tool folder of the bench's own, apart from the build's, with the
-    // shipped logging configuration. The components set up logging when
+    // bench's logging configuration. The components set up logging when
     // they were loaded, from the build's folder, which has none (so: every
-    // line on the console): that goes, and the tool folder's is read.
+    // debug line on the console): that goes, and the tool folder's is read.
     TestSupport::TempDir tool, top, elsewhere;
     Journal::SetToolDir(tool.Path());
-    tool.Write("logging.conf", TestSupport::ReadString(BURN_SHIPPED_LOGGING_CONF));
+    tool.Write("logging.conf", TestSupport::ReadString(BURN_BENCH_LOGGING_CONF));
     TestSupport::ResetLogging();
     Journal::LogMgr::loadconfig();
     TestSupport::EnsureProductManagerFile();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -10,14 +11,23 @@ namespace SetupArgs {
 
 namespace {
 
+// What reading a folder costs, in lookups of one name: a few for opening and
+// reading it at all, and one for about every 128 bytes its size gives, which
+// on the file systems FolderEntries reads grows with its entries (an entry
+// takes 20 to 40 bytes; a lookup costs as much as taking in 4 or 5 of them).
+constexpr std::size_t kReadLookups = 4;
+constexpr std::size_t kBytesPerLookup = 128;
+
 bool IsFile(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool IsFolder(const std::string& path) {
+// The size of the folder at path, nothing when there is none.
+std::optional<std::size_t> FolderBytes(const std::string& path) {
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
 }
 
 } // namespace
@@ -29,26 +39,27 @@ NamedFileFinder::NamedFileFinder(std::vector<std::string> folders, Platform plat
     if (folders_.size() > kMaxFolders) throw std::invalid_argument("NamedFileFinder: too many folders");
 }
 
-const NamedFileFinder::Reach& NamedFileFinder::ReachOf(std::string_view folderPart) {
-    const auto known = reach_.find(folderPart);
-    if (known != reach_.end()) return known->second;
-    const std::string folder(folderPart);
-    Reach reach;
+void NamedFileFinder::Resolve(Reach& reach, const std::string& folder) {
+    reach.resolved = true;
+    reach.onlyName.clear();
     if (IsAbsPath(folder, plat_)) {
         // An absolute value is looked up as written, so is its folder.
-        if (IsFolder(folder)) reach.abs = FolderAt(folder);
-    } else {
-        for (const std::string& base : folders_) {
-            std::string within = folder.empty() ? NormPath(base, plat_) : ResolveAgainst(base, folder, plat_);
-            reach.in.push_back(IsFolder(within) ? FolderAt(std::move(within)) : nullptr);
-        }
+        if (const auto bytes = FolderBytes(folder)) reach.abs = FolderAt(folder, *bytes);
+        return;
     }
-    return reach_.emplace(folder, std::move(reach)).first->second;
+    for (const std::string& base : folders_) {
+        std::string within = folder.empty() ? NormPath(base, plat_) : ResolveAgainst(base, folder, plat_);
+        const auto bytes = FolderBytes(within);
+        reach.in.push_back(bytes ? FolderAt(std::move(within), *bytes) : nullptr);
+    }
 }
 
-const NamedFileFinder::Folder* NamedFileFinder::FolderAt(std::string path) {
+NamedFileFinder::Folder* NamedFileFinder::FolderAt(std::string path, std::size_t bytes) {
     const auto [at, fresh] = listed_.try_emplace(path);
-    if (fresh) at->second = Folder{path, FolderEntries::Read(path)};
+    if (fresh) {
+        at->second.path = std::move(path);
+        at->second.readAfter = kReadLookups + bytes / kBytesPerLookup;
+    }
     return &at->second;
 }
 
@@ -57,7 +68,33 @@ void NamedFileFinder::TryPath(std::string path) {
     files_.push_back(std::move(path));
 }
 
-void NamedFileFinder::TryIn(const Folder& folder, std::string_view name) {
+void NamedFileFinder::TryWhole(std::string_view value, bool abs) {
+    // Each value comes here once: its paths need not be kept to be tried
+    // once, and TakeFiles gives a file found twice once.
+    const auto tryFile = [this](std::string path) {
+        if (IsFile(path)) files_.push_back(std::move(path));
+    };
+    if (abs) tryFile(std::string(value));
+    else
+        for (const std::string& base : folders_) tryFile(ResolveAgainst(base, std::string(value), plat_));
+}
+
+std::vector<std::string> NamedFileFinder::TakeFiles() {
+    std::vector<std::string> files;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& file : files_)
+        if (seen.insert(file).second) files.push_back(file);
+    files_.clear();
+    return files;
+}
+
+void NamedFileFinder::TryIn(Folder& folder, std::string_view name) {
+    // Read once the lookups have cost what reading costs; a folder that
+    // cannot be listed (FolderEntries) goes on being looked in name by name.
+    if (!folder.readTried && folder.lookups >= folder.readAfter) {
+        folder.readTried = true;
+        folder.entries = FolderEntries::Read(folder.path);
+    }
     // Most names a large text holds name nothing: those cost no path.
     const FolderEntries::Found found = folder.entries ? folder.entries->Find(name) : FolderEntries::Found::Ask;
     if (found == FolderEntries::Found::No) return;
@@ -65,7 +102,11 @@ void NamedFileFinder::TryIn(const Folder& folder, std::string_view name) {
     // an absolute folder part ends with "/", and joins as written.
     const std::string& at = folder.path;
     std::string path = at == "." ? std::string(name) : at + (at.back() == '/' ? "" : "/") + std::string(name);
-    if (!tried_.insert(path).second || (found == FolderEntries::Found::Ask && !IsFile(path))) return;
+    if (!tried_.insert(path).second) return;
+    if (found == FolderEntries::Found::Ask) {
+        if (!folder.entries) ++folder.lookups;
+        if (!IsFile(path)) return;
+    }
     files_.push_back(std::move(path));
 }
 
@@ -85,12 +126,25 @@ void NamedFileFinder::Try(std::string_view value) {
             for (const std::string& base : folders_) TryPath(ResolveAgainst(base, std::string(value), plat_));
         return;
     }
-    const Reach& reach = ReachOf(cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1));
+    const std::string_view folderPart = cut == std::string_view::npos ? std::string_view() : value.substr(0, cut + 1);
+    auto known = reach_.find(folderPart);
+    if (known == reach_.end()) known = reach_.emplace(std::string(folderPart), Reach{}).first;
+    Reach& reach = known->second;
+    if (!reach.resolved) {
+        // One name in a folder part costs one lookup of the whole path in
+        // each place; the folder is looked up once a second name comes.
+        if (reach.onlyName.empty()) {
+            reach.onlyName = last;
+            return TryWhole(value, abs);
+        }
+        if (reach.onlyName == last) return; // looked up already
+        Resolve(reach, known->first);
+    }
     if (abs) {
         if (reach.abs) TryIn(*reach.abs, last);
         return;
     }
-    for (const Folder* folder : reach.in)
+    for (Folder* folder : reach.in)
         if (folder) TryIn(*folder, last);
 }
 

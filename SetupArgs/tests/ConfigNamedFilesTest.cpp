@@ -201,6 +201,26 @@ TEST(ConfigNamedFiles, AValueNamesWhatALookupOfItsWholePathFinds) {
                                                                "\nburnaddr = 0x8O0000\nno setting\n");
         EXPECT_EQ(Named(cfg), Sorted(c.found));
     }
+    // A value alone in its folder is looked up whole; among many in one
+    // folder, the folder is read once instead. Every value above in one
+    // text, after hundreds of other names in each folder they lie in: the
+    // same files, each once.
+    std::string text = "[crowd]\n";
+    int key = 0;
+    for (const std::string& folder : {std::string(), std::string("tools/"), std::string("lnk/"), std::string("digits/"),
+                                      std::string("nothere/"), std::string("bl.bin/"), cfgDir.Path("lnk/../beside/"),
+                                      cfgDir.Path("nothere/")})
+        for (int i = 0; i < 600; ++i)
+            text += "k" + std::to_string(key++) + " = " + folder + "absent_" + std::to_string(i) + ".bin\n";
+    text += "[bootloader]\n";
+    std::vector<std::string> all;
+    for (const auto& c : cases) {
+        text += "k" + std::to_string(key++) + " = " + c.value + "\n";
+        for (const std::string& file : c.found)
+            if (std::find(all.begin(), all.end(), file) == all.end()) all.push_back(file);
+    }
+    text += "no setting\n";
+    EXPECT_EQ(Named(cfgDir.Write("config.ini", text)), Sorted(all));
 }
 
 // Each load reads the folders anew: a file made after one load is named by
