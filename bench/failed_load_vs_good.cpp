@@ -10,9 +10,12 @@
 // holds), each with the configuration in the tool folder, and outside it:
 // loaded from a folder of its own while the top configuration file (which
 // holds the files it names) lies in a third, so that a failed load's names
-// are looked up in three folders. Good and failed loads take turns, and each
-// counts with the fastest of its runs, so that a busy machine slows both
-// alike and a burst of work elsewhere does not make a ratio. Prints the ratio
+// are looked up in three folders. A load counts the processor time it takes
+// (user and system, every thread), not the time on the clock, which on a
+// busy machine is mostly the wait for a processor; good and failed loads
+// take turns, and each counts with the fastest of its runs, so that work
+// elsewhere slows both alike and a burst of it does not make a ratio. Prints
+// the ratio
 // (failed over good) of each shape and the worst against its limit; exits 1
 // when a ratio is past it or a load misbehaves.
 //
@@ -23,9 +26,9 @@
 // Usage: bench_failed_load [MiB] [refused lines] [runs]
 //   default 4 MiB, 63 lines, 5 runs
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,14 +78,21 @@ struct Load {
     int code;
 };
 
+// The processor time this process has taken, in seconds.
+double ProcessorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 Load LoadOnce(const std::string& cfg) {
     SharedDefs::ParaArgs args;
     args.cfgfile = cfg;
     args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
     args.tLdCallPara->SetInterEmptyAssPara();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessorSeconds();
     const int code = BurnCore::do_LoadParaToArg(args);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), code};
+    return {ProcessorSeconds() - start, code};
 }
 
 // A configuration of about mib MiB: a good one, then sections of notes naming
@@ -180,7 +190,7 @@ int main(int argc, char** argv) {
     };
 
     std::printf("configurations of %zu MiB, %d refused lines, best of %d runs\n", mib, refusedLines, runs);
-    std::printf("%-62s %7s %9s %6s\n", "shape", "good s", "failed s", "ratio");
+    std::printf("%-62s %7s %9s %6s\n", "shape (processor seconds)", "good s", "failed s", "ratio");
     double worst = 0;
     std::string worstRow;
     for (const Shape& shape : kShapes) {
