@@ -179,8 +179,14 @@ TEST_F(OutputDoorCli, GenkeyNeverMakesAKeyWhereTheOtherKindIsConfigured) {
         {keyUnion, "genkey a_priv.key x.key", "a_priv.key", "private"},
         {keyUnion, "genkey a_pub.key x.key", "a_pub.key", "public"},
     };
+    // None of the keys there, whatever a case before wrongly made: genkey
+    // never writes over a key file, which would hide the next fault.
+    const auto removeKeys = [&] {
+        for (const char* key : {"a_priv.key", "a_pub.key", "x_priv.key", "x_pub.key", "x.key"}) fs::remove(File(key));
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
+        removeKeys();
         tool.Write("config.ini", c.config);
         const auto before = TestSupport::FolderSnapshot(tool.Path());
         const auto r = Run(c.args);
@@ -193,6 +199,7 @@ TEST_F(OutputDoorCli, GenkeyNeverMakesAKeyWhereTheOtherKindIsConfigured) {
                   std::vector<std::string>{});
     }
     // Each kind where it is configured: made.
+    removeKeys();
     tool.Write("config.ini", pair);
     EXPECT_EQ(Run("genkey a_priv.key a_pub.key").status, 0);
     tool.Write("config.ini", keyUnion);
