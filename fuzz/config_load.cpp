@@ -192,10 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(againCode == firstCode, "a second load of an unchanged file answers as the first");
     const ExpectedLayout expected = Fuzz::ExpectLayout({reinterpret_cast<const char*>(data), size});
     if (firstCode != 0) {
-        CheckWindowRefusal(SharedDefs::TakeConfigRefusal(), expected);
-        // Refused for anything at all: the file's layout alone still loads
-        // exactly when its windows are sound.
-        if (expected.kind == ExpectedLayout::Kind::Known && expected.fromSection) CheckLayoutAlone(expected.values);
+        const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
+        CheckWindowRefusal(refused, expected);
+        // Refused for anything but its windows: the file's layout alone
+        // still loads exactly when its windows are sound.
+        if (expected.kind == ExpectedLayout::Kind::Known && expected.fromSection && !refused.windows)
+            CheckLayoutAlone(expected.values);
         return 0;
     }
     CheckClamps(first);
