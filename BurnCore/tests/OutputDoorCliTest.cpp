@@ -106,6 +106,107 @@ TEST_F(OutputDoorCli, GenimghdNeverReplacesAChoiceFile) {
     EXPECT_EQ(fs::file_size(File("sys_head.bin")), 272u);
 }
 
+// genimghd replaces the head file of its own section only: a head file that
+// is another section's, by its name, another spelling or a hard link, is
+// refused and keeps its bytes.
+TEST_F(OutputDoorCli, GenimghdNeverReplacesAnotherSectionsHead) {
+    tool.Write("bootloader.bin", std::string(16384, 'b'));
+    tool.Write("cp.bin", std::string(4000, 'c'));
+    // The CP system has no headpath: genimghd writes its head beside its
+    // body, cp_head.bin.
+    const auto configure = [&](const std::string& bl, const std::string& sys) {
+        tool.Write("config.ini", "[config]\nlinenum = 1\n"
+                                 "[security]\nprivkeyfilebl = k_priv.key\npubkeyfilebl = k_pub.key\n"
+                                 "privkeyfile = k_priv.key\npubkeyfile = k_pub.key\n"
+                                 "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\nheadpath = " + bl +
+                                     "\n[system]\nsyspath = system.bin\nburnaddr = 0x840000\nheadpath = " + sys +
+                                     "\n[cp_system]\ncp_syspath = cp.bin\nburnaddr = 0x900000\n"
+                                     "[storage_cfg]\nopt_storage_list = ap_flash\nap_flash_spec_images = cp_system\n");
+    };
+    configure("bl_head.bin", "sys_head.bin");
+    for (const char* type : {"bootloader", "system", "cp_system"}) {
+        const auto made = Run(std::string("genimghd ") + type);
+        ASSERT_EQ(made.status, 0) << type << "\n" << made.output;
+    }
+    fs::create_hard_link(File("bl_head.bin"), File("bl-link.bin"));
+    fs::create_directory(File("sub"));
+    const struct {
+        const char* type;     // the command's section
+        const char *bl, *sys; // the heads configured
+        const char* other;    // the section whose head it would replace
+        const char* kept;     // that head file
+    } cases[] = {
+        {"system", "bl_head.bin", "bl_head.bin", "bootloader", "bl_head.bin"},
+        {"system", "bl_head.bin", "bl-link.bin", "bootloader", "bl_head.bin"},
+        {"system", "bl_head.bin", "sub/../bl_head.bin", "bootloader", "bl_head.bin"},
+        {"bootloader", "sys_head.bin", "sys_head.bin", "system", "sys_head.bin"},
+        {"cp_system", "cp_head.bin", "sys_head.bin", "bootloader", "cp_head.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("genimghd ") + c.type + ", heads " + c.bl + " " + c.sys);
+        configure(c.bl, c.sys);
+        const std::string head = tool.Read(c.kept);
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run(std::string("genimghd ") + c.type);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("genimghd refused, nothing written: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(std::string(", the head file of [") + c.other + "]: the head file genimghd makes for [" +
+                                c.type + "] never replaces it"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(tool.Read(c.kept), head);
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
+    }
+}
+
+// genkey makes a configured key file only of the kind configured there: a
+// private key where the public one is configured, a public one where the
+// private one is, or a union key onto either, is refused with nothing
+// written.
+TEST_F(OutputDoorCli, GenkeyNeverMakesAKeyWhereTheOtherKindIsConfigured) {
+    const std::string pair = "[config]\nlinenum = 1\n[security]\nprivkeyfile = a_priv.key\npubkeyfile = a_pub.key\n";
+    // A key-union configuration makes its one file under the first name.
+    const std::string keyUnion = pair + "use_key_union = 1\nkeyfile = u.key\n";
+    const struct {
+        const std::string& config;
+        const char* args;
+        const char* onto;  // the configured key the new key would be
+        const char* kind;  // what that key is configured as
+    } cases[] = {
+        {pair, "genkey a_pub.key x_pub.key", "a_pub.key", "public"},
+        {pair, "genkey x_priv.key a_priv.key", "a_priv.key", "private"},
+        {keyUnion, "genkey a_priv.key x.key", "a_priv.key", "private"},
+        {keyUnion, "genkey a_pub.key x.key", "a_pub.key", "public"},
+    };
+    // None of the keys there, whatever a case before wrongly made: genkey
+    // never writes over a key file, which would hide the next fault.
+    const auto removeKeys = [&] {
+        for (const char* key : {"a_priv.key", "a_pub.key", "x_priv.key", "x_pub.key", "x.key"}) fs::remove(File(key));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        removeKeys();
+        tool.Write("config.ini", c.config);
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const auto r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string(" is the input ") + File(c.onto) + ", the configured " + c.kind +
+                                " key: the new key never replaces it"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+                  std::vector<std::string>{});
+    }
+    // Each kind where it is configured: made.
+    removeKeys();
+    tool.Write("config.ini", pair);
+    EXPECT_EQ(Run("genkey a_priv.key a_pub.key").status, 0);
+    tool.Write("config.ini", keyUnion);
+    EXPECT_EQ(Run("genkey u.key x.key").status, 0);
+    for (const char* key : {"a_priv.key", "a_pub.key", "u.key"}) EXPECT_TRUE(fs::exists(File(key))) << key;
+}
+
 // The standalone eFuse program reads the tool folder's configuration: the
 // images and keys it names are never its output, whatever name reaches
 // them.
