@@ -1,54 +1,75 @@
 #!/usr/bin/env bash
-# Fails when shipped code opens a file for writing anywhere but the output
-# door (SharedDefs/src/OutputDoor.cpp), so that no new path can write over a
-# file of the run unchecked. Shipped code is every C/C++ file of the
-# deliverables; test tooling (tests/, hosttest/, fuzz/, bench/, SimBoard/,
-# TestSupport/, PkgStandIn/) is not shipped. Comments are not read.
+# Fails when a shipped object file, other than the output door's
+# (SharedDefs/OutputDoor.h) and those its allow-list names with a reason,
+# imports a function that can write, truncate, remove or rename a file, or
+# hand a name to something that does (scripts/writer-imports.sh says which).
+# It reads what the compiler produced, not the source text, so no spelling,
+# macro, include or file suffix slips past.
 #
-#   scripts/writes-through-door.sh [<source tree>]
+#   scripts/writes-through-door.sh <objects list> <source tree> [<allow-list>]
+#
+# The objects list (shipped-objects.tsv, which CMake writes into the build
+# folder) holds a line per shipped library and program: its name, source
+# folder and build folder, then its object files, split by tabs. Each object
+# is named by its source file, relative to the source tree; one that cannot
+# be traced to its source keeps its own path and can be allowed nothing.
+# Fails, too, when the list is missing or empty, a target has no objects, an
+# object is missing, or the allow-list names a file that is gone.
 set -euo pipefail
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
-cd "$root"
-
-# Files that may open for writing, each with the reason.
-declare -A allowed=(
-  [SharedDefs/src/OutputDoor.cpp]="the door itself"
-  [SharedDefs/src/AtomicFile.cpp]="the door's writes: a temporary file renamed (or linked) into place; only the door calls them"
-  [SharedDefs/include/SharedDefs/AtomicFile.h]="declares the door's writes"
-  [SharedDefs/src/TempBeside.cpp]="makes the door's temporary file beside its target"
-  [SharedDefs/src/InputFile.cpp]="the one opener of outside files: it opens with the flags its caller gives, write flags only from the door"
-  [SharedDefs/src/SerialPortPosix.cpp]="opens the line's serial port, a device, read-write"
-  [SharedDefs/src/SerialPortProbe.cpp]="opens a serial port read-write to tell whether another program holds it"
-  [Journal/src/LogFileOpen.cpp]="makes a log mode's open flags and opens through the door (OpenOutput)"
-  [BundleWarden/src/targetsync/TgtSyncRecFile.cpp]="makes the sync record's append flags and opens through the door (OpenOutput)"
-)
-
-# What opens a file for writing, or puts a file in a name's place.
-pattern='(ofstream|(std::|[^[:alnum:]_<])fstream\b|\bf(re)?open[[:space:]]*\(|\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|(^|[^[:alnum:]_.>])(::)?(rename|renameat2?|link|linkat|symlink|symlinkat|creat|mkstemp|mkostemp|tmpfile|truncate)\(|copy_file|create_hard_link|create_symlink|filesystem::copy\b|fs::copy\b|WriteFileAtomic|CopyFileAtomic|WriteSecretFile|StagedFile::(Write|Copy)\b)'
-
-mapfile -t files < <(find . -path ./build -prune -o \
-  \( -name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.h' -o -name '*.hpp' \) -type f -print |
-  sed 's|^\./||' |
-  grep -Ev '(^|/)(tests|hosttest|fuzz|bench)/|^(SimBoard|TestSupport|PkgStandIn|build[^/]*)/' | sort)
+list=${1:?usage: $0 <objects list> <source tree> [<allow-list>]}
+root=$(cd "${2:?usage: $0 <objects list> <source tree> [<allow-list>]}" && pwd)
+allowfile=${3:-$(dirname "$0")/writes-through-door.allow}
 
 status=0
-checked=()
-for f in "${files[@]}"; do [[ -n ${allowed[$f]+x} ]] || checked+=("$f"); done
-# One pass over every file. Comments and include lines out: a line's "//"
-# tail, "/* */" on one line, "#include".
-hits=$(PATTERN="$pattern" perl -ne '
-  BEGIN { $re = $ENV{PATTERN}; $re =~ s/\[\[:space:\]\]/\\s/g; }
-  s{//.*$}{}; s{/\*.*?\*/}{}g; s{^\s*#\s*include.*$}{};
-  print "$ARGV:$.: $_" if /$re/;
-  close ARGV if eof;' "${checked[@]}")
-if [[ -n $hits ]]; then
-  while IFS= read -r hit; do
-    echo "$hit  <- opens a file for writing outside the output door (SharedDefs/OutputDoor.h)"
-  done <<<"$hits"
-  status=1
-fi
-for f in "${!allowed[@]}"; do
-  [[ -f $f ]] || { echo "allow-list names $f, which is gone: take it out"; status=1; }
-done
-[[ $status -eq 0 ]] && echo "${#files[@]} shipped source files open files for writing only through the output door"
+fail() { echo "$*"; status=1; }
+
+[[ -s $list ]] || { echo "no list of shipped objects at $list: configure and build the tree first"; exit 1; }
+
+declare -A source_of=() # object -> its source file, relative to the tree
+objects=()
+targets=0
+while IFS=$'\t' read -r target srcdir bindir objs; do
+  [[ -n $target ]] || continue
+  targets=$((targets + 1))
+  IFS=$'\t' read -r -a these <<<"$objs"
+  ((${#these[@]})) || { fail "$target: no object files listed: the check cannot see what it ships"; continue; }
+  for obj in "${these[@]}"; do
+    [[ -f $obj ]] || { fail "$target: object $obj is missing: build the tree first"; continue; }
+    # <build folder>/CMakeFiles/<target>.dir/<source, relative>.o
+    rel=${obj#"$bindir/CMakeFiles/$target.dir/"}
+    rel=${rel#./}
+    src=$srcdir/${rel%.o}
+    if [[ $rel != "$obj" && $src == "$root"/* && -f $src ]]; then
+      source_of[$obj]=${src#"$root/"}
+    else
+      source_of[$obj]=$obj
+    fi
+    objects+=("$obj")
+  done
+done <"$list"
+((targets)) || fail "$list names no shipped target"
+
+# file -> the writers it may import, " a b c "; "*" for any
+declare -A allowed=()
+while read -r file writer reason; do
+  [[ -n $file && $file != \#* ]] || continue
+  [[ -n $reason ]] || fail "$allowfile: $file $writer has no reason"
+  [[ -f $root/$file ]] || fail "$allowfile names $file, which is gone: take it out"
+  allowed[$file]+=" $writer "
+done <"$allowfile"
+
+imports=$(bash "$(dirname "$0")/writer-imports.sh" "${objects[@]}") || fail "cannot read every shipped object"
+while IFS=$'\t' read -r obj writer sym; do
+  [[ -n $obj ]] || continue
+  file=${source_of[$obj]}
+  may=${allowed[$file]-}
+  [[ $may == *" * "* || $may == *" $writer "* ]] && continue
+  # The C name as imported (open64), not a C++ one's long argument list.
+  [[ $sym == "$writer" || $sym == *\(* ]] && what=$writer || what="$writer ($sym)"
+  fail "$file imports $what: it can write, truncate, remove or rename a file, or hand a name to what does;" \
+       "write through the output door (SharedDefs/OutputDoor.h)"
+done <<<"$imports"
+
+[[ $status -ne 0 ]] ||
+  echo "${#objects[@]} object files of $targets shipped targets write files only through the output door"
 exit $status
