@@ -272,9 +272,16 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         {"a port another program opened exclusively", holdPort(true), "burn", busy, unprivileged},
         {"a port another program locked", holdPort(false), "burn", busy, unprivileged},
         {"genimghd of the CP system image, its key empty",
-         [&] { tool.Write("config.ini", withSystem + "[cp_system]\ncp_syspath =\n"); }, "genimghd cp_system",
+         [&] { tool.Write("config.ini", withSystem + "ap_flash_spec_images = cp_system\n[cp_system]\ncp_syspath =\n"); },
+         "genimghd cp_system",
          "command line finished, ret=0x00000098 (genimghd cp_system: no image of type \"cp_system\" is configured "
          "([cp_system] cp_syspath is empty)); give [cp_system] cp_syspath the path of the image file"},
+        {"a CP system image in no storage list", [&] { tool.Write("config.ini", withSystem + "[cp_system]\n"); },
+         "genimghd cp_system",
+         "command line finished, ret=0x00000002 (the CP system image is burned (cp_sysloadskip under [cp_system] is "
+         "not 1), and [storage_cfg] lists cp_system in neither ap_flash_spec_images nor cp_flash_spec_images); add "
+         "cp_system to [storage_cfg] ap_flash_spec_images, or to cp_flash_spec_images with cp_flash in "
+         "opt_storage_list; or set cp_sysloadskip = 1 under [cp_system]"},
         {"genimghd of a type the configuration does not have", [&] { tool.Write("config.ini", withSystem); },
          "genimghd nosuch",
          "command line finished, ret=0x00000098 (genimghd nosuch: no image of type \"nosuch\" is configured (the "
