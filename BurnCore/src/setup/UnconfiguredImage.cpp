@@ -32,23 +32,6 @@ SetupArgs::AbsentKey UnknownType(const std::string& imgtype, const std::vector<s
     return {"the configuration's image types are " + Joined(types), "name one of these image types"};
 }
 
-} // namespace
-
-std::vector<std::string> ImageTypes(const std::function<ImgPtr(const std::string&)>& lookup,
-                                    const SharedDefs::ParaArgs& args) {
-    std::vector<std::string> types;
-    for (const std::string& name : SetupArgs::ReadSections()) {
-        if (name != "agentboot" && name != "bootloader" && name != "bootld2" && name != "system" &&
-            name != "cp_system" && !FlexType(name))
-            continue;
-        if (name == "bootld2" && args.bootloader2_support != 1) continue;
-        if (lookup(name)) types.push_back(name);
-    }
-    return types;
-}
-
-namespace {
-
 SetupArgs::AbsentKey Cause(const SharedDefs::ParaArgs& args, const std::string& imgtype,
                            const std::vector<std::string>& types) {
     const SetupArgs::IniFile* conf = args.cur_conf_parsed.get();
@@ -95,6 +78,19 @@ SetupArgs::AbsentKey UnconfiguredImage(const SharedDefs::ParaArgs& args, const s
     const std::string none = "no image of type \"" + imgtype + "\" is configured";
     why.text = why.text.empty() ? none : none + " (" + why.text + ")";
     return why;
+}
+
+std::vector<std::string> ImageTypes(const std::function<ImgPtr(const std::string&)>& lookup,
+                                    const SharedDefs::ParaArgs& args) {
+    std::vector<std::string> types;
+    for (const std::string& name : SetupArgs::ReadSections()) {
+        if (name != "agentboot" && name != "bootloader" && name != "bootld2" && name != "system" &&
+            name != "cp_system" && !FlexType(name))
+            continue;
+        if (name == "bootld2" && args.bootloader2_support != 1) continue;
+        if (lookup(name)) types.push_back(name);
+    }
+    return types;
 }
 
 } // namespace BurnCore
