@@ -7,7 +7,9 @@
 # of that folder in a temporary folder, so that the folder's own
 # configuration, keys, images and logs stay as they are. The programs run
 # with no environment variables set: they find their libraries and files
-# beside themselves.
+# beside themselves. The given folder may hold keys of its own (the README's
+# offline commands make bl_priv.key and the others there): the copy's are set
+# aside, and the folder is checked to be byte for byte as it was at the end.
 #
 # Usage: scripts/offline-flow.sh <bin folder of a build> [tool folder]
 set -euo pipefail
@@ -29,8 +31,12 @@ tool=$work/tool
 if [[ -n ${2:-} ]]; then
   given=$(cd "$2" && pwd)
   [[ -x $given/BurnCore ]] || { echo "no BurnCore program in the tool folder $given" >&2; exit 1; }
+  given_before=$(folder_state "$given")
   # The sample configuration, keys and images below are written into the copy only.
   cp -a "$given" "$tool"
+  # genkey never writes over a key file: the keys the folder holds under the
+  # names made below stay in the folder, not in the copy.
+  rm -rf -- "$tool/bl_priv.key" "$tool/bl_pub.key" "$tool/app_priv.key" "$tool/app_pub.key"
   step "Tool folder $tool: a copy of $given, as installed"
 else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
@@ -104,3 +110,10 @@ run --cfgfile config.ini list_com
 
 step "Files made"
 (cd "$tool" && ls -l ./*.key ./*_head.bin VerifyKeyFile.c ./efuse_*.bin)
+
+if [[ -n ${given:-} ]]; then
+  given_after=$(folder_state "$given")
+  [[ $given_after == "$given_before" ]] \
+    || { echo "the tool folder $given changed: $(diff <(echo "$given_before") <(echo "$given_after"))" >&2; exit 1; }
+  step "The tool folder $given is byte for byte as it was"
+fi

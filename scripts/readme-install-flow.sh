@@ -4,7 +4,8 @@
 # the README's install command, both as the README writes them, the install
 # into a temporary folder instead of ~/burntool. Both must succeed and the
 # folder must be a complete tool folder. In a second folder from the same
-# install it runs the README's offline commands, then its recipe that burns
+# install it runs the README's offline commands, then scripts/offline-flow.sh
+# on that folder (which must leave it as it was), then its recipe that burns
 # twice onto the simulated board, both as written (each command must
 # succeed). Then installs over the first folder: one with
 # nothing changed leaves the samples as they are; one after the operator
@@ -81,6 +82,12 @@ for f in bl_priv.key bl_pub.key app_priv.key app_pub.key bootloader_head.bin Ver
   [[ -s $fresh/$f ]] || fail "the README's offline commands made no $f"
 done
 echo "The README's offline commands ran in order in a fresh tool folder."
+# The folder now holds the keys those commands made: the offline flow runs on
+# it all the same and leaves it byte for byte as it was (it checks so).
+echo "\$ scripts/offline-flow.sh  (on $fresh, after the README's offline commands)"
+bash "$src/scripts/offline-flow.sh" "$src/build/default/bin" "$fresh" >"$work/offline-flow.log" 2>&1 \
+  || { cat "$work/offline-flow.log" >&2; fail "scripts/offline-flow.sh failed on the folder of the README's offline commands"; }
+echo "scripts/offline-flow.sh ran on that folder and left it as it was."
 
 recipe=$(readme_block "and burns twice:")
 [[ $recipe == *"/tmp/board0"* && $recipe == *"~/burntool"* ]] \

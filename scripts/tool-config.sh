@@ -10,6 +10,12 @@ name_keys_and_bodies() {
          -e 's|^syspath *=.*|syspath = system.bin|' "$1"
 }
 
+# Every file's path, kind, mode and bytes under a folder: equal before and
+# after a run that must leave the folder as it was.
+folder_state() {
+  (cd "$1" && find . -printf '%p %y %m %l\n' | LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+
 # The part of a simulated boards' config.ini after [config]: the agent, the
 # bootloader at 0x800000 and the system image at 0x840000 of the AP flash
 # (agentboot.bin, bootloader.bin, system.bin), no board reset (the boards

@@ -69,10 +69,6 @@ for cmd in "BurnCore --help" "BurnCore genimghd --help" "BurnCore frobnicate" "B
 done
 echo "From another folder the programs log into the tool folder; help and usage errors write no file."
 
-# Every file's path, kind, mode and bytes.
-folder_state() {
-  (cd "$1" && find . -printf '%p %y %m %l\n' | LC_ALL=C sort && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
-}
 sed -i 's|^line_0_com *=.*|line_0_com = /dev/ttyUSB7|' "$tool/config.ini"
 printf '\n# the operator edited this\n' >> "$tool/config.ini"
 before=$(folder_state "$tool")

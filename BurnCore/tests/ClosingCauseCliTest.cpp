@@ -4,7 +4,11 @@
 // stands in its place; a section spelt in another case is named as the near
 // one; a busy port reads the same however it is held; a JSON file with a NUL
 // byte or bytes after its document is named with the offset; a key that
-// names nothing is said so, not as a file that is not there.
+// names nothing is said so, not as a file that is not there. An image type
+// without a record is named with the section or key it lacks, or the types
+// there are; a package copy the output door refuses closes with the door's
+// words; the preload says the load's cause. No line shows a memory address,
+// and the line before a refused load's closing line is the load's own.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,20 +19,38 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "CmdLineProgram.h"
+#include "LogHostProgram.h"
 #include "SharedDefs/StrFormat.h"
 #include "TestSupport/PtyPair.h"
 #include "SharedDefs/UniqueFd.h"
 
 namespace {
 
-using BurnCore::Testing::CmdLineProgram;
+using BurnCore::Testing::LogHostProgram;
 
-class ClosingCauseCli : public CmdLineProgram {};
+class ClosingCauseCli : public LogHostProgram {};
+
+// The line of output that holds text, "" when none does.
+std::string LineWith(const std::string& output, const std::string& text) {
+    const std::size_t at = output.find(text);
+    if (at == std::string::npos) return "";
+    const std::size_t start = output.rfind('\n', at);
+    const std::size_t begin = start == std::string::npos ? 0 : start + 1;
+    return output.substr(begin, output.find('\n', at) - begin);
+}
+
+// The line before the last one.
+std::string LineBeforeLast(const std::string& output) {
+    std::string text = output;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n'));
+    return text.substr(text.rfind('\n') + 1);
+}
 
 TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
     TestSupport::PtyPair pty;
@@ -76,12 +98,42 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
     const std::string busy = "burn failed: line 0, port " + port + ", step port open, ret=0x1010 (could not open port " +
                              port + ": port is busy); another run or program holds the port: wait for it to end, or "
                                     "name another port (`BurnCore list_com` shows which are busy)";
+    // A package whose copy of the system image lands on the configured
+    // private key, or which holds no system image.
+    const std::string sysCopy = tool.Path("out/sys.bin");
+    const auto drawPackage = [&](bool keyOnCopy, bool withAp) {
+        return [&, keyOnCopy, withAp] {
+            WriteDrawPackage();
+            if (keyOnCopy) {
+                tool.Write("config.ini",
+                           tool.Read("config.ini") + "[security]\nprivkeyfile = out/sys.bin\npubkeyfile = pub.key\n");
+                std::filesystem::create_directories(tool.Path("out"));
+                tool.Write("out/sys.bin", "private key");
+            }
+            if (!withAp)
+                tool.Write("fw.pkg", R"({"version": "110", "images": [
+                    {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+                    {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+        };
+    };
+    // A flex section whose file is chosen by compare sequence.
+    const std::string choiceFile = tool.Path("c.bin");
+    const auto compareSeq = [&](const std::string& keys) {
+        return [&, keys] {
+            tool.Write("c.bin", "ABCDEFGH");
+            tool.Write("config.ini", withSystem + "[flexfile0]\nchoose_path_by_chipid = 1\nfilepath = c.bin\n"
+                                                  "burnaddr = 0x880000\n" + keys);
+        };
+    };
+    const std::string seqMode = "select_chipid_mode = file_chipid_by_compare_seq\nindex0_chipid = 01\n";
     struct Row {
         const char* name;
         std::function<void()> setup;
         std::string args;
         std::string closing; // the last line's text, from this on
         std::string launcher = "";
+        bool host = false;     // loghost runs args; its preload's answer is the closing line
+        std::string previous = ""; // what the line before the closing line holds
     };
     const Row rows[] = {
         {"the extractor's default, its key absent", [&] { tool.Write("config.ini", package + storage); }, "pkg2img",
@@ -219,16 +271,89 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "env BURN_PID=$$ "},
         {"a port another program opened exclusively", holdPort(true), "burn", busy, unprivileged},
         {"a port another program locked", holdPort(false), "burn", busy, unprivileged},
+        {"genimghd of the CP system image, its key empty",
+         [&] { tool.Write("config.ini", withSystem + "ap_flash_spec_images = cp_system\n[cp_system]\ncp_syspath =\n"); },
+         "genimghd cp_system",
+         "command line finished, ret=0x00000098 (genimghd cp_system: no image of type \"cp_system\" is configured "
+         "([cp_system] cp_syspath is empty)); give [cp_system] cp_syspath the path of the image file"},
+        {"a CP system image in no storage list", [&] { tool.Write("config.ini", withSystem + "[cp_system]\n"); },
+         "genimghd cp_system",
+         "command line finished, ret=0x00000002 (the CP system image is burned (cp_sysloadskip under [cp_system] is "
+         "not 1), and [storage_cfg] lists cp_system in neither ap_flash_spec_images nor cp_flash_spec_images); add "
+         "cp_system to [storage_cfg] ap_flash_spec_images, or to cp_flash_spec_images with cp_flash in "
+         "opt_storage_list; or set cp_sysloadskip = 1 under [cp_system]"},
+        {"genimghd of a type the configuration does not have", [&] { tool.Write("config.ini", withSystem); },
+         "genimghd nosuch",
+         "command line finished, ret=0x00000098 (genimghd nosuch: no image of type \"nosuch\" is configured (the "
+         "configuration's image types are agentboot, bootloader, system)); name one of these image types"},
+        {"genimghd of a type near one the configuration has", [&] { tool.Write("config.ini", withSystem); },
+         "genimghd sytem",
+         "command line finished, ret=0x00000098 (genimghd sytem: no image of type \"sytem\" is configured (the "
+         "configuration has system: a typo?)); name the image type system"},
+        {"burnone of the second bootloader without its section", [&] { ConfigureBoardLine(port); }, "burnone bootld2",
+         "step image options, ret=0x98 (no image of type \"bootld2\" is configured (" + cfg +
+             " has no [bootld2])); write blpath = <the image file> under [bootld2] in " + cfg +
+             ", and bootloader2_support = 1 under [control]"},
+        {"burnone of a flex section spelt in another case",
+         [&] {
+             ConfigureBoardLine(port);
+             tool.Write("flex.bin", std::string(512, 'f'));
+             tool.Write("config.ini", tool.Read("config.ini") + "[Flexfile0]\nfilepath = flex.bin\nburnaddr = 0x880000\n");
+         },
+         "burnone flexfile0",
+         "step image check, ret=0x98 (no image of type \"flexfile0\" is configured (" + cfg +
+             " has no [flexfile0] ([Flexfile0] stands there: a typo?))); rename [Flexfile0] to [flexfile0]"},
+        {"a package copy onto the configured key", drawPackage(true, true), "pkg2img",
+         "command line finished, ret=0x00000002 (" + sysCopy + " is the input " + sysCopy +
+             ", the configured private key: the package's image copy never replaces it); name another file: this "
+             "one is an input of the run and is never overwritten"},
+        {"a package without the system image", drawPackage(false, false), "pkg2img",
+         "command line finished, ret=0x00001001 (the package " + tool.Path("fw.pkg") +
+             " holds no AP image (type \"AP\"), which [system] burns); give a package that holds it, or set "
+             "sysloadskip = 1 under [system] to burn without it"},
+        {"the preload without its configuration", [&] { std::filesystem::remove(cfg); },
+         "--before preload= config.ini",
+         "PreLoad para fail 1000 (cfgfile(" + cfg + ") does not exist); check the path: this file is looked up "
+         "from the tool folder " + tool.Path(),
+         "", true},
+        {"a compare-sequence section whose first sequence key is mistyped",
+         compareSeq(seqMode + "index0_compsq = 0:41\n"), "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] has no index0_compseq (index0_compsq stands there: a "
+         "typo?)); rename index0_compsq to index0_compseq under [flexfile0]"},
+        {"a compare-sequence section none of whose sequences holds",
+         compareSeq(seqMode + "index0_compseq = 0:42\nindex1_chipid = 02\nindex1_compseq = 0:4\n"),
+         "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] filepath " + choiceFile +
+             " satisfies none of index0_compseq to index1_compseq); check index0_compseq to index1_compseq under "
+             "[flexfile0] against the file: \"<hex offset>:<hex bytes>\" parts separated by \";\", each within the "
+             "file (the load's lines say where each one fails)"},
+        {"a chip-id choice section with an unknown mode", compareSeq("select_chipid_mode = by_seq\n"),
+         "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] select_chipid_mode \"by_seq\" is no chip-id choice "
+         "mode); set select_chipid_mode to file_chipid_by_ordered_index or file_chipid_by_compare_seq under "
+         "[flexfile0]"},
+        {"a configuration with a Latin-1 byte",
+         [&] { tool.Write("config.ini", "[config]\nlinenum = 1\n[system]\nsyspath = sys\xe9.bin\n" + storage); },
+         "genimghd system",
+         "command line finished, ret=0x00001001 (" + cfg + ":4: bytes that are not UTF-8); save the file as UTF-8",
+         "", false, "LoadParaToArgs failed 0x1001"},
     };
+    // A memory address: hexadecimal longer than 32 bits, or a long decimal
+    // in brackets (a thread's address as its identity).
+    const std::regex address("0x[0-9a-fA-F]{9,}|\\[[0-9]{12,}\\]");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
         other = SharedDefs::UniqueFd();
         row.setup();
-        const auto r = Run(row.args, row.launcher);
+        const auto r = row.host ? Host(row.args) : Run(row.args, row.launcher);
         EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_FALSE(std::regex_search(r.output, address)) << r.output;
+        if (!row.previous.empty()) {
+            EXPECT_NE(LineBeforeLast(r.output).find(row.previous), std::string::npos) << r.output;
+        }
         // A line's closing line carries its thread after the text.
-        const std::string last = LastLine(r.output);
+        const std::string last = row.host ? LineWith(r.output, "PreLoad para fail") : LastLine(r.output);
         const std::size_t at = last.find(row.closing);
         const std::string after = at == std::string::npos ? "" : last.substr(at + row.closing.size());
         EXPECT_TRUE(at != std::string::npos && (after.empty() || after.starts_with(", Thread")))

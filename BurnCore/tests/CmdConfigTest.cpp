@@ -48,7 +48,7 @@ TEST_F(ConfigCommands, LoadparaHandsTheLoadedSettingsBack) {
     CmdArgs burn;
     burn.lineid = 2;
     EXPECT_EQ(do_main("burn", burn), SharedDefs::LineNoNumError);
-    EXPECT_FALSE(LinesWith("loadpara args 0x").empty());
+    EXPECT_FALSE(LinesWith("loadpara args").empty());
 }
 
 TEST_F(ConfigCommands, LoadparaWhileALineIsBusyIsRefusedAndChangesNothing) {

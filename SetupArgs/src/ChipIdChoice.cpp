@@ -8,7 +8,9 @@
 #include "LoaderUtil.h"
 #include "CfgGetOpt.h"
 #include "FlexLoaders.h"
+#include "SetupArgs/AbsentKey.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 
 namespace SetupArgs {
@@ -29,6 +31,31 @@ std::optional<std::string> ReadIfPresent(const IniFile& conf, const std::string&
 
 std::string ChoiceAbsPath(const std::string& configured) { return GetImageAbsFile(TransPlatPath(configured)); }
 
+// A refused chip-id choice section: after the load's own lines, the cause
+// and what to write, for the command's closing line.
+int RefuseChoice(const std::string& text, const std::string& hint) {
+    SharedDefs::NoteConfigRefusal(text, hint, SharedDefs::ParameterError);
+    return SharedDefs::ParameterError;
+}
+
+constexpr const char* kModeHint = "set select_chipid_mode to file_chipid_by_ordered_index or file_chipid_by_compare_seq";
+
+// The first index's keys of a compare-sequence section, absent: named, with
+// a key standing in the place of each.
+int RefuseFirstPair(const IniFile& conf, const std::string& sect, bool chipid, bool seq) {
+    std::string text = "[" + sect + "] has no ";
+    text += !chipid && !seq ? ChipIdKey(0) + " and no " + CompSeqKey(0) : !chipid ? ChipIdKey(0) : CompSeqKey(0);
+    std::string hint = "give [" + sect + "] " + ChipIdKey(0) + " and " + CompSeqKey(0) +
+                       ": a chip id and the compare sequence its file satisfies";
+    for (const auto& [present, key] : {std::pair{chipid, ChipIdKey(0)}, std::pair{seq, CompSeqKey(0)}})
+        if (const auto near = present ? std::nullopt : NearKeyStanding(&conf, sect, key)) {
+            text += " (" + near->text + ")";
+            hint = near->hint;
+            break;
+        }
+    return RefuseChoice(text, hint);
+}
+
 void ReadGetattrDbg(const IniFile& conf, TFleximg& fleximg) {
     if (conf.HasOption(fleximg.flexname, "flxchoc_allow_getattr_dbg"))
         fleximg.flxchoc_allow_getattr_dbg = CfgGetBool(conf, fleximg.flexname, "flxchoc_allow_getattr_dbg", 0);
@@ -40,7 +67,10 @@ int LoadFlxChoiceInfo(const SharedDefs::ParaArgs& args, const IniFile& conf, TFl
     const std::string& sect = fleximg.flexname;
     if (!conf.HasOption(sect, "select_chipid_mode")) {
         ParaLog().logError(StrFormat("LoadFlxChoiceInfo flexname %s,select_chipid_mode not exist", sect.c_str()));
-        return SharedDefs::ParameterError;
+        if (const auto near = NearKeyStanding(&conf, sect, "select_chipid_mode"))
+            return RefuseChoice("[" + sect + "] has no select_chipid_mode (" + near->text + ")", near->hint);
+        return RefuseChoice("[" + sect + "] has choose_path_by_chipid = 1 and no select_chipid_mode",
+                            std::string(kModeHint) + " under [" + sect + "]");
     }
     const std::string mode = CfgGetStr(conf, sect, "select_chipid_mode", "");
     if (mode == FlxChocModeOrderedIndex) {
@@ -54,7 +84,8 @@ int LoadFlxChoiceInfo(const SharedDefs::ParaArgs& args, const IniFile& conf, TFl
     ParaLog().logError(StrFormat("LoadFlxChoiceInfo flexname %s,select_chipid_mode %s Error, not match", sect.c_str(),
                                  mode.c_str()));
     ParaLog().logError("Set select_chipid_mode to file_chipid_by_ordered_index or file_chipid_by_compare_seq");
-    return SharedDefs::ParameterError;
+    return RefuseChoice("[" + sect + "] select_chipid_mode \"" + mode + "\" is no chip-id choice mode",
+                        std::string(kModeHint) + " under [" + sect + "]");
 }
 
 int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& conf, TFleximg& fleximg) {
@@ -165,7 +196,7 @@ int LoadFlxChocByCompareSeq(const SharedDefs::ParaArgs& args, const IniFile& con
                 ParaLog().logError(StrFormat(
                     "flexname [%s],1st index_chipid_x_valid(%d), index_compseq_x_valid(%d), config not valid", name,
                     cidFlag, seqFlag));
-                return SharedDefs::ParameterError;
+                return RefuseFirstPair(conf, sect, chipid.has_value(), seq.has_value());
             }
             ParaLog().log(StrFormat("flexname [%s], idx %d index_chipid_x_valid(%d), index_compseq_x_valid(%d), break",
                                     name, i, cidFlag, seqFlag));
@@ -195,7 +226,12 @@ int LoadFlxChocByCompareSeq(const SharedDefs::ParaArgs& args, const IniFile& con
         }
         if (!matched) {
             ParaLog().logError(StrFormat("flexname %s,file:%s exist, compseq not found", name, absPath.c_str()));
-            return SharedDefs::ParameterError;
+            const std::string last = CompSeqKey(static_cast<int>(chipid_compseq_pair_list.size()) - 1);
+            const std::string keys = chipid_compseq_pair_list.size() == 1 ? last : CompSeqKey(0) + " to " + last;
+            return RefuseChoice("[" + sect + "] filepath " + absPath + " satisfies none of " + keys,
+                                "check " + keys + " under [" + sect + "] against the file: \"<hex offset>:<hex "
+                                "bytes>\" parts separated by \";\", each within the file (the load's lines say "
+                                "where each one fails)");
         }
     }
     fleximg.choice_universal_data_size = size;

@@ -76,6 +76,9 @@ int LoadFlex(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec) {
         if (choice == 1 && !hasPath) {
             ParaLog().logError(StrFormat("LoadFlex, choose_path_by_chipid %d, but filepath not config",
                                          static_cast<int>(choice)));
+            SharedDefs::NoteConfigRefusal("[" + sect + "] has choose_path_by_chipid = 1 and no filepath",
+                                          "give [" + sect + "] filepath: the file chosen by chip id, or the first "
+                                          "choice", SharedDefs::ParameterError);
             return SharedDefs::ParameterError;
         }
         if (!hasPath) continue;
@@ -131,12 +134,21 @@ int RaiseForcedFlxNotExistErr(const SharedDefs::ParaArgs& args, CfgRecords& rec,
 int ChkValidForFlxChoc(const SharedDefs::ParaArgs& /*args*/, const TFleximg& fleximg) {
     const char* name = fleximg.flexname.c_str();
     if (fleximg.choose_path_by_chipid != 1) return 0;
+    // The caller refuses the section: the cause is noted for the closing line.
     if (fleximg.IsOptStorTypeForAP() != 1 && fleximg.IsOptStorTypeForCP() != 1) {
         ParaLog().logError(StrFormat("flexname %s, choice image should be in ap or cp flash", name));
+        SharedDefs::NoteConfigRefusal("[" + fleximg.flexname + "] storage_type \"" + fleximg.opt_storage_type_str +
+                                          "\" is no flash: a file chosen by chip id is burned into a flash",
+                                      "set storage_type to ap_flash or cp_flash under [" + fleximg.flexname + "]",
+                                      SharedDefs::ParameterError);
         return 0;
     }
     if (!fleximg.burnaddr || *fleximg.burnaddr == 0) {
         ParaLog().logError(StrFormat("flexname %s, address choice image should not be 0", name));
+        SharedDefs::NoteConfigRefusal("[" + fleximg.flexname + "] burnaddr is 0 or not given: a file chosen by chip "
+                                      "id is burned at its burnaddr",
+                                      "give [" + fleximg.flexname + "] the burnaddr of its file in the flash",
+                                      SharedDefs::ParameterError);
         return 0;
     }
     if (fleximg.flx_choice_item_list.empty()) {

@@ -99,9 +99,7 @@ int LoadStorFrPrCfg(SharedDefs::ParaArgs& args, const IniFile& /*conf*/, CfgReco
         sc.cp_flash_size = 0;
         ParaLog().logDebug(StrFormat("LoadStorFrPrCfg sel prod %s cp flash not exist", prodName));
     }
-    ParaLog().log(StrFormat("LoadStorFrPrCfg args storage_cfg.opt_storage_list id 0x%llx %s ",
-                            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&sc.opt_storage_list)),
-                            sc.opt_storage_list.c_str()));
+    ParaLog().log("LoadStorFrPrCfg args storage_cfg.opt_storage_list " + sc.opt_storage_list);
 
     const std::string& apText = prod.GetApSpecImg();
     sc.ap_flash_spec_images = apText.empty() ? std::vector<std::string>() : loaders::SplitAtBlank(apText);

@@ -10,6 +10,7 @@
 #include "PathForms.h"
 #include "SafeCopy.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/OutputDoor.h"
 #include "TargetParts.h"
@@ -84,6 +85,8 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const std:
             SharedDefs::OutputRefusal({target, SharedDefs::OutputRole::PackageCopy, ""}, &args_);
         !clash.empty()) {
         ModLog().logError(StrFormat("PkgSyncOneBin refused, %s: %s", key.c_str(), clash.c_str()));
+        // The command's closing line says the door's words.
+        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
         return SharedDefs::ParameterError;
     }
     const std::string tgt_dir = PathDirPart(target);

@@ -53,7 +53,7 @@ int CBundleWarden::PkgChkTgtBinsDrMd(const SharedDefs::ParaArgs& args) {
         if (m.item.valid != 1) {
             ModLog().logError(StrFormat("PkgChkTargetBins fail, pkg %s not valid", m.lower));
             AppendChkRstTgtBins(StrFormat("Check fail, %s in package not vaild", m.upper));
-            return SharedDefs::FileCheckErr;
+            return RefuseImageNotInPackage(args, m.upper);
         }
         if (const int ret = DrMdMainAddrChk(*this, args, m.item, m.burnaddr, m.short_name); ret != 0) return ret;
         int ret = 0;

@@ -36,7 +36,7 @@ int CBundleWarden::PkgChkTgtBinsRgMd(const SharedDefs::ParaArgs& args) {
         if (m.item.valid != 1) {
             ModLog().logError(StrFormat("PkgChkTargetBins fail, pkg %s not valid", m.lower));
             AppendChkRstTgtBins(StrFormat("Check fail, %s in package not vaild", m.upper));
-            return SharedDefs::FileCheckErr;
+            return RefuseImageNotInPackage(args, m.upper);
         }
         const std::string tgt_img_name = GetTgtImgAbsFile(regen_dir, m.item.GetFileName());
         if (const int ret = PkgChkOneTgtBin(args, m.item, tgt_img_name); ret != 0) {

@@ -37,6 +37,11 @@ inline const std::string& CfgPkgFlxPath(const SetupArgs::TPkgFlximg& entry) {
 // The setting that names the file of a package flex entry.
 inline std::string PkgFlxKey(const SetupArgs::TPkgFlximg& entry) { return entry.flexname + "[filepath]"; }
 
+// A main image the configuration burns that the package does not hold
+// ("BL", "BL2", "AP", "CP"): the check's refusal, named for the command's
+// closing line with what to write. Returns FileCheckErr.
+int RefuseImageNotInPackage(const SharedDefs::ParaArgs& args, const std::string& type);
+
 // "[idx]name " with the target's base name less its extension.
 inline std::string IndexedStemTag(int64_t idx, const std::string& target) {
     return SharedDefs::StrFormat("[%lld]%s ", static_cast<long long>(idx), StemOf(PathBaseName(target)).c_str());

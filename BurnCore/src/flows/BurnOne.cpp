@@ -8,6 +8,8 @@
 #include "ConnectSequence.h"
 #include "Flows.h"
 #include "ImageBurnStep.h"
+#include "front/FailureNote.h"
+#include "setup/UnconfiguredImage.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/SerialPort.h"
 #include "SharedDefs/StrFormat.h"
@@ -50,6 +52,8 @@ int BurnOne(FlowLine& line, ParaArgs& args) {
     if (args.imgtype == "bootld2" && args.bootloader2_support != 1) {
         line.Log().logError(
             StrFormat("Burn Failed(0x%x), bootloader2 not support", SharedDefs::UnknownImageError));
+        const SetupArgs::AbsentKey why = UnconfiguredImage(args, args.imgtype, {});
+        SetFailureCause(SharedDefs::UnknownImageError, why.text, why.hint);
         return end("image options", SharedDefs::UnknownImageError);
     }
     if (args.imgtype == "bootloader" && args.blskip == 0 && ForbidBurnImgBl1(args) == 1) {

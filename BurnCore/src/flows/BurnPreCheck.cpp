@@ -14,6 +14,7 @@
 #include "Image/ImageConsts.h"
 #include "Image/ImageHead.h"
 #include "setup/FlashSpecImages.h"
+#include "setup/UnconfiguredImage.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -429,13 +430,9 @@ int PreCheckBurnOne(FlowLine& line, const ParaArgs& args) {
     const std::string& type = args.imgtype;
     const ImgPtr rec = line.GetGLImgInfoByType(type);
     if (!rec) {
-        const std::string why = "no image of type \"" + type + "\" is configured";
-        // A flex section without burnaddr reads as address 0, which makes
-        // no image: a key standing in its place is named.
-        if (const auto near = SetupArgs::NearKeyStanding(args.cur_conf_parsed.get(), type, "burnaddr"))
-            return Refuse(line, SharedDefs::UnknownImageError,
-                          why + " ([" + type + "] has no burnaddr; " + near->text + ")", near->hint);
-        return Refuse(line, SharedDefs::UnknownImageError, why);
+        const auto lookup = [&](const std::string& name) { return line.GetGLImgInfoByType(name); };
+        const SetupArgs::AbsentKey why = UnconfiguredImage(args, type, ImageTypes(lookup, args));
+        return Refuse(line, SharedDefs::UnknownImageError, why.text, why.hint);
     }
     Window window = Window::None;
     // A file chosen by chip id is known only once the chip has answered; its

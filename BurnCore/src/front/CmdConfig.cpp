@@ -85,7 +85,7 @@ int loadpara(CallCtx& ctx) {
     auto& c = ctx.cmdargs;
     log.log("do_main: cmd loadpara");
     auto args = std::make_shared<ParaArgs>();
-    log.log(StrFormat("loadpara args 0x%zx ", reinterpret_cast<std::size_t>(args.get())));
+    log.log("loadpara args"); // a new record for this load; no address in a log line
     if (c.mului_async_load_en && *c.mului_async_load_en == 1) {
         log.log("Async para load enable");
         args->mului_async_load_en = 1;

@@ -233,6 +233,14 @@ std::string ToldLine(const std::string& head, int result, const Told& told) {
 
 } // namespace
 
+std::optional<NotedCause> TakeNotedCause(int result) {
+    const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
+    const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
+    if (!refused.text.empty() && refused.code == result) return NotedCause{refused.text, refused.hint};
+    if (file.kind == SharedDefs::FileCause::None || !FileCode(result)) return std::nullopt;
+    return NotedCause{file.text, FileHint(file)};
+}
+
 std::string FinishedLine(int result) { return ToldLine("command line finished", result, TakeTold(result)); }
 
 std::string OfflineClosingLine(const std::string& command, int result) {

@@ -74,6 +74,15 @@ void ClearFailureNote();
 // leads the hint as in ClosingLine. Takes both notes.
 std::string FinishedLine(int result);
 
+// What the notes say of a failure with result: a configuration value the
+// load refused with result, or a file refused (its path and fault, also when
+// it is missing), each with what to do about it; none when neither was
+// noted. Takes both notes.
+struct NotedCause {
+    std::string text, hint;
+};
+std::optional<NotedCause> TakeNotedCause(int result);
+
 // The closing line of an offline command that failed through do_main, after
 // its "<command> failed, ret=..." line, when a refusal or a file's fault was
 // noted for result: "<command> finished, ret=0x<code> (<text>); <hint>", as

@@ -7,6 +7,7 @@
 #include "Image/ImageInfo.h"
 #include "setup/ImageSet.h"
 #include "setup/ToolState.h"
+#include "setup/UnconfiguredImage.h"
 #include "setup/Utilities.h"
 #include "CurveKeys/KeyArgs.h"
 #include "CurveKeys/KeyExport.h"
@@ -98,6 +99,10 @@ int genimghd(SharedDefs::ParaArgs& args) {
     const auto rec = GetGLImgInfoByType(args.imgtype);
     if (!rec) {
         Log().logError(SharedDefs::StrFormat("genimghd: GetGLImgInfoByType fail, args.imgtype=%s", args.imgtype.c_str()));
+        const SetupArgs::AbsentKey why =
+            UnconfiguredImage(args, args.imgtype, ImageTypes(GetGLImgInfoByType, args));
+        SharedDefs::NoteConfigRefusal("genimghd " + args.imgtype + ": " + why.text, why.hint,
+                                      SharedDefs::UnknownImageError);
         return SharedDefs::UnknownImageError;
     }
     args.imgid = rec->GetImgId();

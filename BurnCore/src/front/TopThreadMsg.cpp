@@ -1,7 +1,7 @@
 // TopThreadMsg: component logger lines tagged with the line and the thread.
 #include "front/TopThreadMsg.h"
 
-#include <pthread.h>
+#include <unistd.h>
 
 #include "Journal/LogMgr.h"
 #include "SharedDefs/StrFormat.h"
@@ -13,7 +13,9 @@ TopThreadMsg::TopThreadMsg(std::string modName_, std::int64_t lineid)
       tag(SharedDefs::StrFormat(", Thread%lld[%lu]", static_cast<long long>(lineid),
                                 CallingThreadId())) {}
 
-unsigned long CallingThreadId() { return static_cast<unsigned long>(pthread_self()); }
+// The kernel's thread id: unique among live threads like pthread_self(), and
+// no address of this process in the logs.
+unsigned long CallingThreadId() { return static_cast<unsigned long>(::gettid()); }
 
 namespace {
 Journal::CModLog& Logger(const std::string& name) { return Journal::LogMgr::Instance().ModLog(name); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "setup/Utilities.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -23,6 +24,12 @@ bool Contains(const std::vector<std::string>& list, std::string_view text) {
 int Refuse(const char* fmt, const char* text = "") {
     Log().logError(SharedDefs::StrFormat(fmt, SharedDefs::ParameterError, text));
     return SharedDefs::ParameterError;
+}
+
+// The same, with the cause and what to write for the command's closing line.
+int Refuse(const char* fmt, const std::string& cause, const std::string& hint, const char* text = "") {
+    SharedDefs::NoteConfigRefusal(cause, hint, SharedDefs::ParameterError);
+    return Refuse(fmt, text);
 }
 
 // The CP system slot holds a record.
@@ -85,14 +92,25 @@ int InitLdFlhSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
     imglist.resize(imgidx_cp_sys + 1);
 
     if (const std::string* twice = FlashSpecTwice(args))
-        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec %s twice", twice->c_str());
+        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec %s twice",
+                      "[storage_cfg] lists " + *twice + " in both ap_flash_spec_images and cp_flash_spec_images",
+                      "list " + *twice + " in one of them", twice->c_str());
     if (args.cp_sysskip == 0 && !CpSystemListed(args))
-        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec cp_system not exist ");
+        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), AP/CP FLASH spec cp_system not exist ",
+                      "the CP system image is burned (cp_sysloadskip under [cp_system] is not 1), and [storage_cfg] "
+                      "lists cp_system in neither ap_flash_spec_images nor cp_flash_spec_images",
+                      "add cp_system to [storage_cfg] ap_flash_spec_images, or to cp_flash_spec_images with cp_flash "
+                      "in opt_storage_list; or set cp_sysloadskip = 1 under [cp_system]");
     if (StoreKinds::CheckOptStorCpFlashSup(args) == 1) {
         if (!Contains(cp, FlashSpecCpSystem))
-            return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_flash sup, cp_flash_spec_images not inc cp_system");
+            return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_flash sup, cp_flash_spec_images not inc cp_system",
+                          "[storage_cfg] opt_storage_list has cp_flash, and cp_flash_spec_images lacks cp_system",
+                          "add cp_system to [storage_cfg] cp_flash_spec_images");
     } else if (Contains(cp, FlashSpecCpSystem)) {
-        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_flash not sup, but cp_flash_spec_images inc cp_system");
+        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_flash not sup, but cp_flash_spec_images inc cp_system",
+                      "[storage_cfg] cp_flash_spec_images lists cp_system, and opt_storage_list has no cp_flash",
+                      "add cp_flash to [storage_cfg] opt_storage_list, or list cp_system in ap_flash_spec_images "
+                      "instead");
     }
 
     if (!cp.empty()) {

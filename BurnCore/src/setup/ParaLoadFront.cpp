@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "front/FailureNote.h"
 #include "setup/ImageSet.h"
 #include "setup/LoadStep.h"
 #include "setup/LinePorts.h"
@@ -15,16 +16,14 @@
 #include "setup/Utilities.h"
 #include "Image/ImageInfo.h"
 #include "Journal/LogFacility.h"
-#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/HostRecords.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace BurnCore {
 
 namespace {
-
-std::uintptr_t Identity(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
 // Builds the image set of a freshly loaded record off to the side, starting
 // from the installed set so that parts a failed build does not reach keep
@@ -100,14 +99,14 @@ LoadOutcome SyncLoad(const std::shared_ptr<SharedDefs::ParaArgs>& args, ProductL
     const int ret = LoadOnto(*args, cfgRead);
     if (ret == 0) Log().log("Load para sync success");
     const int rc = HandOver(args, ret, true);
-    if (args->opt_storage_list)
-        Log().log(SharedDefs::StrFormat("LoadParaToArgs id args 0x%zx, opt_storage_list 0x%zx %s",
-                                        static_cast<size_t>(Identity(args.get())),
-                                        static_cast<size_t>(Identity(&*args->opt_storage_list)),
-                                        args->opt_storage_list->c_str()));
+    // The storage list the load left, without addresses. A refused load has
+    // its own cause, said next: the list is then only a detail.
+    const std::string list = args->opt_storage_list ? "LoadParaToArgs opt_storage_list " + *args->opt_storage_list
+                                                    : std::string("LoadParaToArgs opt_storage_list attr not valid");
+    if (rc == 0)
+        Log().log(list);
     else
-        Log().log(SharedDefs::StrFormat("LoadParaToArgs id args 0x%zx,opt_storage_list attr not valid",
-                                        static_cast<size_t>(Identity(args.get()))));
+        Log().logDebug(list);
     pl.ResetDldStat();
     return {rc, ret == 0};
 }
@@ -214,16 +213,17 @@ int ChkConfParaChgForbid(const SharedDefs::ParaArgs& args) {
 
 int PreLoadConstPara(SharedDefs::CmdArgs& cmdargs) {
     cmdargs.cfgfile = ToolState::Instance().Config()->GetTopCfgFile();
+    SharedDefs::TakeFileCause(); // what an earlier command refused is not this one's cause
     const int ret = ToolState::Instance().Config()->PreLoadConstPara(*cmdargs.cfgfile);
     if (ret == 0) {
         Log().log("PreLoad para sync success");
         return 0;
     }
-    // A refused value closes the command with its cause and what to write.
-    const SharedDefs::ConfigRefusal refused = SharedDefs::TakeConfigRefusal();
-    if (!refused.text.empty() && refused.code == ret)
+    // A refused value or file closes the command with its cause and what to
+    // write, as the load's closing line says them.
+    if (const std::optional<NotedCause> cause = TakeNotedCause(ret))
         Log().log(SharedDefs::StrFormat("PreLoad para fail %x (%s); %s", static_cast<unsigned>(ret),
-                                        refused.text.c_str(), refused.hint.c_str()));
+                                        cause->text.c_str(), cause->hint.c_str()));
     else
         Log().log(SharedDefs::StrFormat("PreLoad para fail %x", static_cast<unsigned>(ret)));
     return ret;
