@@ -90,7 +90,7 @@ int GenKeySource(SharedDefs::ParaArgs& args) {
     if (OutputRefused("genkeycsrc", {args.output, SharedDefs::OutputRole::KeySource, ""}, args,
                       {{args.input, SharedDefs::InputRole::CommandInput}}))
         return SharedDefs::ParameterError;
-    StopBeforeWrite();
+    // The key component looks for the stop once it has read the key.
     return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args));
 }
 
@@ -135,10 +135,10 @@ int GenHeadFile(SharedDefs::ParaArgs& args) {
     // no other role reads it.
     const std::vector<SharedDefs::RunInput> reads = ImageFiles();
     const auto mayWrite = [&](const std::string& headfile) {
+        if (OutputRefused("genimghd", {headfile, SharedDefs::OutputRole::Head, rec->GetImgType()}, args, reads))
+            return SharedDefs::ParameterError;
         StopBeforeWrite();
-        return OutputRefused("genimghd", {headfile, SharedDefs::OutputRole::Head, rec->GetImgType()}, args, reads)
-                   ? SharedDefs::ParameterError
-                   : 0;
+        return 0;
     };
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
