@@ -289,8 +289,8 @@ TEST(InputFile, AStopEndsAReadBetweenItsPieces) {
         const char* reader;
         std::function<void(const std::string&)> read;
     } readers[] = {
-        {"ReadInputText", [](const std::string& p) { EXPECT_EQ(ReadInputText(p, kSmallFileCap).size(), 3u * (1 << 20) + 5); }},
-        {"ReadInputFile", [](const std::string& p) { EXPECT_EQ(ReadInputFile(p, kNoSizeCap).size(), 3u * (1 << 20) + 5); }},
+        {"ReadInputText", [&](const std::string& p) { EXPECT_EQ(ReadInputText(p, kSmallFileCap).size(), body.size()); }},
+        {"ReadInputFile", [&](const std::string& p) { EXPECT_EQ(ReadInputFile(p, kNoSizeCap), body); }},
         {"ReadInput",
          [](const std::string& p) {
              const InputFile in = OpenInputFile(p);
