@@ -5,7 +5,7 @@
 // for Ctrl+C, 128 plus the signal's number for SIGTERM and SIGHUP), never
 // killed by the signal's default action, never "Burn OK!", nothing written.
 // A run is held at a chosen moment by a preloaded test shim
-// (testshim/HoldShim.cpp), which the shipped program knows nothing of.
+// (TestSupport/shim/HoldShim.cpp), which the shipped program knows nothing of.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
