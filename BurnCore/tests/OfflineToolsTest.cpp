@@ -15,6 +15,8 @@
 #include "CurveKeys/KeyLoad.h"
 #include "Image/ImageConsts.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/UserBreak.h"
+#include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/TempDir.h"
 #include "ToolSetupFakes.h"
 
@@ -132,6 +134,51 @@ TEST_F(OfflineTools, EfuseCommandsRunTheGenerator) {
     EXPECT_EQ(cfgtoxml(args), SharedDefs::FileNotExistErr);
     args.xmlfile = dir.Write("broken.xml", "<efuse>");
     EXPECT_THROW(otpbuilder(args), std::exception);
+}
+
+// A stop (a host's break, the command line's Ctrl+C) asked as an offline
+// command begins ends it with the break's code: nothing is written.
+TEST_F(OfflineTools, AStopAskedAsAnOfflineCommandBeginsEndsItWithNothingWritten) {
+    args.gprivkeyfile = args.privkeyfile = dir.Path("priv.key");
+    args.gpubkeyfile = args.pubkeyfile = args.pubkeyfilebl = dir.Path("pub.key");
+    ASSERT_EQ(genkey(args), 0);
+    args.xsdfile = dir.Write("e.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                      "<xs:element name=\"efuse\"/></xs:schema>");
+    args.xmlfile = dir.Write("e.xml", "<efuse/>");
+    const struct {
+        const char* command;
+        std::function<int(SharedDefs::ParaArgs&)> run;
+        std::function<void(SharedDefs::ParaArgs&)> set;
+    } cases[] = {
+        {"genkey", genkey,
+         [&](SharedDefs::ParaArgs& a) {
+             a.gprivkeyfile = dir.Path("new_priv.key");
+             a.gpubkeyfile = dir.Path("new_pub.key");
+         }},
+        {"genkeycsrc", genkeycsrc,
+         [&](SharedDefs::ParaArgs& a) {
+             a.input = dir.Path("pub.key");
+             a.output = dir.Path("key.c");
+         }},
+        {"genimghd", genimghd, [](SharedDefs::ParaArgs& a) { a.imgtype = "system"; }},
+        {"otpbuilder", otpbuilder, [&](SharedDefs::ParaArgs& a) { a.outfile = dir.Path("e.bin"); }},
+        {"cfgtoxml", cfgtoxml, [](SharedDefs::ParaArgs&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        SharedDefs::ParaArgs a = args;
+        c.set(a);
+        const auto before = TestSupport::FolderSnapshot(dir.Path());
+        {
+            const SharedDefs::BreakScope command;
+            SharedDefs::RequestUserBreak();
+            EXPECT_EQ(c.run(a), SharedDefs::DownloadBreakError);
+        }
+        SharedDefs::ResetUserBreak();
+        EXPECT_TRUE(Logged(cap, std::string(c.command) + " broken off by the operator's break, nothing written"));
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(dir.Path())),
+                  std::vector<std::string>{});
+    }
 }
 
 class OfflineToolsConcurrency : public OfflineTools {

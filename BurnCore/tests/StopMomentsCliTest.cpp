@@ -1,10 +1,17 @@
-// A stop at the moments of a run where no wait looks for one: while the
-// configuration loads, and between the run's set-up and the start of its
-// command. Each ends the run with the break's closing line and the stop's
-// exit status (1 for Ctrl+C, 128 plus the signal's number for SIGTERM and
-// SIGHUP), never killed by the signal's default action, never "Burn OK!".
+// A stop at the moments of a run where no wait looks for one: while a large
+// configuration loads, between the run's set-up and the start of its
+// command, and while an offline command works or is about to write. Each
+// ends the run with the break's closing line and the stop's exit status (1
+// for Ctrl+C, 128 plus the signal's number for SIGTERM and SIGHUP), never
+// killed by the signal's default action, never "Burn OK!", nothing written.
+// A run is held at a chosen moment by a preloaded test shim
+// (TestSupport/shim/HoldShim.cpp), which the shipped program knows nothing of.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,20 +19,27 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "CmdLineProgram.h"
 #include "TestSupport/Fifo.h"
-#include "TestSupport/OpenWatch.h"
+#include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/SignalTaken.h"
 #include "TestSupport/SimBoardProcess.h"
 #include "TestSupport/Spawn.h"
+#include "TestSupport/TempDir.h"
 
 namespace {
 
 using BurnCore::Testing::CmdLineProgram;
+using Clock = std::chrono::steady_clock;
 
 struct Stop {
     int signal;
@@ -46,21 +60,77 @@ std::string StoppedBy(const Stop& s) {
     return s.signal == SIGINT ? "" : std::string("; stopped by ") + s.name;
 }
 
-// The run's exit status, or none when a signal ended it or it still ran
-// after a bound far above any stop's reach.
-std::optional<int> ExitOf(pid_t pid, std::string& why) {
-    const auto status = TestSupport::WaitStatusWithin(pid, std::chrono::seconds(60));
-    if (!status) {
-        ::kill(pid, SIGKILL);
-        TestSupport::WaitStatusWithin(pid, std::chrono::seconds(60));
-        why = "the run did not end";
-        return std::nullopt;
+std::string Cause(const Stop& s) { return s.signal == SIGINT ? "the operator's break" : s.name; }
+
+// The processor time a running process has used so far, its threads
+// included.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name: state is the first, utime the 12th.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 0; i < 11; ++i) rest >> field;
+    rest >> utime >> stime;
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// How a run ended after a moment (the stop, or the release of a run held
+// with its stop taken). The wall time reads the machine's load as well; the
+// processor time the run spent from then on does not, and is what the
+// bounds below hold it to.
+struct Ending {
+    std::optional<int> exit; // none: a signal ended it, or it still ran after a bound far above any stop's reach
+    double seconds = 0;
+    double cpuSeconds = 0;
+    std::string why;
+};
+
+Ending EndFrom(pid_t pid, Clock::time_point from, double cpuAtFrom) {
+    Ending e;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd p{pidfd, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&p, 1, 60'000)) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(*status)) {
-        why = "ended by signal " + std::to_string(WTERMSIG(*status));
-        return std::nullopt;
+    e.seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    ::close(pidfd);
+    if (ready == 0) ::kill(pid, SIGKILL);
+    int status = 0;
+    rusage used{};
+    while (::wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
     }
-    return WEXITSTATUS(*status);
+    e.cpuSeconds = Seconds(used.ru_utime) + Seconds(used.ru_stime) - cpuAtFrom;
+    if (ready == 0) e.why = "the run did not end";
+    else if (!WIFEXITED(status)) e.why = "ended by signal " + std::to_string(WTERMSIG(status));
+    else e.exit = WEXITSTATUS(status);
+    return e;
+}
+
+// Sends the stop and waits for the run's end.
+Ending EndAfterStop(pid_t pid, const Stop& s) {
+    const double cpu = CpuSeconds(pid);
+    const auto sent = Clock::now();
+    for (int i = 0; i < s.sends; ++i) ::kill(pid, s.signal);
+    return EndFrom(pid, sent, cpu);
+}
+
+void Report(const std::string& what, const Ending& e) {
+    std::printf("%s: ended %.3f s after, %.3f s of processor time\n", what.c_str(), e.seconds, e.cpuSeconds);
+}
+
+// Whether a file's bytes have been read since the watch began (inotify
+// IN_ACCESS), waited for up to a bound far above any start-up.
+bool WaitRead(const std::string& path) {
+    const int fd = ::inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || ::inotify_add_watch(fd, path.c_str(), IN_ACCESS) < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const bool read = ::poll(&p, 1, 60'000) == 1;
+    ::close(fd);
+    return read;
 }
 
 class StopMoments : public CmdLineProgram {
@@ -70,73 +140,97 @@ protected:
     pid_t StartWith(const std::string& env, const std::string& args, const std::string& out) const {
         return TestSupport::SpawnShell(Command(args, "env " + env + " ") + " >'" + tool.Path(out) + "' 2>&1");
     }
+
+    // The run held by the test shim on a FIFO outside the tool folder, with
+    // what the shim reads beside it.
+    pid_t StartHeld(const std::string& hold, const std::string& args, const std::string& out) {
+        fifo = TestSupport::MakeFifo(scratch.Path("hold-" + std::to_string(++holds)));
+        // The sanitizer's runtime is no longer the first library loaded.
+        return StartWith("LD_PRELOAD='" BURN_HOLD_SHIM "' "
+                         "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                         "BURN_HOLD_FIFO='" + fifo + "' " + hold,
+                         args, out);
+    }
+
+    // Waits until the run holds, lands the stop there and lets the run go
+    // once its handler has taken it; how the run then ended, timed from its
+    // release.
+    Ending StopHeld(pid_t pid, const Stop& s) {
+        // The FIFO takes a writer once the run has opened it: the run holds.
+        int hold = -1;
+        const auto bound = Clock::now() + std::chrono::seconds(60);
+        while ((hold = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               Clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (hold < 0) {
+            ::kill(pid, SIGKILL);
+            Ending e = EndFrom(pid, Clock::now(), 0);
+            e.exit.reset();
+            e.why = "the run never held";
+            return e;
+        }
+        for (int i = 0; i < s.sends; ++i) ::kill(pid, s.signal);
+        EXPECT_TRUE(TestSupport::WaitSignalTaken(pid, s.signal));
+        const double cpu = CpuSeconds(pid);
+        const auto released = Clock::now();
+        EXPECT_EQ(::write(hold, "\n", 1), 1);
+        ::close(hold);
+        return EndFrom(pid, released, cpu);
+    }
+
+    TestSupport::TempDir scratch;
+    std::string fifo;
+    int holds = 0;
 };
 
-// The load of a configuration of several MB takes a while: a stop sent as
-// soon as the run opens its configuration lands while it loads.
+// A configuration of 16 MB takes seconds to load (tens under the
+// sanitizers): a stop sent once the run is seen reading it ends the load
+// where it is, and the run goes without listing the files its text names,
+// as a failed load would.
 TEST_F(StopMoments, AStopWhileTheConfigurationLoadsEndsTheRunWithTheBreak) {
     std::string text = "[config]\nlinenum = 1\n"
                        "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
                        "[storage_cfg]\nopt_storage_list = ap_flash\n";
-    for (int n = 0; text.size() < (4u << 20); ++n) {
-        text += "[notes_" + std::to_string(n) + "]\n";
-        for (int k = 0; k < 8; ++k)
-            text += "item" + std::to_string(k) + " = product_" + std::to_string(n) + "_" + std::to_string(k) + "\n";
-    }
+    text.reserve((16u << 20) + 4096);
+    const std::string items = "item0 = product_a\nitem1 = product_b\nitem2 = product_c\nitem3 = product_d\n"
+                              "item4 = product_e\nitem5 = product_f\nitem6 = product_g\nitem7 = product_h\n";
+    for (int n = 0; text.size() < (16u << 20); ++n) text += "[notes_" + std::to_string(n) + "]\n" + items;
     tool.Write("config.ini", text);
     for (const Stop& s : kStops) {
         SCOPED_TRACE(What(s));
         const std::string out = "load-" + What(s) + ".out";
-        TestSupport::OpenWatch opened(tool.Path("config.ini"));
         const pid_t pid = StartWith("", "burn", out);
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!opened.Opened() && std::chrono::steady_clock::now() < bound)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int i = 0; i < s.sends; ++i) ::kill(pid, s.signal);
+        ASSERT_TRUE(WaitRead(tool.Path("config.ini"))) << tool.Read(out);
+        const Ending e = EndAfterStop(pid, s);
+        Report("16 MB load, " + What(s), e);
 
-        std::string why;
-        const std::optional<int> exit = ExitOf(pid, why);
         const std::string said = tool.Read(out);
-        ASSERT_TRUE(exit) << why << "\n" << said;
-        EXPECT_EQ(*exit, ExitFor(s)) << said;
+        ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+        EXPECT_EQ(*e.exit, ExitFor(s)) << said;
         const std::string closing = "command line finished, ret=0x00000099 (download break)" + StoppedBy(s);
         EXPECT_NE(LastLine(said).find(closing), std::string::npos) << closing << "\n" << said;
-        EXPECT_NE(said.find("LoadParaToArgs broken off by "), std::string::npos) << "the load looked\n" << said;
+        EXPECT_NE(said.find("LoadParaToArgs broken off by " + Cause(s)), std::string::npos) << said;
         EXPECT_EQ(said.find("Burn OK!"), std::string::npos) << said;
+        EXPECT_LT(e.cpuSeconds, 1.0) << said;
+        EXPECT_LT(e.seconds, 10.0) << said;
     }
 }
 
-// The run holds (a test's hold, BURNCORE_TEST_HOLD_BEFORE_RUN) between its
-// set-up and its command; the stop lands there, and the run is let go only
-// once its handler has taken it. The command's own start (its reset of the
-// stop) must not drop it: the burn ends with the break before it touches the
-// board.
+// The run holds between its set-up and its command; the stop lands there,
+// and the run is let go only once its handler has taken it. The command's
+// own start (its reset of the stop) must not drop it: the burn ends with the
+// break before it touches the board.
 TEST_F(StopMoments, AStopBetweenSetUpAndTheCommandEndsItBeforeTheBoard) {
     for (const Stop& s : kStops) {
         SCOPED_TRACE(What(s));
         TestSupport::SimBoardProcess board;
         ConfigureBoardLine(board.Port());
-        const std::string fifo = TestSupport::MakeFifo(tool.Path("hold-" + What(s)));
         const std::string out = "held-" + What(s) + ".out";
-        const pid_t pid = StartWith("BURNCORE_TEST_HOLD_BEFORE_RUN='" + fifo + "'", "burn", out);
+        const Ending e = StopHeld(StartHeld("", "burn", out), s);
 
-        // The FIFO takes a writer once the run has opened it: the run holds.
-        int hold = -1;
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((hold = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
-               std::chrono::steady_clock::now() < bound)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GE(hold, 0) << "the run never held\n" << tool.Read(out);
-        for (int i = 0; i < s.sends; ++i) ::kill(pid, s.signal);
-        EXPECT_TRUE(TestSupport::WaitSignalTaken(pid, s.signal));
-        EXPECT_EQ(::write(hold, "\n", 1), 1);
-        ::close(hold);
-
-        std::string why;
-        const std::optional<int> exit = ExitOf(pid, why);
         const std::string said = tool.Read(out);
-        ASSERT_TRUE(exit) << why << "\n" << said;
-        EXPECT_EQ(*exit, ExitFor(s)) << said;
+        ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+        EXPECT_EQ(*e.exit, ExitFor(s)) << said;
         const std::string closing = "burn failed: line 0, port " + board.Port() +
                                     ", step start, ret=0x99 (download break)" + StoppedBy(s) +
                                     "; the run was broken off: start it again";
@@ -144,6 +238,81 @@ TEST_F(StopMoments, AStopBetweenSetUpAndTheCommandEndsItBeforeTheBoard) {
         EXPECT_EQ(said.find("Burn OK!"), std::string::npos) << said;
         EXPECT_FALSE(SystemBurned(board));
     }
+}
+
+// The offline commands end at the first stop, and write nothing: it lands
+// once the command has read its input (the image body, the key, the eFuse
+// XML) and the command looks for it again before it writes.
+TEST_F(StopMoments, AnOfflineCommandStoppedAfterItsInputWritesNothing) {
+    ASSERT_EQ(Run("genkey k_priv.key k_pub.key").status, 0);
+    const std::filesystem::path samples =
+        std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
+    std::filesystem::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
+    std::filesystem::copy_file(samples / "efuse_config.xml", File("e.xml"));
+    struct Case {
+        const char* args;
+        const char* command;
+        const char* input; // the run holds after its first read of it
+        Stop stop;
+    };
+    const Case cases[] = {
+        {"genimghd system", "genimghd", "system.bin", {SIGINT, "SIGINT", 1}},
+        {"genkeycsrc --input k_pub.key --output key.c", "genkeycsrc", "k_pub.key", {SIGTERM, "SIGTERM", 1}},
+        {"otpbuilder -s e.xsd -m e.xml -o e.bin", "otpbuilder", "e.xml", {SIGHUP, "SIGHUP", 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
+        const std::string out = std::string(c.command) + ".out";
+        const Ending e =
+            StopHeld(StartHeld("BURN_HOLD_AFTER_READ='" + tool.Path(c.input) + "'", c.args, out), c.stop);
+        Report(std::string(c.command) + ", " + What(c.stop) + " after its input", e);
+
+        const std::string said = tool.Read(out);
+        ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+        EXPECT_EQ(*e.exit, ExitFor(c.stop)) << said;
+        EXPECT_NE(said.find(std::string(c.command) + " broken off by " + Cause(c.stop) + ", nothing written"),
+                  std::string::npos)
+            << said;
+        const std::string closing = "command line finished, ret=0x00000099 (download break)" + StoppedBy(c.stop);
+        EXPECT_NE(LastLine(said).find(closing), std::string::npos) << closing << "\n" << said;
+        auto outputs = RunRecords();
+        outputs.insert(out);
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), outputs),
+                  std::vector<std::string>{});
+        EXPECT_LT(e.cpuSeconds, 0.5) << said;
+    }
+}
+
+// A header of a 3000 MiB body takes seconds to hash: one Ctrl+C once the
+// body is seen being read ends the command within half a second, and no
+// head file is made. The body is a sparse file, which costs no disk.
+TEST_F(StopMoments, OneCtrlCEndsTheHashOfALargeBodyWithoutAHead) {
+    tool.Write("config.ini", "[config]\nlinenum = 1\n"
+                             "[system]\nsyspath = big.bin\nburnaddr = 0x100000\n"
+                             "[storage_cfg]\nopt_storage_list = ap_flash\n");
+    tool.Write("big.bin", "");
+    std::filesystem::resize_file(File("big.bin"), 3000ull << 20);
+    const auto before = TestSupport::FolderSnapshot(tool.Path());
+    const Stop ctrlC{SIGINT, "SIGINT", 1};
+    const pid_t pid = StartWith("", "genimghd system", "big.out");
+    ASSERT_TRUE(WaitRead(File("big.bin"))) << tool.Read("big.out");
+    const Ending e = EndAfterStop(pid, ctrlC);
+    Report("genimghd of a 3000 MiB body, one Ctrl+C", e);
+
+    const std::string said = tool.Read("big.out");
+    ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+    EXPECT_EQ(*e.exit, 1) << said;
+    EXPECT_NE(said.find("genimghd broken off by the operator's break, nothing written"), std::string::npos) << said;
+    EXPECT_NE(LastLine(said).find("command line finished, ret=0x00000099 (download break)"), std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(File("big_head.bin")));
+    auto outputs = RunRecords();
+    outputs.insert("big.out");
+    EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), outputs),
+              std::vector<std::string>{});
+    EXPECT_LT(e.cpuSeconds, 0.5) << said;
+    EXPECT_LT(e.seconds, 10.0) << said;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace CurveKeys {
 
@@ -94,6 +95,8 @@ int GenKeyCSrcFile(const KeyArgs& args) {
         auto [x, y] = HexXY(key, reader.num_bytes);
         LogInfo(StrFormat("GetPubkey from keyfile:%s ", path.c_str()));
         LogInfo(StrFormat("GetPubkey:%s, %s", x.c_str(), y.c_str()));
+        // A stopped command writes nothing.
+        if (SharedDefs::CommandStopped()) throw SharedDefs::UserBreak();
         WriteKeyFile(KeySourceOutput(args.output), KeyCSourceText(key), 0644, Existing::Replace);
     } catch (const KeyFileError& e) {
         LogError(StrFormat("GetPubkey from keyfile:%s failed: %s", path.c_str(), e.what()));

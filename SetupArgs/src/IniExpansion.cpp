@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "SharedDefs/UserBreak.h"
+
 namespace SetupArgs {
 
 namespace {
@@ -192,6 +194,7 @@ void IniFile::CheckExpansions(const Section& defaults, const std::vector<Section
     ExpansionCheck seenFromDefault(defaults, defaultsIndex);
     for (const Item& item : defaults.items) seenFromDefault.Check(item.key, source);
     for (const Section& sect : sections) {
+        SharedDefs::CheckUserBreak(); // many sections take a while
         if (sect.removed) continue;
         const bool overrides = std::any_of(sect.items.begin(), sect.items.end(),
                                            [&](const Item& item) { return referredByDefault.count(item.key) != 0; });

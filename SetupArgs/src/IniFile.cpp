@@ -7,6 +7,7 @@
 
 #include "SharedDefs/Blanks.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/UserBreak.h"
 #include "SharedDefs/Utf8.h"
 
 namespace SetupArgs {
@@ -15,6 +16,11 @@ namespace {
 
 using SharedDefs::kBlanks;
 using SharedDefs::TrimBlanks;
+
+// A text of many megabytes takes seconds to read: a stop is looked for
+// every so many lines, and between pieces of this many bytes.
+constexpr std::size_t kLinesBetweenStopChecks = 4096;
+constexpr std::size_t kBytesBetweenStopChecks = 256 << 10;
 
 bool IsBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
 
@@ -47,10 +53,25 @@ std::vector<Line> SplitLines(std::string_view text) {
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             lines.push_back({text.substr(start, end - start), text.substr(start, i + 1 - start)});
             start = i + 1;
+            if (lines.size() % kLinesBetweenStopChecks == 0) SharedDefs::CheckUserBreak();
         }
     }
     if (start < text.size()) lines.push_back({text.substr(start), text.substr(start)});
     return lines;
+}
+
+// SharedDefs::FirstInvalidUtf8 a piece at a time, with a look for a stop
+// between pieces. A piece ends after an ASCII byte, which no sequence holds,
+// so the offset found is the one of the whole text.
+std::optional<std::size_t> FirstInvalidUtf8OrStop(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        SharedDefs::CheckUserBreak();
+        std::size_t end = std::min(text.size(), at + kBytesBetweenStopChecks);
+        while (end < text.size() && static_cast<unsigned char>(text[end - 1]) >= 0x80) ++end;
+        if (const auto bad = SharedDefs::FirstInvalidUtf8(text.substr(at, end - at))) return at + *bad;
+        at = end;
+    }
+    return std::nullopt;
 }
 
 // The end of the text's first line; "\n" for a text of one line or none.
@@ -172,7 +193,7 @@ void IniFile::Read(std::string_view text, const std::string& source, std::size_t
     const bool hasBom = text.substr(0, bom.size()) == bom;
     if (hasBom) text.remove_prefix(bom.size());
     if (!passedOver) {
-        if (const auto bad = SharedDefs::FirstInvalidUtf8(text)) {
+        if (const auto bad = FirstInvalidUtf8OrStop(text)) {
             const std::size_t line = LineOfOffset(text, *bad);
             throw IniError(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
         }
@@ -211,7 +232,7 @@ void IniFile::Read(std::string_view text, const std::string& source, std::size_t
     };
     for (const Line& ln : SplitLines(text)) {
         const std::string_view line = ln.text;
-        ++lineno;
+        if (++lineno % kLinesBetweenStopChecks == 0) SharedDefs::CheckUserBreak();
         indentBefore = indentLevel;
         if (passedOver && SharedDefs::FirstInvalidUtf8(ln.full)) {
             refuse(IniErrorKind::BadEncoding, "bytes that are not UTF-8");

@@ -148,6 +148,12 @@ void CopyControl(ParaArgs& a, const CfgRecords& r) {
     a.dld_upg_ctrlwait_100ms_cnt = c.dld_upg_ctrlwait_100ms_cnt;
 }
 
+int BrokenOff() {
+    ParaLog().logError(StrFormat("LoadParaToArgs broken off by %s, ret=0x%x", SharedDefs::BreakCause().c_str(),
+                                 static_cast<unsigned>(SharedDefs::DownloadBreakError)));
+    return SharedDefs::DownloadBreakError;
+}
+
 } // namespace
 
 int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
@@ -155,17 +161,16 @@ int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
     try {
         std::shared_ptr<CfgRecords> rec;
         const int ret = detail::LoadParaUnlocked(args, rec, cfgRead);
-        if (ret != 0) {
+        // A failure decided before any stop keeps its code; one after a
+        // stop was seen (the reader gives up a large file at a stop) is the
+        // stop's.
+        if (ret != 0 && !SharedDefs::UserBreakTaken()) {
             ParaLog().logError(StrFormat("LoadParaToArgs failed 0x%x  ", static_cast<unsigned>(ret)));
             return ret;
         }
-        // Reading a large configuration takes a while: a stop that came
-        // meanwhile ends the load before the record takes anything from it.
-        if (SharedDefs::TakeUserBreak()) {
-            ParaLog().logError(StrFormat("LoadParaToArgs broken off by %s, ret=0x%x", SharedDefs::BreakCause().c_str(),
-                                         static_cast<unsigned>(SharedDefs::DownloadBreakError)));
-            return SharedDefs::DownloadBreakError;
-        }
+        // A stop that came once the file was read ends the load as well,
+        // before the record takes anything from it.
+        if (SharedDefs::CommandStopped()) return BrokenOff();
         CopyLinesAndPackage(args, *rec);
         CopySecurityAndImages(args, *rec);
         CopyControl(args, *rec);
@@ -177,6 +182,8 @@ int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
         DumpArgsPara(args, *rec);
         AdoptCfgRecords(rec);
         return 0;
+    } catch (const SharedDefs::UserBreak&) {
+        return BrokenOff();
     } catch (const std::exception& e) {
         ParaLog().logError(StrFormat("LoadParaToArgs except %s", e.what()));
         return SharedDefs::UnknownExceptError;

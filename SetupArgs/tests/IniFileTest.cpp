@@ -6,6 +6,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "SharedDefs/UserBreak.h"
 #include "TestSupport/IniContents.h"
 #include "TestSupport/NestedReferences.h"
 #include "IniParse.h"
@@ -106,6 +107,59 @@ TEST(IniFileRead, ErrorsTable) {
                 EXPECT_EQ(e.line(), c.line) << e.what();
             }
         }
+    }
+}
+
+// A long text is checked for UTF-8 a piece of 256 KiB at a time (a stop is
+// looked for between pieces): a character across a piece's end is read
+// whole, and a bad byte on either side of it is found on its own line.
+TEST(IniFileRead, ALongTextIsCheckedForUtf8AcrossItsPieces) {
+    constexpr std::size_t kPiece = 256 << 10;
+    const std::string head = "[a]\nk = ";
+    // around begins on the last byte of the first piece.
+    const auto across = [&](const std::string& around) {
+        return head + std::string(kPiece - 1 - head.size(), 'x') + around + "\nj = 1\n";
+    };
+    const IniFile ok = Parse(across("\xe8\xb7\xaf"));
+    EXPECT_EQ(ok.Get("a", "k").substr(kPiece - 1 - head.size()), "\xe8\xb7\xaf");
+    const ErrorCase cases[] = {
+        {"truncated across", across("\xe8\xb7"), IniErrorKind::BadEncoding, 2},
+        {"overlong across", across("\xc0\xaf"), IniErrorKind::BadEncoding, 2},
+        {"bad byte after", across("x\n\xff"), IniErrorKind::BadEncoding, 3},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        try {
+            ini.ReadString(c.text);
+            ADD_FAILURE() << "read did not fail";
+        } catch (const IniError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+            EXPECT_EQ(e.line(), c.line) << e.what();
+        }
+    }
+}
+
+// A stop ends the read of a long text, read whole or passing over refused
+// lines, and the document stays as it was.
+TEST(IniFileRead, AStopEndsTheReadOfALongTextAndLeavesTheDocument) {
+    std::string text;
+    for (int n = 0; n < 20000; ++n) text += "[s" + std::to_string(n) + "]\nk = v\n";
+    const std::function<void(IniFile&)> reads[] = {
+        [&](IniFile& ini) { ini.ReadString(text); },
+        [&](IniFile& ini) { ini.ReadStringPassingOver(text); },
+    };
+    for (const auto& read : reads) {
+        IniFile ini = Parse("[kept]\nk = 1\n");
+        {
+            const SharedDefs::BreakScope command;
+            SharedDefs::RequestUserBreak();
+            EXPECT_THROW(read(ini), SharedDefs::UserBreak);
+        }
+        SharedDefs::ResetUserBreak();
+        EXPECT_EQ(ini.Sections(), std::vector<std::string>{"kept"});
+        read(ini);
+        EXPECT_EQ(ini.Sections().size(), 20001u);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/SameFile.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace SharedDefs {
 
@@ -142,6 +143,10 @@ long long Checked(const InputFile& in, long long count) {
     Fail(InputFault::TooLarge, EFBIG, path + " is larger than " + std::to_string(cap) + " bytes");
 }
 
+// A whole file is read in pieces of this size, so that a stop is looked for
+// between them while a large one is read.
+constexpr std::size_t kReadChunk = 1 << 20;
+
 template <typename Buffer>
 Buffer ReadWhole(const std::string& path, std::uint64_t cap) {
     InputFile in = OpenInputFile(path, cap);
@@ -152,11 +157,13 @@ Buffer ReadWhole(const std::string& path, std::uint64_t cap) {
     std::size_t done = 0;
     for (;;) {
         auto* base = reinterpret_cast<std::uint8_t*>(out.data());
-        const long long n = ReadInput(in, std::span(base + done, out.size() - done));
+        const std::size_t want = std::min(out.size() - done, kReadChunk);
+        const long long n = ReadInput(in, std::span(base + done, want));
         if (n < 0) ReadFailed(path);
         done += static_cast<std::size_t>(n);
         if (done > cap) TooLarge(path, cap);
-        if (done < out.size()) break;
+        if (static_cast<std::size_t>(n) < want) break; // its end
+        if (done < out.size()) continue;
         // Still more: the file grew since it was opened.
         out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() + (out.size() / 2) + 4096, limit)));
     }
@@ -177,9 +184,13 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
     return in;
 }
 
-long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf) { return Checked(in, ReadFull(in.fd.get(), buf)); }
+long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf) {
+    CheckUserBreak();
+    return Checked(in, ReadFull(in.fd.get(), buf));
+}
 
 long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset) {
+    CheckUserBreak();
     return Checked(in, ReadFullAt(in.fd.get(), buf, offset));
 }
 

@@ -103,6 +103,8 @@ void CheckUserBreak() {
 
 bool UserBreakTaken() noexcept { return TakenAt().has_value(); }
 
+bool CommandStopped() noexcept { return TakeUserBreak() || UserBreakTaken(); }
+
 namespace detail {
 
 void EndWaitAtStop() {

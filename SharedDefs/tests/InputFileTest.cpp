@@ -20,6 +20,7 @@
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/ShaDigest.h"
+#include "SharedDefs/UserBreak.h"
 #include "TestSupport/Fifo.h"
 #include "TestSupport/OpenWatch.h"
 #include "TestSupport/PtyPair.h"
@@ -275,6 +276,41 @@ TEST(InputFile, AFileALogOutputWritesIntoWhileItIsReadIsRefused) {
 
         const std::string untouched = dir.Write(std::string(r.reader) + "-kept.bin", body);
         EXPECT_EQ(FaultOf([&] { r.read(untouched); }), std::nullopt);
+    }
+}
+
+// A stop asked while a large file is read ends the read at its next piece,
+// whichever way the file is read in pieces; without one the file is read
+// whole.
+TEST(InputFile, AStopEndsAReadBetweenItsPieces) {
+    TempDir dir;
+    const Bytes body(3 * (1 << 20) + 5, 0x5A);
+    const struct {
+        const char* reader;
+        std::function<void(const std::string&)> read;
+    } readers[] = {
+        {"ReadInputText", [&](const std::string& p) { EXPECT_EQ(ReadInputText(p, kSmallFileCap).size(), body.size()); }},
+        {"ReadInputFile", [&](const std::string& p) { EXPECT_EQ(ReadInputFile(p, kNoSizeCap), body); }},
+        {"ReadInput",
+         [](const std::string& p) {
+             const InputFile in = OpenInputFile(p);
+             Bytes chunk(65536);
+             while (ReadInput(in, chunk) == static_cast<long long>(chunk.size())) {
+             }
+         }},
+        {"ShaFileDigest", [](const std::string& p) { EXPECT_TRUE(ShaFileDigest(p)); }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.reader);
+        const std::string path = dir.Write(std::string(r.reader) + ".bin", body);
+        {
+            const BreakScope command;
+            const ReadSeam::AfterNextRead seam(path, [] { RequestUserBreak(); });
+            EXPECT_THROW(r.read(path), UserBreak);
+            EXPECT_TRUE(seam.Done());
+        }
+        ResetUserBreak();
+        EXPECT_NO_THROW(r.read(path));
     }
 }
 

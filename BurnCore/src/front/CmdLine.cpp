@@ -22,7 +22,6 @@
 #include "front/CommandFiles.h"
 #include "front/Commands.h"
 #include "front/FailureNote.h"
-#include "front/TestHold.h"
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
@@ -309,11 +308,11 @@ int main(int argc, const char* const argv[]) {
     GetCopyFromLdCallArgs(*args, SharedDefs::CmdArgs{});
     const int loaded = LoadParaToArgs(args);
     heldLogs.released = true;
-    if (loaded != 0) return loaded;
+    // A load that failed once a stop was seen failed by it.
+    if (loaded != 0) return StoppedResult(loaded);
     SayReplacedOptions(parsed, *args);
     // A stop that came while the run set up ends it before its command.
     if (SharedDefs::TakeUserBreak()) return SharedDefs::DownloadBreakError;
-    HoldBeforeRunForTest();
 
     if (IsDeviceCommand(parsed.operation)) {
         SharedDefs::CmdArgs cmdargs = DeviceCmdArgs(*args, parsed.operation);

@@ -21,6 +21,7 @@
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace BurnCore {
 
@@ -43,9 +44,29 @@ std::vector<SharedDefs::RunInput> ImageFiles() {
     return images ? ImageRunInputs(*images) : std::vector<SharedDefs::RunInput>{};
 }
 
-} // namespace
+// A stopped offline command (Ctrl+C, SIGTERM, SIGHUP, a host's break) ends
+// at once and writes nothing: the reader gives up a file at a stop (a long
+// hash of a body included, and a staged output goes with the throw), and
+// each command looks for the stop once more right before it writes.
+void StopBeforeWrite() {
+    if (SharedDefs::CommandStopped()) throw SharedDefs::UserBreak();
+}
 
-int genkey(SharedDefs::ParaArgs& args) {
+// The command's result: the break's code once a stop ended it or made a
+// step fail after it.
+template <class Work>
+int UntilStopped(const char* cmd, Work&& work) {
+    try {
+        const int ret = work();
+        if (ret == 0 || !SharedDefs::UserBreakTaken()) return ret;
+    } catch (const SharedDefs::UserBreak&) {
+    }
+    Log().logError(
+        SharedDefs::StrFormat("%s broken off by %s, nothing written", cmd, SharedDefs::BreakCause().c_str()));
+    return SharedDefs::DownloadBreakError;
+}
+
+int GenKeyFiles(SharedDefs::ParaArgs& args) {
     // A configured key file of the kind made may be made here while it is
     // absent, never another input. Existing key files are never overwritten:
     // the key component refuses them with FileCheckErr, and the caller
@@ -59,20 +80,20 @@ int genkey(SharedDefs::ParaArgs& args) {
     const std::vector<SharedDefs::RunInput> reads = ImageFiles();
     for (const SharedDefs::OutputClaim& key : keys)
         if (OutputRefused("genkey", key, args, reads)) return SharedDefs::ParameterError;
+    StopBeforeWrite();
     const auto keyArgs = CurveKeys::KeyArgsFrom(args);
     if (args.use_key_union == 1) return CurveKeys::GenKeyUnionGeneral(keyArgs, args.gkeyfile);
     return CurveKeys::GenKeyPairGeneral(keyArgs, args.gprivkeyfile, args.gpubkeyfile);
 }
 
-int genkeycsrc(SharedDefs::ParaArgs& args) {
+int GenKeySource(SharedDefs::ParaArgs& args) {
     // Without --input the configured key is read, an input of the run already.
     if (OutputRefused("genkeycsrc", {args.output, SharedDefs::OutputRole::KeySource, ""}, args,
                       {{args.input, SharedDefs::InputRole::CommandInput}}))
         return SharedDefs::ParameterError;
+    // The key component looks for the stop once it has read the key.
     return CurveKeys::GenKeyCSrcFile(CurveKeys::KeyArgsFrom(args));
 }
-
-namespace {
 
 // A head file of these images is burned where it says, its address checked
 // against the flash windows; the head takes its section's burnaddr.
@@ -92,9 +113,7 @@ void NoteUnburnableHead(const std::string& type, const Image::ImageInfo& rec, co
         type.c_str(), type.c_str(), near ? ("; " + near->text).c_str() : "", give.c_str()));
 }
 
-} // namespace
-
-int genimghd(SharedDefs::ParaArgs& args) {
+int GenHeadFile(SharedDefs::ParaArgs& args) {
     Log().logDebug(SharedDefs::StrFormat("genimghd %s", args.imgtype.c_str()));
     const auto rec = GetGLImgInfoByType(args.imgtype);
     if (!rec) {
@@ -121,9 +140,10 @@ int genimghd(SharedDefs::ParaArgs& args) {
     // no other role reads it.
     const std::vector<SharedDefs::RunInput> reads = ImageFiles();
     const auto mayWrite = [&](const std::string& headfile) {
-        return OutputRefused("genimghd", {headfile, SharedDefs::OutputRole::Head, rec->GetImgType()}, args, reads)
-                   ? SharedDefs::ParameterError
-                   : 0;
+        if (OutputRefused("genimghd", {headfile, SharedDefs::OutputRole::Head, rec->GetImgType()}, args, reads))
+            return SharedDefs::ParameterError;
+        StopBeforeWrite();
+        return 0;
     };
     // The record is shared with the lines; header work on it is serialised.
     std::lock_guard lk(ToolState::Instance().ImgLock());
@@ -139,8 +159,27 @@ int genimghd(SharedDefs::ParaArgs& args) {
     return ret;
 }
 
-int otpbuilder(SharedDefs::ParaArgs& args) { return OtpBuilder::Generate(args); }
+} // namespace
 
-int cfgtoxml(SharedDefs::ParaArgs& args) { return OtpBuilder::CfgToXml(args); }
+int genkey(SharedDefs::ParaArgs& args) {
+    return UntilStopped("genkey", [&] { return GenKeyFiles(args); });
+}
+
+int genkeycsrc(SharedDefs::ParaArgs& args) {
+    return UntilStopped("genkeycsrc", [&] { return GenKeySource(args); });
+}
+
+int genimghd(SharedDefs::ParaArgs& args) {
+    return UntilStopped("genimghd", [&] { return GenHeadFile(args); });
+}
+
+// The generator looks for the stop before it writes.
+int otpbuilder(SharedDefs::ParaArgs& args) {
+    return UntilStopped("otpbuilder", [&] { return OtpBuilder::Generate(args); });
+}
+
+int cfgtoxml(SharedDefs::ParaArgs& args) {
+    return UntilStopped("cfgtoxml", [&] { return OtpBuilder::CfgToXml(args); });
+}
 
 } // namespace BurnCore

@@ -74,6 +74,13 @@ void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, const std::str
     const std::string& cfgfile = cfgRead.empty() ? record.cfgfile : cfgRead;
     to.push_back({cfgfile, InputRole::ConfigurationInUse});
     if (loaded) return;
+    // A stopped load is no failed one: the run ends, and its text is not
+    // read again to list its names. Until a load lists them, no file output
+    // is checked clear of them.
+    if (SharedDefs::UserBreakTaken()) {
+        if (unlisted.empty()) unlisted = "its load was stopped before they were listed";
+        return;
+    }
     SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfgfile, topCfgFile);
     // A failed load tells no roles: no write is let onto these.
     for (std::string& path : named.files) to.push_back(std::move(path));

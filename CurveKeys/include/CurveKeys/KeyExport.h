@@ -19,7 +19,9 @@ std::optional<Bytes> GetPubkey(const KeyArgs& args, const std::string& keyfile);
 // Writes args.output from args.input (or the configured application key).
 // 0, SharedDefs::FileNotExistErr for a missing key file, SharedDefs::FileCheckErr
 // for a file that is not a key or an output that cannot be written. Throws
-// std::invalid_argument for an unknown curve type.
+// std::invalid_argument for an unknown curve type, and SharedDefs::UserBreak
+// at a stop, looked for while the key is read and before the output is
+// written.
 int GenKeyCSrcFile(const KeyArgs& args);
 
 // The text of the C source file for key bytes.

@@ -17,6 +17,7 @@
 #include "SharedDefs/LocalTime.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace OtpBuilder {
 
@@ -127,6 +128,8 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
         log.logError("xmlfile copy " + clash + ", nothing written");
         return SharedDefs::ParameterError;
     }
+    // A stopped command writes nothing.
+    if (SharedDefs::CommandStopped()) throw SharedDefs::UserBreak();
     log.log(StrFormat("EfuseCfgXml xmlfile update cfg to %s ", xmlfile_out.c_str()));
     write_xml(tree, xmlfile_out);
     return 0;

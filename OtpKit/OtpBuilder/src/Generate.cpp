@@ -10,6 +10,7 @@
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace OtpBuilder {
 
@@ -34,6 +35,8 @@ int Generate(const SharedDefs::ParaArgs& args) {
     std::unique_ptr<Validator> validator;
     try {
         validator = std::make_unique<Validator>(args.xsdfile);
+    } catch (const SharedDefs::UserBreak&) {
+        throw;
     } catch (const SchemaBuildError& e) {
         log.logError("xsd validator except ! :(");
         log.logError(e.what());
@@ -55,6 +58,8 @@ int Generate(const SharedDefs::ParaArgs& args) {
     const XmlDocument xmlroot = XmlDocument::Read(args.xmlfile);
     EFuseXMLClass loader;
     loader.LoadXML(xmlroot);
+    // A stopped command writes nothing.
+    if (SharedDefs::CommandStopped()) throw SharedDefs::UserBreak();
     loader.OtpBuilderBin(args.outfile);
     return 0;
 }

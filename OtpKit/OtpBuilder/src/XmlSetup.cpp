@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace OtpBuilder {
 
@@ -28,6 +29,8 @@ xmlParserInputPtr LocalFileLoader(const char* url, const char*, xmlParserCtxtPtr
         text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
     } catch (const SharedDefs::InputFileError&) {
         return nullptr; // the parser says it could not load the address
+    } catch (const SharedDefs::UserBreak&) {
+        return nullptr; // nothing is thrown through the parser: the command sees the stop before it writes
     }
     // The buffer takes a copy of the text.
     xmlParserInputBufferPtr buf =

@@ -105,7 +105,9 @@ public:
     IniFile() = default;
 
     // Reads a whole file (OpenFailed when it cannot be opened) or a text;
-    // adds its sections to this document. Throws IniError.
+    // adds its sections to this document. Throws IniError, or
+    // SharedDefs::UserBreak at a stop (a long text is given up on the way),
+    // the document unchanged.
     void ReadFile(const std::string& path);
     void ReadString(std::string_view text, const std::string& source = "<string>");
     // Reads text as ReadString does, but takes each line the read would

@@ -24,9 +24,9 @@ namespace SetupArgs {
 // when given, is set to the configuration file the load reads (args.cfgfile,
 // or the tool folder's config.ini when that is empty) before any step of the
 // load can fail, so that a failed load still tells which file it was for.
-// A stop (SharedDefs/UserBreak.h) that this thread has not seen when the
-// file is read ends the load with DownloadBreakError before args takes
-// anything from it.
+// A stop (SharedDefs/UserBreak.h) that reaches this thread while the file
+// is read, or by the end of the load, ends the load with DownloadBreakError
+// before args takes anything from it.
 int LoadParaToArgs(SharedDefs::ParaArgs& args, std::string* cfgRead = nullptr);
 
 // The load proper (records only, no transfer): 0 or a result code. Leaves

@@ -11,7 +11,10 @@
 // is refused at its open and again after each read of its bytes, so that a
 // log output whose first line goes into it while it is read is caught too.
 // Callers keep their own result codes: the error says what went wrong and
-// names the path, the caller decides what it means.
+// names the path, the caller decides what it means. A stop (UserBreak.h)
+// ends a read: each read of bytes first looks for one and throws UserBreak,
+// and a whole file is read in pieces, so a large one is given up between
+// them.
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -70,7 +73,8 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap)
 
 // Fills buf from the file's current offset, short only at its end; the
 // count read, or -1 (errno set). Throws InputFileError (LogOutput) when a log
-// output has written into the file by the time the bytes are read.
+// output has written into the file by the time the bytes are read, and
+// UserBreak, reading nothing, when a stop was asked of this thread.
 long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf);
 
 // The same from byte offset on, the file's offset left as it is.
@@ -85,8 +89,8 @@ long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uin
 // tells whether this open made the file.
 UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666, bool* created = nullptr);
 
-// The whole file, at most cap bytes; throws InputFileError. A file that
-// grows past the cap while it is read is refused too.
+// The whole file, at most cap bytes; throws InputFileError, or UserBreak
+// at a stop. A file that grows past the cap while it is read is refused too.
 Bytes ReadInputFile(const std::string& path, std::uint64_t cap);
 std::string ReadInputText(const std::string& path, std::uint64_t cap);
 

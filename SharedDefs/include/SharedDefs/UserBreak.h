@@ -7,7 +7,8 @@
 //
 // The request reaches a line at the points that test it (CheckUserBreak): the
 // attempts of the boot download's exchanges and preamble syncs, and of the
-// loader's preamble sync; and wherever the line waits: every pause on the
+// loader's preamble sync, and every read of an outside file's bytes
+// (InputFile.h); and wherever the line waits: every pause on the
 // real clock (SystemClock) and every wait of a serial port on the board
 // looks for it every few hundredths of a second. There it is thrown as
 // UserBreak, which the download drivers and the loader's exchanges turn into
@@ -83,5 +84,12 @@ void CheckUserBreak();
 // True when this thread has seen a request since its last reset: its
 // command was stopped, and whatever failed after it failed by the stop.
 bool UserBreakTaken() noexcept;
+
+// True when this thread's command is stopped: a request it had not seen
+// (now seen, as TakeUserBreak) or one it has seen since its last reset. For
+// the points that decide whether the command goes on (the end of a load,
+// before a write), so that a stop a step took and turned into a failure of
+// its own is not missed there.
+bool CommandStopped() noexcept;
 
 } // namespace SharedDefs

@@ -46,7 +46,8 @@ public:
 // still made, and the answer is FileCheckErr. 0 when both checks passed and
 // the copy was written. A schema that cannot be built, an XML input
 // that is no well-formed XML, a key that cannot be read and a copy that
-// cannot be written throw.
+// cannot be written throw; so does a stop (SharedDefs::UserBreak), looked
+// for while the files are read and before the copy is written.
 int CfgToXml(const SharedDefs::ParaArgs& args);
 
 } // namespace OtpBuilder

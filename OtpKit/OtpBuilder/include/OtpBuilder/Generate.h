@@ -11,7 +11,9 @@ namespace OtpBuilder {
 // file is missing; FileCheckErr when the schema cannot be built or the XML
 // fails it, with no file written. An XML file that is no well-formed XML
 // (XmlParseError), a value the loader refuses (ValueError) and a file that
-// cannot be written reach the caller as exceptions.
+// cannot be written reach the caller as exceptions; so does a stop
+// (SharedDefs::UserBreak), looked for while the files are read and before
+// the image is written.
 int Generate(const SharedDefs::ParaArgs& args);
 
 } // namespace OtpBuilder
