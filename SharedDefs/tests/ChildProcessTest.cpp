@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -179,11 +180,16 @@ std::map<int, std::string> Descriptors(pid_t pid) {
     return out;
 }
 
-std::string Comm(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(in, name);
-    return name;
+// Blocked in one of these calls: a process that has reached its wait is
+// done opening and closing (the dynamic loader's and C library's files, the
+// reaper's start-up pipe), so what it holds now is what it keeps.
+bool BlockedIn(pid_t pid, std::initializer_list<long> calls) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    if (!(in >> number)) return false;
+    for (const long call : calls)
+        if (number == call) return true;
+    return false;
 }
 
 // While the program runs, neither it nor the reaper that waits for it holds
@@ -201,10 +207,13 @@ TEST(ChildProcess, NeitherTheProgramNorItsReaperHoldsTheHostsDescriptors) {
 
     std::map<int, std::string> programFds, reaperFds;
     pid_t program = 0, reaper = 0;
-    // Asked every 50 ms: once the program runs "sleep", look and stop it.
+    // Asked every 50 ms: once the program sleeps and the reaper waits for
+    // it, look and stop it.
     const auto lookedAndStop = [&] {
         std::ifstream in(pids);
-        if (!(in >> program >> reaper) || Comm(program) != "sleep") return false;
+        if (!(in >> program >> reaper) || !BlockedIn(program, {SYS_clock_nanosleep, SYS_nanosleep}) ||
+            !BlockedIn(reaper, {SYS_ppoll}))
+            return false;
         programFds = Descriptors(program);
         reaperFds = Descriptors(reaper);
         return true;
