@@ -305,15 +305,15 @@ TEST_F(JournalFixture, AReadUnderWayIsRefusedOnceAnOutputWritesItsFile) {
 TEST_F(JournalFixture, AFullListOfNotedInputsRefusesEveryFileOutput) {
     const std::string err = StderrOfChild([&] {
         const std::string outside = dir.Path("unrelated.log");
-        if (!SharedDefs::OutputOverRunFile(outside).empty()) _exit(2);
+        if (!SharedDefs::OutputRefusal({outside, SharedDefs::OutputRole::LogOutput}).empty()) _exit(2);
         std::vector<std::string> names;
         for (std::size_t i = 0; i < SharedDefs::MaxNotedCommandFiles + 10; ++i)
             names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
         SharedDefs::NoteCommandInputs(names);
         SharedDefs::NoteCommandInputs({dir.Path("later.bin")});
-        if (SharedDefs::OutputOverRunFile(names[0]).empty()) _exit(3);
-        if (SharedDefs::OutputOverRunFile(names.back()).empty()) _exit(4);
-        if (SharedDefs::OutputOverRunFile(outside).empty()) _exit(5);
+        if (SharedDefs::OutputRefusal({names[0], SharedDefs::OutputRole::LogOutput}).empty()) _exit(3);
+        if (SharedDefs::OutputRefusal({names.back(), SharedDefs::OutputRole::LogOutput}).empty()) _exit(4);
+        if (SharedDefs::OutputRefusal({outside, SharedDefs::OutputRole::LogOutput}).empty()) _exit(5);
     });
     EXPECT_TRUE(err.starts_with("--- Logging error --- the list of the run's files is full (" +
                                 std::to_string(SharedDefs::MaxNotedCommandFiles) + " names) at " + dir.Path("in")))
