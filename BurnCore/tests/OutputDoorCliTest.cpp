@@ -120,14 +120,16 @@ TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationN
     fs::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
     fs::copy_file(samples / "efuse_config.xml", File("e.xml"));
     tool.Write("bootloader.bin", std::string(9000, 'b'));
+    Configure("blpath = bootloader.bin\n", "");
     // A key the configuration names that is not made yet.
-    Configure("blpath = bootloader.bin\n", "", "", "[security]\nprivkeyfilebl = bl_priv.key\n");
+    std::string config = tool.Read("config.ini");
+    config.insert(config.find("[security]\n") + 11, "privkeyfilebl = bl_priv.key\n");
+    tool.Write("config.ini", config);
     fs::create_directory(File("sub"));
     const auto run = [&](const std::string& out) {
         return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
                                      "' ./OtpKit/OtpBuilder -s e.xsd -m e.xml -o " + out);
     };
-    const std::string config = tool.Read("config.ini");
     const struct {
         std::string out;
         std::function<void()> plant; // config.ini as the case has it

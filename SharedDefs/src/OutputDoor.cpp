@@ -168,8 +168,12 @@ const RunInput* Forbidding(const OutputClaim& claim, const Landing& at, const st
         told = true;
     }
     if (told || !at.file) return nullptr;
+    // A file read counts while the name it was read by still reaches it:
+    // once it is gone, its number may be a new file's.
+    struct stat now{};
     for (const detail::ReadFile& read : reads)
-        if (read.dev == at.file->st_dev && read.ino == at.file->st_ino) {
+        if (read.dev == at.file->st_dev && read.ino == at.file->st_ino && ::stat(read.path.c_str(), &now) == 0 &&
+            SameId(now, *at.file)) {
             readInput = RunInput(read.path, InputRole::ReadByTheRun);
             return &readInput;
         }
