@@ -91,7 +91,10 @@ bool CfgDigestGate::UpdateNewDigest(const std::string& digest, const SharedDefs:
     const std::string path = digestFile();
     const SharedDefs::ParaArgs none;
     try {
-        SharedDefs::WriteOutput(LoadWrite(path, SharedDefs::OutputRole::Digest, record ? *record : none), digest);
+        SharedDefs::OutputClaim claim = LoadWrite(path, SharedDefs::OutputRole::Digest, record ? *record : none);
+        // The gate's own file is the digest, wherever the gate keeps it.
+        claim.inputs.push_back({path, SharedDefs::InputRole::Digest});
+        SharedDefs::WriteOutput(claim, digest);
     } catch (const SharedDefs::FileWriteError& e) {
         if (e.step() == SharedDefs::FileWriteError::Step::Refused) {
             ParaLog().logError(StrFormat("UpdateNewDigest refused, %s", e.what()));

@@ -41,6 +41,8 @@ constexpr std::array kAllowed{
     Allowance{OutputRole::Head, InputRole::ImageHead, true},
     // The record of the configuration's digest renews itself.
     Allowance{OutputRole::Digest, InputRole::Digest, false},
+    // A regeneration renews the backup it made and reads.
+    Allowance{OutputRole::ConfigBackup, InputRole::ConfigBackup, false},
     // The package load renews the configured images from the package, and
     // records its sync in the package's image-info file.
     Allowance{OutputRole::PackageCopy, InputRole::ImageBody, false},
@@ -88,6 +90,7 @@ std::string InputRoleText(const RunInput& input) {
     case InputRole::ImageInfo: return "the package's image-info file";
     case InputRole::Key: return "the configured " + (input.entry.empty() ? std::string() : input.entry + " ") + "key";
     case InputRole::ReadByTheRun: return "a file this run has read";
+    case InputRole::ConfigBackup: return "the configuration's backup";
     case InputRole::NamedByConfiguration: return input.entry.empty() ? "" : "named by " + input.entry;
     default: return "";
     }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "RunFilesNoted.h"
@@ -21,7 +21,7 @@ using Noted = detail::NotedRunFiles;
 std::mutex gMu;
 Noted gNoted;
 std::atomic<std::uint64_t> gVersion{0};
-std::set<std::pair<dev_t, ino_t>> gReadIds; // those of gNoted.reads, to look up
+std::map<std::pair<dev_t, ino_t>, std::size_t> gReadIds; // where in gNoted.reads each is
 
 // Said straight on standard error: the logging sits above this component.
 void SayFull(const std::string& path, std::size_t bound = MaxNotedCommandFiles) {
@@ -58,11 +58,17 @@ NotedRunFiles NotedSnapshot() {
 
 void NoteReadFile(const struct stat& st, const std::string& path) {
     std::lock_guard<std::mutex> lk(gMu);
-    if (!gReadIds.insert({st.st_dev, st.st_ino}).second) return;
+    // A file read again keeps the name it was read by last: a file read
+    // before under the same number may be gone, its number reused.
+    if (const auto known = gReadIds.find({st.st_dev, st.st_ino}); known != gReadIds.end()) {
+        gNoted.reads[known->second].path = path;
+        return;
+    }
     if (gNoted.reads.size() >= MaxNotedReadFiles) {
         if (!gNoted.full) SayFull(path, MaxNotedReadFiles);
         gNoted.full = true;
     } else {
+        gReadIds.emplace(std::pair{st.st_dev, st.st_ino}, gNoted.reads.size());
         gNoted.reads.push_back({st.st_dev, st.st_ino, path});
     }
     gVersion.fetch_add(1);

@@ -30,7 +30,10 @@ int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
     const std::string backup = SiblingWithSuffix(target->cfgfile, ".org.back");
     struct stat st{};
     ::stat(target->cfgfile.c_str(), &st);
-    SharedDefs::WriteOutput(LoadWrite(backup, SharedDefs::OutputRole::ConfigBackup, args),
+    // The backup beside the configuration is renewed by each run that makes it.
+    SharedDefs::OutputClaim claim = LoadWrite(backup, SharedDefs::OutputRole::ConfigBackup, args);
+    claim.inputs.push_back({backup, SharedDefs::InputRole::ConfigBackup});
+    SharedDefs::WriteOutput(claim,
                             SharedDefs::ReadInputText(target->cfgfile, SharedDefs::kSmallFileCap), st.st_mode & 07777);
 
     const ParaLogOn logOn;

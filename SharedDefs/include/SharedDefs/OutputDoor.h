@@ -40,6 +40,7 @@ enum class InputRole {
     EfuseXml,
     EfuseSchema,
     Digest, // the record of the configuration's digest
+    ConfigBackup, // the configuration's backup a regeneration made and reads
     ImageBody,
     ImageHead,
     RawHead, // a signed raw head
