@@ -276,13 +276,17 @@ TEST_F(DoMainEntry, TheFilesACallNamesAreNotedForTheCommand) {
         c.fill(cmdargs);
         do_main(c.cmd, cmdargs);
         for (const std::string& in : c.inputs)
-            EXPECT_NE(SharedDefs::OutputOverRunFile(dir.Path(in)).find("is the input"), std::string::npos) << in;
+            EXPECT_NE(SharedDefs::OutputRefusal({dir.Path(in), SharedDefs::OutputRole::LogOutput}).find("is the input"),
+                      std::string::npos)
+                << in;
         for (const std::string& out : c.outputs)
-            EXPECT_NE(SharedDefs::OutputOverRunFile(dir.Path(out)).find("is a file the command writes"),
+            EXPECT_NE(SharedDefs::OutputRefusal({dir.Path(out), SharedDefs::OutputRole::LogOutput})
+                          .find("is a file the command writes"),
                       std::string::npos)
                 << out;
     }
-    EXPECT_EQ(SharedDefs::OutputOverRunFile(dir.Path("rb/line0_efuse.bin")), "") << "another line's name";
+    EXPECT_EQ(SharedDefs::OutputRefusal({dir.Path("rb/line0_efuse.bin"), SharedDefs::OutputRole::LogOutput}), "")
+        << "another line's name";
 }
 
 } // namespace

@@ -30,7 +30,9 @@ using namespace ToolSetupTest;
 
 namespace {
 
-bool Noted(const std::string& path) { return !SharedDefs::OutputOverRunFile(path).empty(); }
+bool Noted(const std::string& path) {
+    return !SharedDefs::OutputRefusal({path, SharedDefs::OutputRole::LogOutput}).empty();
+}
 
 SharedDefs::ParaArgs HostRecord(const std::string& cfgfile) {
     SharedDefs::ParaArgs args;
@@ -115,9 +117,11 @@ TEST_F(LoadStep, AFailedLoadWhoseNamesCannotAllBeListedRefusesEveryOutput) {
 
     EXPECT_NE(do_LoadParaToArg(args), 0);
     Log().log("after the failed load");
-    const std::string refusal = SharedDefs::OutputOverRunFile(unrelated);
+    const std::string refusal = SharedDefs::OutputRefusal({unrelated, SharedDefs::OutputRole::LogOutput});
     EXPECT_TRUE(refusal.starts_with(unrelated + " may be a file the configuration names: " + huge)) << refusal;
-    EXPECT_FALSE(SharedDefs::OutputOverRunInput(dir.Path("read.bin"), SharedDefs::ParaArgs{}).empty())
+    const SharedDefs::ParaArgs noRecord;
+    EXPECT_FALSE(
+        SharedDefs::OutputRefusal({dir.Path("read.bin"), SharedDefs::OutputRole::ReadBack, "", &noRecord, {}}).empty())
         << "read-backs too";
     config->onLoad = [](SharedDefs::ParaArgs&) {
         Log().log("loading the good one");
@@ -125,7 +129,7 @@ TEST_F(LoadStep, AFailedLoadWhoseNamesCannotAllBeListedRefusesEveryOutput) {
     };
     EXPECT_EQ(do_LoadParaToArg(args), 0);
     EXPECT_FALSE(Noted(unrelated));
-    EXPECT_EQ(SharedDefs::OutputOverRunFile(unrelated), "");
+    EXPECT_EQ(SharedDefs::OutputRefusal({unrelated, SharedDefs::OutputRole::LogOutput}), "");
     Log().log("after the good load");
 
     Journal::RootLogger().removeHandler(output);

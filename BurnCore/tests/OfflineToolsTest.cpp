@@ -57,13 +57,14 @@ TEST_F(OfflineTools, GenkeyWritesKeysTheKeyLoadAccepts) {
     EXPECT_EQ(genkey(args), 0);
     EXPECT_NE(CurveKeys::ECCInitUnionGeneral(CurveKeys::KeyArgsFrom(args), args.gkeyfile), nullptr);
 
-    // Existing files are left alone and the refusal is reported.
+    // Existing files are left alone and the refusal is reported: read above,
+    // each is a file of this run, which the output door refuses first.
     const auto before = ReadString(args.gkeyfile);
-    EXPECT_EQ(genkey(args), SharedDefs::FileCheckErr);
+    EXPECT_EQ(genkey(args), SharedDefs::ParameterError);
     EXPECT_EQ(ReadString(args.gkeyfile), before);
     args.use_key_union = 0;
     const auto privBefore = ReadString(args.gprivkeyfile);
-    EXPECT_EQ(genkey(args), SharedDefs::FileCheckErr);
+    EXPECT_EQ(genkey(args), SharedDefs::ParameterError);
     EXPECT_EQ(ReadString(args.gprivkeyfile), privBefore);
 
     args.curve_type = "curve_999";

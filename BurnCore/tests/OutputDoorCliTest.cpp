@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CmdLineProgram.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/SimBoardProcess.h"
 
 namespace {
@@ -220,24 +222,54 @@ TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationN
     fs::copy_file(samples / "efuse_config.xml", File("e.xml"));
     tool.Write("bootloader.bin", std::string(9000, 'b'));
     Configure("blpath = bootloader.bin\n", "");
+    // A key the configuration names that is not made yet.
+    std::string config = tool.Read("config.ini");
+    config.insert(config.find("[security]\n") + 11, "privkeyfilebl = bl_priv.key\n");
+    tool.Write("config.ini", config);
     fs::create_directory(File("sub"));
     const auto run = [&](const std::string& out) {
         return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
                                      "' ./OtpKit/OtpBuilder -s e.xsd -m e.xml -o " + out);
     };
-    const std::vector<std::string> outputs{"system.bin", "./sub/../bootloader.bin", "k_priv.key", File("k_pub.key")};
-    for (const std::string& out : outputs) {
-        SCOPED_TRACE(out);
+    const struct {
+        std::string out;
+        std::function<void()> plant; // config.ini as the case has it
+        std::string said;
+    } cases[] = {
+        {"system.bin", [] {}, " is the input "},
+        {"./sub/../bootloader.bin", [] {}, " is the input "},
+        {"k_priv.key", [] {}, " is the input "},
+        {File("k_pub.key"), [] {}, " is the input "},
+        {"bl_priv.key", [] {}, " is the input " + File("bl_priv.key") + ", named by [security] privkeyfilebl"},
+        // While the configuration cannot be read whole, no output is clear of it.
+        {"fuses.bin",
+         [&] {
+             fs::remove(File("config.ini"));
+             TestSupport::MakeFifo(File("config.ini"));
+         },
+         " may be a file the configuration names: " + File("config.ini") + " is a FIFO"},
+        {"fuses.bin",
+         [&] {
+             fs::remove(File("config.ini"));
+             fs::create_directory(File("config.ini"));
+         },
+         " may be a file the configuration names: " + File("config.ini") + " is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        c.plant();
         fs::remove(File("logging_output.log"));
         const auto before = TestSupport::FolderSnapshot(tool.Path());
-        const auto r = run(out);
+        const auto r = run(c.out);
         EXPECT_EQ(r.status, 1) << r.output;
-        const std::string said = "outfile " + out + " is the input ";
+        const std::string said = "outfile " + c.out + c.said;
         const std::string log = fs::exists(File("logging_output.log")) ? tool.Read("logging_output.log") : "";
         EXPECT_TRUE(r.output.find(said) != std::string::npos || log.find(said) != std::string::npos)
             << r.output << log;
         EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
                   std::vector<std::string>{});
+        fs::remove_all(File("config.ini"));
+        tool.Write("config.ini", config);
     }
     const auto r = run("fuses.bin");
     EXPECT_EQ(r.status, 0) << r.output;

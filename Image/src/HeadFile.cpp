@@ -46,12 +46,15 @@ namespace {
 int WriteHeadFile(const char* who, const SharedDefs::OutputClaim& out, const ImageHead& head,
                   const std::string& body, const std::string& sign_rawhd, const SharedDefs::ParaArgs& args) {
     const std::string& path = out.path;
-    // The record's own files, whatever args names: a host's added image.
-    const std::vector<SharedDefs::RunInput> reads{{body, SharedDefs::InputRole::ImageBody, out.entry},
-                                                 {sign_rawhd, SharedDefs::InputRole::RawHead, out.entry}};
+    // The record's own files, whatever args names: a host's added image. The
+    // write checks the file it opens against the same files.
+    SharedDefs::OutputClaim claim = out;
+    claim.record = &args;
+    claim.inputs = {{body, SharedDefs::InputRole::ImageBody, out.entry},
+                    {sign_rawhd, SharedDefs::InputRole::RawHead, out.entry}};
     bool refused = false;
-    std::string failure = SharedDefs::ClaimOutput(out, &args, reads);
-    if (failure.empty()) failure = files::WriteAtomic(out, head.to_bytes(), refused);
+    std::string failure = SharedDefs::ClaimOutput(claim);
+    if (failure.empty()) failure = files::WriteAtomic(claim, head.to_bytes(), refused);
     else refused = true;
     if (failure.empty()) return 0;
     if (refused) {

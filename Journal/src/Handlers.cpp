@@ -142,8 +142,9 @@ bool FileHandler::allowedLocked() {
     // An open file is the one opened, whatever name the output holds since.
     const bool open = fd_ >= 0;
     const std::string path = open ? openedPath_ : filename_;
-    bool untilListed = false;
-    const std::string clash = SharedDefs::OutputOverRunFile(path, &untilListed);
+    const std::string clash = SharedDefs::OutputRefusal({path, SharedDefs::OutputRole::LogOutput});
+    // A full list holds for the process; an unlisted one until a load lists it.
+    const bool untilListed = !clash.empty() && SharedDefs::RunFilesAwaitListing();
     if (clash.empty()) {
         if (refused_) {
             refused_ = untilListed_ = false;

@@ -280,23 +280,21 @@ TEST_F(JournalFixture, AnOutputReachingAFileTheCommandWritesThroughALinkIsRefuse
     }
 }
 
-// A log output whose first line goes into a file that is being read: the
-// bytes read are refused at the next read, as at the open.
-TEST_F(JournalFixture, AReadUnderWayIsRefusedOnceAnOutputWritesItsFile) {
+// A log output onto a file that is being read: the file is one the run has
+// read, so the output is refused at its open and the read goes on whole.
+TEST_F(JournalFixture, AFileUnderReadIsNoLogOutput) {
     const std::string body = dir.Write("body.bin", std::string(100000, 'b'));
     const std::string err = StderrOfChild([&] {
         const SharedDefs::InputFile in = SharedDefs::OpenInputFile(body);
         std::vector<std::uint8_t> chunk(4096);
         if (SharedDefs::ReadInput(in, chunk) != 4096) _exit(3);
         FileHandler(body, "a").handle(Record("a log line"));
-        try {
-            SharedDefs::ReadInput(in, chunk);
-        } catch (const SharedDefs::InputFileError& e) {
-            if (e.fault() == SharedDefs::InputFault::LogOutput) _exit(0);
-        }
-        _exit(4);
+        if (SharedDefs::ReadInput(in, chunk) != 4096) _exit(4);
+        _exit(0);
     });
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(err, "--- Logging error --- cannot open log file " + body + ": it is the input " + body +
+                       ", a file this run has read; nothing is written there\n");
+    EXPECT_EQ(dir.Read("body.bin"), std::string(100000, 'b'));
 }
 
 // The list of a command's inputs has a bound; the first name past it is said
@@ -305,15 +303,15 @@ TEST_F(JournalFixture, AReadUnderWayIsRefusedOnceAnOutputWritesItsFile) {
 TEST_F(JournalFixture, AFullListOfNotedInputsRefusesEveryFileOutput) {
     const std::string err = StderrOfChild([&] {
         const std::string outside = dir.Path("unrelated.log");
-        if (!SharedDefs::OutputOverRunFile(outside).empty()) _exit(2);
+        if (!SharedDefs::OutputRefusal({outside, SharedDefs::OutputRole::LogOutput}).empty()) _exit(2);
         std::vector<std::string> names;
         for (std::size_t i = 0; i < SharedDefs::MaxNotedCommandFiles + 10; ++i)
             names.push_back(dir.Path("in" + std::to_string(i) + ".bin"));
         SharedDefs::NoteCommandInputs(names);
         SharedDefs::NoteCommandInputs({dir.Path("later.bin")});
-        if (SharedDefs::OutputOverRunFile(names[0]).empty()) _exit(3);
-        if (SharedDefs::OutputOverRunFile(names.back()).empty()) _exit(4);
-        if (SharedDefs::OutputOverRunFile(outside).empty()) _exit(5);
+        if (SharedDefs::OutputRefusal({names[0], SharedDefs::OutputRole::LogOutput}).empty()) _exit(3);
+        if (SharedDefs::OutputRefusal({names.back(), SharedDefs::OutputRole::LogOutput}).empty()) _exit(4);
+        if (SharedDefs::OutputRefusal({outside, SharedDefs::OutputRole::LogOutput}).empty()) _exit(5);
     });
     EXPECT_TRUE(err.starts_with("--- Logging error --- the list of the run's files is full (" +
                                 std::to_string(SharedDefs::MaxNotedCommandFiles) + " names) at " + dir.Path("in")))

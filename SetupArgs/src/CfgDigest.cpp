@@ -11,6 +11,7 @@
 
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/InputFile.h"
@@ -86,16 +87,25 @@ std::string CfgDigestGate::GetCurDigest(const std::string& cfgfile) {
     return std::string(d->digest.begin(), d->digest.end());
 }
 
-void CfgDigestGate::UpdateNewDigest(const std::string& digest) const {
+bool CfgDigestGate::UpdateNewDigest(const std::string& digest, const SharedDefs::ParaArgs* record) const {
     const std::string path = digestFile();
+    const SharedDefs::ParaArgs none;
     try {
-        SharedDefs::WriteOutput({path, SharedDefs::OutputRole::Digest, ""}, digest);
-    } catch (const SharedDefs::FileWriteError&) {
+        SharedDefs::OutputClaim claim = LoadWrite(path, SharedDefs::OutputRole::Digest, record ? *record : none);
+        // The gate's own file is the digest, wherever the gate keeps it.
+        claim.inputs.push_back({path, SharedDefs::InputRole::Digest});
+        SharedDefs::WriteOutput(claim, digest);
+    } catch (const SharedDefs::FileWriteError& e) {
+        if (e.step() == SharedDefs::FileWriteError::Step::Refused) {
+            ParaLog().logError(StrFormat("UpdateNewDigest refused, %s", e.what()));
+            return false;
+        }
         ParaLog().log(StrFormat("UpdateNewDigest fail,  file :%s", path.c_str()));
-        return;
+        return true;
     }
     ParaLog().logDebug(
         StrFormat("update digest file :%s, digest:%s ", path.c_str(), trans(digest).c_str()));
+    return true;
 }
 
 int CfgDigestGate::ChkDgstTmLogNeed() const {
@@ -125,11 +135,12 @@ int CfgDigestGate::ChkDgstTmLogNeed() const {
     return 0;
 }
 
-std::string CfgDigestGate::Run(const std::string& cfgpath) {
+std::string CfgDigestGate::Run(const std::string& cfgpath, bool* renew) {
     const std::optional<std::string> his = GetHisDigest();
     const std::string cur = GetCurDigest(cfgpath);
+    if (renew) *renew = !his || *his != cur;
     if (!his || *his != cur) {
-        UpdateNewDigest(cur);
+        if (!renew) UpdateNewDigest(cur);
         ParaLog().setOn();
     } else if (!hisdigesetval) {
         hisdigesetval = cur;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "SharedDefs/Bytes.h"
+#include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs {
 
@@ -32,14 +33,19 @@ public:
     std::optional<std::string> GetHisDigest() const;
     // Raw SHA-256 of the file, or "12345678" when it is missing or unreadable.
     static std::string GetCurDigest(const std::string& cfgfile);
-    // Replaces the digest file with the bytes; a failure is only logged.
-    void UpdateNewDigest(const std::string& digest) const;
+    // Replaces the digest file with the bytes, through the output door as a
+    // write of the load of record (none: a record that names nothing). False
+    // when the door refuses it (the cause noted for the closing line); any
+    // other failure is only logged.
+    bool UpdateNewDigest(const std::string& digest, const SharedDefs::ParaArgs* record = nullptr) const;
     // 1 when this load should be logged in full by the time rule, else 0.
     int ChkDgstTmLogNeed() const;
 
     // The gate for the configuration file at cfgpath: returns its digest and
-    // leaves the "Para" logger on or off for the rest of the load.
-    std::string Run(const std::string& cfgpath);
+    // leaves the "Para" logger on or off for the rest of the load. With
+    // renew given, a digest file to renew is left to the caller (once the
+    // load's record tells what it names), and *renew says so.
+    std::string Run(const std::string& cfgpath, bool* renew = nullptr);
 
     // Whether the first unchanged load of this gate has happened.
     bool HisDigestSet() const { return hisdigesetval.has_value(); }

@@ -30,6 +30,12 @@ int ReadConfiguration(SharedDefs::ParaArgs& args, ReadFor purpose, std::shared_p
 // cannot be opened or read, FileCheckErr when a line cannot be parsed; either
 // failure logs an error line with the cause.
 int ReadCfgFile(const std::string& path, IniFile& conf);
+// The files the records name, as the record a load makes of them names
+// them (SharedDefs::ConfigInputs, RecordNamedFiles): args as it stands, with
+// cfgfile, the package and security keys, the images and the flex lists the
+// records give.
+SharedDefs::ParaArgs NamedByRecords(const SharedDefs::ParaArgs& args, const std::string& cfgfile,
+                                    const CfgRecords& r);
 // Hangs a new run-parameter tree on args, filled from the load's records.
 void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r);
 // Publishes the flash-layout values (sizes in whole MB) and logs each one

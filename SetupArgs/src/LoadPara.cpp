@@ -139,8 +139,9 @@ int ReadConfiguration(ParaArgs& args, ReadFor purpose, std::shared_ptr<CfgRecord
 
     // Only a load keeps the digest: a check must not quiet the load after it.
     std::string curdigest;
+    bool renewDigest = false;
     if (purpose == ReadFor::Load) {
-        curdigest = ProcessDigestGate().Run(path);
+        curdigest = ProcessDigestGate().Run(path, &renewDigest);
         ParaLog().log(StrFormat("LoadPara from cfgfile(%s) ", path.c_str()));
     }
 
@@ -151,6 +152,13 @@ int ReadConfiguration(ParaArgs& args, ReadFor purpose, std::shared_ptr<CfgRecord
         if (int r = ReadSections(args, *conf, *records)) return r;
     } catch (const CfgRefusedError&) {
         return SharedDefs::ParameterError; // the read has named section, key and value
+    }
+
+    // The digest is a write of this load: renewed once the records tell the
+    // files it may not land on, and a refusal there refuses the load.
+    if (renewDigest) {
+        const ParaArgs named = NamedByRecords(args, path, *records);
+        if (!ProcessDigestGate().UpdateNewDigest(curdigest, &named)) return SharedDefs::ParameterError;
     }
 
     if (purpose == ReadFor::Load) {

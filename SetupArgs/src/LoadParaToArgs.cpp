@@ -190,6 +190,20 @@ int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
     }
 }
 
+namespace detail {
+
+ParaArgs NamedByRecords(const ParaArgs& args, const std::string& cfgfile, const CfgRecords& r) {
+    ParaArgs named = args;
+    named.cfgfile = cfgfile;
+    CopyLinesAndPackage(named, r);
+    CopySecurityAndImages(named, r);
+    named.flexlist = r.flexflist;
+    named.pkgflx_list = r.pkgflxf_list;
+    return named;
+}
+
+} // namespace detail
+
 int ApplyFlashLayout(const ParaArgs& args) { return detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(args)); }
 
 namespace detail {

@@ -27,7 +27,7 @@ TEST(CfgRewrite, ReplacesTargetKeepsModeAndLeavesNothingElse) {
     dir.Write("config.ini", "old content\n");
     ASSERT_EQ(::chmod(target.cfgfile.c_str(), 0640), 0);
     bool reported = false;
-    SafeRewrite(Parse("[s]\nk = v\n"), target, [&] { reported = true; });
+    SafeRewrite(Parse("[s]\nk = v\n"), target, SharedDefs::ParaArgs{}, [&] { reported = true; });
     EXPECT_TRUE(reported);
     EXPECT_EQ(ReadString(target.cfgfile), "[s]\nk = v\n");
     struct stat st {};
@@ -45,7 +45,7 @@ TEST(CfgRewrite, GoldenLayoutReadsBackFromTheFile) {
         const std::string golden = ReadString(DataPath("ini/") + name + ".golden.ini");
         TempDir dir;
         const GenTarget target = TargetIn(dir);
-        SafeRewrite(Parse(golden), target, [] {});
+        SafeRewrite(Parse(golden), target, SharedDefs::ParaArgs{}, [] {});
         EXPECT_EQ(ReadString(target.cfgfile), golden);
         IniFile again;
         again.ReadFile(target.cfgfile);
@@ -57,7 +57,7 @@ TEST(CfgRewrite, IntoAMissingFolderFailsBeforeTheReport) {
     TempDir dir;
     const std::string cfgfile = dir.Path("no/such/config.ini");
     bool reported = false;
-    EXPECT_THROW(SafeRewrite(Parse("[s]\n"), GenTarget{cfgfile},
+    EXPECT_THROW(SafeRewrite(Parse("[s]\n"), GenTarget{cfgfile}, SharedDefs::ParaArgs{},
                              [&] { reported = true; }),
                  SharedDefs::FileWriteError);
     EXPECT_FALSE(reported);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "RegularOpen.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
@@ -104,10 +105,13 @@ long long ReadSource(const InputFile& in, std::span<std::uint8_t> buf) {
 
 // The temporary file for a replace of path, with the bits the new file is to
 // have (set again after creation, since the umask narrows them).
-UniqueFd CreateStaged(const std::string& path, std::optional<mode_t> mode, std::string& target, TempGuard& guard) {
+UniqueFd CreateStaged(const std::string& path, std::optional<mode_t> mode, std::string& target, TempGuard& guard,
+                      std::optional<struct stat>& status) {
     struct stat st{};
     bool exists = false;
     target = ResolveTarget(path, st, exists);
+    if (exists) status = st;
+    else status.reset();
     temps::RemoveStale(target);
     std::optional<mode_t> exact = mode;
     if (!exact && exists) exact = st.st_mode & 07777;
@@ -125,13 +129,12 @@ void FlushAndClose(UniqueFd& fd, const std::string& path) {
 // but the only write there is. Throws what the open or write met.
 void RewriteInPlace(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
     UniqueFd fd;
+    struct stat st{};
     try {
-        fd = OpenRegularFile(path, O_WRONLY);
+        fd = detail::OpenRegular(path, O_WRONLY, 0, st);
     } catch (const InputFileError& e) {
         throw FileWriteError(Step::Create, e.err(), e.what());
     }
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0) Fail(Step::Create, errno, "cannot examine", path);
     // Written in place, a hard link's bytes would change under all its names.
     if (st.st_nlink > 1) Fail(Step::Create, EMLINK, "will not rewrite in place a file with other hard links:", path);
     if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
@@ -150,10 +153,13 @@ bool FolderRefusedNewFile(const FileWriteError& e) {
 StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
     TempGuard guard;
     std::string target;
-    UniqueFd fd = CreateStaged(path, mode, target, guard);
+    std::optional<struct stat> status;
+    UniqueFd fd = CreateStaged(path, mode, target, guard, status);
     if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
     FlushAndClose(fd, path);
     StagedFile staged(std::move(target), std::move(guard.name), std::move(guard.lock));
+    staged.staged_ = true;
+    staged.targetStatus_ = status;
     guard.name.clear();
     return staged;
 }
@@ -162,7 +168,8 @@ StagedFile StagedFile::Copy(const std::string& src, const std::string& dst) {
     const InputFile in = OpenSource(src);
     TempGuard guard;
     std::string target;
-    UniqueFd out = CreateStaged(dst, std::nullopt, target, guard);
+    std::optional<struct stat> status;
+    UniqueFd out = CreateStaged(dst, std::nullopt, target, guard, status);
     std::vector<std::uint8_t> buf(1 << 16);
     for (;;) {
         const long long n = ReadSource(in, buf);
@@ -174,6 +181,8 @@ StagedFile StagedFile::Copy(const std::string& src, const std::string& dst) {
     }
     FlushAndClose(out, dst);
     StagedFile staged(std::move(target), std::move(guard.name), std::move(guard.lock));
+    staged.staged_ = true;
+    staged.targetStatus_ = status;
     guard.name.clear();
     return staged;
 }
@@ -192,7 +201,19 @@ StagedFile StagedFile::OldContentOf(const std::string& target) {
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : target_(std::move(other.target_)), tmp_(std::exchange(other.tmp_, std::string())),
-      lock_(std::move(other.lock_)) {}
+      lock_(std::move(other.lock_)), staged_(other.staged_), targetStatus_(other.targetStatus_) {}
+
+void StagedFile::CheckTargetUnchanged() const {
+    if (!staged_) return;
+    struct stat now{};
+    const bool exists = ::lstat(target_.c_str(), &now) == 0;
+    if (!exists && errno != ENOENT) Fail(Step::Rename, errno, "cannot examine", target_);
+    const bool same = exists == targetStatus_.has_value() &&
+                      (!exists || (now.st_dev == targetStatus_->st_dev && now.st_ino == targetStatus_->st_ino));
+    if (!same)
+        throw FileWriteError(Step::Rename, ESTALE,
+                             "will not replace " + target_ + ": it is no longer the file that was checked");
+}
 
 StagedFile::~StagedFile() {
     if (!tmp_.empty()) ::unlink(tmp_.c_str());
@@ -200,6 +221,7 @@ StagedFile::~StagedFile() {
 
 void StagedFile::Commit() {
     if (tmp_.empty()) return;
+    CheckTargetUnchanged();
     if (::rename(tmp_.c_str(), target_.c_str()) != 0) Fail(Step::Rename, errno, "cannot replace", target_);
     tmp_.clear();
     lock_ = UniqueFd();
@@ -225,6 +247,12 @@ void CommitAll(std::span<StagedFile> files) {
     };
     for (StagedFile& f : files) {
         if (f.tmp_.empty()) continue;
+        try {
+            f.CheckTargetUnchanged();
+        } catch (const FileWriteError&) {
+            roll_back();
+            throw;
+        }
         Undo undo{f.target_, std::nullopt};
         struct stat st{};
         if (::lstat(f.target_.c_str(), &st) == 0) {

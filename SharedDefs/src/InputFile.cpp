@@ -10,6 +10,8 @@
 
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
+#include "RegularOpen.h"
+#include "RunFilesNoted.h"
 #include "SharedDefs/SameFile.h"
 #include "SharedDefs/UserBreak.h"
 
@@ -57,12 +59,13 @@ UniqueFd Reopen(int where, const std::string& path, int flags, mode_t mode) {
     return UniqueFd::Open(path, flags & ~O_CREAT, mode);
 }
 
-// The descriptor of a regular file, blocking again, and its status. What the
-// path names is learnt first through an O_PATH descriptor, which reaches no
-// driver: a terminal or other device in the path's place is never opened (an
-// open would raise its modem lines and could reset the board on it). Every
-// open is non-blocking and without a controlling terminal.
-UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct stat& st, bool* created = nullptr) {
+} // namespace
+
+// What the path names is learnt first through an O_PATH descriptor, which
+// reaches no driver: a terminal or other device in the path's place is never
+// opened (an open would raise its modem lines and could reset the board on
+// it). Every open is non-blocking and without a controlling terminal.
+UniqueFd detail::OpenRegular(const std::string& path, int flags, mode_t mode, struct stat& st, bool* created) {
     const int openFlags = (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     UniqueFd fd;
     if (created) *created = false;
@@ -106,11 +109,11 @@ UniqueFd OpenChecked(const std::string& path, int flags, mode_t mode, struct sta
         }
     }
     const int fl = ::fcntl(fd.get(), F_GETFL);
-    if (fl < 0 || ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) != 0 ||
-        ((flags & O_TRUNC) && ::ftruncate(fd.get(), 0) != 0))
-        OpenFailed(path);
+    if (fl < 0 || ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) != 0) OpenFailed(path);
     return fd;
 }
+
+namespace {
 
 // The one check every input passes at its open and after each read of its
 // bytes: a log output notes its file before its first line goes in, so bytes
@@ -122,7 +125,7 @@ void RefuseLogOutput(const struct stat& st, const std::string& path) {
 // A regular file open for reading, refused when a log output of this process
 // wrote into it.
 UniqueFd OpenInput(const std::string& path, struct stat& st) {
-    UniqueFd fd = OpenChecked(path, O_RDONLY, 0, st);
+    UniqueFd fd = detail::OpenRegular(path, O_RDONLY, 0, st);
     RefuseLogOutput(st, path);
     return fd;
 }
@@ -177,6 +180,8 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
     struct stat st{};
     InputFile in;
     in.fd = OpenInput(path, st);
+    // A file of the run from now on: no output of the run replaces it.
+    detail::NoteReadFile(st, path);
     in.size = static_cast<std::uint64_t>(st.st_size);
     in.status = st;
     in.path = path;
@@ -194,9 +199,11 @@ long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uin
     return Checked(in, ReadFullAt(in.fd.get(), buf, offset));
 }
 
-UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode, bool* created) {
+UniqueFd OpenRegularFile(const std::string& path) {
     struct stat st{};
-    return OpenChecked(path, flags, mode, st, created);
+    UniqueFd fd = OpenInput(path, st);
+    detail::NoteReadFile(st, path);
+    return fd;
 }
 
 Bytes ReadInputFile(const std::string& path, std::uint64_t cap) { return ReadWhole<Bytes>(path, cap); }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <map>
+#include <utility>
 
 #include "RunFilesNoted.h"
 #include "SharedDefs/SameFile.h"
@@ -19,11 +21,12 @@ using Noted = detail::NotedRunFiles;
 std::mutex gMu;
 Noted gNoted;
 std::atomic<std::uint64_t> gVersion{0};
+std::map<std::pair<dev_t, ino_t>, std::size_t> gReadIds; // where in gNoted.reads each is
 
 // Said straight on standard error: the logging sits above this component.
-void SayFull(const std::string& path) {
+void SayFull(const std::string& path, std::size_t bound = MaxNotedCommandFiles) {
     const std::string line = "--- Logging error --- the list of the run's files is full (" +
-                             std::to_string(MaxNotedCommandFiles) + " names) at " + path +
+                             std::to_string(bound) + " names) at " + path +
                              ": from now on no log file and no read-back file is written (start the program again)\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
 }
@@ -53,6 +56,24 @@ NotedRunFiles NotedSnapshot() {
     return gNoted;
 }
 
+void NoteReadFile(const struct stat& st, const std::string& path) {
+    std::lock_guard<std::mutex> lk(gMu);
+    // A file read again keeps the name it was read by last: a file read
+    // before under the same number may be gone, its number reused.
+    if (const auto known = gReadIds.find({st.st_dev, st.st_ino}); known != gReadIds.end()) {
+        gNoted.reads[known->second].path = path;
+        return;
+    }
+    if (gNoted.reads.size() >= MaxNotedReadFiles) {
+        if (!gNoted.full) SayFull(path, MaxNotedReadFiles);
+        gNoted.full = true;
+    } else {
+        gReadIds.emplace(std::pair{st.st_dev, st.st_ino}, gNoted.reads.size());
+        gNoted.reads.push_back({st.st_dev, st.st_ino, path});
+    }
+    gVersion.fetch_add(1);
+}
+
 } // namespace detail
 
 void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more, const std::string& unlisted) {
@@ -68,6 +89,7 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more, co
     std::lock_guard<std::mutex> lk(gMu);
     next.commandInputs = std::move(gNoted.commandInputs);
     next.commandOutputs = std::move(gNoted.commandOutputs);
+    next.reads = std::move(gNoted.reads);
     next.full = gNoted.full;
     gNoted = std::move(next);
     gVersion.fetch_add(1);
@@ -110,21 +132,9 @@ void NoteCommandOutputs(const std::vector<std::string>& paths) {
 
 std::uint64_t RunFilesVersion() { return gVersion.load(); }
 
-std::string OutputOverRunFile(const std::string& output, bool* untilListed) {
-    std::string clash = OutputRefusal({output, OutputRole::LogOutput, ""});
-    if (untilListed) {
-        // The door says a full list first: that one holds for the process.
-        const detail::NotedRunFiles noted = detail::NotedSnapshot();
-        *untilListed = !clash.empty() && !noted.full && !noted.unlisted.empty();
-    }
-    return clash;
-}
-
-std::string OutputOverRunInput(const std::string& output, const ParaArgs& args,
-                               const std::vector<std::string>& reads) {
-    std::vector<RunInput> inputs;
-    for (const std::string& read : reads) inputs.push_back({read, InputRole::CommandInput});
-    return OutputRefusal({output, OutputRole::ReadBack, ""}, &args, inputs);
+bool RunFilesAwaitListing() {
+    const Noted noted = detail::NotedSnapshot();
+    return !noted.full && !noted.unlisted.empty();
 }
 
 } // namespace SharedDefs

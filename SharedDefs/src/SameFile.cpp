@@ -39,10 +39,4 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ca.empty() && ca == WillBePath(b);
 }
 
-std::string OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs) {
-    for (const std::string& input : inputs)
-        if (SameFile(output, input)) return output + " is the input " + input;
-    return "";
-}
-
 } // namespace SharedDefs

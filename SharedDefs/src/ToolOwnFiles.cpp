@@ -81,11 +81,4 @@ bool IsToolProgram(const std::string& output) {
     return false;
 }
 
-std::string OutputOverToolFile(const std::string& output, const ParaArgs& args) {
-    for (const RunInput& file : ToolOwnInputs(args))
-        if (SameFile(output, file.path)) return output + " is " + ToolOwnRoleText(file.role) + " " + file.path;
-    if (IsToolProgram(output)) return output + " is a program or library of the tool";
-    return "";
-}
-
 } // namespace SharedDefs

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/ToolFolder.h"
 #include "TestSupport/TempDir.h"
@@ -45,6 +46,13 @@ TEST(OutputDoor, OnlyTheRolesTheTableAllowsWriteOntoAFileOfTheRun) {
     std::filesystem::create_hard_link(choice, dir.Path("c1-link.bin"));
     SharedDefs::ParaArgs headOnChoice = args;
     headOnChoice.syshead_biname = dir.Path("c1-link.bin");
+    // Links onto files of the run, and one that reaches none yet.
+    std::filesystem::create_symlink(args.sys_biname, dir.Path("body.lnk"));
+    std::filesystem::create_symlink(args.syshead_biname, dir.Path("head.lnk"));
+    std::filesystem::create_symlink(args.pubkeyfile, dir.Path("pub.lnk"));
+    // A file the run read through the one reader, named by no role.
+    const std::string read = dir.Write("read.bin", "read by the run");
+    (void)SharedDefs::ReadInputText(read, 1024);
     const struct {
         const char* what;
         const SharedDefs::ParaArgs& args;
@@ -78,16 +86,43 @@ TEST(OutputDoor, OnlyTheRolesTheTableAllowsWriteOntoAFileOfTheRun) {
         {"the configuration, as a head", args, {args.cfgfile, OutputRole::Head, "system"}, {},
          " is the configuration in use"},
         {"the configuration, rewritten", args, {args.cfgfile, OutputRole::ConfigRewrite, ""}, {}, ""},
+        {"a link onto the body", args, {dir.Path("body.lnk"), OutputRole::KeySource, ""}, {},
+         " is the input " + args.sys_biname + ", the image file of [system]"},
+        {"a link onto the body, as its own section's head", args, {dir.Path("body.lnk"), OutputRole::Head, "system"},
+         {}, " is the input " + args.sys_biname + ", the image file of [system]"},
+        {"a link onto the head, its own section's", args, {dir.Path("head.lnk"), OutputRole::Head, "system"}, {}, ""},
+        {"a link onto the head, made by a burn", args, {dir.Path("head.lnk"), OutputRole::BurnHead, "system"}, {},
+         " is the input " + args.syshead_biname + ", the head file of [system]"},
+        {"a link onto a key not there yet", args, {dir.Path("pub.lnk"), OutputRole::EfuseImage, ""}, {},
+         " is the input " + args.pubkeyfile},
+        {"a file the run has read", args, {read, OutputRole::EfuseImage, ""}, {},
+         " is the input " + read + ", a file this run has read"},
+        {"a file the run has read, as a head of a section naming it", args, {read, OutputRole::Head, "system"},
+         {{read, InputRole::ImageHead, "system"}}, ""},
+        // The load's own writes: against the record being loaded, not the
+        // configuration it replaces.
+        {"a package copy onto the record's body", args, {args.sys_biname, OutputRole::PackageCopy, ""}, {}, ""},
+        {"a package copy onto a file only the configuration before named", args,
+         {added, OutputRole::PackageCopy, ""}, {}, ""},
+        {"a package copy onto the record's body that is a choice file too", args,
+         {args.sys_biname, OutputRole::PackageCopy, ""}, {{args.sys_biname, InputRole::ChoiceFile, "flexfile1"}},
+         " is the input " + args.sys_biname + ", a chip-id choice file of [flexfile1]"},
+        {"the extractor's image-info file onto a key", args, {args.syshead_biname, OutputRole::ExtractorInfo, ""}, {},
+         " is the input " + args.syshead_biname + ", the head file of [system]"},
         {"a file of its own", args, {dir.Path("out.c"), OutputRole::KeySource, ""}, {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string clash = SharedDefs::ClaimOutput(c.output, &c.args, c.reads);
+        SharedDefs::OutputClaim claim = c.output;
+        claim.record = &c.args;
+        claim.inputs = c.reads;
+        const std::string clash = SharedDefs::ClaimOutput(claim);
         const SharedDefs::FileCauseNote cause = SharedDefs::TakeFileCause();
         if (c.says.empty()) {
             EXPECT_EQ(clash, "");
             EXPECT_EQ(cause.kind, SharedDefs::FileCause::None);
-            EXPECT_NE(SharedDefs::OutputOverRunFile(c.output.path), "") << "no log output lands in a command's file";
+            EXPECT_NE(SharedDefs::OutputRefusal({c.output.path, OutputRole::LogOutput}), "")
+                << "no log output lands in a command's file";
             continue;
         }
         EXPECT_EQ(clash.rfind(c.output.path + c.says, 0), 0u) << clash;
@@ -132,8 +167,11 @@ TEST(OutputDoor, TheDigestIsWrittenOnlyAsTheDigest) {
     SharedDefs::SetToolDir(tool.Path());
     const std::string digest = tool.Write("cfg.digest", std::string(32, 'd'));
     SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
-    EXPECT_EQ(SharedDefs::OutputOverRunFile(digest), digest + " is the configuration digest " + digest);
-    EXPECT_EQ(SharedDefs::OutputRefusal({digest, OutputRole::Digest, ""}), "");
+    const SharedDefs::ParaArgs record;
+    EXPECT_EQ(SharedDefs::OutputRefusal({digest, OutputRole::LogOutput}),
+              digest + " is the configuration digest " + digest);
+    EXPECT_EQ(SharedDefs::OutputRefusal({digest, OutputRole::Digest, "", &record}), "");
+    EXPECT_NE(SharedDefs::OutputRefusal({digest, OutputRole::Digest, ""}), "") << "a load's write has its record";
     SharedDefs::SetToolDir(saved);
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "ReadSeam.h"
+#include "RegularOpen.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/LogOutputFiles.h"
 #include "SharedDefs/ShaDigest.h"
@@ -28,6 +30,23 @@
 
 using namespace SharedDefs;
 using TestSupport::TempDir;
+
+namespace {
+
+// The one entry that opens a file for writing (the output door), for a file
+// of no role in a run that read none of these.
+UniqueFd OpenForWriting(const std::string& path, int flags, mode_t mode = 0666, bool* created = nullptr) {
+    return OpenOutput({path, OutputRole::ReadBack}, flags, mode, created);
+}
+
+// The door's open without its check: a log output that wrote into a file
+// the run reads, as these tests play it.
+UniqueFd OpenUnchecked(const std::string& path, int flags) {
+    struct stat st{};
+    return detail::OpenRegular(path, flags, 0666, st);
+}
+
+} // namespace
 
 namespace {
 
@@ -92,24 +111,24 @@ TEST(InputFile, AppendTargetMustBeRegularAndIsTruncatedOnlyThen) {
     TempDir dir;
     const std::string fifo = TestSupport::MakeFifo(dir.Path("fifo"));
     // Without a reader or with one: refused, never waited on, nothing written.
-    EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_APPEND | O_CREAT); }), InputFault::NotRegular);
+    EXPECT_EQ(FaultOf([&] { OpenForWriting(fifo, O_WRONLY | O_APPEND | O_CREAT); }), InputFault::NotRegular);
     UniqueFd reader = UniqueFd::Open(fifo, O_RDONLY | O_NONBLOCK);
     ASSERT_TRUE(reader.valid());
-    EXPECT_EQ(FaultOf([&] { OpenRegularFile(fifo, O_WRONLY | O_TRUNC | O_CREAT); }), InputFault::NotRegular);
+    EXPECT_EQ(FaultOf([&] { OpenForWriting(fifo, O_WRONLY | O_TRUNC | O_CREAT); }), InputFault::NotRegular);
 
     const std::string rec = dir.Write("rec", "old lines");
-    UniqueFd fd = OpenRegularFile(rec, O_WRONLY | O_TRUNC | O_CREAT);
+    UniqueFd fd = OpenForWriting(rec, O_WRONLY | O_TRUNC | O_CREAT);
     ASSERT_TRUE(fd.valid());
     EXPECT_EQ(dir.Read("rec"), "");
-    EXPECT_TRUE(OpenRegularFile(dir.Path("new"), O_WRONLY | O_APPEND | O_CREAT).valid());
+    EXPECT_TRUE(OpenForWriting(dir.Path("new"), O_WRONLY | O_APPEND | O_CREAT).valid());
     EXPECT_EQ(dir.Read("new"), "");
     // Exclusive creation keeps its meaning: an existing file is not taken.
     std::string what;
-    EXPECT_EQ(FaultOf([&] { OpenRegularFile(rec, O_WRONLY | O_CREAT | O_EXCL); }, &what), InputFault::Open);
+    EXPECT_EQ(FaultOf([&] { OpenForWriting(rec, O_WRONLY | O_CREAT | O_EXCL); }, &what), InputFault::Open);
     EXPECT_NE(what.find("File exists"), std::string::npos) << what;
     // A dangling link is followed and its target created, as open(2) does.
     ASSERT_EQ(::symlink(dir.Path("target").c_str(), dir.Path("dangling").c_str()), 0);
-    EXPECT_TRUE(OpenRegularFile(dir.Path("dangling"), O_WRONLY | O_CREAT).valid());
+    EXPECT_TRUE(OpenForWriting(dir.Path("dangling"), O_WRONLY | O_CREAT).valid());
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path("target")));
 }
 
@@ -129,8 +148,8 @@ TEST(InputFile, ATerminalIsRefusedWithoutBeingOpened) {
         {"ReadInputText", [&] { ReadInputText(tty, kSmallFileCap); }},
         {"ReadInputFile", [&] { ReadInputFile(tty, kNoSizeCap); }},
         {"ReadInputHead", [&] { ReadInputHead(tty, 148); }},
-        {"OpenRegularFile append", [&] { OpenRegularFile(tty, O_WRONLY | O_APPEND | O_CREAT); }},
-        {"OpenRegularFile rewrite", [&] { OpenRegularFile(tty, O_RDWR | O_TRUNC); }},
+        {"the output door, appending", [&] { OpenForWriting(tty, O_WRONLY | O_APPEND | O_CREAT); }},
+        {"the output door, rewriting", [&] { OpenForWriting(tty, O_RDWR | O_TRUNC); }},
     };
     for (const auto& r : readers) {
         std::string what;
@@ -181,7 +200,7 @@ TEST(InputFile, AFileALogOutputWroteIntoIsNeverAnInput) {
     TempDir dir;
     const std::string body = dir.Write("body.bin", "image bytes");
     {
-        UniqueFd out = OpenRegularFile(body, O_WRONLY | O_APPEND);
+        UniqueFd out = OpenUnchecked(body, O_WRONLY | O_APPEND);
         NoteLogOutputFile(out.get());
     }
     ASSERT_EQ(::link(body.c_str(), dir.Path("hard.bin").c_str()), 0);
@@ -224,7 +243,7 @@ namespace {
 // A log output's first line into a file: noted first, then written, as
 // every file output does.
 void FirstLogLineInto(const std::string& path) {
-    UniqueFd out = OpenRegularFile(path, O_WRONLY | O_APPEND);
+    UniqueFd out = OpenUnchecked(path, O_WRONLY | O_APPEND);
     NoteLogOutputFile(out.get());
     const std::string line = "INFO a log line\n";
     ASSERT_TRUE(WriteAll(out.get(), {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}));
@@ -334,7 +353,7 @@ TEST(InputFile, AnOpenTellsWhetherItMadeTheFile) {
     };
     for (const auto& c : cases) {
         bool created = !c.made;
-        EXPECT_TRUE(OpenRegularFile(c.path, c.flags, 0666, &created).valid()) << c.path;
+        EXPECT_TRUE(OpenForWriting(c.path, c.flags, 0666, &created).valid()) << c.path;
         EXPECT_EQ(created, c.made) << c.path;
     }
     struct stat st{};

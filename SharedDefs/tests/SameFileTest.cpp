@@ -67,16 +67,4 @@ TEST(SameFile, ALinkIsTheFileItWillReachDanglingOrNot) {
     EXPECT_FALSE(SharedDefs::SameFile(dir.Path("loop.a"), dir.Path("loop.b")));
 }
 
-TEST(SameFile, AnOutputOverAnInputNamesBoth) {
-    TestSupport::TempDir dir;
-    const std::string cfg = dir.Write("config.ini", "[config]\n");
-    const std::string key = dir.Write("pub.key", "K");
-    EXPECT_EQ(SharedDefs::OutputOverInput(dir.Path("out.c"), {key, cfg}), "");
-    EXPECT_EQ(SharedDefs::OutputOverInput(dir.Path("./config.ini"), {"", key, cfg}),
-              dir.Path("./config.ini") + " is the input " + cfg);
-    EXPECT_EQ(SharedDefs::OutputOverInput(dir.Path("new.c"), {dir.Path("x/../new.c")}),
-              dir.Path("new.c") + " is the input " + dir.Path("x/../new.c"))
-        << "a file not there yet compares by its normalised path";
-}
-
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ToolFolder.h"
 #include "TestSupport/Files.h"
 #include "TestSupport/TempDir.h"
@@ -13,6 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The door's refusal of a file no role may write onto the tool's own files.
+std::string ToolFileClash(const std::string& output, const SharedDefs::ParaArgs& args) {
+    return SharedDefs::OutputRefusal({output, SharedDefs::OutputRole::KeySource, "", &args, {}});
+}
 
 class ToolOwnFiles : public ::testing::Test {
 protected:
@@ -67,7 +73,7 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
     fs::permissions(elsewhere.Path("BurnCore"), fs::perms::owner_all);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        const std::string clash = SharedDefs::OutputOverToolFile(c.output, args);
+        const std::string clash = ToolFileClash(c.output, args);
         if (*c.is == '\0') {
             EXPECT_EQ(clash, "");
             continue;
@@ -102,10 +108,10 @@ TEST_F(ToolOwnFiles, TheLibrariesFolderStaysTheToolsWithAFolderSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        const std::string clash = SharedDefs::OutputOverToolFile(c.output, args);
+        const std::string clash = ToolFileClash(c.output, args);
         EXPECT_EQ(clash.rfind(c.output + " is " + c.is, 0), 0u) << clash;
     }
-    EXPECT_EQ(SharedDefs::OutputOverToolFile(elsewhere.Path("run.log"), args), "");
+    EXPECT_EQ(ToolFileClash(elsewhere.Path("run.log"), args), "");
 }
 
 } // namespace

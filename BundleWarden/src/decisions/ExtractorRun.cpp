@@ -2,15 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "ModLog.h"
 #include "records/FileFacts.h"
 #include "SetupArgs/AbsentKey.h"
 #include "SetupArgs/IniFile.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ChildProcess.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UserBreak.h"
 
@@ -96,6 +99,17 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             NoteUnusableFile(args, op, kPackage, args.arg_pkg_path_val, why, SharedDefs::PkgPathNotExistErr);
             return SharedDefs::PkgPathNotExistErr;
         }
+    // What the extractor is told to write is claimed as the load's own
+    // write before it starts: it never writes onto a file of the run.
+    for (const auto& [path, role] : {std::pair{args.arg_chk_info_path, SharedDefs::OutputRole::ExtractorInfo},
+                                     std::pair{args.pkg_extract_dir, SharedDefs::OutputRole::ExtractorFolder}}) {
+        if (path.empty()) continue;
+        if (const std::string clash = SharedDefs::ClaimOutput(SetupArgs::LoadWrite(path, role, args));
+            !clash.empty()) {
+            ModLog().logError(StrFormat("%s refused, nothing extracted: %s", op, clash.c_str()));
+            return SharedDefs::ParameterError;
+        }
+    }
     std::vector<std::string> argv{args.pkg_extract_exe};
     if (args.pkg_extract_para_list)
         argv.insert(argv.end(), args.pkg_extract_para_list->begin(), args.pkg_extract_para_list->end());

@@ -9,6 +9,7 @@
 #include "Journal/ExceptionHook.h"
 #include "JsonValues.h"
 #include "ModLog.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
@@ -102,7 +103,7 @@ int CBundleWarden::DumpExtSyncRec(const SharedDefs::ParaArgs& args) {
         auto [ret, rec] = pkginfo.extract_sync_rec.DumpSyncRecDict(args);
         if (ret != 0) return ret;
         doc["ExtractSyncRec"] = std::move(rec);
-        SharedDefs::WriteOutput({path, SharedDefs::OutputRole::SyncRecord, ""}, doc.dump(1));
+        SharedDefs::WriteOutput(SetupArgs::LoadWrite(path, SharedDefs::OutputRole::SyncRecord, args), doc.dump(1));
         pkginfo.SetPrimLoaded();
         return 0;
     } catch (const std::exception& failure) {

@@ -9,6 +9,7 @@
 #include "ModLog.h"
 #include "PathForms.h"
 #include "SafeCopy.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
@@ -81,14 +82,15 @@ bool StagedItemValid(const CPkgImageItem& item, const char* op, int64_t idx) {
 
 int CopyRun::Stage(const std::string& src, const std::string& target, const std::string& key,
                    const CPkgImageItem* image) {
-    if (const std::string clash =
-            SharedDefs::OutputRefusal({target, SharedDefs::OutputRole::PackageCopy, ""}, &args_);
-        !clash.empty()) {
-        ModLog().logError(StrFormat("PkgSyncOneBin refused, %s: %s", key.c_str(), clash.c_str()));
-        // The command's closing line says the door's words.
-        SharedDefs::NoteFileCause(SharedDefs::FileCause::NamesAnInput, clash);
-        return SharedDefs::ParameterError;
-    }
+    // The copy and the sync record written after it, both before any
+    // target of the run is touched.
+    const SharedDefs::OutputClaim claim = SetupArgs::LoadWrite(target, SharedDefs::OutputRole::PackageCopy, args_);
+    for (const SharedDefs::OutputClaim& write :
+         {claim, SetupArgs::LoadWrite(RecFileOf(target), SharedDefs::OutputRole::SyncRecord, args_)})
+        if (const std::string clash = SharedDefs::ClaimOutput(write); !clash.empty()) {
+            ModLog().logError(StrFormat("PkgSyncOneBin refused, %s: %s", key.c_str(), clash.c_str()));
+            return SharedDefs::ParameterError;
+        }
     const std::string tgt_dir = PathDirPart(target);
     if (!PathExists(tgt_dir)) {
         std::error_code ec;
@@ -114,7 +116,7 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const std:
     }
     if (image && (LinkRefused(args_, *image, src) || AddrRefused(*image, src))) return SharedDefs::FileCheckErr;
     try {
-        SharedDefs::StagedFile file = SharedDefs::StageCopy({target, SharedDefs::OutputRole::PackageCopy, ""}, src);
+        SharedDefs::StagedFile file = SharedDefs::StageCopy(claim, src);
         if (image)
             if (const int ret = CheckImageBytes("PkgSyncOneBin", *image, file.StagedPath(), src); ret != 0)
                 return ret;

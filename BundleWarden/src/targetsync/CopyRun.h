@@ -28,13 +28,17 @@ int StagedListCount(CBundleWarden& bw, const char* op, const char* label, const 
 // debug line "<op> idx valid stat not match", and the list is not copied.
 bool StagedItemValid(const CPkgImageItem& item, const char* op, int64_t idx);
 
+// The sync record beside target (".img.sync.tmp" in its folder).
+std::string RecFileOf(const std::string& target_file);
+
 class CopyRun {
 public:
     CopyRun(CBundleWarden& bw, const SharedDefs::ParaArgs& args) : bw_(bw), args_(args) {}
 
     // Stages src as the new content of target after the checks of a copy
-    // (the target none of the tool's own files, refused with ParameterError
-    // after a line naming key, the setting that named the target; the
+    // (the target and its sync record clear of the output door, refused with
+    // ParameterError after a line naming key, the setting that named the
+    // target, and the door's words noted for the closing line; the
     // target's folder made, the target no folder and not the source itself,
     // the source present). With an image, the source must lie in
     // the extraction folder without passing through a symlink there, the

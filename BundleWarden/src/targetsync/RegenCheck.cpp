@@ -5,8 +5,8 @@
 
 #include "BundleWarden/CBundleWarden.h"
 #include "ModLog.h"
-#include "SameFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SameFile.h"
 #include "StoreKinds/StorKinds.h"
 #include "ChkTally.h"
 #include "TargetParts.h"
@@ -49,7 +49,7 @@ int CBundleWarden::PkgChkTgtBinsRgMd(const SharedDefs::ParaArgs& args) {
             ModLog().logError("PkgChkTgtBinsRgMd path not exist");
             return SharedDefs::FileCheckErr;
         }
-        if (!SameFileOrThrow(tgt_img_name, m.cfg_file)) {
+        if (!SharedDefs::SameFile(tgt_img_name, m.cfg_file)) {
             ModLog().log(StrFormat("PkgChkTgtBinsRgMd tgt_img_name %s", tgt_img_name.c_str()));
             ModLog().log(StrFormat("PkgChkTgtBinsRgMd  %s %s", m.cfg_name, m.cfg_file.c_str()));
             ModLog().logError("PkgChkTgtBinsRgMd path not equal");

@@ -8,8 +8,8 @@
 #include "BundleWarden/CBundleWarden.h"
 #include "CopyRun.h"
 #include "ModLog.h"
-#include "SameFile.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/SameFile.h"
 #include "SharedDefs/TransPara.h"
 #include "TargetParts.h"
 
@@ -37,7 +37,7 @@ int CBundleWarden::PkgSyncBurnBinsRgMd(const SharedDefs::ParaArgs& args) {
             // The configured file must be the image's own place in the folder
             // before anything is written there.
             const std::string tgt_img_name = GetTgtImgAbsFile(regen_dir, m.item.GetFileName());
-            if (!SamePlaceOrThrow(tgt_img_name, m.target)) {
+            if (!SharedDefs::SameFile(tgt_img_name, m.target)) {
                 ModLog().log(StrFormat("PkgSyncBurnBinsRgMd tgt_img_name %s", tgt_img_name.c_str()));
                 ModLog().log(StrFormat("PkgSyncBurnBinsRgMd  %s %s", m.cfg_name, m.target.c_str()));
                 ModLog().logError("PkgSyncBurnBinsRgMd path not equal");
@@ -76,7 +76,7 @@ int CBundleWarden::PkgSyncBurnPkgFlxsRgMd(const SharedDefs::ParaArgs& args, Copy
         const SetupArgs::TPkgFlximg& entry = CfgPkgFlx(args, idx);
         const std::string& target = CfgPkgFlxPath(entry);
         const std::string place = GetTgtImgAbsFile(regen_dir, item.GetFileName());
-        if (!SamePlaceOrThrow(place, target)) {
+        if (!SharedDefs::SameFile(place, target)) {
             ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd pkgload_tgt_img_name %s", place.c_str()));
             ModLog().log(StrFormat("PkgSyncBurnPkgFlxsRgMd  tgt_pkgflx_cfg_name %s", target.c_str()));
             ModLog().logError("PkgSyncBurnPkgFlxsRgMd path not equal");

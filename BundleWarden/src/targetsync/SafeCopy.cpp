@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "SameFile.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/OutputDoor.h"
+#include "SharedDefs/SameFile.h"
 #include "records/FileFacts.h"
 
 namespace fs = std::filesystem;
@@ -16,11 +17,11 @@ CopyRefusal RefusedCopy(const std::string& src, const std::string& target) {
     std::error_code ec;
     if (PathExists(target) && fs::is_directory(fs::symlink_status(target, ec))) return CopyRefusal::TargetIsFolder;
     if (!PathExists(src)) return CopyRefusal::SourceMissing;
-    if (SameExistingFile(src, target) == 1) return CopyRefusal::TargetIsSource;
+    if (SharedDefs::SameFile(src, target)) return CopyRefusal::TargetIsSource;
     return CopyRefusal::None;
 }
 
-void CopyOntoTarget(const std::string& src, const std::string& target) {
+void CopyOntoTarget(const std::string& src, const std::string& target, const SharedDefs::ParaArgs& record) {
     switch (RefusedCopy(src, target)) {
     case CopyRefusal::None:
         break;
@@ -31,7 +32,7 @@ void CopyOntoTarget(const std::string& src, const std::string& target) {
     case CopyRefusal::TargetIsSource:
         throw std::runtime_error("target " + target + " is the source itself");
     }
-    SharedDefs::CopyOutput({target, SharedDefs::OutputRole::PackageCopy, ""}, src);
+    SharedDefs::CopyOutput(SetupArgs::LoadWrite(target, SharedDefs::OutputRole::PackageCopy, record), src);
 }
 
 } // namespace BundleWarden

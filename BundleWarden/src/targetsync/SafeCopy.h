@@ -3,6 +3,8 @@
 // half written or destroying it for nothing.
 #include <string>
 
+#include "SharedDefs/ParaArgs.h"
+
 namespace BundleWarden {
 
 // Why a copy of src onto target is refused before anything is written, in
@@ -11,8 +13,8 @@ enum class CopyRefusal { None, TargetIsFolder, SourceMissing, TargetIsSource };
 CopyRefusal RefusedCopy(const std::string& src, const std::string& target);
 
 // Refuses (std::runtime_error) a copy that RefusedCopy refuses, then copies
-// through a temporary file beside the target; on any failure the old target
-// stays as it was.
-void CopyOntoTarget(const std::string& src, const std::string& target);
+// through a temporary file beside the target, through the output door as a
+// write of the load of record; on any failure the old target stays as it was.
+void CopyOntoTarget(const std::string& src, const std::string& target, const SharedDefs::ParaArgs& record);
 
 } // namespace BundleWarden

@@ -11,10 +11,12 @@
 #include <stdexcept>
 
 #include "records/FileFacts.h"
+#include "CopyRun.h"
 #include "BundleWarden/CBundleWarden.h"
 #include "Journal/ExceptionHook.h"
 #include "ModLog.h"
 #include "PathForms.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/OutputDoor.h"
@@ -28,18 +30,15 @@ namespace {
 
 constexpr int64_t kRecFileEmptyAt = 8192;
 
-std::string RecFileOf(const std::string& target_file) {
-    return PathNorm(PathJoin(PathDirPart(target_file), ".img.sync.tmp"));
-}
 
 // Opens for appending, or for a fresh start when empty_first; throws on any
 // failure, the writes included. Something other than a regular file in the
 // record's place is refused without blocking and without writing into it.
 class RecFile {
 public:
-    RecFile(const std::string& path, bool empty_first)
+    RecFile(const std::string& path, bool empty_first, const SharedDefs::ParaArgs& record)
         : path_(path),
-          fd_(SharedDefs::OpenOutput({path, SharedDefs::OutputRole::SyncRecord, ""},
+          fd_(SharedDefs::OpenOutput(SetupArgs::LoadWrite(path, SharedDefs::OutputRole::SyncRecord, record),
                                      O_WRONLY | O_APPEND | O_CREAT | (empty_first ? O_TRUNC : 0))) {}
     void Line(const std::string& text) {
         const std::string line = text + "\r\n";
@@ -61,12 +60,16 @@ private:
 
 } // namespace
 
+std::string RecFileOf(const std::string& target_file) {
+    return PathNorm(PathJoin(PathDirPart(target_file), ".img.sync.tmp"));
+}
+
 int CBundleWarden::PkgTgtSyncRecFileStart(const SharedDefs::ParaArgs& args, const std::string& target_file) {
     const std::string rec_path = RecFileOf(target_file);
     try {
         const auto facts = StatPath(rec_path);
         const bool empty_need = facts && facts->size >= kRecFileEmptyAt;
-        RecFile rec(rec_path, empty_need && syncrec_file_start == 0);
+        RecFile rec(rec_path, empty_need && syncrec_file_start == 0, args);
         rec.Line(LocalTimeText(static_cast<int64_t>(std::time(nullptr))));
         rec.Line("ImageInfo:" + args.arg_chk_info_path);
         rec.Line("ExtractDir:" + args.pkg_extract_dir);
@@ -86,7 +89,7 @@ int CBundleWarden::PkgGenTgtSyncRecFile(const SharedDefs::ParaArgs& args, const 
     // A failed header is logged by itself; the copy lines still go in.
     PkgTgtSyncRecFileStart(args, target_file);
     try {
-        RecFile rec(rec_path, false);
+        RecFile rec(rec_path, false, args);
         rec.Line("SYNC SRC: " + src_file);
         rec.Line("SYNC TGT: " + target_file);
         rec.Close();

@@ -278,7 +278,7 @@ int CheckHeadOutput(FlowLine& line, const std::string& type, const Image::ImageI
     const std::string head = rec.HeadFileTheBurnWrites(args);
     if (head.empty()) return 0;
     const std::string refusal =
-        SharedDefs::OutputRefusal({head, SharedDefs::OutputRole::BurnHead, rec.GetImgType()}, &args);
+        SharedDefs::OutputRefusal({head, SharedDefs::OutputRole::BurnHead, rec.GetImgType(), &args, {}});
     if (refusal.empty()) return 0;
     return RefuseFile(line, kStep, SharedDefs::ParameterError, SharedDefs::FileCause::NamesAnInput, refusal,
                       refusal);

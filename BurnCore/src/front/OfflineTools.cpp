@@ -32,7 +32,10 @@ namespace {
 // logged as the command's refusal, with the cause left for its closing line.
 bool OutputRefused(const char* cmd, const SharedDefs::OutputClaim& out, const SharedDefs::ParaArgs& args,
                    const std::vector<SharedDefs::RunInput>& reads) {
-    const std::string clash = SharedDefs::ClaimOutput(out, &args, reads);
+    SharedDefs::OutputClaim claim = out;
+    claim.record = &args;
+    claim.inputs = reads;
+    const std::string clash = SharedDefs::ClaimOutput(claim);
     if (clash.empty()) return false;
     Log().logError(SharedDefs::StrFormat("%s refused, nothing written: %s", cmd, clash.c_str()));
     return true;

@@ -8,7 +8,7 @@
 #include "setup/ToolState.h"
 #include "Journal/LogFacility.h"
 #include "SetupArgs/ConfigNamedFiles.h"
-#include "SetupArgs/FlexRecords.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/UserBreak.h"
 
@@ -47,20 +47,6 @@ void AddImagePaths(const ImageLists& lists, std::vector<RunInput>& to) {
     for (RunInput& input : ImageRunInputs(lists)) to.push_back(std::move(input));
 }
 
-// The flex files a record names before an image set is built from it.
-void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<RunInput>& to) {
-    if (a.flexlist)
-        for (const auto& flex : *a.flexlist) {
-            if (!flex) continue;
-            if (flex->filepath) to.push_back({*flex->filepath, InputRole::ImageBody, flex->flexname});
-            for (const auto& choice : flex->flx_choice_item_list)
-                to.push_back({choice.second, InputRole::ChoiceFile, flex->flexname});
-        }
-    if (a.pkgflx_list)
-        for (const auto& flex : *a.pkgflx_list)
-            if (flex && flex->filepath) to.push_back({*flex->filepath, InputRole::ImageBody, flex->flexname});
-}
-
 // The files record stands for, beyond the names SharedDefs::NoteConfigFiles
 // takes from the record it is given; cfgRead is the configuration file its
 // load read, "" when the load did not say, and topCfgFile the top
@@ -68,7 +54,8 @@ void AddFlexPaths(const SharedDefs::ParaArgs& a, std::vector<RunInput>& to) {
 // failed load's names are not all listed.
 void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, const std::string& cfgRead,
                  const std::string& topCfgFile, std::vector<RunInput>& to, std::string& unlisted) {
-    AddFlexPaths(record, to);
+    for (RunInput& input : SetupArgs::RecordNamedFiles(record))
+        if (input.role != InputRole::ConfigurationInUse) to.push_back(std::move(input));
     // The record need not name the file its load read: an empty cfgfile
     // loads the tool folder's config.ini.
     const std::string& cfgfile = cfgRead.empty() ? record.cfgfile : cfgRead;

@@ -49,7 +49,7 @@ struct ReadBackRefusal {
 
 // Whether a read-back file can be written at path, checked without changing
 // anything there: the name is not an input of the run (a body, head, key,
-// the agent, an eFuse or memory-write file: SharedDefs::OutputOverRunInput)
+// the agent, an eFuse or memory-write file: SharedDefs::OutputRefusal)
 // nor a file of the tool; what is there already is a regular file with no other hard
 // link (it is replaced whole, never written into); its folder exists and
 // takes a new file (a temporary file is made beside it and dropped at once).

@@ -86,7 +86,7 @@ ReadBackRefusal CheckReadBackFolder(const std::string& path) {
 ReadBackRefusal CheckReadBackFile(const std::string& path, const SharedDefs::ParaArgs& args) {
     // The same files the log outputs keep off: the tool's, and every input the
     // configuration or the command names.
-    std::string clash = SharedDefs::OutputOverRunInput(path, args);
+    std::string clash = SharedDefs::OutputRefusal({path, SharedDefs::OutputRole::ReadBack, "", &args, {}});
     if (!clash.empty()) return {std::move(clash), SharedDefs::ParameterError, SharedDefs::FileCause::NamesAnInput};
     // What is there already, its links followed: replaced only when it is a
     // regular file no other name shares (a hard link's other names keep their

@@ -12,6 +12,7 @@
 #include "Journal/LogMgr.h"
 #include "OtpBuilder/Generate.h"
 #include "SetupArgs/ConfigNamedFiles.h"
+#include "SetupArgs/ConfigValuePlaces.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/ToolFolder.h"
 
@@ -29,13 +30,16 @@ int main(int argc, char** argv) {
 
     // The files the tool folder's configuration names (its images, keys,
     // lists) are inputs of this run as of the otpbuilder command's: the image
-    // is never written onto one of them. Read as a load that tells no roles
+    // is never written onto one of them, nor where one of its values would
+    // make a file (a key not made yet). Read as a load that tells no roles
     // reads them, so none is ever written; a text whose names cannot all be
-    // listed refuses every output.
+    // listed, or that cannot be read whole, refuses every output.
     SharedDefs::ParaArgs tool;
     tool.cfgfile = SharedDefs::ToolFolder() + "/config.ini";
     const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(tool.cfgfile, "");
-    SharedDefs::NoteConfigFiles(tool, {named.files.begin(), named.files.end()}, named.unlisted);
+    SetupArgs::ValuePlaces values = SetupArgs::PlacesNamedInConfig(tool.cfgfile);
+    values.places.insert(values.places.end(), named.files.begin(), named.files.end());
+    SharedDefs::NoteConfigFiles(tool, values.places, !named.unlisted.empty() ? named.unlisted : values.unlisted);
     // The log outputs keep off the files this run reads and the one it writes.
     SharedDefs::NoteCommandInputs({args.xmlfile, args.xsdfile});
     SharedDefs::NoteCommandOutputs({args.outfile});

@@ -122,8 +122,9 @@ int EFuseXmlCfg::EfuseCfgXmlPubKey(const SharedDefs::ParaArgs& args, const std::
     // log output writes into it from here on.
     using SharedDefs::InputRole;
     if (const std::string clash = SharedDefs::ClaimOutput(
-            {xmlfile_out, SharedDefs::OutputRole::EfuseXml, ""}, &args,
-            {{xmlfile, InputRole::CommandInput}, {keyfile, InputRole::CommandInput}, {args.xsdfile, InputRole::CommandInput}});
+            {xmlfile_out, SharedDefs::OutputRole::EfuseXml, "", &args,
+             {{xmlfile, InputRole::CommandInput}, {keyfile, InputRole::CommandInput},
+              {args.xsdfile, InputRole::CommandInput}}});
         !clash.empty()) {
         log.logError("xmlfile copy " + clash + ", nothing written");
         return SharedDefs::ParameterError;

@@ -18,8 +18,8 @@ int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
     using SharedDefs::InputRole;
     if (const std::string clash =
-            SharedDefs::ClaimOutput({args.outfile, SharedDefs::OutputRole::EfuseImage, ""}, &args,
-                                    {{args.xmlfile, InputRole::CommandInput}, {args.xsdfile, InputRole::CommandInput}});
+            SharedDefs::ClaimOutput({args.outfile, SharedDefs::OutputRole::EfuseImage, "", &args,
+                                     {{args.xmlfile, InputRole::CommandInput}, {args.xsdfile, InputRole::CommandInput}}});
         !clash.empty()) {
         log.logError("outfile " + clash + ", nothing generated");
         return SharedDefs::ParameterError;

@@ -1,5 +1,7 @@
 #include "prodsel/CfgRewrite.h"
 
+#include "SetupArgs/RecordFiles.h"
+
 #include <stdexcept>
 
 #include "CfgLoadLog.h"
@@ -39,8 +41,12 @@ ParaLogOn::~ParaLogOn() {
     if (logoff) ParaLog().setOff();
 }
 
-void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report) {
-    SharedDefs::WriteOutput({target.cfgfile, SharedDefs::OutputRole::ConfigRewrite, ""}, cf.WriteString());
+void SafeRewrite(const IniFile& cf, const GenTarget& target, const SharedDefs::ParaArgs& record,
+                 const std::function<void()>& report) {
+    SharedDefs::OutputClaim claim = LoadWrite(target.cfgfile, SharedDefs::OutputRole::ConfigRewrite, record);
+    // The last loaded top configuration file is the configuration in use.
+    claim.inputs.push_back({target.cfgfile, SharedDefs::InputRole::ConfigurationInUse});
+    SharedDefs::WriteOutput(claim, cf.WriteString());
     report();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SetupArgs/IniFile.h"
+#include "SharedDefs/ParaArgs.h"
 
 namespace SetupArgs {
 
@@ -46,6 +47,7 @@ private:
 // is refused. Temporary files that a crashed rewrite left beside the file
 // go (SharedDefs::WriteFileAtomic); they are never put in place.
 // Throws on file system failures, before report runs.
-void SafeRewrite(const IniFile& cf, const GenTarget& target, const std::function<void()>& report);
+void SafeRewrite(const IniFile& cf, const GenTarget& target, const SharedDefs::ParaArgs& record,
+                 const std::function<void()>& report);
 
 } // namespace SetupArgs

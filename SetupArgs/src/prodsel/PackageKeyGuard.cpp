@@ -6,7 +6,7 @@
 #include "CfgLoadLog.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/ToolOwnFiles.h"
+#include "SetupArgs/RecordFiles.h"
 #include "regen/RegenArgs.h"
 
 namespace SetupArgs {
@@ -56,7 +56,10 @@ int PackagePathRefused(const char* op, const SharedDefs::ParaArgs& args, const s
                                      op, section.c_str(), key.c_str(), value.c_str(), resolved.c_str()));
         return SharedDefs::ParameterError;
     }
-    if (const std::string clash = SharedDefs::OutputOverToolFile(resolved, args); !clash.empty()) {
+    // The image the package copy will put there passes the door as the copy will.
+    if (const std::string clash =
+            SharedDefs::OutputRefusal(LoadWrite(resolved, SharedDefs::OutputRole::PackageCopy, args));
+        !clash.empty()) {
         ParaLog().logError(StrFormat("%s %s[%s]=%s of a package ini refused, %s", op, section.c_str(), key.c_str(),
                                      value.c_str(), clash.c_str()));
         return SharedDefs::ParameterError;

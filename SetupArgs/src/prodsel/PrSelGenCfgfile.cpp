@@ -27,7 +27,7 @@ int PrSelGenCfgfile(RegenArgs& a) {
     if (!a.tRgMdSynCtl) throw std::logic_error("PrSelGenCfgfile: no package step controller");
     RegenCtl& ctl = *a.tRgMdSynCtl;
     if (ctl.GetCfgChgVal() == 1) {
-        SafeRewrite(cf, *target, [&] {
+        SafeRewrite(cf, *target, a.args, [&] {
             ctl.SetPrSelCfgUpdFlag(1);
             ParaLog().log("PrSelGenCfgfile update suc");
         });

@@ -6,6 +6,7 @@
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
 #include "SetupArgs/RegenCfg.h"
+#include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
@@ -29,7 +30,10 @@ int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
     const std::string backup = SiblingWithSuffix(target->cfgfile, ".org.back");
     struct stat st{};
     ::stat(target->cfgfile.c_str(), &st);
-    SharedDefs::WriteOutput({backup, SharedDefs::OutputRole::ConfigBackup, ""},
+    // The backup beside the configuration is renewed by each run that makes it.
+    SharedDefs::OutputClaim claim = LoadWrite(backup, SharedDefs::OutputRole::ConfigBackup, args);
+    claim.inputs.push_back({backup, SharedDefs::InputRole::ConfigBackup});
+    SharedDefs::WriteOutput(claim,
                             SharedDefs::ReadInputText(target->cfgfile, SharedDefs::kSmallFileCap), st.st_mode & 07777);
 
     const ParaLogOn logOn;
@@ -45,7 +49,7 @@ int FwdGenCfgDemoTest(SharedDefs::ParaArgs& args) {
         cf.Set(section, "burnaddr", "0x3fe000");
         cf.Set(section, "filepath", Join(dir, files[i]));
     }
-    SafeRewrite(cf, *target, [] {});
+    SafeRewrite(cf, *target, args, [] {});
     ParaLog().log("FwdGenCfgFile Entry");
     return 0;
 }

@@ -52,7 +52,7 @@ int FwdGenCfgFile(RegenArgs& a) {
     if (const int r = RegenCfgPkgFlxs(a, cf)) return r;
 
     if (ctl.GetCfgChgVal() == 1) {
-        SafeRewrite(cf, *target, [&] {
+        SafeRewrite(cf, *target, a.args, [&] {
             ctl.SetRegenCfgUpdFlag(1);
             ParaLog().log("FwdGenCfgFile update suc");
         });
@@ -80,7 +80,7 @@ int BwdGenCfgFile(RegenArgs& a) {
         ParaLog().logError("Bwd BwdGenStateCfg fail");
         return r;
     }
-    SafeRewrite(cf, *target, [&] {
+    SafeRewrite(cf, *target, a.args, [&] {
         ctl.SetRegenCfgUpdFlag(1);
         ParaLog().log("BwdGenCfgFile update suc");
     });

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "SharedDefs/UniqueFd.h"
@@ -67,7 +68,11 @@ public:
     const std::string& StagedPath() const { return tmp_; }
     // The file that Commit() replaces: the target with its symlinks followed.
     const std::string& Target() const { return target_; }
-    // Renames the new content over the target; throws Step::Rename.
+    // The status of that file when it was staged, none when it was not there.
+    const std::optional<struct stat>& TargetStatus() const { return targetStatus_; }
+    // Renames the new content over the target, only while the target is
+    // still the file it was when staged (none, or the same file); throws
+    // Step::Rename.
     void Commit();
 
 private:
@@ -78,9 +83,13 @@ private:
     static StagedFile OldContentOf(const std::string& target);
     StagedFile(std::string target, std::string tmp, UniqueFd lock)
         : target_(std::move(target)), tmp_(std::move(tmp)), lock_(std::move(lock)) {}
+    // Step::Rename unless the target is still the file it was when staged.
+    void CheckTargetUnchanged() const;
     std::string target_;
     std::string tmp_;
     UniqueFd lock_; // marks tmp_ as in use while it waits
+    bool staged_ = false; // made by Write or Copy, whose target was looked at
+    std::optional<struct stat> targetStatus_;
 };
 
 // Puts every staged file in place, in order, or none of them: when one

@@ -6,7 +6,8 @@
 // a regular file, no larger than the caller's cap, and only then is it read.
 // What a path names is learnt before anything is opened: a terminal or other
 // device is never opened at all, and nothing becomes a controlling terminal.
-// A file that a log output of this process has written into is never taken
+// Each file opened is noted as a file of the run (RunFiles.h): no output of
+// the run replaces it. A file that a log output of this process has written into is never taken
 // (LogOutputFiles.h): it may hold log lines in place of the bytes it had. It
 // is refused at its open and again after each read of its bytes, so that a
 // log output whose first line goes into it while it is read is caught too.
@@ -80,14 +81,12 @@ long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf);
 // The same from byte offset on, the file's offset left as it is.
 long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset);
 
-// open(2) of path with flags plus O_NONBLOCK and O_NOCTTY, refused unless it
-// is a regular file, then made blocking again. A path that does not exist is
-// created only with O_CREAT, as a new file. For a file this system appends to or
-// rewrites in place, so that a FIFO or device in its place neither blocks nor
-// takes the bytes. O_TRUNC is applied only once the file is known to be
-// regular. Throws InputFileError (Open or NotRegular). created, when given,
-// tells whether this open made the file.
-UniqueFd OpenRegularFile(const std::string& path, int flags, mode_t mode = 0666, bool* created = nullptr);
+// open(2) of path read-only, without blocking and without a controlling
+// terminal, refused unless it is a regular file, then made blocking again:
+// for a descriptor handed on (the file a child reads). Throws InputFileError
+// (Open or NotRegular). A file is opened for writing only through the output
+// door (OutputDoor.h).
+UniqueFd OpenRegularFile(const std::string& path);
 
 // The whole file, at most cap bytes; throws InputFileError, or UserBreak
 // at a stop. A file that grows past the cap while it is read is refused too.

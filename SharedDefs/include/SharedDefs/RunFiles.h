@@ -3,7 +3,8 @@
 // files (ToolOwnFiles.h) as the loaded configuration names them, the inputs
 // that configuration names (image bodies and head files, keys, the agent,
 // the package, its extractor and its image-info file), the inputs a command
-// line names, and the files a command writes itself (a read-back, a key).
+// line names, the files the one reader opened, and the files a command
+// writes itself (a read-back, a key).
 //
 // The logging configuration makes its outputs when the components load,
 // before any command knows what it reads: an output looks here before it
@@ -49,20 +50,16 @@ void NoteCommandOutputs(const std::vector<std::string>& paths);
 // (log outputs and read-backs alike): it can no longer be told clear of the
 // name that was not kept.
 inline constexpr std::size_t MaxNotedCommandFiles = 4096;
+// The files the one reader opened are kept as their identities, one each,
+// up to this many; past it every file output is refused as above.
+inline constexpr std::size_t MaxNotedReadFiles = 65536;
 
 // Changes whenever something is noted.
 std::uint64_t RunFilesVersion();
 
-// The output door's refusal (OutputDoor.h) of a log output at output, or "".
-// The command's own outputs count as well. untilListed, when given, tells
-// whether the refusal holds only until a load lists the configuration's
-// names (the unlisted refusal of NoteConfigFiles): the next note without it
-// may find the output clear.
-std::string OutputOverRunFile(const std::string& output, bool* untilListed = nullptr);
-
-// The output door's refusal of output as a file no role may be written onto
-// (a read-back), checked against args and reads as well, or "".
-std::string OutputOverRunInput(const std::string& output, const ParaArgs& args,
-                               const std::vector<std::string>& reads = {});
+// Whether the noted list waits for a load to list the configuration's names
+// (the unlisted refusal of NoteConfigFiles): an output refused meanwhile
+// may be found clear after the next note without it.
+bool RunFilesAwaitListing();
 
 } // namespace SharedDefs

@@ -1,7 +1,6 @@
 #pragma once
-// Whether two path texts name one file, so that a command can refuse an
-// output that would overwrite one of its own inputs before it writes.
-#include <initializer_list>
+// Whether two path texts name one file, by identity where both are there
+// and by the place a create would reach where one is not.
 #include <string>
 
 namespace SharedDefs {
@@ -18,10 +17,5 @@ bool SameFile(const std::string& a, const std::string& b);
 // with O_CREAT makes the file there). "" when its links loop or cannot be
 // read: nothing is ever made through it.
 std::string WillBePath(const std::string& path);
-
-// "<output> is the input <input>" for the first of inputs that writing
-// output would replace, or "" when it replaces none: the refusal a command
-// logs before it writes anything. Empty inputs are skipped.
-std::string OutputOverInput(const std::string& output, std::initializer_list<std::string> inputs);
 
 } // namespace SharedDefs

@@ -17,11 +17,6 @@
 
 namespace SharedDefs {
 
-// "<output> is <which file> <path>" for the tool's own file that writing
-// output would replace (through links, other spellings or hard links), or
-// "" when it replaces none: the refusal a command logs before it writes.
-std::string OutputOverToolFile(const std::string& output, const ParaArgs& args);
-
 // The tool's own files as args and the tool folders name them, with their
 // roles (the programs and libraries aside: IsToolProgram).
 std::vector<RunInput> ToolOwnInputs(const ParaArgs& args);

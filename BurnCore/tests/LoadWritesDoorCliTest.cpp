@@ -1,0 +1,144 @@
+// The load's own writes (the configuration digest, the package's copies and
+// sync records) and the files the package extractor is told to write pass
+// the output door as every other output does, checked against the record
+// being loaded: a link or a name onto a key, a body or a chip-id choice file
+// is refused with a closing line naming the file and its roles, and every
+// input keeps its bytes. The same configurations with nothing planted load,
+// extract and copy as ever.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CmdLineProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using BurnCore::Testing::CmdLineProgram;
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+    text.replace(text.find(what), what.size(), with);
+    return text;
+}
+
+class LoadWritesDoorCli : public CmdLineProgram {
+protected:
+    void SetUp() override {
+        CmdLineProgram::SetUp();
+        ASSERT_EQ(Run("genkey bl_priv.key bl_pub.key").status, 0);
+        tool.Write("bootloader.bin", std::string(4096, 'b'));
+        tool.Write("c0.bin", std::string(64, '0'));
+        tool.Write("c1.bin", std::string(64, '1'));
+        WriteDrawPackage();
+        // The draw-mode package configuration with the bootloader's keys and a
+        // flex section of two chip-id choice files.
+        package = tool.Read("config.ini") + kSecurity + kFlex;
+        headOnly = std::string("[config]\nlinenum = 1\n") + kSecurity +
+                   "[bootloader]\nblpath = bootloader.bin\nburnaddr = 0x800000\n"
+                   "[storage_cfg]\nopt_storage_list = ap_flash\n";
+    }
+
+    // The bytes of every input the cases plant links onto or name.
+    std::map<std::string, std::string> Inputs() const {
+        std::map<std::string, std::string> bytes;
+        for (const char* name : {"bl_priv.key", "bl_pub.key", "bootloader.bin", "c0.bin", "c1.bin", "fw.pkg"})
+            bytes[name] = tool.Read(name);
+        return bytes;
+    }
+
+    static constexpr const char* kSecurity = "[security]\nprivkeyfilebl = bl_priv.key\npubkeyfilebl = bl_pub.key\n";
+    static constexpr const char* kFlex = "[flexfile1]\nburnaddr = 0xb00000\nchoose_path_by_chipid = 1\n"
+                                         "select_chipid_mode = file_chipid_by_ordered_index\n"
+                                         "filepath = c0.bin\nindex0_chipid = 0000\n"
+                                         "filepath1 = c1.bin\nindex1_chipid = 12ab\n";
+    std::string package;  // config.ini of a package run
+    std::string headOnly; // config.ini of a genimghd run
+};
+
+TEST_F(LoadWritesDoorCli, ALoadsOwnWriteOntoAnInputIsRefusedAndTheInputKeepsItsBytes) {
+    const std::string key = ", the configured private key";
+    const std::string choice = ", a chip-id choice file of [flexfile1]";
+    const struct {
+        const char* what;
+        std::function<void()> plant; // writes config.ini and whatever lies in the write's way
+        const char* command;
+        std::string output; // the file refused
+        std::string input;  // the input it is
+        std::string role;   // what that input is to the run
+    } cases[] = {
+        {"the digest a link to the bootloader",
+         [&] {
+             tool.Write("config.ini", headOnly);
+             fs::remove(File("cfg.digest"));
+             fs::create_symlink("bootloader.bin", File("cfg.digest"));
+         },
+         "genimghd bootloader", File("cfg.digest"), File("bootloader.bin"), ", the image file of [bootloader]"},
+        {"the digest a link to the bootloader's key",
+         [&] {
+             tool.Write("config.ini", headOnly);
+             fs::remove(File("cfg.digest"));
+             fs::create_symlink("bl_priv.key", File("cfg.digest"));
+         },
+         "genimghd bootloader", File("cfg.digest"), File("bl_priv.key"), key},
+        {"the sync record a hard link of the key",
+         [&] {
+             tool.Write("config.ini", package);
+             fs::create_directory(File("out"));
+             fs::create_hard_link(File("bl_priv.key"), File("out/.img.sync.tmp"));
+         },
+         "pkg2img", File("out/.img.sync.tmp"), File("bl_priv.key"), key},
+        {"the sync record a hard link of a choice file",
+         [&] {
+             tool.Write("config.ini", package);
+             fs::create_directory(File("out"));
+             fs::create_hard_link(File("c1.bin"), File("out/.img.sync.tmp"));
+         },
+         "pkg2img", File("out/.img.sync.tmp"), File("c1.bin"), choice},
+        {"the copy's target a link to a choice file",
+         [&] {
+             tool.Write("config.ini", package);
+             fs::create_directory(File("out"));
+             fs::create_symlink(File("c1.bin"), File("out/bl.bin"));
+         },
+         "pkg2img", File("out/bl.bin"), File("c1.bin"), choice},
+        {"syspath a choice file",
+         [&] { tool.Write("config.ini", Replace(package, "syspath = out/sys.bin", "syspath = c1.bin")); }, "pkg2img",
+         File("c1.bin"), File("c1.bin"), choice},
+        {"the extractor's image-info file the key",
+         [&] {
+             tool.Write("config.ini", Replace(package, "arg_pkg_path_val = fw.pkg\n",
+                                              "arg_pkg_path_val = fw.pkg\narg_info_path_val = bl_priv.key\n"));
+         },
+         "pkg2img", File("bl_priv.key"), File("bl_priv.key"), key},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const auto before = Inputs();
+        const auto r = Run(c.command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string closing = LastLine(r.output);
+        EXPECT_NE(closing.find(c.output + " is the input " + c.input + c.role), std::string::npos) << r.output;
+        EXPECT_EQ(Inputs(), before);
+        for (const char* planted : {"cfg.digest", "out/.img.sync.tmp", "out/bl.bin"}) fs::remove(File(planted));
+    }
+    // Nothing in the way: the digest is written, the package extracted and
+    // copied, each input as it was.
+    const auto before = Inputs();
+    tool.Write("config.ini", headOnly);
+    const auto head = Run("genimghd bootloader");
+    EXPECT_EQ(head.status, 0) << head.output;
+    EXPECT_EQ(fs::file_size(File("cfg.digest")), 32u);
+    tool.Write("config.ini", package);
+    const auto load = Run("pkg2img");
+    EXPECT_EQ(load.status, 0) << load.output;
+    EXPECT_EQ(tool.Read("out/bl.bin"), "bootloader bytes");
+    EXPECT_TRUE(fs::exists(File("out/.img.sync.tmp")));
+    EXPECT_EQ(Inputs(), before);
+}
+
+} // namespace
