@@ -11,7 +11,6 @@
 #include "SafeCopy.h"
 #include "SetupArgs/RecordFiles.h"
 #include "SharedDefs/ErrorCodes.h"
-#include "SharedDefs/FileCause.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/OutputDoor.h"
 #include "TargetParts.h"

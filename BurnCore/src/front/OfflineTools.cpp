@@ -59,6 +59,9 @@ void StopBeforeWrite() {
 // step fail after it.
 template <class Work>
 int UntilStopped(const char* cmd, Work&& work) {
+    // A stop a command before took on this thread is not this one's: only
+    // what came since the command began counts.
+    SharedDefs::ResetUserBreak();
     try {
         const int ret = work();
         if (ret == 0 || !SharedDefs::UserBreakTaken()) return ret;
