@@ -195,7 +195,7 @@ std::string RefusalAt(const OutputClaim& claim, const Landing& at) {
                " were named, so no file output is checked clear of them (start the program again)";
     if (!byTheLoad && !noted.unlisted.empty())
         return claim.path + " may be a file the configuration names: " + noted.unlisted +
-               ", so no file output is checked clear of its names (mend the configuration)";
+               ", so no file output is checked clear of its names until a load of it gets through";
     // The tool's own files first, then the files the command reads: a
     // refusal names the file as the operator gave it where it can.
     std::vector<RunInput> inputs;
