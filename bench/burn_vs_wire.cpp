@@ -74,6 +74,7 @@ public:
     void ImageUnLock() override { ToolState::Instance().ImgLock().unlock(); }
     void LineOpSnap(const std::string&) override {}
     std::int64_t GetDetectPara() override { return 0; }
+    std::int64_t GetLineId() const override { return 0; }
 };
 
 } // namespace

@@ -21,7 +21,9 @@
 //
 // The tool folder gets the benchmark's logging.conf (bench/logging.conf):
 // the loads log into a file as a run of the tool does, and the console holds
-// the table alone.
+// the table. Where a failed load's names need more lookups than its size
+// allows (names each in a folder of their own), the log file is held back
+// until the next good load, and the logging says so on the console.
 //
 // Usage: bench_failed_load [MiB] [refused lines] [runs]
 //   default 4 MiB, 63 lines, 5 runs

@@ -26,7 +26,8 @@
 // names two files after the first 16 MiB, one as written and one made; a
 // run of it takes most of a second, so config_named_files.options has the
 // fuzzer weigh inputs by their run time, lest its relatives crowd out the
-// rest). A small text of that kind is always listed whole.
+// rest). A small text of that kind is always listed whole, as is any whole
+// text of a few hundred values, however its names lie.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
 // top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
@@ -60,8 +61,10 @@ namespace fs = std::filesystem;
 // The oracle's own bound on the values it compares, far under any the
 // function has; a whole text with more is checked for the other properties.
 constexpr std::size_t kValuesCompared = 4096;
-// A whole text whose values make fewer bytes than this is listed whole.
+// A whole text of at most kFewValues values, which make fewer bytes than
+// kSmallValues, is listed whole.
 constexpr std::size_t kSmallValues = 1 << 20;
+constexpr std::size_t kFewValues = 256;
 
 struct Folders {
     fs::path cfg, top, tool;
@@ -106,7 +109,8 @@ void AddFilesNamed(const std::string& value, const Folders& at, std::set<std::st
 
 struct ExpectedFiles {
     std::set<std::string> files;
-    std::size_t bytes = 0; // of the values read
+    std::size_t bytes = 0;  // of the values read
+    std::size_t values = 0; // read
 };
 
 // The files the values of a whole text name, or nothing when the reader
@@ -132,6 +136,7 @@ std::optional<ExpectedFiles> Expected(std::string_view text, const Folders& at) 
                 continue;
             }
             expected.bytes += value.size();
+            ++expected.values;
             AddFilesNamed(value, at, expected.files);
         }
     }
@@ -247,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(found, "the file a planted line names is listed");
     }
     if (const auto expected = Expected(text, at)) {
-        if (expected->bytes < kSmallValues) Require(named.unlisted.empty(), "a small whole text is listed whole");
+        if (expected->bytes < kSmallValues && expected->values <= kFewValues)
+            Require(named.unlisted.empty(), "a small whole text is listed whole");
         if (named.unlisted.empty()) {
             const std::set<std::string> listed(named.files.begin(), named.files.end());
             for (const std::string& path : expected->files)

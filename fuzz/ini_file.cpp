@@ -1,4 +1,5 @@
-// The ini reader on any text. A document it accepts expands each value
+// The ini reader on any text. Its one reading that passes over refused lines
+// and gives a verdict agrees with a plain read. A document it accepts expands each value
 // within the bound and must write out as a text that reads back to the same
 // document. Then the writer's side: the input cut
 // at NUL bytes gives a section name, a key and a value; whatever the setters
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,13 +46,33 @@ void RequireExpansionsBounded(const IniFile& doc) {
     }
 }
 
+// One reading that passes over the refused lines gives the verdict a plain
+// read gives (the same fault, line and words), and where there is none, the
+// same document.
 void ReadText(std::string_view text) {
     IniFile doc;
+    std::optional<IniError> thrown;
     try {
-        doc.ReadString(text);
+        doc.ReadString(text, "f.ini");
+    } catch (const IniError& e) {
+        thrown = e;
+    }
+    IniFile once;
+    std::optional<IniError> verdict;
+    try {
+        once.ReadStringPassingOver(text, "f.ini", verdict);
     } catch (const IniError&) {
+        Require(verdict.has_value(), "a read that throws gives a verdict");
+    }
+    Require(verdict.has_value() == thrown.has_value(), "a verdict where a plain read throws, and only there");
+    if (thrown) {
+        Require(verdict->kind() == thrown->kind() && verdict->line() == thrown->line() &&
+                    std::string_view(verdict->what()) == thrown->what(),
+                "the verdict is what a plain read throws");
         return;
     }
+    Require(TestSupport::IniContents(once) == TestSupport::IniContents(doc) && once.WriteString() == doc.WriteString(),
+            "without a verdict, the document a plain read gives");
     RequireExpansionsBounded(doc);
     RequireWriteReadsBack(doc);
 }

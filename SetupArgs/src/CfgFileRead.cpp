@@ -1,7 +1,13 @@
 // The parse of a top configuration file, shared by the load and the pre-load.
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
+#include "RefusedRead.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 
 namespace SetupArgs::detail {
 
@@ -29,11 +35,46 @@ const char* ParseHint(IniErrorKind kind) {
     }
 }
 
+// Reads path into conf as IniFile::ReadFile does. Where a failed load's
+// names are to be listed (RefusedRead.h), the text is read once for both:
+// with its refused lines passed over, and the verdict a plain read gives.
+void ReadKeepingRefusal(const std::string& path, IniFile& conf) {
+    if (!KeepingRefusedReads()) return conf.ReadFile(path);
+    std::string text;
+    try {
+        text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
+    } catch (const SharedDefs::InputFileError& e) {
+        throw IniError(IniErrorKind::OpenFailed, e.what());
+    }
+    // The listing reads the text alone: a document read into before is no
+    // reading of it.
+    const bool fresh = conf.Sections().empty() && conf.OwnOptions(std::string(IniFile::DefaultSection)).empty();
+    IniFile read = conf;
+    std::optional<IniError> strict;
+    std::string refusal;
+    try {
+        read.ReadStringPassingOver(text, path, strict);
+    } catch (const IniError& e) {
+        refusal = e.what();
+        if (!strict) strict = e;
+    }
+    if (!strict) {
+        conf = std::move(read);
+        return;
+    }
+    if (fresh) {
+        std::optional<IniFile> ini;
+        if (refusal.empty()) ini = std::move(read);
+        KeepRefusedRead({path, std::move(text), std::move(ini), std::move(refusal)});
+    }
+    throw *strict;
+}
+
 } // namespace
 
 int ReadCfgFile(const std::string& path, IniFile& conf) {
     try {
-        conf.ReadFile(path);
+        ReadKeepingRefusal(path, conf);
         return 0;
     } catch (const IniError& e) {
         // The cause names the line that broke the parse, so the operator can

@@ -1,5 +1,6 @@
 #include "SetupArgs/ConfigNamedFiles.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
 #include "NamedFileFinder.h"
+#include "RefusedRead.h"
 #include "SharedDefs/Blanks.h"
 #include "SharedDefs/InputFile.h"
 
@@ -30,11 +32,21 @@ constexpr std::size_t kMadeValueCost = 64;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// The lookups of the system a listing may make: one per so many bytes of
+// its text, so that they cost less than the load of that text (a lookup
+// costs what reading a hundred bytes or so does), and never fewer than a
+// text of a few hundred values needs, however its names lie. Names in few
+// folders cost few lookups; only names each in a folder of their own reach
+// it in a large text.
+constexpr std::size_t kBytesPerLookup = 256;
+constexpr std::size_t kLeastLookups = 8192;
+
 // Looks up each value given, as written and, with a backslash in it, as the
 // path it reads as on this platform.
 class Lister {
 public:
-    Lister(std::vector<std::string> folders, Platform plat) : finder_(std::move(folders), plat), plat_(plat) {}
+    Lister(std::vector<std::string> folders, Platform plat, std::size_t budget)
+        : finder_(std::move(folders), plat, budget), plat_(plat) {}
 
     void Try(std::string_view value) {
         finder_.Try(value);
@@ -44,6 +56,9 @@ public:
     }
 
     std::vector<std::string> Files() { return finder_.TakeFiles(); }
+
+    // Past the lookups it may make: the rest goes unlooked at.
+    bool Exhausted() const { return finder_.Exhausted(); }
 
 private:
     NamedFileFinder finder_;
@@ -73,7 +88,8 @@ ReaderView ReadAsFarAsItGoes(std::string_view text, const std::string& source) {
 
 // The values of every key of every section, as the load would get them; a
 // value the reader cannot give is left out. False when the values references
-// make are past the budget: the rest are not looked at.
+// make are past the budget, or the lister is past its own: the rest are not
+// looked at.
 bool AddReaderValues(const IniFile& ini, Lister& lister) {
     std::size_t spent = 0;
     const auto made = [&](const std::string& section, const std::string& key) {
@@ -86,13 +102,13 @@ bool AddReaderValues(const IniFile& ini, Lister& lister) {
         spent += value.size() + kMadeValueCost;
         if (spent > kMadeBudget) return false;
         lister.Try(value);
-        return true;
+        return !lister.Exhausted();
     };
     // A stored value without "%" is the value.
     const auto own = [&](const std::string& section, const std::string& key, const std::string& raw) {
         if (raw.find('%') != std::string::npos) return made(section, key);
         lister.Try(raw);
-        return true;
+        return !lister.Exhausted();
     };
     const std::string defaults(IniFile::DefaultSection);
     // A DEFAULT value reads otherwise in a section only through a reference
@@ -133,7 +149,7 @@ void AddPlainValues(std::string_view text, Lister& lister) {
         continued.clear();
         keyIndent = indent;
     };
-    while (!text.empty()) {
+    while (!text.empty() && !lister.Exhausted()) {
         const std::size_t end = text.find_first_of("\r\n");
         const std::string_view line = text.substr(0, end);
         std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
@@ -195,14 +211,23 @@ NamedFiles FilesNamedInConfig(const std::string& cfgfile, const std::string& top
         folders.push_back(GetPyExeScriptDir()); // an empty one is not looked in
     } catch (const std::exception&) {
     }
-    Lister lister(std::move(folders), plat);
+    Lister lister(std::move(folders), plat, std::max(kLeastLookups, text.size() / kBytesPerLookup));
 
-    const ReaderView reader = ReadAsFarAsItGoes(text, cfgfile);
+    ReaderView reader;
+    if (std::optional<detail::RefusedRead> kept = detail::TakeRefusedRead(cfgfile, text)) {
+        // The load read this text already and the reader refused it.
+        reader.ini = std::move(kept->ini);
+        reader.refusal = std::move(kept->refusal);
+    } else {
+        reader = ReadAsFarAsItGoes(text, cfgfile);
+    }
     out.unlisted = reader.refusal;
-    if (reader.ini && !AddReaderValues(*reader.ini, lister))
+    if (reader.ini && !AddReaderValues(*reader.ini, lister) && !lister.Exhausted())
         out.unlisted = cfgfile + ": its references make values of more than " + std::to_string(kMadeBudget) +
                        " bytes, past what is looked at";
     if (!reader.whole) AddPlainValues(text, lister);
+    if (lister.Exhausted() && out.unlisted.empty())
+        out.unlisted = cfgfile + ": its names lie in more folders than are looked in for a text of its size";
     out.files = lister.Files();
     return out;
 }

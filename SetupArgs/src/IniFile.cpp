@@ -188,16 +188,30 @@ std::size_t IniFile::ReadStringPassingOver(std::string_view text, const std::str
     return passedOver;
 }
 
-void IniFile::Read(std::string_view text, const std::string& source, std::size_t* passedOver) {
+std::size_t IniFile::ReadStringPassingOver(std::string_view text, const std::string& source,
+                                           std::optional<IniError>& strict) {
+    std::size_t passedOver = 0;
+    strict.reset();
+    Read(text, source, &passedOver, &strict);
+    return passedOver;
+}
+
+void IniFile::Read(std::string_view text, const std::string& source, std::size_t* passedOver,
+                   std::optional<IniError>* strict) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     const bool hasBom = text.substr(0, bom.size()) == bom;
     if (hasBom) text.remove_prefix(bom.size());
-    if (!passedOver) {
+    // A strict read looks at the whole text's encoding before its lines.
+    if (!passedOver || strict) {
         if (const auto bad = FirstInvalidUtf8OrStop(text)) {
             const std::size_t line = LineOfOffset(text, *bad);
-            throw IniError(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
+            IniError error(IniErrorKind::BadEncoding, Where(source, line) + "bytes that are not UTF-8", line);
+            if (!passedOver) throw error;
+            *strict = std::move(error);
         }
     }
+    // A text found valid whole holds no line to pass over for its bytes.
+    const bool checkLines = passedOver && !(strict && !*strict);
     // The layout (what lies around the sections and the line ends) comes
     // from the first text read into an empty document.
     const bool fresh = sections_.empty() && defaults_.items.empty() && defaults_.raw.empty() &&
@@ -227,6 +241,7 @@ void IniFile::Read(std::string_view text, const std::string& source, std::size_t
     // comment would be: the value it stands in keeps going.
     const auto refuse = [&](IniErrorKind kind, const std::string& what) {
         if (!passedOver) throw IniError(kind, Where(source, lineno) + what, lineno);
+        if (strict && !*strict) strict->emplace(kind, Where(source, lineno) + what, lineno);
         ++*passedOver;
         indentLevel = indentBefore;
     };
@@ -234,7 +249,7 @@ void IniFile::Read(std::string_view text, const std::string& source, std::size_t
         const std::string_view line = ln.text;
         if (++lineno % kLinesBetweenStopChecks == 0) SharedDefs::CheckUserBreak();
         indentBefore = indentLevel;
-        if (passedOver && SharedDefs::FirstInvalidUtf8(ln.full)) {
+        if (checkLines && SharedDefs::FirstInvalidUtf8(ln.full)) {
             refuse(IniErrorKind::BadEncoding, "bytes that are not UTF-8");
             continue;
         }
@@ -340,7 +355,12 @@ void IniFile::Read(std::string_view text, const std::string& source, std::size_t
         tail_ = cur == -2 ? std::string() : std::move(pending);
         eol_ = FirstLineEnd(text);
     }
-    CheckExpansions(defaults, sections, source);
+    try {
+        CheckExpansions(defaults, sections, source);
+    } catch (const IniError& e) {
+        if (strict && !*strict) *strict = e;
+        throw;
+    }
     defaults_ = std::move(defaults);
     sections_ = std::move(sections);
     index_ = std::move(index);

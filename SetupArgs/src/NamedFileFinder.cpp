@@ -18,25 +18,28 @@ namespace {
 constexpr std::size_t kReadLookups = 4;
 constexpr std::size_t kBytesPerLookup = 128;
 
-bool IsFile(const std::string& path) {
+} // namespace
+
+NamedFileFinder::NamedFileFinder(std::vector<std::string> folders, Platform plat, std::size_t budget)
+    : plat_(plat), budget_(budget) {
+    for (std::string& folder : folders)
+        if (!folder.empty() && std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
+            folders_.push_back(std::move(folder));
+    if (folders_.size() > kMaxFolders) throw std::invalid_argument("NamedFileFinder: too many folders");
+}
+
+bool NamedFileFinder::IsFile(const std::string& path) {
+    ++spent_;
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // The size of the folder at path, nothing when there is none.
-std::optional<std::size_t> FolderBytes(const std::string& path) {
+std::optional<std::size_t> NamedFileFinder::FolderBytes(const std::string& path) {
+    ++spent_;
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     return static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-}
-
-} // namespace
-
-NamedFileFinder::NamedFileFinder(std::vector<std::string> folders, Platform plat) : plat_(plat) {
-    for (std::string& folder : folders)
-        if (!folder.empty() && std::find(folders_.begin(), folders_.end(), folder) == folders_.end())
-            folders_.push_back(std::move(folder));
-    if (folders_.size() > kMaxFolders) throw std::invalid_argument("NamedFileFinder: too many folders");
 }
 
 void NamedFileFinder::Resolve(Reach& reach, const std::string& folder) {
@@ -93,6 +96,7 @@ void NamedFileFinder::TryIn(Folder& folder, std::string_view name) {
     // cannot be listed (FolderEntries) goes on being looked in name by name.
     if (!folder.readTried && folder.lookups >= folder.readAfter) {
         folder.readTried = true;
+        spent_ += folder.readAfter;
         folder.entries = FolderEntries::Read(folder.path);
     }
     // Most names a large text holds name nothing: those cost no path.
@@ -111,7 +115,7 @@ void NamedFileFinder::TryIn(Folder& folder, std::string_view name) {
 }
 
 void NamedFileFinder::Try(std::string_view value) {
-    if (value.empty()) return;
+    if (value.empty() || Exhausted()) return;
     const bool abs = IsAbsPath(value, plat_);
     // A last part that is a plain name joins its folder's normal form as it
     // stands, so the folder decides for it; other values are looked up whole,

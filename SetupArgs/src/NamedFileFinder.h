@@ -9,7 +9,10 @@
 // and a folder's names are looked up one by one until that has cost what
 // reading the folder once (FolderEntries) would, then it is read. The answer
 // is the same either way; a failed load then costs about what its good load
-// does, however its names lie.
+// does, however its names lie. Only where every name lies in a folder of its
+// own is a lookup of the system needed for each: those stop at a budget the
+// caller sets (Exhausted), so that a text of many megabytes does not cost
+// many times its load.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -27,8 +30,10 @@ namespace SetupArgs {
 class NamedFileFinder {
 public:
     // folders: where a relative value is looked up, at most kMaxFolders; a
-    // folder given twice is looked in once, an empty one not at all.
-    NamedFileFinder(std::vector<std::string> folders, Platform plat);
+    // folder given twice is looked in once, an empty one not at all. budget:
+    // the lookups of the system it may make, a folder read counted as the
+    // lookups it stands for.
+    NamedFileFinder(std::vector<std::string> folders, Platform plat, std::size_t budget);
 
     static constexpr std::size_t kMaxFolders = 32;
 
@@ -37,6 +42,10 @@ public:
 
     // The files noted, each once.
     std::vector<std::string> TakeFiles();
+
+    // Whether the budget ran out: a value tried since may name a file that
+    // was not noted, and nothing more is looked up.
+    bool Exhausted() const { return spent_ > budget_; }
 
 private:
     // A folder a value's last part is looked for in, as the path it is
@@ -63,6 +72,10 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
+    // Lookups of the system, each spent from the budget.
+    bool IsFile(const std::string& path);
+    std::optional<std::size_t> FolderBytes(const std::string& path);
+
     void Resolve(Reach& reach, const std::string& folderPart);
     Folder* FolderAt(std::string path, std::size_t bytes);
     void TryPath(std::string path);
@@ -78,6 +91,8 @@ private:
     std::unordered_map<std::string, Folder> listed_; // by path; a node stays where it is
     std::unordered_set<std::string> tried_;
     std::vector<std::string> files_;
+    std::size_t budget_;
+    std::size_t spent_ = 0;
 };
 
 } // namespace SetupArgs

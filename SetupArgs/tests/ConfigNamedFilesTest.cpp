@@ -272,8 +272,9 @@ TEST(ConfigNamedFiles, EveryFolderTheLoadMayResolveFromIsLookedIn) {
 
 // However many sections see a DEFAULT value through their own keys, each
 // gives its name. A text whose names cannot all be looked at (one past the
-// reader's size cap, or whose references make more values than a load could
-// ever read) says so, naming the file, rather than list fewer.
+// reader's size cap, whose references make more values than a load could
+// ever read, or whose names need more lookups than its size allows) says so,
+// naming the file, rather than list fewer.
 TEST(ConfigNamedFiles, ATextPastABoundSaysItsNamesAreNotAllListed) {
     TestSupport::TempDir cfgDir, toolDir;
     TestSupport::ToolDirScope scope(toolDir.Path());
@@ -286,6 +287,13 @@ TEST(ConfigNamedFiles, ATextPastABoundSaysItsNamesAreNotAllListed) {
     std::string largeValues = TestSupport::NestedReferences("[DEFAULT]\n", std::string(64, 'x'), 4) +
                               "[security]\nprivkeyfile = bl_priv.key\n";
     for (int i = 0; i < 300; ++i) largeValues += "[s" + std::to_string(i) + "]\nv = %(v3)s\n";
+    // Each name in a folder of its own costs a lookup in each folder it may
+    // lie in: a few hundred are listed, thousands in a text this small are not.
+    const auto ownFolders = [](int n) {
+        std::string text = "[security]\nprivkeyfile = bl_priv.key\n[notes]\n";
+        for (int i = 0; i < n; ++i) text += "n" + std::to_string(i) + " = d" + std::to_string(i) + "/x.bin\n";
+        return text + "no setting\n";
+    };
     const struct {
         const char* row;
         std::string text;
@@ -293,6 +301,8 @@ TEST(ConfigNamedFiles, ATextPastABoundSaysItsNamesAreNotAllListed) {
     } cases[] = {
         {"17,000 sections that see a DEFAULT reference", manySections, false},
         {"references that make gigabytes", largeValues, true},
+        {"500 names each in a folder of its own", ownFolders(500), false},
+        {"6,000 names each in a folder of its own, in 130 KiB", ownFolders(6000), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

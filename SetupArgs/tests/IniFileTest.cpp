@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "SharedDefs/UserBreak.h"
 #include "TestSupport/IniContents.h"
@@ -189,15 +190,37 @@ TEST(IniFileRead, PassingOverTakesEachRefusedLineForAComment) {
             for (const std::string& key : ini.Options(sect)) out.push_back(sect + "." + key + "=" + ini.Get(sect, key));
         return out;
     };
+    // The verdict given beside is what a plain read throws: bytes that are
+    // not UTF-8 before the first refused line, as that read looks at them
+    // first.
+    const auto plainError = [](const std::string& text) -> std::string {
+        try {
+            IniFile plain;
+            plain.ReadString(text, "c.ini");
+        } catch (const IniError& e) {
+            return e.what();
+        }
+        return "";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IniFile passing;
         EXPECT_EQ(passing.ReadStringPassingOver(c.text), c.passed);
         EXPECT_EQ(values(passing), values(Parse(c.commented)));
+        IniFile once;
+        std::optional<IniError> strict;
+        EXPECT_EQ(once.ReadStringPassingOver(c.text, "c.ini", strict), c.passed);
+        EXPECT_EQ(values(once), values(passing));
+        EXPECT_EQ(strict ? std::string(strict->what()) : "", plainError(c.text));
     }
     // References that expand past the bound still fail: no line to pass over.
     IniFile wide;
     EXPECT_THROW(wide.ReadStringPassingOver(NestedReferences("[s]\n", std::string(64, 'x'))), IniError);
+    std::optional<IniError> strict;
+    EXPECT_THROW(wide.ReadStringPassingOver(NestedReferences("[s]\n", std::string(64, 'x')), "w.ini", strict),
+                 IniError);
+    ASSERT_TRUE(strict);
+    EXPECT_EQ(strict->kind(), IniErrorKind::ExpansionTooLarge);
 }
 
 TEST(IniFileRead, ValueErrorsTable) {

@@ -108,6 +108,8 @@ int PassLoadStep(const SharedDefs::ParaArgs& args, const std::function<LoadOutco
     // A load a host calls outside a command is a command of its own: a stop
     // from before it does not end it.
     SharedDefs::BreakScope command;
+    // A failed load's names are listed from the text its load has parsed.
+    SetupArgs::KeepRefusedReads keep;
     std::unique_lock<std::mutex> locked;
     if (lock) locked = std::unique_lock<std::mutex>(*lock);
     HeldWhileLoading held;

@@ -35,4 +35,16 @@ struct NamedFiles {
 // gives none.
 NamedFiles FilesNamedInConfig(const std::string& cfgfile, const std::string& topCfgFile);
 
+// While one lives on a thread, the configuration text a load there reads and
+// the reader refuses is kept with what the reader gives of it, so that
+// FilesNamedInConfig on that thread, for that file with its text unchanged,
+// does not parse it a second time. What is kept goes with the last scope.
+class KeepRefusedReads {
+public:
+    KeepRefusedReads();
+    ~KeepRefusedReads();
+    KeepRefusedReads(const KeepRefusedReads&) = delete;
+    KeepRefusedReads& operator=(const KeepRefusedReads&) = delete;
+};
+
 } // namespace SetupArgs

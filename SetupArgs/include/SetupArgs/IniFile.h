@@ -115,6 +115,13 @@ public:
     // answers how many lines it passed over. References that expand too far
     // still fail the read.
     std::size_t ReadStringPassingOver(std::string_view text, const std::string& source = "<string>");
+    // The same, and strict gets what ReadString would have thrown on this
+    // document, or nothing where ReadString would have read the text whole
+    // (the document is then what ReadString gives). One reading thus gives
+    // both the verdict of a read and what the text holds its refused lines
+    // aside. Where references expand too far, strict is set before the throw.
+    std::size_t ReadStringPassingOver(std::string_view text, const std::string& source,
+                                      std::optional<IniError>& strict);
 
     // Section names in order, DEFAULT excluded.
     std::vector<std::string> Sections() const;
@@ -181,8 +188,10 @@ private:
     Section& SectionOrThrow(const std::string& section);
     static const std::string* FindItem(const Section& s, std::string_view key);
     static Item* FindEntry(Section& s, std::string_view key);
-    // passedOver null: the first refused line throws.
-    void Read(std::string_view text, const std::string& source, std::size_t* passedOver);
+    // passedOver null: the first refused line throws. strict: see
+    // ReadStringPassingOver, given only with passedOver.
+    void Read(std::string_view text, const std::string& source, std::size_t* passedOver,
+              std::optional<IniError>* strict = nullptr);
     void StoreChecked(const std::string& section, const std::string& key, std::string stored);
     struct Expansion; // the output and the references of one Get
     void Interpolate(const Section& sect, const std::string& key, std::string_view raw, int depth,
