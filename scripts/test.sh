@@ -13,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${BURN_JOBS:-$(nproc)}
 
-cmake --preset asan >/dev/null
+# The benchmarks are built too, so that they keep building; they are not run.
+cmake --preset asan -DBURN_BENCH=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
