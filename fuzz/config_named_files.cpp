@@ -27,7 +27,7 @@
 // run of it takes most of a second, so config_named_files.options has the
 // fuzzer weigh inputs by their run time, lest its relatives crowd out the
 // rest). A small text of that kind is always listed whole, as is any whole
-// text of a few hundred values, however its names lie.
+// text of a few dozen values, however its names lie.
 //
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
 // top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
@@ -64,7 +64,7 @@ constexpr std::size_t kValuesCompared = 4096;
 // A whole text of at most kFewValues values, which make fewer bytes than
 // kSmallValues, is listed whole.
 constexpr std::size_t kSmallValues = 1 << 20;
-constexpr std::size_t kFewValues = 256;
+constexpr std::size_t kFewValues = 64;
 
 struct Folders {
     fs::path cfg, top, tool;

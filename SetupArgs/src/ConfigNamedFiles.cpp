@@ -35,11 +35,12 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // The lookups of the system a listing may make: one per so many bytes of
 // its text, so that they cost less than the load of that text (a lookup
 // costs what reading a hundred bytes or so does), and never fewer than a
-// text of a few hundred values needs, however its names lie. Names in few
-// folders cost few lookups; only names each in a folder of their own reach
-// it in a large text.
+// text of a hundred values needs, however its names lie (a value costs at
+// most 18: two spellings, each in three folders, a folder's lookup and read
+// among them). Names in few folders cost few lookups; only names each in a
+// folder of their own reach it in a large text.
 constexpr std::size_t kBytesPerLookup = 256;
-constexpr std::size_t kLeastLookups = 8192;
+constexpr std::size_t kLeastLookups = 2048;
 
 // Looks up each value given, as written and, with a backslash in it, as the
 // path it reads as on this platform.
