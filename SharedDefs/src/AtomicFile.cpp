@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "InPlaceWrite.h"
 #include "RegularOpen.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
@@ -124,18 +125,22 @@ void FlushAndClose(UniqueFd& fd, const std::string& path) {
     if (::fsync(fd.get()) != 0 || !fd.Close()) Fail(Step::Write, errno, "cannot write", path);
 }
 
-// The folder takes no new file but the file itself may be written: the
-// rewrite goes into the file, as a plain overwrite. Not safe from a crash,
-// but the only write there is. Throws what the open or write met.
-void RewriteInPlace(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
-    UniqueFd fd;
-    struct stat st{};
+} // namespace
+
+bool detail::FolderRefusedNewFile(const FileWriteError& e) {
+    return e.step() == Step::Create && (e.err() == EACCES || e.err() == EPERM);
+}
+
+UniqueFd detail::OpenInPlace(const std::string& path, struct stat& st) {
     try {
-        fd = detail::OpenRegular(path, O_WRONLY, 0, st);
+        return detail::OpenRegular(path, O_WRONLY, 0, st);
     } catch (const InputFileError& e) {
         throw FileWriteError(Step::Create, e.err(), e.what());
     }
-    // Written in place, a hard link's bytes would change under all its names.
+}
+
+void detail::RewriteOpened(UniqueFd& fd, const struct stat& st, const std::string& path,
+                           std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
     if (st.st_nlink > 1) Fail(Step::Create, EMLINK, "will not rewrite in place a file with other hard links:", path);
     if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
         Fail(Step::Write, errno, "cannot set the mode of", path);
@@ -143,12 +148,6 @@ void RewriteInPlace(const std::string& path, std::span<const std::uint8_t> data,
         Fail(Step::Write, errno, "cannot write", path);
     FlushAndClose(fd, path);
 }
-
-bool FolderRefusedNewFile(const FileWriteError& e) {
-    return e.step() == Step::Create && (e.err() == EACCES || e.err() == EPERM);
-}
-
-} // namespace
 
 StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
     TempGuard guard;
@@ -281,9 +280,11 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
         try {
             staged.emplace(StagedFile::Write(path, data, mode));
         } catch (const FileWriteError& e) {
-            if (!FolderRefusedNewFile(e)) throw;
+            if (!detail::FolderRefusedNewFile(e)) throw;
             try {
-                RewriteInPlace(path, data, mode);
+                struct stat st{};
+                UniqueFd fd = detail::OpenInPlace(path, st);
+                detail::RewriteOpened(fd, st, path, data, mode);
             } catch (const FileWriteError&) {
                 throw e; // the file is not writable either: the first cause tells more
             }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "InPlaceWrite.h"
 #include "RegularOpen.h"
 #include "RunFilesNoted.h"
 #include "SharedDefs/FileCause.h"
@@ -239,6 +240,26 @@ StagedFile Checked(const OutputClaim& claim, StagedFile staged) {
     return staged;
 }
 
+// The write into the file itself, checked on the file the open reached,
+// whatever name or link reached it. Where it cannot be written either, the
+// folder's refusal (first) tells more.
+void WriteInPlace(const OutputClaim& claim, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
+                  const FileWriteError& first) {
+    struct stat st{};
+    UniqueFd fd;
+    try {
+        fd = detail::OpenInPlace(claim.path, st);
+    } catch (const FileWriteError&) {
+        throw first;
+    }
+    if (std::string refusal = RefusalAt(claim, Landing{st, ""}); !refusal.empty()) Refuse(claim, refusal);
+    try {
+        detail::RewriteOpened(fd, st, claim.path, data, mode);
+    } catch (const FileWriteError&) {
+        throw first;
+    }
+}
+
 } // namespace
 
 std::vector<RunInput> ConfigInputs(const ParaArgs& a) {
@@ -292,9 +313,10 @@ void WriteOutput(const OutputClaim& claim, std::span<const std::uint8_t> data, s
         try {
             staged.emplace(Checked(claim, StagedFile::Write(claim.path, data, mode)));
         } catch (const FileWriteError& e) {
-            if (e.step() == FileWriteError::Step::Refused) throw;
-            // A folder that takes no new file: the write goes in place.
-            WriteFileAtomic(claim.path, data, mode, existing);
+            if (!detail::FolderRefusedNewFile(e)) throw;
+            // A folder that takes no new file: the write goes into the file
+            // itself, once the file that open reached is checked.
+            WriteInPlace(claim, data, mode, e);
             return;
         }
         staged->Commit();

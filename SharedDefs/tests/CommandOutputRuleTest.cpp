@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CreateSeam.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/RunFiles.h"
@@ -156,6 +158,38 @@ TEST(OutputDoor, EveryWriteAsksTheDoorAsItOpens) {
     EXPECT_EQ(dir.Read("bl.bin"), "bootloader body");
     SharedDefs::WriteOutput({dir.Path("system_head.bin"), OutputRole::BurnHead, "system"}, std::string_view("h"));
     EXPECT_EQ(dir.Read("system_head.bin"), "h");
+    (void)SharedDefs::TakeFileCause();
+}
+
+// In a folder that takes no new file the write goes into the file itself,
+// checked on the file that open reached: a link put in the name's place
+// after the door's first look, onto a file of the run, is refused there and
+// that file keeps its bytes.
+TEST(OutputDoor, AWriteInPlaceIsCheckedOnTheFileItOpens) {
+    TestSupport::TempDir dir;
+    const std::string key = dir.Write("bl_priv.key", "private key");
+    SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {{key, InputRole::Key, "private"}});
+    const std::string out = dir.Write("ro/rb.bin", "old read-back");
+    const SharedDefs::OutputClaim readBack{out, OutputRole::ReadBack};
+    {
+        CreateSeam::RefuseNextCreate takesNoFile(dir.Path("ro"), [] {});
+        SharedDefs::WriteOutput(readBack, std::string_view("new"));
+        EXPECT_TRUE(takesNoFile.Done());
+    }
+    EXPECT_EQ(dir.Read("ro/rb.bin"), "new");
+
+    bool swapped = false;
+    CreateSeam::RefuseNextCreate swap(dir.Path("ro"), [&] {
+        swapped = ::unlink(out.c_str()) == 0 && ::symlink(key.c_str(), out.c_str()) == 0;
+    });
+    try {
+        SharedDefs::WriteOutput(readBack, std::string_view("read-back bytes"));
+        ADD_FAILURE() << "written through the link";
+    } catch (const SharedDefs::FileWriteError& e) {
+        EXPECT_EQ(e.step(), SharedDefs::FileWriteError::Step::Refused) << e.what();
+    }
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(dir.Read("bl_priv.key"), "private key");
     (void)SharedDefs::TakeFileCause();
 }
 
