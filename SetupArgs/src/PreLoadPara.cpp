@@ -11,6 +11,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
+#include "SharedDefs/UserBreak.h"
 
 namespace SetupArgs {
 
@@ -31,6 +32,12 @@ int CheckAsTheLoad(const std::optional<std::string>& cfgfile, std::shared_ptr<Cf
     return detail::ReadConfiguration(scratch, detail::ReadFor::Check, rec);
 }
 
+int BrokenOff() {
+    ParaLog().logError(StrFormat("PreLoadConstPara broken off by %s, ret=0x%x", SharedDefs::BreakCause().c_str(),
+                                 static_cast<unsigned>(SharedDefs::DownloadBreakError)));
+    return SharedDefs::DownloadBreakError;
+}
+
 } // namespace
 
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
@@ -38,7 +45,11 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
     SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
     try {
         std::shared_ptr<CfgRecords> rec;
-        if (const int ret = CheckAsTheLoad(cfgfile, rec)) return ret;
+        // As the load answers: a failure after a stop was seen is the
+        // stop's, and a stop once the file is read publishes nothing.
+        const int ret = CheckAsTheLoad(cfgfile, rec);
+        if (ret != 0 && !SharedDefs::UserBreakTaken()) return ret;
+        if (SharedDefs::CommandStopped()) return BrokenOff();
         if (!cfgfile || cfgfile->empty()) {
             if (const int ret = SetTopCfgFile(GetDefaultCfgFile())) return ret;
         }
@@ -49,6 +60,8 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
         detail::PublishFlashLayout(SharedDefs::FlashLayoutOf(values));
         out = values;
         return 0;
+    } catch (const SharedDefs::UserBreak&) {
+        return BrokenOff();
     } catch (const std::exception& e) {
         ParaLog().logError(StrFormat("PreLoadConstPara except %s", e.what()));
         return SharedDefs::UnknownExceptError;

@@ -11,6 +11,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FlashLayout.h"
 #include "SharedDefs/ParaArgs.h"
+#include "SharedDefs/UserBreak.h"
 #include "TestSupport/ProductFile.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
@@ -64,6 +65,21 @@ TEST_F(PreLoadPara, ReadsTheThreeValuesAndPushesThem) {
     EXPECT_EQ(cap.Count("cp_flash_base_addr:0x"), 0);
 }
 
+// A stop during the pre-load is a stop, not an unknown fault, and publishes
+// nothing.
+TEST_F(PreLoadPara, AStopIsAnsweredAsAStop) {
+    PreLoadRecord rec;
+    rec.cfgfile = Write("a.ini", "[storage_cfg]\nap_flash_size = 0x800000\nopt_storage_list = \n");
+    {
+        const SharedDefs::BreakScope command;
+        SharedDefs::RequestUserBreak();
+        EXPECT_EQ(PreLoadConstPara(rec), SharedDefs::DownloadBreakError);
+    }
+    SharedDefs::ResetUserBreak();
+    EXPECT_EQ(rec.ap_flash_size, -1);
+    EXPECT_EQ(SharedDefs::CurrentFlashLayout().ap_flash_size, SharedDefs::FlashLayoutValues{}.ap_flash_size);
+}
+
 // The windows come from where the load takes them: the defaults without a
 // storage section, and a CP window only where the storage list has the CP
 // flash. The load of the same file publishes the same three values.
@@ -99,6 +115,7 @@ TEST_F(PreLoadPara, PublishesTheWindowsTheLoadPublishes) {
         args.cfgfile = file;
         args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
         args.tLdCallPara->SetInterEmptyAssPara();
+        const TopCfgFileOnThisThread asTop(file); // the load resolves its names against a top file
         ASSERT_EQ(LoadParaToArgs(args), 0);
         ApplyFlashLayout(args);
         EXPECT_EQ(SharedDefs::CurrentFlashLayout(), c.published);
