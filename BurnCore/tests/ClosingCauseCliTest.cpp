@@ -126,6 +126,14 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         };
     };
     const std::string seqMode = "select_chipid_mode = file_chipid_by_compare_seq\nindex0_chipid = 01\n";
+    // The same section choosing by ordered index, with a second file of 4 bytes.
+    const std::string ordMode = "select_chipid_mode = file_chipid_by_ordered_index\n";
+    const auto orderedIndex = [&](const std::string& keys) {
+        return [&, keys] {
+            compareSeq(ordMode + keys)();
+            tool.Write("d.bin", "ABCD");
+        };
+    };
     struct Row {
         const char* name;
         std::function<void()> setup;
@@ -327,6 +335,21 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
              " satisfies none of index0_compseq to index1_compseq); check index0_compseq to index1_compseq under "
              "[flexfile0] against the file: \"<hex offset>:<hex bytes>\" parts separated by \";\", each within the "
              "file (the load's lines say where each one fails)"},
+        {"an ordered-index section whose first chip id is mistyped", orderedIndex("index0_chipd = 01\n"),
+         "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] has no index0_chipid (index0_chipd stands there: a "
+         "typo?)); rename index0_chipd to index0_chipid under [flexfile0]"},
+        {"an ordered-index section with a second file and no chip id for it",
+         orderedIndex("index0_chipid = 01\nfilepath1 = d.bin\n"), "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] has filepath1 and no index1_chipid); give [flexfile0] "
+         "index1_chipid beside filepath1, or remove filepath1"},
+        {"an ordered-index section with choice files of two sizes",
+         orderedIndex("index0_chipid = 01\nfilepath1 = d.bin\nindex1_chipid = 02\n"), "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] filepath1 " + tool.Path("d.bin") +
+             " holds 4 bytes and filepath " + choiceFile + " 8); give [flexfile0] choice files of one size"},
+        {"an ordered-index section with an empty chip id", orderedIndex("index0_chipid =\n"), "genimghd system",
+         "command line finished, ret=0x00000002 ([flexfile0] index0_chipid is empty); give [flexfile0] "
+         "index0_chipid the chip id filepath is for"},
         {"a chip-id choice section with an unknown mode", compareSeq("select_chipid_mode = by_seq\n"),
          "genimghd system",
          "command line finished, ret=0x00000002 ([flexfile0] select_chipid_mode \"by_seq\" is no chip-id choice "

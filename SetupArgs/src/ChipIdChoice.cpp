@@ -40,19 +40,34 @@ int RefuseChoice(const std::string& text, const std::string& hint) {
 
 constexpr const char* kModeHint = "set select_chipid_mode to file_chipid_by_ordered_index or file_chipid_by_compare_seq";
 
-// The first index's keys of a compare-sequence section, absent: named, with
-// a key standing in the place of each.
-int RefuseFirstPair(const IniFile& conf, const std::string& sect, bool chipid, bool seq) {
+// The first index's two keys (a, b), one or both absent: named, with a key
+// standing in the place of each; what tells what the pair gives.
+int RefuseFirstPair(const IniFile& conf, const std::string& sect, const std::string& a, bool hasA,
+                    const std::string& b, bool hasB, const std::string& what) {
     std::string text = "[" + sect + "] has no ";
-    text += !chipid && !seq ? ChipIdKey(0) + " and no " + CompSeqKey(0) : !chipid ? ChipIdKey(0) : CompSeqKey(0);
-    std::string hint = "give [" + sect + "] " + ChipIdKey(0) + " and " + CompSeqKey(0) +
-                       ": a chip id and the compare sequence its file satisfies";
-    for (const auto& [present, key] : {std::pair{chipid, ChipIdKey(0)}, std::pair{seq, CompSeqKey(0)}})
+    text += !hasA && !hasB ? a + " and no " + b : !hasA ? a : b;
+    std::string hint = "give [" + sect + "] " + a + " and " + b + ": " + what;
+    for (const auto& [present, key] : {std::pair{hasA, a}, std::pair{hasB, b}})
         if (const auto near = present ? std::nullopt : NearKeyStanding(&conf, sect, key)) {
             text += " (" + near->text + ")";
             hint = near->hint;
             break;
         }
+    return RefuseChoice(text, hint);
+}
+
+constexpr const char* kOrderedPair = "a choice file and the chip id it is for";
+
+// A later index with one of its two keys: the list ends only where both are
+// absent.
+int RefuseUnpaired(const IniFile& conf, const std::string& sect, const std::string& present,
+                   const std::string& missing) {
+    std::string text = "[" + sect + "] has " + present + " and no " + missing;
+    std::string hint = "give [" + sect + "] " + missing + " beside " + present + ", or remove " + present;
+    if (const auto near = NearKeyStanding(&conf, sect, missing)) {
+        text += " (" + near->text + ")";
+        hint = near->hint;
+    }
     return RefuseChoice(text, hint);
 }
 
@@ -114,7 +129,8 @@ int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& c
                 ParaLog().logError(StrFormat("flexname [%s],1st choice key, filepath: exist(%d), chipid_for_filepath "
                                              "exist(%d), config not valid",
                                              name, fileFlag, cidFlag));
-                return SharedDefs::ParameterError;
+                return RefuseFirstPair(conf, sect, fileKey, fileVal.has_value(), cidKey, chipid.has_value(),
+                                       kOrderedPair);
             }
         } else if (!fileVal && !chipid) {
             return 0; // the list ends at the first index without both keys
@@ -123,7 +139,7 @@ int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& c
             ParaLog().logError(StrFormat("[%s]%s, valid(%d) ", name, cidKey.c_str(), cidFlag));
             ParaLog().logError(
                 StrFormat("[%s]%s, [%s]%s config not paired ", name, fileKey.c_str(), name, cidKey.c_str()));
-            return SharedDefs::ParameterError;
+            return fileVal ? RefuseUnpaired(conf, sect, fileKey, cidKey) : RefuseUnpaired(conf, sect, cidKey, fileKey);
         }
 
         const std::string absPath = ChoiceAbsPath(*fileVal);
@@ -155,7 +171,10 @@ int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& c
                     StrFormat("flexname %s,file:%s exist(%d) ", name, firstPath.c_str(), firstPresent ? 1 : 0));
                 ParaLog().logError(StrFormat("flexname %s,file:%s exist(%d) ", name, absPath.c_str(), present ? 1 : 0));
                 ParaLog().logError(StrFormat("flexname %s, one file not exist, but the other exist.", name));
-                return SharedDefs::ParameterError;
+                const auto exists = [](bool there) { return there ? " exists" : " does not exist"; };
+                return RefuseChoice("[" + sect + "] " + FileKey(0) + " " + firstPath + exists(firstPresent) + " and " +
+                                        fileKey + " " + absPath + exists(present),
+                                    "give [" + sect + "] choice files that all exist, or none that does");
             }
             if (size != fleximg.choice_universal_data_size) {
                 ParaLog().logError(StrFormat("flexname %s, previous choice universal size %lld ", name,
@@ -164,12 +183,17 @@ int LoadFlxChocByOrderedIndex(const SharedDefs::ParaArgs& args, const IniFile& c
                                              static_cast<long long>(size)));
                 ParaLog().logError(StrFormat("[%s]%s=%s,file size not equal to choice universal size", name,
                                              fileKey.c_str(), fileVal->c_str()));
-                return SharedDefs::ParameterError;
+                return RefuseChoice(StrFormat("[%s] %s %s holds %lld bytes and %s %s %lld", name, fileKey.c_str(),
+                                              absPath.c_str(), static_cast<long long>(size), FileKey(0).c_str(),
+                                              firstPath.c_str(),
+                                              static_cast<long long>(fleximg.choice_universal_data_size)),
+                                    "give [" + sect + "] choice files of one size");
             }
         }
         if (chipid->empty()) {
             ParaLog().logError(StrFormat("[%s]%s empty, not valid", name, cidKey.c_str()));
-            return SharedDefs::ParameterError;
+            return RefuseChoice("[" + sect + "] " + cidKey + " is empty",
+                                "give [" + sect + "] " + cidKey + " the chip id " + fileKey + " is for");
         }
         fleximg.flx_choice_item_list.emplace_back(*chipid, absPath);
     }
@@ -196,7 +220,8 @@ int LoadFlxChocByCompareSeq(const SharedDefs::ParaArgs& args, const IniFile& con
                 ParaLog().logError(StrFormat(
                     "flexname [%s],1st index_chipid_x_valid(%d), index_compseq_x_valid(%d), config not valid", name,
                     cidFlag, seqFlag));
-                return RefuseFirstPair(conf, sect, chipid.has_value(), seq.has_value());
+                return RefuseFirstPair(conf, sect, ChipIdKey(0), chipid.has_value(), CompSeqKey(0), seq.has_value(),
+                                       "a chip id and the compare sequence its file satisfies");
             }
             ParaLog().log(StrFormat("flexname [%s], idx %d index_chipid_x_valid(%d), index_compseq_x_valid(%d), break",
                                     name, i, cidFlag, seqFlag));
