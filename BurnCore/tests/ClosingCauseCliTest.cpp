@@ -290,6 +290,17 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "not 1), and [storage_cfg] lists cp_system in neither ap_flash_spec_images nor cp_flash_spec_images); add "
          "cp_system to [storage_cfg] ap_flash_spec_images, or to cp_flash_spec_images with cp_flash in "
          "opt_storage_list; or set cp_sysloadskip = 1 under [cp_system]"},
+        {"the CP system image in the CP flash, and another name in the AP flash's list",
+         [&] {
+             tool.Write("cp.bin", std::string(4096, 'c'));
+             tool.Write("config.ini", "[system]\nsyspath = system.bin\n[storage_cfg]\nopt_storage_list = ap_flash "
+                                      "cp_flash\ncp_flash_spec_images = cp_system\nap_flash_spec_images = system\n"
+                                      "[cp_system]\ncp_syspath = cp.bin\n");
+         },
+         "genimghd system",
+         "command line finished, ret=0x00000002 ([storage_cfg] cp_flash_spec_images places cp_system in the CP flash, "
+         "and ap_flash_spec_images lists \"system\" beside it); leave [storage_cfg] ap_flash_spec_images empty while "
+         "cp_flash_spec_images lists cp_system"},
         {"genimghd of a type the configuration does not have", [&] { tool.Write("config.ini", withSystem); },
          "genimghd nosuch",
          "command line finished, ret=0x00000098 (genimghd nosuch: no image of type \"nosuch\" is configured (the "

@@ -117,8 +117,14 @@ int InitLdFlhSpecImgInfo(SharedDefs::ParaArgs& args, ImgList& imglist) {
         Log().logDebug("InitLdCPSpecImgInfo");
         InitLdCPSpecImgInfo(args, imglist);
     }
-    if (!ap.empty() && CpSlotFilled(imglist))
-        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_system loaded already");
+    if (!ap.empty() && CpSlotFilled(imglist)) {
+        std::string listed;
+        for (const std::string& name : ap) listed += (listed.empty() ? "\"" : " \"") + name + "\"";
+        return Refuse("InitLdFlhSpecImgInfo failed(0x%x), cp_system loaded already",
+                      "[storage_cfg] cp_flash_spec_images places cp_system in the CP flash, and "
+                      "ap_flash_spec_images lists " + listed + " beside it",
+                      "leave [storage_cfg] ap_flash_spec_images empty while cp_flash_spec_images lists cp_system");
+    }
     if (!ap.empty()) {
         Log().logDebug("InitLdAPSpecImgInfo ");
         InitLdAPSpecImgInfo(args, imglist);
