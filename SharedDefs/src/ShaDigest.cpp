@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "SharedDefs/FileStat.h"
@@ -78,7 +79,9 @@ std::optional<FileDigest> ShaFileDigest(const std::string& path, bool is224) {
     }
     ::posix_fadvise(in.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ShaHasher hasher(is224);
-    Bytes buf(kFileChunk);
+    // No larger than the file and a byte to see its end: a small file (a
+    // configuration digested at each load) costs no chunk of zeros.
+    Bytes buf(static_cast<std::size_t>(std::min<std::uint64_t>(kFileChunk, in.size + 1)));
     for (;;) {
         long long n = -1;
         try {
