@@ -64,7 +64,7 @@ cxx_writers=(
   # this system's own functions that open with the caller's flags, write
   # without the output door's check, or start a program with the caller's
   # arguments: importing one is writing
-  '^SharedDefs::(UniqueFd::Open|detail::OpenRegular|detail::OpenInPlace|detail::RewriteOpened|WriteFileAtomic|CopyFileAtomic|WriteSecretFile|StagedFile::(Write|Copy|OldContentOf)|temps::(Create|RemoveStale)|RunChild|detail::SpawnProgram)\(' 'SharedDefs::'
+  '^SharedDefs::(UniqueFd::Open|detail::OpenRegular|detail::WriteInPlace|WriteFileAtomic|CopyFileAtomic|WriteSecretFile|StagedFile::(Write|Copy|OldContentOf)|temps::(Create|RemoveStale)|RunChild|detail::SpawnProgram)\(' 'SharedDefs::'
 )
 
 # Sets writer to the writer's name of one demangled symbol, or to nothing.

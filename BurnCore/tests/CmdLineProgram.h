@@ -23,6 +23,12 @@ namespace BurnCore::Testing {
 
 namespace fs = std::filesystem;
 
+// text with the first what in it (which must be there) made with.
+inline std::string Replace(std::string text, const std::string& what, const std::string& with) {
+    text.replace(text.find(what), what.size(), with);
+    return text;
+}
+
 class CmdLineProgram : public ::testing::Test {
 protected:
     void SetUp() override {

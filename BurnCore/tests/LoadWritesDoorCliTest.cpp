@@ -19,11 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using BurnCore::Testing::CmdLineProgram;
-
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
-    text.replace(text.find(what), what.size(), with);
-    return text;
-}
+using BurnCore::Testing::Replace;
 
 class LoadWritesDoorCli : public CmdLineProgram {
 protected:

@@ -35,11 +35,10 @@ const char* ParseHint(IniErrorKind kind) {
     }
 }
 
-// Reads path into conf as IniFile::ReadFile does. Where a failed load's
-// names are to be listed (RefusedRead.h), the text is read once for both:
-// with its refused lines passed over, and the verdict a plain read gives.
+// Reads path into conf as IniFile::ReadFile does, in one reading that also
+// gives what the text holds with its refused lines passed over: a refused
+// text is kept for the listing of the failed load's names (RefusedRead.h).
 void ReadKeepingRefusal(const std::string& path, IniFile& conf) {
-    if (!KeepingRefusedReads()) return conf.ReadFile(path);
     std::string text;
     try {
         text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);

@@ -38,6 +38,9 @@ SharedDefs::ParaArgs NamedByRecords(const SharedDefs::ParaArgs& args, const std:
                                     const CfgRecords& r);
 // Hangs a new run-parameter tree on args, filled from the load's records.
 void TransParaTransfer(SharedDefs::ParaArgs& args, const CfgRecords& r);
+// Logs that step (the load, the pre-load) was broken off by the stop, and
+// answers the stop's code.
+int BrokenOff(const char* step);
 // Publishes the flash-layout values (sizes in whole MB) and logs each one
 // that changed at debug level; the change bits of ConstUpdateFromValues.
 int PublishFlashLayout(const SharedDefs::FlashLayoutValues& v);

@@ -148,13 +148,13 @@ void CopyControl(ParaArgs& a, const CfgRecords& r) {
     a.dld_upg_ctrlwait_100ms_cnt = c.dld_upg_ctrlwait_100ms_cnt;
 }
 
-int BrokenOff() {
-    ParaLog().logError(StrFormat("LoadParaToArgs broken off by %s, ret=0x%x", SharedDefs::BreakCause().c_str(),
+} // namespace
+
+int detail::BrokenOff(const char* step) {
+    ParaLog().logError(StrFormat("%s broken off by %s, ret=0x%x", step, SharedDefs::BreakCause().c_str(),
                                  static_cast<unsigned>(SharedDefs::DownloadBreakError)));
     return SharedDefs::DownloadBreakError;
 }
-
-} // namespace
 
 int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
     std::lock_guard<std::mutex> lk(ConfigLoadLock());
@@ -170,7 +170,7 @@ int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
         }
         // A stop that came once the file was read ends the load as well,
         // before the record takes anything from it.
-        if (SharedDefs::CommandStopped()) return BrokenOff();
+        if (SharedDefs::CommandStopped()) return detail::BrokenOff("LoadParaToArgs");
         CopyLinesAndPackage(args, *rec);
         CopySecurityAndImages(args, *rec);
         CopyControl(args, *rec);
@@ -183,7 +183,7 @@ int LoadParaToArgs(ParaArgs& args, std::string* cfgRead) {
         AdoptCfgRecords(rec);
         return 0;
     } catch (const SharedDefs::UserBreak&) {
-        return BrokenOff();
+        return detail::BrokenOff("LoadParaToArgs");
     } catch (const std::exception& e) {
         ParaLog().logError(StrFormat("LoadParaToArgs except %s", e.what()));
         return SharedDefs::UnknownExceptError;

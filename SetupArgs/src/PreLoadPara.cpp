@@ -32,12 +32,6 @@ int CheckAsTheLoad(const std::optional<std::string>& cfgfile, std::shared_ptr<Cf
     return detail::ReadConfiguration(scratch, detail::ReadFor::Check, rec);
 }
 
-int BrokenOff() {
-    ParaLog().logError(StrFormat("PreLoadConstPara broken off by %s, ret=0x%x", SharedDefs::BreakCause().c_str(),
-                                 static_cast<unsigned>(SharedDefs::DownloadBreakError)));
-    return SharedDefs::DownloadBreakError;
-}
-
 } // namespace
 
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
@@ -49,7 +43,7 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
         // stop's, and a stop once the file is read publishes nothing.
         const int ret = CheckAsTheLoad(cfgfile, rec);
         if (ret != 0 && !SharedDefs::UserBreakTaken()) return ret;
-        if (SharedDefs::CommandStopped()) return BrokenOff();
+        if (SharedDefs::CommandStopped()) return detail::BrokenOff("PreLoadConstPara");
         if (!cfgfile || cfgfile->empty()) {
             if (const int ret = SetTopCfgFile(GetDefaultCfgFile())) return ret;
         }
@@ -61,7 +55,7 @@ int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& ou
         out = values;
         return 0;
     } catch (const SharedDefs::UserBreak&) {
-        return BrokenOff();
+        return detail::BrokenOff("PreLoadConstPara");
     } catch (const std::exception& e) {
         ParaLog().logError(StrFormat("PreLoadConstPara except %s", e.what()));
         return SharedDefs::UnknownExceptError;

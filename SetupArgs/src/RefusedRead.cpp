@@ -21,8 +21,6 @@ KeepRefusedReads::~KeepRefusedReads() {
 
 namespace detail {
 
-bool KeepingRefusedReads() { return tScopes > 0; }
-
 void KeepRefusedRead(RefusedRead read) {
     if (tScopes > 0) tKept = std::move(read);
 }

@@ -19,8 +19,6 @@ struct RefusedRead {
     std::string refusal;        // why there is no document
 };
 
-// Whether a refused read is kept on this thread at all.
-bool KeepingRefusedReads();
 // Keeps read in place of the one kept before; nothing outside a scope.
 void KeepRefusedRead(RefusedRead read);
 // The read kept for path, when it read text as it stands; it is kept no more.

@@ -131,22 +131,27 @@ bool detail::FolderRefusedNewFile(const FileWriteError& e) {
     return e.step() == Step::Create && (e.err() == EACCES || e.err() == EPERM);
 }
 
-UniqueFd detail::OpenInPlace(const std::string& path, struct stat& st) {
+void detail::WriteInPlace(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
+                          const FileWriteError& first, const std::function<void(const struct stat&)>& check) {
+    UniqueFd fd;
+    struct stat st{};
     try {
-        return detail::OpenRegular(path, O_WRONLY, 0, st);
-    } catch (const InputFileError& e) {
-        throw FileWriteError(Step::Create, e.err(), e.what());
+        fd = detail::OpenRegular(path, O_WRONLY, 0, st);
+    } catch (const InputFileError&) {
+        throw first;
     }
-}
-
-void detail::RewriteOpened(UniqueFd& fd, const struct stat& st, const std::string& path,
-                           std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
-    if (st.st_nlink > 1) Fail(Step::Create, EMLINK, "will not rewrite in place a file with other hard links:", path);
-    if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
-        Fail(Step::Write, errno, "cannot set the mode of", path);
-    if (!WriteAll(fd.get(), data) || ::ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0)
-        Fail(Step::Write, errno, "cannot write", path);
-    FlushAndClose(fd, path);
+    if (check) check(st);
+    try {
+        if (st.st_nlink > 1)
+            Fail(Step::Create, EMLINK, "will not rewrite in place a file with other hard links:", path);
+        if (mode && (st.st_mode & 07777) != *mode && ::fchmod(fd.get(), *mode) != 0)
+            Fail(Step::Write, errno, "cannot set the mode of", path);
+        if (!WriteAll(fd.get(), data) || ::ftruncate(fd.get(), static_cast<off_t>(data.size())) != 0)
+            Fail(Step::Write, errno, "cannot write", path);
+        FlushAndClose(fd, path);
+    } catch (const FileWriteError&) {
+        throw first;
+    }
 }
 
 StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
@@ -281,13 +286,7 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
             staged.emplace(StagedFile::Write(path, data, mode));
         } catch (const FileWriteError& e) {
             if (!detail::FolderRefusedNewFile(e)) throw;
-            try {
-                struct stat st{};
-                UniqueFd fd = detail::OpenInPlace(path, st);
-                detail::RewriteOpened(fd, st, path, data, mode);
-            } catch (const FileWriteError&) {
-                throw e; // the file is not writable either: the first cause tells more
-            }
+            detail::WriteInPlace(path, data, mode, e);
             return;
         }
         staged->Commit();

@@ -7,26 +7,24 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "SharedDefs/AtomicFile.h"
-#include "SharedDefs/UniqueFd.h"
 
 namespace SharedDefs::detail {
 
 // Whether a staged write failed only because the folder takes no new file.
 bool FolderRefusedNewFile(const FileWriteError& e);
 
-// The file at path, opened for writing in place (a regular file that exists,
-// links followed); st gets its status. Throws FileWriteError.
-UniqueFd OpenInPlace(const std::string& path, struct stat& st);
-
-// Writes data over the file fd has open (st: its status), with mode when
-// given, and closes it. A file with other hard links is refused: its bytes
-// would change under all its names. Throws FileWriteError.
-void RewriteOpened(UniqueFd& fd, const struct stat& st, const std::string& path, std::span<const std::uint8_t> data,
-                   std::optional<mode_t> mode);
+// Writes data, with mode when given, over the file at path (a regular file
+// that exists, links followed), once check has seen the opened file's status
+// (check throws to refuse it). A file with other hard links is refused: its
+// bytes would change under all its names. Where the file cannot be opened
+// or written either, first (the folder's refusal) is thrown: it tells more.
+void WriteInPlace(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
+                  const FileWriteError& first, const std::function<void(const struct stat&)>& check = {});
 
 } // namespace SharedDefs::detail

@@ -240,26 +240,6 @@ StagedFile Checked(const OutputClaim& claim, StagedFile staged) {
     return staged;
 }
 
-// The write into the file itself, checked on the file the open reached,
-// whatever name or link reached it. Where it cannot be written either, the
-// folder's refusal (first) tells more.
-void WriteInPlace(const OutputClaim& claim, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
-                  const FileWriteError& first) {
-    struct stat st{};
-    UniqueFd fd;
-    try {
-        fd = detail::OpenInPlace(claim.path, st);
-    } catch (const FileWriteError&) {
-        throw first;
-    }
-    if (std::string refusal = RefusalAt(claim, Landing{st, ""}); !refusal.empty()) Refuse(claim, refusal);
-    try {
-        detail::RewriteOpened(fd, st, claim.path, data, mode);
-    } catch (const FileWriteError&) {
-        throw first;
-    }
-}
-
 } // namespace
 
 std::vector<RunInput> ConfigInputs(const ParaArgs& a) {
@@ -316,7 +296,9 @@ void WriteOutput(const OutputClaim& claim, std::span<const std::uint8_t> data, s
             if (!detail::FolderRefusedNewFile(e)) throw;
             // A folder that takes no new file: the write goes into the file
             // itself, once the file that open reached is checked.
-            WriteInPlace(claim, data, mode, e);
+            detail::WriteInPlace(claim.path, data, mode, e, [&](const struct stat& st) {
+                if (std::string refusal = RefusalAt(claim, Landing{st, ""}); !refusal.empty()) Refuse(claim, refusal);
+            });
             return;
         }
         staged->Commit();
