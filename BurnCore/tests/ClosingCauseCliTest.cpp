@@ -324,8 +324,8 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
              " has no [flexfile0] ([Flexfile0] stands there: a typo?))); rename [Flexfile0] to [flexfile0]"},
         {"a package copy onto the configured key", drawPackage(true, true), "pkg2img",
          "command line finished, ret=0x00000002 (" + sysCopy + " is the input " + sysCopy +
-             ", the configured private key: the package's image copy never replaces it); name another file: this "
-             "one is an input of the run and is never overwritten"},
+             ", the configured private key: the package's image copy for [system] never replaces it); name another "
+             "file: this one is an input of the run and is never overwritten"},
         {"a package without the system image", drawPackage(false, false), "pkg2img",
          "command line finished, ret=0x00001001 (the package " + tool.Path("fw.pkg") +
              " holds no AP image (type \"AP\"), which [system] burns); give a package that holds it, or set "

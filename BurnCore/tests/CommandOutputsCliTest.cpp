@@ -50,6 +50,7 @@ TEST_F(CommandOutputsCli, AnOutputOntoAnInputOfTheRunIsRefusedAndTheBurnSendsThe
     // A read-back name gets its line's prefix: a link there reaches the image.
     fs::create_directory(File("lnk"));
     fs::create_symlink("../system.bin", File("lnk/line0_system.bin"));
+    tool.Write("raw_head.bin", std::string(272, 'r'));
     const std::string sys = File("system.bin"), bl = File("bootloader.bin");
     const struct {
         std::string args;
@@ -60,6 +61,8 @@ TEST_F(CommandOutputsCli, AnOutputOntoAnInputOfTheRunIsRefusedAndTheBurnSendsThe
         {"genkeycsrc --input k_pub.key --output ./bootloader.bin", "./bootloader.bin is the input " + bl},
         {"genkeycsrc --input k_pub.key --output config.ini", "config.ini is the configuration in use"},
         {"genkeycsrc --input k_pub.key --output k_pub.key", "k_pub.key is the input k_pub.key"},
+        {"genkeycsrc --input k_pub.key --output k_priv.key",
+         "k_priv.key is the input " + File("k_priv.key") + ", the configured private key"},
         {"otpbuilder -s e.xsd -m e.xml -o system.bin", "system.bin is the input " + sys},
         {"otpbuilder -s e.xsd -m e.xml -o lnk/line0_system.bin", "lnk/line0_system.bin is the input " + sys},
         {"otpbuilder -s e.xsd -m e.xml -o bootloader.bin", "bootloader.bin is the input " + bl},
@@ -69,6 +72,9 @@ TEST_F(CommandOutputsCli, AnOutputOntoAnInputOfTheRunIsRefusedAndTheBurnSendsThe
         {"genimghd system", sys + " is the input " + sys, "", "headpath = system.bin\n"},
         {"genimghd bootloader", sys + " is the input " + sys, "headpath = system.bin\n"},
         {"genimghd system", File("config.ini") + " is the configuration in use", "", "headpath = config.ini\n"},
+        {"genimghd system", File("raw_head.bin") + " is the input " + File("raw_head.bin") +
+                                ", the signed raw head of [system]",
+         "", "headpath = raw_head.bin\nsign_raw_hdpath = raw_head.bin\n"},
         {"efuseread --efuserbf lnk/system.bin", "lnk/line0_system.bin is the input " + sys},
     };
     for (const auto& c : cases) {

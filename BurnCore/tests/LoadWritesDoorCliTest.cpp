@@ -137,4 +137,86 @@ TEST_F(LoadWritesDoorCli, ALoadsOwnWriteOntoAnInputIsRefusedAndTheInputKeepsItsB
     EXPECT_EQ(Inputs(), before);
 }
 
+// A file of the run is known by what it is, not by its name or its folder:
+// a copy that lands on another section's body (named so, or through a
+// link), a folder the extractor is to fill that holds a configured key or
+// is the tool folder, and a sync record that is a hard link of a program
+// of the tool are each refused before anything is written, the closing
+// line naming the file and its roles; every file keeps its bytes.
+TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
+    tool.Write("flex0.bin", std::string(4096, 'f'));
+    const std::string flex0 = "[flexfile0]\nfilepath = flex0.bin\nburnaddr = 0xa00000\n";
+    const std::string flexBody = File("flex0.bin") + ", the image file of [flexfile0]";
+    const std::string systemCopy = ": the package's image copy for [system] never replaces it";
+    const std::string keyed = Replace(package, "arg_pkg_path_val = fw.pkg\n",
+                                      "arg_pkg_path_val = keyed.pkg\narg_extract_dir_val = keys\n");
+    const struct {
+        const char* what;
+        std::function<void()> plant; // writes config.ini and whatever lies in the write's way
+        std::string says;            // in the closing line
+    } cases[] = {
+        {"syspath another section's body",
+         [&] { tool.Write("config.ini", Replace(package, "syspath = out/sys.bin", "syspath = flex0.bin") + flex0); },
+         File("flex0.bin") + " is the input " + flexBody + systemCopy},
+        {"the system copy's target a link to another section's body",
+         [&] {
+             tool.Write("config.ini", package + flex0);
+             fs::create_directory(File("out"));
+             fs::create_symlink(File("flex0.bin"), File("out/sys.bin"));
+         },
+         File("out/sys.bin") + " is the input " + flexBody + systemCopy},
+        {"the extractor's folder the folder of a configured key",
+         [&] {
+             fs::create_directory(File("keys"));
+             fs::copy_file(File("bl_priv.key"), File("keys/bl_priv.key"));
+             tool.Write("keyed.pkg", Replace(tool.Read("fw.pkg"), "]}",
+                                             ", {\"type\": \"MVRGDKEY\", \"file\": \"bl_priv.key\", \"data\": "
+                                             "\"not a key\"}]}"));
+             tool.Write("config.ini", Replace(keyed, "privkeyfilebl = bl_priv.key", "privkeyfilebl = keys/bl_priv.key"));
+         },
+         File("keys") + " holds " + File("keys/bl_priv.key") + ", which is the input " + File("keys/bl_priv.key") +
+             ", the configured private key: the folder the package extractor fills holds no file of the run"},
+        {"the extractor's folder a link to the tool folder",
+         [&] {
+             fs::create_directory_symlink(tool.Path(), File("ext"));
+             tool.Write("config.ini", Replace(package, "arg_pkg_path_val = fw.pkg\n",
+                                              "arg_pkg_path_val = fw.pkg\narg_extract_dir_val = ext\n"));
+         },
+         File("ext") + " is the tool folder " + fs::canonical(tool.Path()).string()},
+        {"the sync record a hard link of the reaper",
+         [&] {
+             tool.Write("config.ini", package);
+             fs::create_directory(File("out"));
+             fs::create_hard_link(File("childreaper"), File("out/.img.sync.tmp"));
+         },
+         File("out/.img.sync.tmp") + " is a program or library of the tool " + File("childreaper")},
+    };
+    // The inputs and programs the cases plant names or links onto.
+    const auto Kept = [&] {
+        std::map<std::string, std::string> bytes = Inputs();
+        for (const char* name : {"flex0.bin", "keys/bl_priv.key", "childreaper", "BurnCore", "keyed.pkg"})
+            bytes[name] = tool.Read(name);
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        const auto before = Kept();
+        const auto r = Run("pkg2img");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(LastLine(r.output).find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(Kept(), before);
+        for (const char* planted : {"out", "keys", "ext", "pkg_extract_tmp"}) {
+            std::error_code ec;
+            if (fs::is_symlink(File(planted))) fs::remove(File(planted));
+            else fs::remove_all(File(planted), ec);
+        }
+    }
+    tool.Write("config.ini", package + flex0);
+    const auto load = Run("pkg2img");
+    EXPECT_EQ(load.status, 0) << load.output;
+    EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
+    EXPECT_EQ(tool.Read("flex0.bin"), std::string(4096, 'f'));
+}
+
 } // namespace

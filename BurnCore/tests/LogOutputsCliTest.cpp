@@ -48,6 +48,10 @@ TEST_F(CmdLineProgram, ALogOutputNeverWritesAFileOfTheToolOrAnInput) {
     ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
     tool.Write("efuse_config.xml", "<efuse-config/>");
     tool.Write("other.ini", tool.Read("config.ini"));
+    // Programs of the tool by other names, in a folder of no program.
+    fs::create_directory(File("logs"));
+    fs::create_hard_link(File("childreaper"), File("logs/reaper.log"));
+    fs::create_hard_link(File("BurnCore"), File("logs/burncore.log"));
     const struct {
         const char* name;   // the log output's file name, in the tool folder
         const char* mode;
@@ -65,6 +69,8 @@ TEST_F(CmdLineProgram, ALogOutputNeverWritesAFileOfTheToolOrAnInput) {
         {"libOtpBuilder.so", "a", false, "genimghd system", "is a program or library of the tool"},
         {"libBurnCore.so", "w", true, "genimghd system", "is a program or library of the tool"},
         {"BurnCore", "a", true, "genimghd system", "is a program or library of the tool"},
+        {"logs/reaper.log", "w", false, "genimghd system", "is a program or library of the tool"},
+        {"logs/burncore.log", "w", true, "genimghd system", "is a program or library of the tool"},
         {"system.bin", "a", false, "genimghd system", "is the input"},
         {"system.bin", "a", true, "genimghd system", "is the input"},
         {"system.bin", "w", false, "genimghd system", "is the input"},

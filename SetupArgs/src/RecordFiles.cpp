@@ -24,8 +24,8 @@ std::vector<RunInput> RecordNamedFiles(const SharedDefs::ParaArgs& a) {
 }
 
 SharedDefs::OutputClaim LoadWrite(const std::string& path, SharedDefs::OutputRole role,
-                                  const SharedDefs::ParaArgs& record) {
-    return {path, role, "", &record, RecordNamedFiles(record)};
+                                  const SharedDefs::ParaArgs& record, const std::string& entry) {
+    return {path, role, entry, &record, RecordNamedFiles(record)};
 }
 
 } // namespace SetupArgs

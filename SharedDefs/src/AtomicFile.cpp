@@ -12,6 +12,7 @@
 
 #include "InPlaceWrite.h"
 #include "RegularOpen.h"
+#include "RunFileKept.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/UniqueFd.h"
@@ -104,16 +105,24 @@ long long ReadSource(const InputFile& in, std::span<std::uint8_t> buf) {
     }
 }
 
+// The leftovers beside target that a crashed write left, those keep (or,
+// without one, the run) does not keep aside.
+void RemoveLeftovers(const std::string& target, const KeepFile& keep) {
+    temps::RemoveStale(target, keep ? keep : KeepFile([](const struct stat& st) {
+        return detail::KeptByTheRun(st, nullptr);
+    }));
+}
+
 // The temporary file for a replace of path, with the bits the new file is to
 // have (set again after creation, since the umask narrows them).
 UniqueFd CreateStaged(const std::string& path, std::optional<mode_t> mode, std::string& target, TempGuard& guard,
-                      std::optional<struct stat>& status) {
+                      std::optional<struct stat>& status, const KeepFile& keep) {
     struct stat st{};
     bool exists = false;
     target = ResolveTarget(path, st, exists);
     if (exists) status = st;
     else status.reset();
-    temps::RemoveStale(target);
+    RemoveLeftovers(target, keep);
     std::optional<mode_t> exact = mode;
     if (!exact && exists) exact = st.st_mode & 07777;
     UniqueFd fd = CreateTemp(target, exact.value_or(0666) & 0777, guard.name, guard.lock);
@@ -154,11 +163,12 @@ void detail::WriteInPlace(const std::string& path, std::span<const std::uint8_t>
     }
 }
 
-StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
+StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
+                             const KeepFile& keep) {
     TempGuard guard;
     std::string target;
     std::optional<struct stat> status;
-    UniqueFd fd = CreateStaged(path, mode, target, guard, status);
+    UniqueFd fd = CreateStaged(path, mode, target, guard, status, keep);
     if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
     FlushAndClose(fd, path);
     StagedFile staged(std::move(target), std::move(guard.name), std::move(guard.lock));
@@ -168,12 +178,12 @@ StagedFile StagedFile::Write(const std::string& path, std::span<const std::uint8
     return staged;
 }
 
-StagedFile StagedFile::Copy(const std::string& src, const std::string& dst) {
+StagedFile StagedFile::Copy(const std::string& src, const std::string& dst, const KeepFile& keep) {
     const InputFile in = OpenSource(src);
     TempGuard guard;
     std::string target;
     std::optional<struct stat> status;
-    UniqueFd out = CreateStaged(dst, std::nullopt, target, guard, status);
+    UniqueFd out = CreateStaged(dst, std::nullopt, target, guard, status, keep);
     std::vector<std::uint8_t> buf(1 << 16);
     for (;;) {
         const long long n = ReadSource(in, buf);
@@ -279,11 +289,11 @@ void CommitAll(std::span<StagedFile> files) {
 }
 
 void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data, std::optional<mode_t> mode,
-                     Existing existing) {
+                     Existing existing, const KeepFile& keep) {
     if (existing == Existing::Replace) {
         std::optional<StagedFile> staged;
         try {
-            staged.emplace(StagedFile::Write(path, data, mode));
+            staged.emplace(StagedFile::Write(path, data, mode, keep));
         } catch (const FileWriteError& e) {
             if (!detail::FolderRefusedNewFile(e)) throw;
             detail::WriteInPlace(path, data, mode, e);
@@ -293,7 +303,7 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
         return;
     }
     TempGuard guard;
-    temps::RemoveStale(path);
+    RemoveLeftovers(path, keep);
     UniqueFd fd = CreateTemp(path, mode.value_or(0666) & 0777, guard.name, guard.lock);
     if (mode && ::fchmod(fd.get(), *mode) != 0) Fail(Step::Write, errno, "cannot set the mode of", path);
     if (!WriteAll(fd.get(), data)) Fail(Step::Write, errno, "cannot write", path);
@@ -306,9 +316,10 @@ void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data
     if (!linked) guard.name.clear();
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode,
-                     Existing existing) {
-    WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), mode, existing);
+void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode, Existing existing,
+                     const KeepFile& keep) {
+    WriteFileAtomic(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), mode, existing,
+                    keep);
 }
 
 void CopyFileAtomic(const std::string& src, const std::string& dst) { StagedFile::Copy(src, dst).Commit(); }

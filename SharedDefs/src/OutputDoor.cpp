@@ -2,21 +2,28 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
+#include <system_error>
 
 #include "InPlaceWrite.h"
 #include "RegularOpen.h"
+#include "RunFileKept.h"
 #include "RunFilesNoted.h"
 #include "SharedDefs/FileCause.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/SameFile.h"
+#include "SharedDefs/ToolFolder.h"
 #include "SharedDefs/ToolOwnFiles.h"
 
 namespace SharedDefs {
@@ -44,12 +51,15 @@ constexpr std::array kAllowed{
     Allowance{OutputRole::Digest, InputRole::Digest, false},
     // A regeneration renews the backup it made and reads.
     Allowance{OutputRole::ConfigBackup, InputRole::ConfigBackup, false},
-    // The package load renews the configured images from the package, and
-    // records its sync in the package's image-info file.
-    Allowance{OutputRole::PackageCopy, InputRole::ImageBody, false},
+    // The package load renews each configured image from the package, a
+    // copy its own section's body only, and records its sync in the
+    // package's image-info file.
+    Allowance{OutputRole::PackageCopy, InputRole::ImageBody, true},
     Allowance{OutputRole::SyncRecord, InputRole::ImageInfo, false},
-    // The extractor writes the configured image-info file anew.
+    // The extractor writes the configured image-info file anew, in its
+    // folder or beside it.
     Allowance{OutputRole::ExtractorInfo, InputRole::ImageInfo, false},
+    Allowance{OutputRole::ExtractorFolder, InputRole::ImageInfo, false},
 };
 
 bool Allowed(const OutputClaim& claim, const RunInput& input) {
@@ -108,7 +118,8 @@ std::string OutputRoleText(const OutputClaim& claim) {
     case OutputRole::BurnHead: return "the head the burn makes for " + Section(claim.entry) + " (genhead = 1)";
     case OutputRole::EfuseImage: return "the eFuse image";
     case OutputRole::EfuseXml: return "the eFuse XML made from the configuration";
-    case OutputRole::PackageCopy: return "the package's image copy";
+    case OutputRole::PackageCopy:
+        return "the package's image copy" + (claim.entry.empty() ? std::string() : " for [" + claim.entry + "]");
     case OutputRole::SyncRecord: return "the sync record";
     case OutputRole::ConfigRewrite: return "the rewritten configuration";
     case OutputRole::ConfigBackup: return "the configuration's backup";
@@ -119,14 +130,16 @@ std::string OutputRoleText(const OutputClaim& claim) {
     return "";
 }
 
+// What input is to the run, with its path.
+std::string WhatItIs(const RunInput& input) {
+    if (const char* own = ToolOwnRoleText(input.role)) return std::string(own) + " " + input.path;
+    std::string text = "the input " + input.path;
+    if (const std::string role = InputRoleText(input); !role.empty()) text += ", " + role;
+    return text;
+}
+
 std::string Refusal(const OutputClaim& claim, const RunInput& input) {
-    std::string text = claim.path;
-    if (const char* own = ToolOwnRoleText(input.role)) {
-        text += std::string(" is ") + own + " " + input.path;
-    } else {
-        text += " is the input " + input.path;
-        if (const std::string role = InputRoleText(input); !role.empty()) text += ", " + role;
-    }
+    std::string text = claim.path + " is " + WhatItIs(input);
     if (const std::string role = OutputRoleText(claim); !role.empty()) text += ": " + role + " never replaces it";
     return text;
 }
@@ -184,9 +197,9 @@ const RunInput* Forbidding(const OutputClaim& claim, const Landing& at, const st
     return nullptr;
 }
 
-// OutputRefusal of claim landing at at.
-std::string RefusalAt(const OutputClaim& claim, const Landing& at) {
-    const detail::NotedRunFiles noted = detail::NotedSnapshot();
+// Why no output of claim's kind can be checked clear of the run's files
+// now, or "".
+std::string NotClear(const OutputClaim& claim, const detail::NotedRunFiles& noted) {
     const bool byTheLoad = WrittenByTheLoad(claim.role);
     if (byTheLoad && !claim.record)
         return claim.path + " is written by a load, but no record of that load is at hand to check it against";
@@ -197,19 +210,36 @@ std::string RefusalAt(const OutputClaim& claim, const Landing& at) {
     if (!byTheLoad && !noted.unlisted.empty())
         return claim.path + " may be a file the configuration names: " + noted.unlisted +
                ", so no file output is checked clear of its names until a load of it gets through";
-    // The tool's own files first, then the files the command reads: a
-    // refusal names the file as the operator gave it where it can.
+    return "";
+}
+
+// The files of the run with their roles, as claim (when given) is checked
+// against them: the tool's own files first, then the files the command
+// reads, so that a refusal names the file as the operator gave it where it
+// can. A load's own write is kept off the configuration it replaces only
+// with every (whether the files of both are to be kept, as a clean-up does).
+std::vector<RunInput> RunInputsOf(const OutputClaim* claim, const detail::NotedRunFiles& noted, bool every) {
+    const ParaArgs* record = claim ? claim->record : nullptr;
     std::vector<RunInput> inputs;
-    if (claim.record) inputs = ToolOwnInputs(*claim.record);
+    if (record) inputs = ToolOwnInputs(*record);
     for (RunInput& input : ToolOwnInputs(noted.own)) inputs.push_back(std::move(input));
-    inputs.insert(inputs.end(), claim.inputs.begin(), claim.inputs.end());
-    if (claim.record)
-        for (RunInput& input : ConfigInputs(*claim.record)) inputs.push_back(std::move(input));
-    if (!byTheLoad) inputs.insert(inputs.end(), noted.configInputs.begin(), noted.configInputs.end());
+    for (RunInput& input : ToolPrograms()) inputs.push_back(std::move(input));
+    if (claim) inputs.insert(inputs.end(), claim->inputs.begin(), claim->inputs.end());
+    if (record)
+        for (RunInput& input : ConfigInputs(*record)) inputs.push_back(std::move(input));
+    if (every || !claim || !WrittenByTheLoad(claim->role))
+        inputs.insert(inputs.end(), noted.configInputs.begin(), noted.configInputs.end());
     for (const std::string& path : noted.commandInputs) inputs.push_back({path, InputRole::CommandInput});
+    return inputs;
+}
+
+// OutputRefusal of claim landing at at.
+std::string RefusalAt(const OutputClaim& claim, const Landing& at) {
+    const detail::NotedRunFiles noted = detail::NotedSnapshot();
+    if (std::string why = NotClear(claim, noted); !why.empty()) return why;
+    const std::vector<RunInput> inputs = RunInputsOf(&claim, noted, false);
     RunInput readInput;
     if (const RunInput* input = Forbidding(claim, at, inputs, noted.reads, readInput)) return Refusal(claim, *input);
-    if (IsToolProgram(claim.path)) return claim.path + " is a program or library of the tool";
     // No log output lands in a file a command writes (a second write of a
     // command to one name replaces its first).
     if (claim.role == OutputRole::LogOutput)
@@ -218,11 +248,147 @@ std::string RefusalAt(const OutputClaim& claim, const Landing& at) {
     return "";
 }
 
+// A folder a child is told to fill holds nothing it may not replace: walked
+// with its links followed, each folder once, up to this many entries.
+constexpr std::size_t kMaxFolderEntries = 100000;
+
+// The files of the run as a folder's walk meets them: by identity, or, for
+// a file not there yet, by the place a create would make it.
+class RunFileIndex {
+public:
+    RunFileIndex(const OutputClaim& claim, const detail::NotedRunFiles& noted, const std::string& realFolder)
+        : claim_(claim), noted_(noted), realFolder_(realFolder), inputs_(RunInputsOf(&claim, noted, false)) {
+        for (const RunInput& input : inputs_) {
+            if (input.path.empty()) continue;
+            struct stat st{};
+            if (::stat(input.path.c_str(), &st) == 0) {
+                byId_.emplace(Id(st), &input);
+            } else if (std::string place = WillBePath(input.path); !place.empty()) {
+                byPlace_.emplace(std::move(place), &input);
+            }
+        }
+        for (const std::string& tool : ToolFolders()) {
+            struct stat st{};
+            if (::stat(tool.c_str(), &st) == 0) tools_.emplace(Id(st), tool);
+        }
+    }
+
+    // Why claim's child may not write at entry (st its status, links
+    // followed, or nullptr where it reaches nothing yet), or "".
+    std::string Refusal(const std::string& entry, const struct stat* st) const {
+        const std::string subject =
+            entry == claim_.path ? claim_.path + " is " : claim_.path + " holds " + entry + ", which is ";
+        const std::string end = ": " + OutputRoleText(claim_) + " holds no file of the run";
+        bool told = false;
+        const auto landed = [&](const RunInput* input) -> std::string {
+            if (!Allowed(claim_, *input)) return subject + WhatItIs(*input) + end;
+            told = true;
+            return "";
+        };
+        if (!st) {
+            const std::string place = WillBePath(entry);
+            for (auto [it, last] = byPlace_.equal_range(place); !place.empty() && it != last; ++it)
+                if (std::string refusal = landed(it->second); !refusal.empty()) return refusal;
+            return "";
+        }
+        for (auto [it, last] = byId_.equal_range(Id(*st)); it != last; ++it)
+            if (std::string refusal = landed(it->second); !refusal.empty()) return refusal;
+        if (const auto tool = tools_.find(Id(*st)); tool != tools_.end())
+            return subject + "the tool folder " + tool->second + end;
+        if (told) return "";
+        // A file the run has read by a name in the folder is the child's
+        // own earlier output; by a name elsewhere, that file's.
+        struct stat now{};
+        for (const detail::ReadFile& read : noted_.reads)
+            if (read.dev == st->st_dev && read.ino == st->st_ino && ::stat(read.path.c_str(), &now) == 0 &&
+                SameId(now, *st) && !Below(read.path))
+                return subject + WhatItIs(RunInput(read.path, InputRole::ReadByTheRun)) + end;
+        return "";
+    }
+
+private:
+    using FileId = std::pair<dev_t, ino_t>;
+    static FileId Id(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+    bool Below(const std::string& path) const {
+        std::error_code ec;
+        const std::string real = std::filesystem::canonical(path, ec).string();
+        return !ec && !realFolder_.empty() && real.starts_with(realFolder_ + "/");
+    }
+
+    const OutputClaim& claim_;
+    const detail::NotedRunFiles& noted_;
+    std::string realFolder_;
+    std::vector<RunInput> inputs_;
+    std::multimap<FileId, const RunInput*> byId_;
+    std::multimap<std::string, const RunInput*> byPlace_;
+    std::map<FileId, std::string> tools_;
+};
+
+// The refusal of a folder claim's child is told to fill: the folder, links
+// followed, and everything it holds at any depth.
+std::string FolderRefusalAt(const OutputClaim& claim) {
+    const detail::NotedRunFiles noted = detail::NotedSnapshot();
+    if (std::string why = NotClear(claim, noted); !why.empty()) return why;
+    struct stat top{};
+    if (::stat(claim.path.c_str(), &top) != 0) {
+        // Nothing there: a folder the child makes holds nothing yet.
+        if (errno == ENOENT) return "";
+        return claim.path + " cannot be looked at (" + std::strerror(errno) + "): " + OutputRoleText(claim) +
+               " is not known to hold no file of the run";
+    }
+    std::error_code ec;
+    const RunFileIndex index(claim, noted, std::filesystem::canonical(claim.path, ec).string());
+    if (std::string refusal = index.Refusal(claim.path, &top); !refusal.empty() || !S_ISDIR(top.st_mode))
+        return refusal;
+    std::set<std::pair<dev_t, ino_t>> seen{{top.st_dev, top.st_ino}};
+    std::vector<std::string> folders{claim.path};
+    std::size_t entries = 0;
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return claim.path + " holds " + folder + ", which cannot be looked through (" + std::strerror(errno) +
+                   "): " + OutputRoleText(claim) + " is not known to hold no file of the run";
+        std::string refusal;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            if (++entries > kMaxFolderEntries) {
+                refusal = claim.path + " holds more than " + std::to_string(kMaxFolderEntries) +
+                          " entries, more than are looked through: " + OutputRoleText(claim) +
+                          " is not known to hold no file of the run";
+                break;
+            }
+            const std::string entry = folder + "/" + name;
+            struct stat st{};
+            if (::stat(entry.c_str(), &st) != 0) {
+                // A link that reaches nothing yet: the file a write through
+                // it would make.
+                refusal = index.Refusal(entry, nullptr);
+                if (!refusal.empty()) break;
+                continue;
+            }
+            refusal = index.Refusal(entry, &st);
+            if (!refusal.empty()) break;
+            if (S_ISDIR(st.st_mode) && seen.insert({st.st_dev, st.st_ino}).second) folders.push_back(entry);
+        }
+        ::closedir(dir);
+        if (!refusal.empty()) return refusal;
+    }
+    return "";
+}
+
 // Throws the refusal, noted as the thread's file cause unless a log output's
 // (whose refusal is its own line, never the command's cause).
 [[noreturn]] void Refuse(const OutputClaim& claim, const std::string& refusal) {
     if (claim.role != OutputRole::LogOutput) NoteFileCause(FileCause::NamesAnInput, refusal);
     throw FileWriteError(FileWriteError::Step::Refused, EPERM, refusal);
+}
+
+// The clean-up of claim's write keeps every file of the run.
+KeepFile KeptFor(const OutputClaim& claim) {
+    return [&claim](const struct stat& st) { return detail::KeptByTheRun(st, &claim); };
 }
 
 // The check of the name before anything is opened or staged.
@@ -272,7 +438,26 @@ std::vector<RunInput> ConfigInputs(const ParaArgs& a) {
     return inputs;
 }
 
-std::string OutputRefusal(const OutputClaim& claim) { return RefusalAt(claim, LandingOf(claim.path)); }
+std::string OutputRefusal(const OutputClaim& claim) {
+    if (claim.role == OutputRole::ExtractorFolder) return FolderRefusal(claim);
+    return RefusalAt(claim, LandingOf(claim.path));
+}
+
+std::string FolderRefusal(const OutputClaim& claim) { return FolderRefusalAt(claim); }
+
+bool detail::KeptByTheRun(const struct stat& st, const OutputClaim* claim) {
+    const detail::NotedRunFiles noted = detail::NotedSnapshot();
+    // Not known to be clear of the run's files: kept.
+    if (noted.full || !noted.unlisted.empty()) return true;
+    std::vector<RunInput> inputs = RunInputsOf(claim, noted, true);
+    for (const std::string& path : noted.commandOutputs) inputs.push_back({path, InputRole::CommandInput});
+    struct stat now{};
+    for (const RunInput& input : inputs)
+        if (!input.path.empty() && ::stat(input.path.c_str(), &now) == 0 && SameId(now, st)) return true;
+    for (const detail::ReadFile& read : noted.reads)
+        if (read.dev == st.st_dev && read.ino == st.st_ino) return true;
+    return false;
+}
 
 std::string ClaimOutput(const OutputClaim& claim) {
     std::string refusal = OutputRefusal(claim);
@@ -280,7 +465,8 @@ std::string ClaimOutput(const OutputClaim& claim) {
         NoteFileCause(FileCause::NamesAnInput, refusal);
         return refusal;
     }
-    if (claim.role != OutputRole::LogOutput) NoteCommandOutputs({claim.path});
+    if (claim.role != OutputRole::LogOutput && claim.role != OutputRole::ExtractorFolder)
+        NoteCommandOutputs({claim.path});
     return "";
 }
 
@@ -291,7 +477,7 @@ void WriteOutput(const OutputClaim& claim, std::span<const std::uint8_t> data, s
         // Staged, so that the file it would replace is checked as reached.
         std::optional<StagedFile> staged;
         try {
-            staged.emplace(Checked(claim, StagedFile::Write(claim.path, data, mode)));
+            staged.emplace(Checked(claim, StagedFile::Write(claim.path, data, mode, KeptFor(claim))));
         } catch (const FileWriteError& e) {
             if (!detail::FolderRefusedNewFile(e)) throw;
             // A folder that takes no new file: the write goes into the file
@@ -305,7 +491,7 @@ void WriteOutput(const OutputClaim& claim, std::span<const std::uint8_t> data, s
         return;
     }
     // Never over an existing file: the name checked is the file made.
-    WriteFileAtomic(claim.path, data, mode, existing);
+    WriteFileAtomic(claim.path, data, mode, existing, KeptFor(claim));
 }
 
 void WriteOutput(const OutputClaim& claim, std::string_view data, std::optional<mode_t> mode, Existing existing) {
@@ -314,12 +500,12 @@ void WriteOutput(const OutputClaim& claim, std::string_view data, std::optional<
 
 StagedFile StageOutput(const OutputClaim& claim, std::span<const std::uint8_t> data, std::optional<mode_t> mode) {
     Admit(claim);
-    return Checked(claim, StagedFile::Write(claim.path, data, mode));
+    return Checked(claim, StagedFile::Write(claim.path, data, mode, KeptFor(claim)));
 }
 
 StagedFile StageCopy(const OutputClaim& claim, const std::string& src) {
     Admit(claim);
-    return Checked(claim, StagedFile::Copy(src, claim.path));
+    return Checked(claim, StagedFile::Copy(src, claim.path, KeptFor(claim)));
 }
 
 void CopyOutput(const OutputClaim& claim, const std::string& src) { StageCopy(claim, src).Commit(); }

@@ -1,11 +1,13 @@
 #include "SharedDefs/RunFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "RunFilesNoted.h"
@@ -22,6 +24,23 @@ std::mutex gMu;
 Noted gNoted;
 std::atomic<std::uint64_t> gVersion{0};
 std::map<std::pair<dev_t, ino_t>, std::size_t> gReadIds; // where in gNoted.reads each is
+
+// A configuration file whose names a load could not all list, known by its
+// identity (by its name where it has none), with why.
+struct Unlisted {
+    std::optional<std::pair<dev_t, ino_t>> id;
+    std::string path;
+    std::string why;
+    bool Is(const Unlisted& other) const { return id || other.id ? id == other.id : path == other.path; }
+};
+std::vector<Unlisted> gUnlisted; // under gMu
+
+Unlisted UnlistedOf(const std::string& file, std::string why) {
+    Unlisted u{std::nullopt, file, std::move(why)};
+    struct stat st{};
+    if (!file.empty() && ::stat(file.c_str(), &st) == 0) u.id = std::pair{st.st_dev, st.st_ino};
+    return u;
+}
 
 // Said straight on standard error: the logging sits above this component.
 void SayFull(const std::string& path, std::size_t bound = MaxNotedCommandFiles) {
@@ -77,8 +96,17 @@ void NoteReadFile(const struct stat& st, const std::string& path) {
 } // namespace detail
 
 void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more, const std::string& unlisted) {
+    NoteConfigFiles(args, more, {{args.cfgfile, unlisted.empty(), unlisted}});
+}
+
+void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more,
+                     const std::vector<ConfigListing>& listings) {
+    // Looked at before the lock: a stat may wait on a slow file system.
+    std::vector<std::pair<Unlisted, bool>> changes; // and whether it holds (or lifts)
+    for (const ConfigListing& listing : listings)
+        if (!listing.unlisted.empty() || listing.loaded)
+            changes.emplace_back(UnlistedOf(listing.file, listing.unlisted), !listing.unlisted.empty());
     Noted next;
-    next.unlisted = unlisted;
     next.own.cfgfile = args.cfgfile;
     next.own.prmgrcfg_path = args.prmgrcfg_path;
     next.own.xmlfile = args.xmlfile;
@@ -87,6 +115,20 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more, co
     for (const RunInput& input : more)
         if (!input.path.empty()) next.configInputs.push_back(input);
     std::lock_guard<std::mutex> lk(gMu);
+    for (auto& [file, holds] : changes) {
+        const auto same = std::find_if(gUnlisted.begin(), gUnlisted.end(), [&](const Unlisted& u) { return u.Is(file); });
+        if (!holds) {
+            if (same != gUnlisted.end()) gUnlisted.erase(same);
+        } else if (same != gUnlisted.end()) {
+            same->why = std::move(file.why);
+        } else if (gUnlisted.size() >= MaxNotedCommandFiles) {
+            if (!gNoted.full) SayFull(file.path);
+            gNoted.full = true;
+        } else {
+            gUnlisted.push_back(std::move(file));
+        }
+    }
+    if (!gUnlisted.empty()) next.unlisted = gUnlisted.front().why;
     next.commandInputs = std::move(gNoted.commandInputs);
     next.commandOutputs = std::move(gNoted.commandOutputs);
     next.reads = std::move(gNoted.reads);

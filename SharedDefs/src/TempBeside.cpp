@@ -70,7 +70,7 @@ UniqueFd Create(const std::string& path, mode_t bits, std::string& tmp, UniqueFd
     return UniqueFd();
 }
 
-void RemoveStale(const std::string& path) {
+void RemoveStale(const std::string& path, const std::function<bool(const struct stat&)>& keep) {
     const std::string folder = FolderOf(path);
     const std::string name = NameOf(path);
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -79,11 +79,18 @@ void RemoveStale(const std::string& path) {
     while (const dirent* e = ::readdir(dir)) {
         if (!IsTempOf(e->d_name, name)) continue;
         const std::string tmp = folder + e->d_name;
+        // The file itself, as opened, is what is judged: a name is only a
+        // name, and may be a file of the run's.
+        const UniqueFd fd = UniqueFd::Open(tmp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st{};
-        if (::lstat(tmp.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || now - st.st_mtime < kStaleSeconds) continue;
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+            now - st.st_mtime < kStaleSeconds)
+            continue;
         // Only while we hold its lock: its writer is gone.
-        const UniqueFd lock = HoldLock(tmp);
-        if (lock.valid()) ::unlink(tmp.c_str());
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || (keep && keep(st))) continue;
+        struct stat named{};
+        if (::lstat(tmp.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            ::unlink(tmp.c_str());
     }
     ::closedir(dir);
 }

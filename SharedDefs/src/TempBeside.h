@@ -4,7 +4,9 @@
 // flock(2) for as long as their maker may still use them, so that a later
 // rewrite of the same target can tell a crash's leftover (no lock) from a
 // file that another writer is still working on.
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "SharedDefs/UniqueFd.h"
@@ -27,9 +29,11 @@ UniqueFd HoldLock(const std::string& name);
 UniqueFd Create(const std::string& path, mode_t bits, std::string& tmp, UniqueFd& lock);
 
 // Removes the temporary files beside path that a writer left behind: those
-// of path's own name that nobody holds locked and that were last written a
+// of path's own name that nobody holds locked, that were last written a
 // minute or more ago (so a file caught between its creation and its lock is
-// never taken). Failures are ignored: a leftover is only untidy.
-void RemoveStale(const std::string& path);
+// never taken), that have no other name and that keep, asked of the file
+// opened, does not keep; each only while its name still reaches the file
+// checked. Failures are ignored: a leftover is only untidy.
+void RemoveStale(const std::string& path, const std::function<bool(const struct stat&)>& keep);
 
 } // namespace SharedDefs::temps

@@ -1,45 +1,41 @@
 #include "SharedDefs/ToolOwnFiles.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-#include <string_view>
-#include <system_error>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
-#include "SharedDefs/FileStat.h"
-#include "SharedDefs/SameFile.h"
 #include "SharedDefs/ToolFolder.h"
 
 namespace SharedDefs {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// "<name>.so" or "<name>.so.<digits and dots>".
-bool SharedObjectName(std::string_view name) {
-    for (std::size_t at = name.find(".so", 1); at != std::string_view::npos; at = name.find(".so", at + 1)) {
-        const std::string_view rest = name.substr(at + 3);
-        if (rest.empty()) return true;
-        if (rest.size() > 1 && rest.front() == '.' &&
-            rest.find_first_not_of("0123456789.") == std::string_view::npos)
-            return true;
-    }
-    return false;
-}
+// The programs each tool folder holds.
+constexpr const char* kToolPrograms[] = {"BurnCore", "childreaper", "romprobe_test", "OtpKit/OtpBuilder"};
 
-// Whether output is, once its links are followed, a program or library of
-// the tool (see the header).
-bool ToolProgram(const std::string& output, const std::string& tool_dir) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(output, ec);
-    if (ec) return false;
-    const auto st = StatOf(real.string());
-    if (!st || !S_ISREG(st->st_mode)) return false;
-    const std::string folder = real.parent_path().string();
-    if (!SameFile(folder, tool_dir) && !SameFile(folder, tool_dir + "/OtpKit")) return false;
-    return (st->st_mode & 0111) != 0 || SharedObjectName(real.filename().string());
+// The files the kernel has mapped executable into this process: the program
+// and every shared object it loaded, by the names the kernel gives them
+// (absolute, links resolved), whatever the loader was told.
+std::vector<std::string> MappedObjects() {
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        char perms[5] = {};
+        int path = 0;
+        if (std::sscanf(line.c_str(), "%*x-%*x %4s %*s %*s %*s %n", perms, &path) < 1 || path == 0 ||
+            perms[2] != 'x')
+            continue;
+        std::string file = line.substr(static_cast<std::size_t>(path));
+        if (file.empty() || file.front() != '/') continue;
+        // A file replaced on disk while mapped: its old name may still reach it.
+        static const std::string deleted = " (deleted)";
+        if (file.ends_with(deleted)) file.resize(file.size() - deleted.size());
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(std::move(file));
+    }
+    return files;
 }
 
 } // namespace
@@ -62,6 +58,16 @@ std::vector<RunInput> ToolOwnInputs(const ParaArgs& args) {
     return own;
 }
 
+std::vector<RunInput> ToolPrograms() {
+    std::vector<RunInput> programs;
+    for (const std::string& tool : ToolFolders())
+        for (const char* program : kToolPrograms) programs.push_back({tool + "/" + program, InputRole::ToolProgram});
+    for (std::string& file : MappedObjects()) programs.push_back({std::move(file), InputRole::ToolProgram});
+    // The program running, even where no name reaches it any more.
+    programs.push_back({"/proc/self/exe", InputRole::ToolProgram});
+    return programs;
+}
+
 const char* ToolOwnRoleText(InputRole role) {
     switch (role) {
     case InputRole::ConfigurationInUse: return "the configuration in use";
@@ -71,14 +77,9 @@ const char* ToolOwnRoleText(InputRole role) {
     case InputRole::EfuseXml: return "the eFuse XML";
     case InputRole::EfuseSchema: return "the eFuse schema";
     case InputRole::Digest: return "the configuration digest";
+    case InputRole::ToolProgram: return "a program or library of the tool";
     default: return nullptr;
     }
-}
-
-bool IsToolProgram(const std::string& output) {
-    for (const std::string& tool : ToolFolders())
-        if (ToolProgram(output, tool)) return true;
-    return false;
 }
 
 } // namespace SharedDefs

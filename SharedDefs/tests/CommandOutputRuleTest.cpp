@@ -103,11 +103,17 @@ TEST(OutputDoor, OnlyTheRolesTheTableAllowsWriteOntoAFileOfTheRun) {
          {{read, InputRole::ImageHead, "system"}}, ""},
         // The load's own writes: against the record being loaded, not the
         // configuration it replaces.
-        {"a package copy onto the record's body", args, {args.sys_biname, OutputRole::PackageCopy, ""}, {}, ""},
+        {"a package copy onto the record's body", args, {args.sys_biname, OutputRole::PackageCopy, "system"}, {}, ""},
+        {"a package copy onto another section's body", args, {args.sys_biname, OutputRole::PackageCopy, "flexfile0"},
+         {}, " is the input " + args.sys_biname + ", the image file of [system]: the package's image copy for "
+             "[flexfile0] never replaces it"},
+        {"a package copy onto the record's body that is another section's too", args,
+         {args.sys_biname, OutputRole::PackageCopy, "system"}, {{args.sys_biname, InputRole::ImageBody, "flexfile0"}},
+         " is the input " + args.sys_biname + ", the image file of [flexfile0]"},
         {"a package copy onto a file only the configuration before named", args,
          {added, OutputRole::PackageCopy, ""}, {}, ""},
         {"a package copy onto the record's body that is a choice file too", args,
-         {args.sys_biname, OutputRole::PackageCopy, ""}, {{args.sys_biname, InputRole::ChoiceFile, "flexfile1"}},
+         {args.sys_biname, OutputRole::PackageCopy, "system"}, {{args.sys_biname, InputRole::ChoiceFile, "flexfile1"}},
          " is the input " + args.sys_biname + ", a chip-id choice file of [flexfile1]"},
         {"the extractor's image-info file onto a key", args, {args.syshead_biname, OutputRole::ExtractorInfo, ""}, {},
          " is the input " + args.syshead_biname + ", the head file of [system]"},

@@ -18,6 +18,22 @@ bool gDone = false;         // guarded by gMutex
 std::string gFolder;        // guarded by gMutex, with its "/" at the end
 std::function<void()> gAct; // guarded by gMutex
 
+std::atomic<bool> gOpenArmed{false};
+bool gOpenDone = false;          // guarded by gMutex
+std::string gOpenPath;           // guarded by gMutex
+std::function<void()> gOpenAct;  // guarded by gMutex
+
+// The act to run before this open, when it is the one awaited; disarms.
+bool TakeOpen(const char* path, std::function<void()>& act) {
+    if (!gOpenArmed.load()) return false;
+    std::lock_guard lock(gMutex);
+    if (!gOpenArmed.load() || gOpenPath != path) return false;
+    gOpenArmed = false;
+    gOpenDone = true;
+    act = std::move(gOpenAct);
+    return true;
+}
+
 // Whether this create is the one to refuse; disarms the seam when it is.
 bool TakeCreate(const char* path, int flags, std::function<void()>& act) {
     if (!gArmed.load() || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL)) return false;
@@ -44,6 +60,7 @@ extern "C" int open(const char* path, int flags, ...) {
         va_end(args);
     }
     std::function<void()> act;
+    if (TakeOpen(path, act) && act) act();
     if (TakeCreate(path, flags, act)) {
         if (act) act();
         errno = EACCES;
@@ -72,6 +89,25 @@ RefuseNextCreate::~RefuseNextCreate() {
 bool RefuseNextCreate::Done() const {
     std::lock_guard lock(gMutex);
     return gDone;
+}
+
+BeforeNextOpen::BeforeNextOpen(std::string path, std::function<void()> act) {
+    std::lock_guard lock(gMutex);
+    gOpenPath = std::move(path);
+    gOpenAct = std::move(act);
+    gOpenDone = false;
+    gOpenArmed = true;
+}
+
+BeforeNextOpen::~BeforeNextOpen() {
+    std::lock_guard lock(gMutex);
+    gOpenArmed = false;
+    gOpenAct = nullptr;
+}
+
+bool BeforeNextOpen::Done() const {
+    std::lock_guard lock(gMutex);
+    return gOpenDone;
 }
 
 } // namespace CreateSeam

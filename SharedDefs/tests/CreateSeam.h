@@ -24,4 +24,18 @@ public:
     bool Done() const;
 };
 
+// While it lives, `act` runs once on the opening thread right before the
+// next open of `path` (that text, any flags) goes on as asked: the moment
+// between a door's look at a name and the open that follows.
+class BeforeNextOpen {
+public:
+    BeforeNextOpen(std::string path, std::function<void()> act);
+    ~BeforeNextOpen();
+    BeforeNextOpen(const BeforeNextOpen&) = delete;
+    BeforeNextOpen& operator=(const BeforeNextOpen&) = delete;
+
+    // Whether `act` has run.
+    bool Done() const;
+};
+
 } // namespace CreateSeam

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,8 +47,18 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
     TestSupport::WriteFile(args.cfgfile, "[config]\n");
     fs::create_symlink(args.cfgfile, elsewhere.Path("link.ini"));
     const std::string exe = Program("BurnCore", fs::perms::owner_all);
+    // A program in its place, whatever its mode; a file named like a library
+    // that no process of the tool loaded is none of the tool's.
+    const std::string probe = Program("romprobe_test", fs::perms::owner_read | fs::perms::owner_write);
     const std::string lib = Program("libSharedDefs.so.1", fs::perms::owner_read | fs::perms::owner_write);
     const std::string otp = Program("OtpKit/OtpBuilder", fs::perms::owner_all);
+    // A program by another name: the same file.
+    fs::create_hard_link(Program("childreaper", fs::perms::owner_all), elsewhere.Path("reaper.log"));
+    // The program running and a library it loaded, whatever their folder.
+    Dl_info loaded{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&SharedDefs::ToolPrograms), &loaded), 0);
+    const std::string library = fs::canonical(loaded.dli_fname).string();
+    const std::string running = fs::read_symlink("/proc/self/exe").string();
     const struct {
         std::string output;
         const char* is; // "" for none
@@ -60,8 +72,12 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
         {tool.Path("efuse_config.xml"), "the eFuse XML"},
         {tool.Path("efuse_config.xsd"), "the eFuse schema"},
         {exe, "a program or library of the tool"},
-        {lib, "a program or library of the tool"},
+        {probe, "a program or library of the tool"},
         {otp, "a program or library of the tool"},
+        {elsewhere.Path("reaper.log"), "a program or library of the tool"},
+        {library, "a program or library of the tool"},
+        {running, "a program or library of the tool"},
+        {lib, ""},
         {tool.Path("data.bin"), ""},
         {tool.Path("new.so.bak.txt"), ""},
         {elsewhere.Path("BurnCore"), ""},

@@ -77,7 +77,7 @@ int CBundleWarden::RgTargetItem(const SharedDefs::ParaArgs& args, const CPkgImag
     if (copy_flag == 1) {
         if (const int ret = CheckImageSource(args, img, src); ret != 0) return ret;
         try {
-            CopyOntoTarget(src, target, args);
+            CopyOntoTarget(src, target, args, section_x);
         } catch (const std::exception&) {
             ModLog().logCritical(StrFormat("%s:[A exception error occurred]", op));
             if (section_x.rfind("pkgflx", 0) != 0) { // a main image names both files

@@ -83,7 +83,12 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const std:
                    const CPkgImageItem* image) {
     // The copy and the sync record written after it, both before any
     // target of the run is touched.
-    const SharedDefs::OutputClaim claim = SetupArgs::LoadWrite(target, SharedDefs::OutputRole::PackageCopy, args_);
+    // A copy renews only its own section's body ("system" of
+    // "system[syspath]"); one named by no section renews none.
+    const std::size_t bracket = key.find('[');
+    const std::string section = bracket == std::string::npos ? "" : key.substr(0, bracket);
+    const SharedDefs::OutputClaim claim =
+        SetupArgs::LoadWrite(target, SharedDefs::OutputRole::PackageCopy, args_, section);
     for (const SharedDefs::OutputClaim& write :
          {claim, SetupArgs::LoadWrite(RecFileOf(target), SharedDefs::OutputRole::SyncRecord, args_)})
         if (const std::string clash = SharedDefs::ClaimOutput(write); !clash.empty()) {

@@ -21,7 +21,8 @@ CopyRefusal RefusedCopy(const std::string& src, const std::string& target) {
     return CopyRefusal::None;
 }
 
-void CopyOntoTarget(const std::string& src, const std::string& target, const SharedDefs::ParaArgs& record) {
+void CopyOntoTarget(const std::string& src, const std::string& target, const SharedDefs::ParaArgs& record,
+                    const std::string& section) {
     switch (RefusedCopy(src, target)) {
     case CopyRefusal::None:
         break;
@@ -32,7 +33,7 @@ void CopyOntoTarget(const std::string& src, const std::string& target, const Sha
     case CopyRefusal::TargetIsSource:
         throw std::runtime_error("target " + target + " is the source itself");
     }
-    SharedDefs::CopyOutput(SetupArgs::LoadWrite(target, SharedDefs::OutputRole::PackageCopy, record), src);
+    SharedDefs::CopyOutput(SetupArgs::LoadWrite(target, SharedDefs::OutputRole::PackageCopy, record, section), src);
 }
 
 } // namespace BundleWarden

@@ -14,7 +14,9 @@ CopyRefusal RefusedCopy(const std::string& src, const std::string& target);
 
 // Refuses (std::runtime_error) a copy that RefusedCopy refuses, then copies
 // through a temporary file beside the target, through the output door as a
-// write of the load of record; on any failure the old target stays as it was.
-void CopyOntoTarget(const std::string& src, const std::string& target, const SharedDefs::ParaArgs& record);
+// write of the load of record for section's body; on any failure the old
+// target stays as it was.
+void CopyOntoTarget(const std::string& src, const std::string& target, const SharedDefs::ParaArgs& record,
+                    const std::string& section);
 
 } // namespace BundleWarden

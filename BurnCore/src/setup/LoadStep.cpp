@@ -50,40 +50,45 @@ void AddImagePaths(const ImageLists& lists, std::vector<RunInput>& to) {
 // The files record stands for, beyond the names SharedDefs::NoteConfigFiles
 // takes from the record it is given; cfgRead is the configuration file its
 // load read, "" when the load did not say, and topCfgFile the top
-// configuration file it resolved its values against. unlisted gets why a
-// failed load's names are not all listed.
+// configuration file it resolved its values against. listings gets what the
+// load found of the file's names: whether it got through, or why a failed
+// load's names are not all listed.
 void AddStoodFor(const SharedDefs::ParaArgs& record, bool loaded, const std::string& cfgRead,
-                 const std::string& topCfgFile, std::vector<RunInput>& to, std::string& unlisted) {
+                 const std::string& topCfgFile, std::vector<RunInput>& to,
+                 std::vector<SharedDefs::ConfigListing>& listings) {
     for (RunInput& input : SetupArgs::RecordNamedFiles(record))
         if (input.role != InputRole::ConfigurationInUse) to.push_back(std::move(input));
     // The record need not name the file its load read: an empty cfgfile
     // loads the tool folder's config.ini.
     const std::string& cfgfile = cfgRead.empty() ? record.cfgfile : cfgRead;
     to.push_back({cfgfile, InputRole::ConfigurationInUse});
-    if (loaded) return;
+    if (loaded) {
+        listings.push_back({cfgfile, true, ""});
+        return;
+    }
     // A stopped load is no failed one: the run ends, and its text is not
-    // read again to list its names. Until a load lists them, no file output
-    // is checked clear of them.
+    // read again to list its names. Until a load of it lists them, no file
+    // output is checked clear of them.
     if (SharedDefs::UserBreakTaken()) {
-        if (unlisted.empty()) unlisted = "its load was stopped before they were listed";
+        listings.push_back({cfgfile, false, "its load was stopped before they were listed"});
         return;
     }
     SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfgfile, topCfgFile);
     // A failed load tells no roles: no write is let onto these.
     for (std::string& path : named.files) to.push_back(std::move(path));
-    if (unlisted.empty()) unlisted = std::move(named.unlisted);
+    listings.push_back({cfgfile, false, std::move(named.unlisted)});
 }
 
 void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::string& cfgRead) {
     auto& state = ToolState::Instance();
     std::vector<RunInput> more;
-    std::string unlisted;
-    AddStoodFor(args, loaded, cfgRead, state.Config()->GetTopCfgFile(), more, unlisted);
+    std::vector<SharedDefs::ConfigListing> listings;
+    AddStoodFor(args, loaded, cfgRead, state.Config()->GetTopCfgFile(), more, listings);
     std::lock_guard lk(gNoteMu);
     AddImagePaths(*state.Images(), more);
     const auto installed = state.Loaded();
     if (!installed || !installed->args || installed->args.get() == &args) {
-        SharedDefs::NoteConfigFiles(args, more, unlisted);
+        SharedDefs::NoteConfigFiles(args, more, listings);
         return;
     }
     // The production line's record stays the configuration in use; the one
@@ -97,8 +102,8 @@ void NoteRunFiles(const SharedDefs::ParaArgs& args, bool loaded, const std::stri
     // The production line's record is loaded from the top configuration file
     // of its time, the file it names.
     const std::string& lineCfg = installed->args->cfgfile;
-    AddStoodFor(*installed->args, installed->loaded, lineCfg, lineCfg, more, unlisted);
-    SharedDefs::NoteConfigFiles(*installed->args, more, unlisted);
+    AddStoodFor(*installed->args, installed->loaded, lineCfg, lineCfg, more, listings);
+    SharedDefs::NoteConfigFiles(*installed->args, more, listings);
 }
 
 } // namespace

@@ -15,8 +15,9 @@ std::vector<SharedDefs::RunInput> RecordNamedFiles(const SharedDefs::ParaArgs& r
 
 // The claim of a load's own write (digest, rewrite, backup, package copy,
 // sync record, the extractor's files) at path: checked against record and
-// every file it names. record must outlive the claim.
+// every file it names. entry is the section a package copy is for. record
+// must outlive the claim.
 SharedDefs::OutputClaim LoadWrite(const std::string& path, SharedDefs::OutputRole role,
-                                  const SharedDefs::ParaArgs& record);
+                                  const SharedDefs::ParaArgs& record, const std::string& entry = "");
 
 } // namespace SetupArgs

@@ -58,7 +58,7 @@ int PackagePathRefused(const char* op, const SharedDefs::ParaArgs& args, const s
     }
     // The image the package copy will put there passes the door as the copy will.
     if (const std::string clash =
-            SharedDefs::OutputRefusal(LoadWrite(resolved, SharedDefs::OutputRole::PackageCopy, args));
+            SharedDefs::OutputRefusal(LoadWrite(resolved, SharedDefs::OutputRole::PackageCopy, args, section));
         !clash.empty()) {
         ParaLog().logError(StrFormat("%s %s[%s]=%s of a package ini refused, %s", op, section.c_str(), key.c_str(),
                                      value.c_str(), clash.c_str()));

@@ -5,6 +5,7 @@
 // renamed over the target, so that a crash or a failed write never leaves it
 // half written and a reader sees either the old or the new content.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -39,6 +40,11 @@ private:
     int err_;
 };
 
+// Whether a file found beside a target under the name of a crashed write's
+// leftover (its status, as opened) is to be kept: no clean-up removes it.
+// Where none is given, the run's own files are kept (the output door's list).
+using KeepFile = std::function<bool(const struct stat&)>;
+
 // Every replace below goes through the target's symlinks: the links stay and
 // the file they end at gets the new content (a temporary file beside that
 // file takes its place). A target that exists but is not a regular file (a
@@ -52,11 +58,11 @@ private:
 class StagedFile {
 public:
     static StagedFile Write(const std::string& path, std::span<const std::uint8_t> data,
-                            std::optional<mode_t> mode = std::nullopt);
+                            std::optional<mode_t> mode = std::nullopt, const KeepFile& keep = {});
     // The bytes of the file at src (read in chunks, never held whole). A
     // source that is not a regular file, or cannot be opened or read, fails
     // with Step::Create or Step::Write; a FIFO is never waited on.
-    static StagedFile Copy(const std::string& src, const std::string& dst);
+    static StagedFile Copy(const std::string& src, const std::string& dst, const KeepFile& keep = {});
 
     StagedFile(StagedFile&& other) noexcept;
     StagedFile& operator=(StagedFile&&) = delete;
@@ -110,14 +116,16 @@ void CommitAll(std::span<StagedFile> files);
 // links, whose other names would change with it.
 //
 // Every write first removes the leftovers of earlier writes of the same
-// target that crashed (temporary files beside it that no writer holds).
+// target that crashed (temporary files beside it that no writer holds, with
+// no other name, and that keep does not keep).
 //
 // Throws FileWriteError "<what> <path>: <reason>"; the temporary file is
 // removed whatever happens.
 void WriteFileAtomic(const std::string& path, std::span<const std::uint8_t> data,
-                     std::optional<mode_t> mode = std::nullopt, Existing existing = Existing::Replace);
+                     std::optional<mode_t> mode = std::nullopt, Existing existing = Existing::Replace,
+                     const KeepFile& keep = {});
 void WriteFileAtomic(const std::string& path, std::string_view data, std::optional<mode_t> mode = std::nullopt,
-                     Existing existing = Existing::Replace);
+                     Existing existing = Existing::Replace, const KeepFile& keep = {});
 
 // Copies the bytes of the file at src as the file at dst (StagedFile::Copy,
 // then Commit): dst holds either its old content or all of src, never a

@@ -14,7 +14,8 @@
 // (a regeneration rewriting the configuration it loaded, genkey making a
 // configured key of its kind that is absent, genimghd writing its own
 // section's configured head file, the digest renewing itself, a package copy
-// renewing a configured body), and only when no other role reads that file.
+// renewing its own section's configured body), and only when no other role
+// reads that file.
 // A link onto a file of the run is refused, never written through.
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,7 @@ enum class InputRole {
     EfuseXml,
     EfuseSchema,
     Digest, // the record of the configuration's digest
+    ToolProgram, // a program or library of the tool (ToolOwnFiles.h)
     ConfigBackup, // the configuration's backup a regeneration made and reads
     ImageBody,
     ImageHead,
@@ -115,6 +117,14 @@ struct OutputClaim {
 // as noted as well, and it fails closed while that list is not whole. A log
 // output is also kept off the files commands write.
 std::string OutputRefusal(const OutputClaim& claim);
+
+// The refusal of a folder a child is told to fill (OutputRole::ExtractorFolder,
+// which OutputRefusal hands here): the folder, links followed, is refused
+// when it is or holds at any depth (links followed, each folder once) a file
+// of the run, by identity, or a tool folder; where it cannot be looked
+// through whole (a folder that cannot be read, more entries than are looked
+// at), it is refused as well. A folder not there yet is clear.
+std::string FolderRefusal(const OutputClaim& claim);
 
 // OutputRefusal before a command writes anything: a refusal is noted as the
 // thread's file cause (FileCause::NamesAnInput) for the closing line and

@@ -20,13 +20,25 @@
 
 namespace SharedDefs {
 
+// What a load found of the names of a configuration file it read: whether
+// the load got through, and, when not all its names are listed, why not.
+struct ConfigListing {
+    std::string file;
+    bool loaded = false;
+    std::string unlisted;
+};
+
 // The files of a configuration just loaded, in place of those of the one
 // before: its own files and inputs as args names them, and more (the image
 // records' paths with their roles, the files a failed load's text names,
-// whose roles are not told). unlisted, when not
-// empty, says why more's names are not all there: until the next note, every
-// file output is refused (log outputs and read-backs alike), as it may be one
-// of them.
+// whose roles are not told). A listing whose unlisted is not empty holds
+// every file output refused (log outputs and read-backs alike), as it may be
+// one of that file's names, until a load of the same file (by identity)
+// gets through; a load of another file does not lift it.
+void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more,
+                     const std::vector<ConfigListing>& listings);
+// The same with args.cfgfile's listing: got through unless unlisted says
+// why its names are not all listed.
 void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more, const std::string& unlisted = "");
 
 // Inputs added to those of the configuration in use between loads (a

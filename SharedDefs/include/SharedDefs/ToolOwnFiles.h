@@ -6,9 +6,11 @@
 // libraries. "The tool folder" is each of ToolFolders(): the libraries' own
 // folder and a folder set with SetToolDir.
 //
-// A program or library of the tool is a regular file right in the tool
-// folder or in its OtpKit folder that anyone may execute, or whose name is
-// that of a shared object ("*.so" or "*.so.<version>").
+// The programs and libraries of the tool are known by what they are, never
+// by their names' form: the programs of each tool folder (BurnCore,
+// childreaper, romprobe_test, OtpKit/OtpBuilder), the program running, and
+// every shared object this process has mapped. Each is compared, as every
+// input is, by its identity.
 #include <string>
 #include <vector>
 
@@ -18,15 +20,15 @@
 namespace SharedDefs {
 
 // The tool's own files as args and the tool folders name them, with their
-// roles (the programs and libraries aside: IsToolProgram).
+// roles (the programs and libraries aside: ToolPrograms).
 std::vector<RunInput> ToolOwnInputs(const ParaArgs& args);
+
+// The tool's programs and libraries as they are now, each with the role
+// InputRole::ToolProgram.
+std::vector<RunInput> ToolPrograms();
 
 // "the configuration in use", "the product file", ...: what a file of role is
 // when it is one of the tool's own, or nullptr.
 const char* ToolOwnRoleText(InputRole role);
-
-// Whether output is, once its links are followed, a program or library of
-// the tool.
-bool IsToolProgram(const std::string& output);
 
 } // namespace SharedDefs
