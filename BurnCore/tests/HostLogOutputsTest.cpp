@@ -284,28 +284,42 @@ TEST_F(HostLogOutputs, AToolFolderSetByTheHostKeepsTheLibrariesFilesOffLimits) {
     EXPECT_TRUE(board.Violations().empty()) << board.Violations().front().dump();
 }
 
-// A load whose text is past the reader's size cap cannot list the files it
-// names: every log output is refused until a load gets through. The good
-// load after it gives the output back, said in one line, and the output
-// holds that load's lines; one that had written before goes on in its file.
-TEST_F(HostLogOutputs, AGoodLoadGivesBackTheOutputsALoadThatFailedClosedRefused) {
-    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
-                               "filename = run.log\nmode = w\n");
+// A load whose names cannot all be listed (its text past the reader's size
+// cap, or its names in more folders than are looked in) may name any file:
+// every log output is refused until a load of that same file gets through. A
+// good load of another configuration gives nothing back: a log output named
+// after the key the failed configuration names stays held, the key keeps its
+// bytes, and the lines of the loads before the failed one stay in the log.
+TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatFailedClosedHeld) {
     const std::string huge = tool.Write("huge.ini", "[config]\nlinenum = 1\n");
     fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    // A thousand names each in a folder of its own, and the key, in a
+    // configuration the reader refuses.
+    std::string folders = "[security]\nprivkeyfile = bl_priv.key\n[notes]\n";
+    for (int i = 0; i < 1000; ++i) folders += "n" + std::to_string(i) + " = d" + std::to_string(i) + "/x.bin\n";
+    tool.Write("folders.ini", folders + "no setting\n");
+    const std::string key = tool.Write("bl_priv.key", std::string(1200, 'k'));
     const struct {
         const char* name;
+        const char* output; // the log output, mode w
         const char* loads;
         int goodLoads; // "Load para sync success" lines in the log
     } rows[] = {
-        {"the failed load first", "huge.ini reload:config.ini", 1},
-        {"a good load before it", "config.ini reload:huge.ini reload:config.ini", 2},
+        {"past the size cap, the failed load first", "run.log", "huge.ini reload:config.ini", 0},
+        {"past the size cap, a good load before it", "run.log", "config.ini reload:huge.ini reload:config.ini", 1},
+        {"past the lookups, a log output named after its key", "bl_priv.key", "folders.ini reload:config.ini", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove(File("run.log"));
+        tool.Write("logging.conf", std::string("[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
+                                               "filename = ") + row.output + "\nmode = w\n");
+        if (std::string(row.output) == "run.log") fs::remove(File("run.log"));
         const auto r = Host(row.loads);
         EXPECT_NE(r.status, 0) << r.output;
+        EXPECT_EQ(tool.Read("bl_priv.key"), std::string(1200, 'k'));
+        EXPECT_EQ(r.output.find("written again"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("may be a file the configuration names: "), std::string::npos) << r.output;
+        if (std::string(row.output) != "run.log") continue;
         const std::string log = tool.Read("run.log");
         std::size_t good = 0;
         for (auto at = log.find("Load para sync success"); at != std::string::npos;
@@ -313,10 +327,6 @@ TEST_F(HostLogOutputs, AGoodLoadGivesBackTheOutputsALoadThatFailedClosedRefused)
             ++good;
         EXPECT_EQ(good, static_cast<std::size_t>(row.goodLoads)) << log;
         EXPECT_EQ(log.find("huge.ini"), std::string::npos) << "no line of the failed load";
-        const std::string back = "--- Logging --- log file " + File("run.log") + " written again";
-        const std::size_t at = r.output.find(back);
-        EXPECT_NE(at, std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find(back, at + 1), std::string::npos) << r.output;
     }
 }
 

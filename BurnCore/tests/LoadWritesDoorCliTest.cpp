@@ -7,6 +7,7 @@
 // extract and copy as ever.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,6 +218,24 @@ TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
     EXPECT_EQ(load.status, 0) << load.output;
     EXPECT_EQ(tool.Read("out/sys.bin"), "system bytes");
     EXPECT_EQ(tool.Read("flex0.bin"), std::string(4096, 'f'));
+}
+
+// The clean-up before genimghd writes its head removes the leftovers of a
+// crashed write beside it, and only those: a configured key named like one,
+// as old as a leftover, is a file of the run and stays.
+TEST_F(LoadWritesDoorCli, TheCleanUpOfLeftoversKeepsAKeyNamedLikeOne) {
+    const std::string named = ".bootloader_head.bin.00000000abcd";
+    const std::string leftover = ".bootloader_head.bin.0000000000ff";
+    fs::copy_file(File("bl_priv.key"), File(named.c_str()));
+    tool.Write(leftover, "a crashed write's bytes");
+    for (const std::string& name : {named, leftover})
+        fs::last_write_time(File(name.c_str()), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    tool.Write("config.ini", Replace(headOnly, "privkeyfilebl = bl_priv.key", "privkeyfilebl = " + named));
+    const auto r = Run("genimghd bootloader");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(tool.Read(named.c_str()), tool.Read("bl_priv.key"));
+    EXPECT_FALSE(fs::exists(File(leftover.c_str()))) << "a leftover goes";
+    EXPECT_EQ(fs::file_size(File("bootloader_head.bin")), 272u);
 }
 
 } // namespace

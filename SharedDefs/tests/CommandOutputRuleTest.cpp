@@ -215,4 +215,25 @@ TEST(OutputDoor, TheDigestIsWrittenOnlyAsTheDigest) {
     SharedDefs::SetToolDir(saved);
 }
 
+// A configuration whose names a failed load could not all list holds every
+// file output back until a load of that same file, by whatever name, gets
+// through: a load of another configuration does not lift it.
+TEST(OutputDoor, AnUnlistedConfigurationHoldsOutputsUntilALoadOfItGetsThrough) {
+    TestSupport::TempDir dir;
+    SharedDefs::ParaArgs failed, other, again;
+    failed.cfgfile = dir.Write("failed.ini", "[config]\n");
+    other.cfgfile = dir.Write("other.ini", "[config]\n");
+    std::filesystem::create_symlink(failed.cfgfile, dir.Path("again.ini"));
+    again.cfgfile = dir.Path("again.ini");
+    const SharedDefs::OutputClaim log{dir.Path("run.log"), OutputRole::LogOutput};
+    SharedDefs::NoteConfigFiles(failed, {}, "its names lie in more folders than are looked in");
+    EXPECT_NE(SharedDefs::OutputRefusal(log), "");
+    SharedDefs::NoteConfigFiles(other, {});
+    EXPECT_NE(SharedDefs::OutputRefusal(log), "") << "another configuration's load gives nothing back";
+    EXPECT_TRUE(SharedDefs::RunFilesAwaitListing());
+    SharedDefs::NoteConfigFiles(again, {});
+    EXPECT_EQ(SharedDefs::OutputRefusal(log), "");
+    EXPECT_FALSE(SharedDefs::RunFilesAwaitListing());
+}
+
 } // namespace
