@@ -332,8 +332,9 @@ std::string FolderRefusalAt(const OutputClaim& claim) {
     struct stat top{};
     if (::stat(claim.path.c_str(), &top) != 0) {
         // Nothing there: a folder the child makes holds nothing yet.
-        if (errno == ENOENT) return "";
-        return claim.path + " cannot be looked at (" + std::strerror(errno) + "): " + OutputRoleText(claim) +
+        const int err = errno;
+        if (err == ENOENT) return "";
+        return claim.path + " cannot be looked at (" + std::strerror(err) + "): " + OutputRoleText(claim) +
                " is not known to hold no file of the run";
     }
     std::error_code ec;
@@ -347,9 +348,11 @@ std::string FolderRefusalAt(const OutputClaim& claim) {
         const std::string folder = std::move(folders.back());
         folders.pop_back();
         DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            return claim.path + " holds " + folder + ", which cannot be looked through (" + std::strerror(errno) +
+        if (!dir) {
+            const int err = errno;
+            return claim.path + " holds " + folder + ", which cannot be looked through (" + std::strerror(err) +
                    "): " + OutputRoleText(claim) + " is not known to hold no file of the run";
+        }
         std::string refusal;
         while (const dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;

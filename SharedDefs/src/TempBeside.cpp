@@ -79,8 +79,11 @@ void RemoveStale(const std::string& path, const std::function<bool(const struct 
     while (const dirent* e = ::readdir(dir)) {
         if (!IsTempOf(e->d_name, name)) continue;
         const std::string tmp = folder + e->d_name;
-        // The file itself, as opened, is what is judged: a name is only a
-        // name, and may be a file of the run's.
+        // Only a regular file is opened (never a device in its place); the
+        // file itself, as opened, is what is judged: a name is only a name,
+        // and may be a file of the run's.
+        struct stat named{};
+        if (::lstat(tmp.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
         const UniqueFd fd = UniqueFd::Open(tmp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st{};
         if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
@@ -88,7 +91,6 @@ void RemoveStale(const std::string& path, const std::function<bool(const struct 
             continue;
         // Only while we hold its lock: its writer is gone.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || (keep && keep(st))) continue;
-        struct stat named{};
         if (::lstat(tmp.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
             ::unlink(tmp.c_str());
     }
