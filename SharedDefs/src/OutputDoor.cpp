@@ -457,8 +457,12 @@ bool detail::KeptByTheRun(const struct stat& st, const OutputClaim* claim) {
     struct stat now{};
     for (const RunInput& input : inputs)
         if (!input.path.empty() && ::stat(input.path.c_str(), &now) == 0 && SameId(now, st)) return true;
+    // A file read counts while its name still reaches it: once gone, its
+    // number may be a new file's.
     for (const detail::ReadFile& read : noted.reads)
-        if (read.dev == st.st_dev && read.ino == st.st_ino) return true;
+        if (read.dev == st.st_dev && read.ino == st.st_ino && ::stat(read.path.c_str(), &now) == 0 &&
+            SameId(now, st))
+            return true;
     return false;
 }
 
