@@ -293,10 +293,11 @@ TEST_F(HostLogOutputs, AToolFolderSetByTheHostKeepsTheLibrariesFilesOffLimits) {
 TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatFailedClosedHeld) {
     const std::string huge = tool.Write("huge.ini", "[config]\nlinenum = 1\n");
     fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
-    // A thousand names each in a folder of its own, and the key, in a
-    // configuration the reader refuses.
+    // Thousands of names each in a folder of its own, more than are looked
+    // up for a text of its size, and the key, in a configuration the reader
+    // refuses.
     std::string folders = "[security]\nprivkeyfile = bl_priv.key\n[notes]\n";
-    for (int i = 0; i < 1000; ++i) folders += "n" + std::to_string(i) + " = d" + std::to_string(i) + "/x.bin\n";
+    for (int i = 0; i < 6000; ++i) folders += "n" + std::to_string(i) + " = d" + std::to_string(i) + "/x.bin\n";
     tool.Write("folders.ini", folders + "no setting\n");
     const std::string key = tool.Write("bl_priv.key", std::string(1200, 'k'));
     const struct {
