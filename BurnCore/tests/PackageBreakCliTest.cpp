@@ -5,18 +5,29 @@
 // SIGTERM and SIGHUP stop it the same way; a program or host that dies
 // without a word (SIGKILL) leaves nothing of the extraction running either.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "CmdLineProgram.h"
 #include "StopSignalCases.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/HeldCommand.h"
+#include "TestSupport/SignalTaken.h"
 #include "TestSupport/Spawn.h"
 
 namespace {
@@ -149,6 +160,97 @@ TEST_F(PackageStop, AHostThatDiesDuringTheExtractionLeavesNothingRunning) {
         if (!gone) ::kill(-group, SIGKILL);
         held.Release(); // a surviving extractor would unpack now
         ExpectNothingExtracted(name);
+    }
+}
+
+// The processor time a process and the children it waited for have used.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name: state is the first, utime the 12th.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 11; ++i) rest >> field;
+    unsigned long long ticks = 0, total = 0;
+    for (int i = 0; i < 4 && rest >> ticks; ++i) total += ticks; // utime, stime, cutime, cstime
+    return static_cast<double>(total) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Whether the process has ended, left to be waited for.
+bool Ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// A stop while the package's system image (1 GiB, a sparse tail) is being
+// copied: the run is held by the test shim (TestSupport/shim) right after
+// its first read of the extracted image, the stop lands there, and once its
+// handler has taken it the run goes on. The copy ends at its next chunk and
+// the run closes as a stop; no target is replaced, no staged copy is left,
+// and neither sync record is written.
+TEST_F(PackageStop, AStopDuringTheImageCopyEndsItAndReplacesNoTarget) {
+    const struct {
+        int signal;
+        const char* name;
+        int exit;
+        std::string stoppedBy; // after the break's words in the closing line
+    } stops[] = {{SIGINT, "SIGINT", 1, ""}, {SIGTERM, "SIGTERM", 128 + SIGTERM, "; stopped by SIGTERM"}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        WriteDrawPackage();
+        tool.Write("fw.pkg", R"({"version": "110", "images": [
+            {"type": "BL", "file": "bl.bin", "addr": 8388608, "data": "bootloader bytes"},
+            {"type": "AP", "file": "sys.bin", "addr": 8454144, "data": "system bytes", "size": 1073741824},
+            {"type": "CP", "file": "cp.bin", "addr": 142606336, "data": "cp bytes"}]})");
+        fs::remove_all(File("out"));
+        fs::remove(File("imagedata.json"));
+        for (const char* target : {"out/bl.bin", "out/sys.bin", "out/cp.bin"}) tool.Write(target, "old");
+        const std::string fifo = TestSupport::MakeFifo(File((std::string("hold-") + stop.name).c_str()));
+        const std::string out = std::string("copy-") + stop.name + ".out";
+        // The sanitizer's runtime is no longer the first library loaded.
+        const pid_t pid = TestSupport::SpawnShell(
+            Command("pkg2img", "env LD_PRELOAD='" BURN_HOLD_SHIM "' "
+                               "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" "
+                               "BURN_HOLD_FIFO='" + fifo + "' BURN_HOLD_AFTER_READ='" +
+                                   File("pkg_extract_tmp/sys.bin") + "' ") +
+            " >'" + tool.Path(out) + "' 2>&1");
+        // The FIFO takes a writer once the run has opened it: the run holds.
+        int hold = -1;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while ((hold = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < bound && !Ended(pid))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(hold, 0) << "the run never held\n" << tool.Read(out.c_str());
+        ::kill(pid, stop.signal);
+        EXPECT_TRUE(TestSupport::WaitSignalTaken(pid, stop.signal));
+        const double cpu = CpuSeconds(pid);
+        EXPECT_EQ(::write(hold, "\n", 1), 1);
+        ::close(hold);
+        int status = 0;
+        rusage used{};
+        while (::wait4(pid, &status, 0, &used) < 0 && errno == EINTR) {
+        }
+        const double after = Seconds(used.ru_utime) + Seconds(used.ru_stime) - cpu;
+        std::printf("%s during a 1 GiB copy: %.3f s of processor time after the release\n", stop.name, after);
+
+        const std::string said = tool.Read(out.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << said;
+        EXPECT_EQ(WEXITSTATUS(status), stop.exit) << said;
+        EXPECT_NE(said.find("PkgSyncOneBin broken off by "), std::string::npos) << said;
+        EXPECT_NE(LastLine(said).find("command line finished, ret=0x00000099 (download break)" + stop.stoppedBy +
+                                      "; the run was broken off: start it again"),
+                  std::string::npos)
+            << said;
+        EXPECT_LT(after, 0.5) << said;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(File("out"))) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"bl.bin", "cp.bin", "sys.bin"}));
+        for (const char* target : {"out/bl.bin", "out/sys.bin", "out/cp.bin"}) EXPECT_EQ(tool.Read(target), "old");
+        EXPECT_EQ(tool.Read("imagedata.json").find("ExtractSyncRec"), std::string::npos);
+        fs::remove(fifo);
     }
 }
 

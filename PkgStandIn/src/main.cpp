@@ -5,13 +5,15 @@
 //
 //   {"version": "111", "pkgarg": {...},
 //    "images": [{"type": "BL", "file": "bl.bin", "addr": 8388608,
-//                "data": "bytes of the image", "flashsize": 65536}],
+//                "data": "bytes of the image", "flashsize": 65536,
+//                "size": 1073741824}],
 //    "exit": 3, "delay_ms": 20, "missing": "bl.bin",
 //    "wrong_hash": "ap.bin", "unsafe_name": "cp.bin", "fifo": "cp.bin",
 //    "link": "cp.bin", "mtime": 1000000000, "info_text": "{...}"}
 //
 // It writes each image into the folder and the image-info file listing them
-// with their SHA-256. The switches: "exit" ends the run at once with that
+// with their SHA-256. An image's "size" makes it that many bytes: its data
+// and then zeros (a sparse tail, so a large image costs no disk). The switches: "exit" ends the run at once with that
 // code, "delay_ms" waits first, "missing" lists an image without writing
 // it, "wrong_hash" lists it with another digest, "unsafe_name" lists it as
 // "../<file>", "fifo" puts a FIFO in the image's place, "link" a symlink to
@@ -25,7 +27,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +37,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +52,19 @@ namespace {
 
 std::string Text(const Json& doc, const char* key) {
     return doc.contains(key) && doc.at(key).is_string() ? doc.at(key).get<std::string>() : "";
+}
+
+// The digest of data followed by zeros up to size bytes.
+SharedDefs::Bytes Digest(const std::string& data, std::uint64_t size) {
+    SharedDefs::ShaHasher hasher;
+    hasher.Update(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    const std::vector<std::uint8_t> zeros(1 << 20);
+    for (std::uint64_t left = size > data.size() ? size - data.size() : 0; left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        hasher.Update(std::span(zeros.data(), n));
+        left -= n;
+    }
+    return hasher.Final();
 }
 
 int Run(int argc, char** argv) {
@@ -93,13 +111,13 @@ int Run(int argc, char** argv) {
             fs::create_symlink(fs::absolute(folder + ".outside"), path);
         } else if (file != Text(manifest, "missing")) {
             SharedDefs::WriteFileAtomic(path, data);
+            if (image.contains("size")) fs::resize_file(path, image.at("size").get<std::uint64_t>());
             if (manifest.contains("mtime")) {
                 const struct utimbuf when{manifest.at("mtime").get<time_t>(), manifest.at("mtime").get<time_t>()};
                 ::utime(path.c_str(), &when);
             }
         }
-        SharedDefs::Bytes digest =
-            SharedDefs::ShaDigest(std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+        SharedDefs::Bytes digest = Digest(data, image.value("size", std::uint64_t{data.size()}));
         if (file == Text(manifest, "wrong_hash")) digest[0] ^= 0xFF;
         Json entry = Json::object();
         entry["addr"] = image.value("addr", 0);

@@ -13,6 +13,7 @@
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/StrFormat.h"
 #include "SharedDefs/OutputDoor.h"
+#include "SharedDefs/UserBreak.h"
 #include "TargetParts.h"
 #include "records/FileFacts.h"
 
@@ -56,6 +57,14 @@ bool AddrRefused(const CPkgImageItem& image, const std::string& src) {
     ModLog().logError(StrFormat("PkgSyncOneBin refused, %s address 0x%s is no logical address", src.c_str(),
                                 HexOf(*addr).c_str()));
     return true;
+}
+
+int Stopped(const std::string& src) {
+    const std::string cause = SharedDefs::BreakCause();
+    ModLog().logError(src.empty() ? StrFormat("PkgSyncOneBin broken off by %s, no target replaced", cause.c_str())
+                                  : StrFormat("PkgSyncOneBin broken off by %s while copying %s, no target replaced",
+                                              cause.c_str(), src.c_str()));
+    return SharedDefs::DownloadBreakError;
 }
 
 } // namespace
@@ -125,6 +134,10 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const std:
             if (const int ret = CheckImageBytes("PkgSyncOneBin", *image, file.StagedPath(), src); ret != 0)
                 return ret;
         staged_.push_back({std::move(file), src, target});
+    } catch (const SharedDefs::UserBreak&) {
+        // Looked for between the copy's chunks; the staged bytes went with the
+        // copy, and no target of the run is touched.
+        return Stopped(src);
     } catch (const std::exception& e) {
         ModLog().logCritical(StrFormat("PkgSyncOneBin:[A exception error occurred: %s]", e.what()));
         return SharedDefs::FileCheckErr;
@@ -133,6 +146,12 @@ int CopyRun::Stage(const std::string& src, const std::string& target, const std:
 }
 
 int CopyRun::Commit() {
+    // A stop taken anywhere in the run, a check's read included, puts no
+    // copy in place.
+    if (SharedDefs::CommandStopped()) {
+        staged_.clear();
+        return Stopped("");
+    }
     std::vector<SharedDefs::StagedFile> files;
     for (Staged& s : staged_) files.push_back(std::move(s.file));
     try {
@@ -143,9 +162,17 @@ int CopyRun::Commit() {
         staged_.clear();
         return SharedDefs::FileCheckErr;
     }
-    for (const Staged& s : staged_) bw_.PkgGenTgtSyncRecFile(args_, s.src, s.target);
+    // Every record is tried; one that could not be written fails the run,
+    // which then leaves the extraction's sync record unwritten, so that the
+    // next run copies again and writes it.
+    int ret = 0;
+    for (const Staged& s : staged_)
+        if (bw_.PkgGenTgtSyncRecFile(args_, s.src, s.target) != 0) {
+            ModLog().logError(StrFormat("PkgSyncOneBin sync record of %s not written", s.target.c_str()));
+            ret = SharedDefs::FileCheckErr;
+        }
     staged_.clear();
-    return 0;
+    return ret;
 }
 
 int CopyRun::Alone(CBundleWarden& bw, const SharedDefs::ParaArgs& args, const std::function<int(CopyRun&)>& stage) {

@@ -50,7 +50,9 @@ public:
 
     // Puts every staged copy in place in the order staged, then writes their
     // sync record lines; when a rename fails, the targets already replaced
-    // get their old content back and the answer is FileCheckErr.
+    // get their old content back and the answer is FileCheckErr. A record
+    // that cannot be written leaves the copies in place and answers
+    // FileCheckErr, its cause noted for the closing line.
     int Commit();
 
     // stage's copies in a run of their own, put in place when it answers 0.

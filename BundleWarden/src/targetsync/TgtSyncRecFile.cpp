@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <stdexcept>
 
 #include "records/FileFacts.h"
@@ -17,6 +18,8 @@
 #include "ModLog.h"
 #include "PathForms.h"
 #include "SetupArgs/RecordFiles.h"
+#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 #include "SharedDefs/OutputDoor.h"
@@ -58,6 +61,29 @@ private:
     SharedDefs::UniqueFd fd_;
 };
 
+// The record's failure, for the command's closing line: the record is the
+// one trace of where the targets came from, and a run that could not leave it
+// fails so that the next one copies again and writes it.
+void NoteRecFailure(const std::string& rec_path, std::exception_ptr failure) {
+    std::string cause;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SharedDefs::FileWriteError& e) {
+        // The door said its own words (a file of the run in the record's place).
+        if (e.step() == SharedDefs::FileWriteError::Step::Refused) return;
+        cause = e.what();
+    } catch (const std::exception& e) {
+        cause = e.what();
+    } catch (...) {
+        cause = "an unknown failure";
+    }
+    SharedDefs::NoteConfigRefusal(
+        "the sync record " + rec_path + " of the package's copies cannot be written: " + cause,
+        "make " + rec_path + " a file the tool may write (or remove what stands in its place); the next pkg2img "
+        "copies the images again and writes it",
+        SharedDefs::FileCheckErr);
+}
+
 } // namespace
 
 std::string RecFileOf(const std::string& target_file) {
@@ -76,6 +102,7 @@ int CBundleWarden::PkgTgtSyncRecFileStart(const SharedDefs::ParaArgs& args, cons
         rec.Close();
     } catch (...) {
         ModLog().logError(StrFormat("PkgTgtSyncRecFileStart except, sync_rec_file %s ", rec_path.c_str()));
+        NoteRecFailure(rec_path, std::current_exception());
         std::fprintf(stderr, "%s\n", Journal::DescribeException(std::current_exception()).c_str());
         return SharedDefs::FileCheckErr;
     }
@@ -86,8 +113,9 @@ int CBundleWarden::PkgTgtSyncRecFileStart(const SharedDefs::ParaArgs& args, cons
 int CBundleWarden::PkgGenTgtSyncRecFile(const SharedDefs::ParaArgs& args, const std::string& src_file,
                                         const std::string& target_file) {
     const std::string rec_path = RecFileOf(target_file);
-    // A failed header is logged by itself; the copy lines still go in.
-    PkgTgtSyncRecFileStart(args, target_file);
+    // A failed header is logged by itself; the copy lines still go in, and
+    // the record counts as written only when both went in.
+    const int head = PkgTgtSyncRecFileStart(args, target_file);
     try {
         RecFile rec(rec_path, false, args);
         rec.Line("SYNC SRC: " + src_file);
@@ -95,9 +123,10 @@ int CBundleWarden::PkgGenTgtSyncRecFile(const SharedDefs::ParaArgs& args, const 
         rec.Close();
     } catch (...) {
         ModLog().logError(StrFormat("PkgGenTgtSyncRecFile except, sync_rec_file %s ", rec_path.c_str()));
+        if (head == 0) NoteRecFailure(rec_path, std::current_exception());
         return SharedDefs::FileCheckErr;
     }
-    return 0;
+    return head;
 }
 
 } // namespace BundleWarden

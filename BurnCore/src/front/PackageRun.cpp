@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "front/FailureNote.h"
 #include "RebuildShared/PkgRgMdSynCtl.h"
 #include "SetupArgs/IniFile.h"
 #include "SharedDefs/ConfigRefusal.h"
@@ -54,7 +55,9 @@ int PackageChkPkgImg(SharedDefs::ParaArgs& args) {
     return PackageController().PkgChkExtOnly(args);
 }
 
-int PackageRunFromCli(SharedDefs::ParaArgs& args) {
+namespace {
+
+int PackageSteps(SharedDefs::ParaArgs& args) {
     auto ctl = std::make_shared<RebuildShared::PkgRgMdSynCtl>();
     args.tRgMdSynCtl = ctl;
     ctl->SetCurStepVal(ctl->step_product_sel_gen);
@@ -72,6 +75,15 @@ int PackageRunFromCli(SharedDefs::ParaArgs& args) {
     }
     ctl->SetCurPostExtStep();
     return PackagePkg2Img(args);
+}
+
+} // namespace
+
+int PackageRunFromCli(SharedDefs::ParaArgs& args) {
+    // A step that failed once the stop was seen failed by it, whatever it
+    // answered: a target check whose read the stop ended says only that the
+    // target is not current.
+    return StoppedResult(PackageSteps(args));
 }
 
 } // namespace BurnCore
