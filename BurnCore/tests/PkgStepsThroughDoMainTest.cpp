@@ -148,8 +148,7 @@ TEST_F(PkgStepsThroughDoMain, ADrawRunOntoAFileOfTheToolCopiesNothing) {
         {tool + "/efuse_config.xml", "bootloader[blpath]", "cfg/bl.bin", "is the eFuse XML", false},
         {tool + "/efuse_config.xsd", "system[syspath]", "cfg/sys.bin", "is the eFuse schema", false},
         {tool + "/BurnCore", "system[syspath]", "cfg/sys.bin", "is a program or library of the tool", true},
-        {tool + "/libBundleWarden.so", "cp_system[cp_syspath]", "cfg/cp.bin", "is a program or library of the tool",
-         false},
+        {tool + "/childreaper", "cp_system[cp_syspath]", "cfg/cp.bin", "is a program or library of the tool", true},
         {tool + "/OtpKit/OtpBuilder", "system[syspath]", "cfg/sys.bin", "is a program or library of the tool", true},
     };
     dir.Write("fw.pkg", Json{{"version", "110"}, {"images", Images()}}.dump(1));

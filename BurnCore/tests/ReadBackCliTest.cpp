@@ -107,17 +107,17 @@ TEST_F(CmdLineProgram, EFuseReadThatFailsKeepsTheEarlierReadBackFile) {
 
 // As a user without root's bypass of permissions, in a folder that takes no
 // new file: neither an earlier read-back file that anyone may write nor a
-// hard link of a library of the tool at the name is written in place; the
+// hard link of another file at the name is written in place; the
 // read is refused before the board's port is opened, naming the file, and
 // its closing line speaks of the read-back file.
 TEST_F(CmdLineProgram, EFuseReadBackInAFolderThatTakesNoNewFileIsRefusedBeforeTheBoard) {
     TestSupport::SimBoardProcess board;
     ConfigureBoardLine(board.Port());
-    const std::string library = tool.Read("libOtpBuilder.so");
+    tool.Write("other.bin", std::string(4096, 'o'));
     fs::create_directory(File("ro"));
-    ASSERT_EQ(::link(File("libOtpBuilder.so").c_str(), File("ro/line0_lib.bin").c_str()), 0);
+    ASSERT_EQ(::link(File("other.bin").c_str(), File("ro/line0_lib.bin").c_str()), 0);
     tool.Write("ro/line0_rb.bin", std::string(135, 'm'));
-    for (const char* file : {"libOtpBuilder.so", "ro/line0_rb.bin"}) ASSERT_EQ(::chmod(File(file).c_str(), 0666), 0);
+    for (const char* file : {"other.bin", "ro/line0_rb.bin"}) ASSERT_EQ(::chmod(File(file).c_str(), 0666), 0);
     ASSERT_EQ(::chmod(File("ro").c_str(), 0555), 0);
     ASSERT_EQ(::chmod(tool.Path().c_str(), 0777), 0); // the run's own log goes there
     const struct {
@@ -147,7 +147,7 @@ TEST_F(CmdLineProgram, EFuseReadBackInAFolderThatTakesNoNewFileIsRefusedBeforeTh
         EXPECT_NE(output.find("name a read-back file of its own"), std::string::npos) << output;
     }
     ::chmod(File("ro").c_str(), 0755);
-    EXPECT_EQ(tool.Read("libOtpBuilder.so"), library);
+    EXPECT_EQ(tool.Read("other.bin"), std::string(4096, 'o'));
     EXPECT_EQ(tool.Read("ro/line0_rb.bin"), std::string(135, 'm'));
     EXPECT_EQ(std::distance(fs::directory_iterator(File("ro")), fs::directory_iterator()), 2) << "a file was left";
     EXPECT_TRUE(board.Events("port-open").empty()) << "a refused read opened the board's port";

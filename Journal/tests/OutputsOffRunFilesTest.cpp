@@ -36,8 +36,10 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST_F(JournalFixture, AnOutputNamingAFileOfTheRunWritesNothingThere) {
-    const std::string lib = dir.Write("libTool.so", std::string(300, 'L'));
-    ::chmod(lib.c_str(), 0755);
+    // A program of the tool in its place, and the same file by another name.
+    const std::string reaper = dir.Write("childreaper", std::string(300, 'L'));
+    ::chmod(reaper.c_str(), 0755);
+    std::filesystem::create_hard_link(reaper, dir.Path("reaper.log"));
     SharedDefs::ParaArgs loaded;
     loaded.cfgfile = dir.Write("other.ini", "[config]\nlinenum = 1\n");
     loaded.sys_biname = dir.Write("system.bin", std::string(500, 's'));
@@ -50,7 +52,8 @@ TEST_F(JournalFixture, AnOutputNamingAFileOfTheRunWritesNothingThere) {
         {"config.ini", "is the configuration "},
         {"other.ini", "is the configuration in use "},
         {"logging.conf", "is the logging configuration "},
-        {"libTool.so", "is a program or library of the tool"},
+        {"childreaper", "is a program or library of the tool"},
+        {"reaper.log", "is a program or library of the tool"},
         {"system.bin", "is the input "},
         {"flex.bin", "is the input "},
         {"pub.key", "is the input "},
