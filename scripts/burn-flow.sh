@@ -36,6 +36,10 @@ if [[ -n ${2:-} ]]; then
   # The sample configuration and images below are written into the copy
   # only, which holds no link out of itself.
   copy_tool_folder "$given" "$tool"
+  # The files written below are made anew, whatever the folder held under
+  # their names (a FIFO would hold the write, a device take it elsewhere).
+  rm -rf -- "$tool/config.ini" "$tool/agentboot.bin" "$tool/bootloader.bin" "$tool/bootloader2.bin" \
+    "$tool/system.bin" "$tool/cp_system.bin"
 else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
   mkdir "$tool"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The flows given a tool folder that holds links (scripts/offline-flow.sh,
 # scripts/burn-flow.sh) write nothing through them: with config.ini a link
-# to the operator's file outside the folder and bootloader.bin a link into
-# the folder's images/, both flows run on their copy, and the operator's
-# file, the image and every file of the folder stay byte for byte as they
-# were. A link that leads to no file (dangling, or in a loop) is refused
-# before anything is copied or written, naming it, with a non-zero status.
+# to the operator's file outside the folder, logs a link to a folder outside
+# it, and bootloader.bin a link into the folder's images/ (and system.bin a
+# FIFO, which would hold a write), both flows run on their copy, and the
+# files outside, the image and every file of the folder stay byte for byte
+# as they were. A link that leads to no file (dangling, or in a loop) is
+# refused before anything is copied or written, naming it, with a non-zero
+# status.
 #
 # Usage: scripts/flow-copy-links.sh <build folder>
 set -euo pipefail
@@ -20,28 +22,31 @@ fail() { echo "$*" >&2; exit 1; }
 
 given=$work/tool
 outside=$work/operator
-mkdir -p "$given/images" "$given/OtpKit" "$outside"
+mkdir -p "$given/images" "$given/OtpKit" "$outside/logs"
 cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$given/"
 cp "$bin/OtpKit/OtpBuilder" "$given/OtpKit/"
 printf '{"product_sets": []}\n' > "$given/PRMgrCfg.json"
 { printf '# the operator keeps this file outside the tool folder\n'; cat "$repo/config/config.ini"; } \
   > "$outside/config.ini"
 ln -s "$outside/config.ini" "$given/config.ini"
+ln -s "$outside/logs" "$given/logs"
 head -c 16384 /dev/urandom > "$given/images/bootloader.bin"
 ln -s images/bootloader.bin "$given/bootloader.bin"
+mkfifo "$given/system.bin"
 
-# The folder's files, and the operator's file its link reaches.
-state() { folder_state "$given"; sha256sum "$outside/config.ini"; }
+# The folder's files, and those outside that its links reach.
+state() { folder_state "$given"; folder_state "$outside"; }
 before=$(state)
 for flow in offline-flow burn-flow; do
-  bash "$repo/scripts/$flow.sh" "$bin" "$given" >"$work/$flow.log" 2>&1 \
+  timeout 300 bash "$repo/scripts/$flow.sh" "$bin" "$given" >"$work/$flow.log" 2>&1 \
     || { cat "$work/$flow.log" >&2; fail "$flow.sh failed on a tool folder with links"; }
   after=$(state)
   [[ $after == "$before" ]] || fail "$flow.sh wrote through a link of the tool folder: $(diff <(echo "$before") <(echo "$after"))"
 done
 grep -q "byte for byte as it was" "$work/offline-flow.log" || fail "offline-flow.sh did not check the folder"
 grep -q "^Burn OK!" "$work/burn-flow.log" || fail "burn-flow.sh did not burn from the copy"
-echo "Both flows ran on a copy with its links followed; the operator's config.ini and images/bootloader.bin stayed as they were."
+echo "Both flows ran on a copy with its links followed; the operator's config.ini and logs folder and" \
+  "images/bootloader.bin stayed as they were."
 
 # Each link that leads to no file, alone in the folder: both flows refuse it.
 # A case: what it is, then its links as name=target.
@@ -53,7 +58,7 @@ for c in "${cases[@]}"; do
   for link in $links; do ln -s "${link#*=}" "$given/${link%%=*}"; done
   before=$(state)
   for flow in offline-flow burn-flow; do
-    if bash "$repo/scripts/$flow.sh" "$bin" "$given" >"$work/refused.log" 2>&1; then
+    if timeout 300 bash "$repo/scripts/$flow.sh" "$bin" "$given" >"$work/refused.log" 2>&1; then
       fail "$flow.sh copied a tool folder with a $what link"
     fi
     grep -q "holds links that lead to no file" "$work/refused.log" \

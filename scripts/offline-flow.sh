@@ -37,8 +37,11 @@ if [[ -n ${2:-} ]]; then
   # copy only, which holds no link out of itself.
   copy_tool_folder "$given" "$tool"
   # genkey never writes over a key file: the keys the folder holds under the
-  # names made below stay in the folder, not in the copy.
-  rm -rf -- "$tool/bl_priv.key" "$tool/bl_pub.key" "$tool/app_priv.key" "$tool/app_pub.key"
+  # names made below stay in the folder, not in the copy. The files this
+  # script writes below are made anew, whatever the folder held under their
+  # names (a FIFO would hold the write, a device take it elsewhere).
+  rm -rf -- "$tool/bl_priv.key" "$tool/bl_pub.key" "$tool/app_priv.key" "$tool/app_pub.key" \
+    "$tool/config.ini" "$tool/bootloader.bin" "$tool/system.bin" "$tool/efuse_config.xsd" "$tool/efuse_config.xml"
   step "Tool folder $tool: a copy of $given, as installed"
 else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
