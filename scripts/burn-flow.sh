@@ -6,8 +6,9 @@
 # bootloader, second bootloader, system image and CP system image), prints
 # "Burn OK!", and the board's flash is compared with the images. Given a
 # tool folder (an installed one), it burns from a copy of that folder in a
-# temporary folder, so that the folder's own configuration, images and logs
-# stay as they are. BurnCore runs with no environment variables set: it finds
+# temporary folder, its links followed, so that the folder's own
+# configuration, images and logs, and any file its links reach, stay as they
+# are. BurnCore runs with no environment variables set: it finds
 # its libraries and files beside itself.
 #
 # Usage: scripts/burn-flow.sh <bin folder of a build holding BurnCore and simboard> [tool folder]
@@ -17,28 +18,34 @@ bin=${1:?usage: $0 <bin folder holding the BurnCore and simboard programs> [tool
 bin=$(cd "$bin" && pwd)
 given=
 repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/scripts/tool-config.sh"
 [[ -x $bin/simboard ]] || { echo "no simboard program in $bin" >&2; exit 1; }
 
 # The board's files lie apart from the tool folder.
 work=$(mktemp -d "${TMPDIR:-/tmp}/burncore-burn.XXXXXX")
 tool=$work/tool
-if [[ -n ${2:-} ]]; then
-  given=$(cd "$2" && pwd)
-  [[ -x $given/BurnCore ]] || { echo "no BurnCore program in the tool folder $given" >&2; exit 1; }
-  # The sample configuration and images below are written into the copy only.
-  cp -a "$given" "$tool"
-else
-  [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
-  mkdir "$tool"
-  cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
-  printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
-fi
 board_pid=
 cleanup() {
   [[ -n $board_pid ]] && kill "$board_pid" 2>/dev/null && wait "$board_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+if [[ -n ${2:-} ]]; then
+  given=$(cd "$2" && pwd)
+  [[ -x $given/BurnCore ]] || { echo "no BurnCore program in the tool folder $given" >&2; exit 1; }
+  # The sample configuration and images below are written into the copy
+  # only, which holds no link out of itself.
+  copy_tool_folder "$given" "$tool"
+  # The files written below are made anew, whatever the folder held under
+  # their names (a FIFO would hold the write, a device take it elsewhere).
+  rm -rf -- "$tool/config.ini" "$tool/agentboot.bin" "$tool/bootloader.bin" "$tool/bootloader2.bin" \
+    "$tool/system.bin" "$tool/cp_system.bin"
+else
+  [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }
+  mkdir "$tool"
+  cp "$bin/BurnCore" "$bin/childreaper" "$bin"/lib*.so "$repo/config/logging.conf" "$tool/"
+  printf '{"product_sets": []}\n' > "$tool/PRMgrCfg.json"
+fi
 
 step() { printf '\n== %s\n' "$*"; }
 

@@ -4,8 +4,9 @@
 # logging configuration, and small generated image bodies) the BurnCore program generates signing keys,
 # signed image headers, the public key as C source and an eFuse image, and
 # lists the ports. Given a tool folder (an installed one), it runs in a copy
-# of that folder in a temporary folder, so that the folder's own
-# configuration, keys, images and logs stay as they are. The programs run
+# of that folder in a temporary folder, its links followed, so that the
+# folder's own configuration, keys, images and logs, and any file its links
+# reach, stay as they are. The programs run
 # with no environment variables set: they find their libraries and files
 # beside themselves. The given folder may hold keys of its own (the README's
 # offline commands make bl_priv.key and the others there): the copy's are set
@@ -32,11 +33,15 @@ if [[ -n ${2:-} ]]; then
   given=$(cd "$2" && pwd)
   [[ -x $given/BurnCore ]] || { echo "no BurnCore program in the tool folder $given" >&2; exit 1; }
   given_before=$(folder_state "$given")
-  # The sample configuration, keys and images below are written into the copy only.
-  cp -a "$given" "$tool"
+  # The sample configuration, keys and images below are written into the
+  # copy only, which holds no link out of itself.
+  copy_tool_folder "$given" "$tool"
   # genkey never writes over a key file: the keys the folder holds under the
-  # names made below stay in the folder, not in the copy.
-  rm -rf -- "$tool/bl_priv.key" "$tool/bl_pub.key" "$tool/app_priv.key" "$tool/app_pub.key"
+  # names made below stay in the folder, not in the copy. The files this
+  # script writes below are made anew, whatever the folder held under their
+  # names (a FIFO would hold the write, a device take it elsewhere).
+  rm -rf -- "$tool/bl_priv.key" "$tool/bl_pub.key" "$tool/app_priv.key" "$tool/app_pub.key" \
+    "$tool/config.ini" "$tool/bootloader.bin" "$tool/system.bin" "$tool/efuse_config.xsd" "$tool/efuse_config.xml"
   step "Tool folder $tool: a copy of $given, as installed"
 else
   [[ -x $bin/BurnCore ]] || { echo "no BurnCore program in $bin" >&2; exit 1; }

@@ -10,6 +10,22 @@ name_keys_and_bodies() {
          -e 's|^syspath *=.*|syspath = system.bin|' "$1"
 }
 
+# Copies the tool folder given to copy (a name not taken yet) with every link
+# followed: the copy holds no link, so nothing written into it lands outside
+# it (the operator's own file a linked config.ini reaches, the image in
+# images/ a linked body reaches). A link that leads to no file (dangling, or
+# in a loop) is refused before anything is copied.
+# Usage: copy_tool_folder <tool folder> <copy>
+copy_tool_folder() {
+  local given=$1 copy=$2 broken
+  if ! broken=$(find -L "$given" -type l 2>&1) || [[ -n $broken ]]; then
+    printf 'the tool folder %s holds links that lead to no file (dangling, or in a loop), so it is not copied:\n%s\n' \
+      "$given" "$broken" >&2
+    return 1
+  fi
+  cp -RL --preserve=mode,timestamps -- "$given" "$copy"
+}
+
 # Every file's path, kind, mode and bytes under a folder: equal before and
 # after a run that must leave the folder as it was.
 folder_state() {

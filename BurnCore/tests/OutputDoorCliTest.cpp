@@ -209,9 +209,9 @@ TEST_F(OutputDoorCli, GenkeyNeverMakesAKeyWhereTheOtherKindIsConfigured) {
     for (const char* key : {"a_priv.key", "a_pub.key", "u.key"}) EXPECT_TRUE(fs::exists(File(key))) << key;
 }
 
-// The standalone eFuse program reads the tool folder's configuration: the
-// images and keys it names are never its output, whatever name reaches
-// them.
+// The standalone eFuse program reads the tool folder's configuration as a
+// load does: the images and keys it names are never its output, whatever
+// name reaches them.
 TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationNames) {
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
     fs::create_directory(File("OtpKit"));
@@ -240,7 +240,7 @@ TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationN
         {"./sub/../bootloader.bin", [] {}, " is the input "},
         {"k_priv.key", [] {}, " is the input "},
         {File("k_pub.key"), [] {}, " is the input "},
-        {"bl_priv.key", [] {}, " is the input " + File("bl_priv.key") + ", named by [security] privkeyfilebl"},
+        {"bl_priv.key", [] {}, " is the input " + File("bl_priv.key") + ", the configured private key"},
         // While the configuration cannot be read whole, no output is clear of it.
         {"fuses.bin",
          [&] {

@@ -1,5 +1,7 @@
 #pragma once
 // Steps of the load shared between the driver and the transfer.
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "SetupArgs/ConfigRecords.h"
@@ -26,6 +28,14 @@ enum class ReadFor { Load, Check };
 // accepts, a load of the same file accepts, and what it refuses a load
 // refuses with the same words.
 int ReadConfiguration(SharedDefs::ParaArgs& args, ReadFor purpose, std::shared_ptr<CfgRecords>& rec);
+// The load's own reading of cfgfile (none or "": the tool folder's
+// config.ini) onto scratch and records of its own, as a check: the windows
+// and files come from where the load takes them and pass the load's checks,
+// and nothing is published. The default file is the top configuration file
+// for this read alone, so that its names resolve as the load's. Run under
+// ConfigLoadLock.
+int CheckAsTheLoad(const std::optional<std::string>& cfgfile, SharedDefs::ParaArgs& scratch,
+                   std::shared_ptr<CfgRecords>& rec);
 // Parses the configuration file into conf: 0, FileNotExistErr when it
 // cannot be opened or read, FileCheckErr when a line cannot be parsed; either
 // failure logs an error line with the cause.

@@ -173,6 +173,15 @@ int ReadConfiguration(ParaArgs& args, ReadFor purpose, std::shared_ptr<CfgRecord
     return 0;
 }
 
+int CheckAsTheLoad(const std::optional<std::string>& cfgfile, ParaArgs& scratch, std::shared_ptr<CfgRecords>& rec) {
+    scratch.cfgfile = cfgfile.value_or("");
+    if (!scratch.cfgfile.empty()) return ReadConfiguration(scratch, ReadFor::Check, rec);
+    // The default file becomes the top one only once it is accepted; until
+    // then it is so for this read alone, whose names resolve as the load's.
+    const TopCfgFileOnThisThread asTop(GetDefaultCfgFile());
+    return ReadConfiguration(scratch, ReadFor::Check, rec);
+}
+
 int LoadParaUnlocked(ParaArgs& args, std::shared_ptr<CfgRecords>& rec, std::string* cfgRead) {
     SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
     if (cfgRead) *cfgRead = CfgFileOf(args);

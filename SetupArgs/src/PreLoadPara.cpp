@@ -17,31 +17,15 @@ namespace SetupArgs {
 
 using SharedDefs::StrFormat;
 
-namespace {
-
-// The load's own reading of the file onto a record of its own: the windows
-// come from where the load takes them (the storage list, the selected
-// product's layout) and pass the load's checks. Nothing is published here.
-int CheckAsTheLoad(const std::optional<std::string>& cfgfile, std::shared_ptr<CfgRecords>& rec) {
-    SharedDefs::ParaArgs scratch;
-    scratch.cfgfile = cfgfile.value_or("");
-    if (!scratch.cfgfile.empty()) return detail::ReadConfiguration(scratch, detail::ReadFor::Check, rec);
-    // The default file becomes the top one only once it is accepted; until
-    // then it is so for this read alone, whose names resolve as the load's.
-    const TopCfgFileOnThisThread asTop(GetDefaultCfgFile());
-    return detail::ReadConfiguration(scratch, detail::ReadFor::Check, rec);
-}
-
-} // namespace
-
 int PreLoadConstPara(const std::optional<std::string>& cfgfile, TPreLoadPara& out) {
     std::lock_guard<std::mutex> lk(ConfigLoadLock());
     SharedDefs::TakeConfigRefusal(); // what an earlier load refused is not this one's cause
     try {
+        SharedDefs::ParaArgs scratch;
         std::shared_ptr<CfgRecords> rec;
         // As the load answers: a failure after a stop was seen is the
         // stop's, and a stop once the file is read publishes nothing.
-        const int ret = CheckAsTheLoad(cfgfile, rec);
+        const int ret = detail::CheckAsTheLoad(cfgfile, scratch, rec);
         if (ret != 0 && !SharedDefs::UserBreakTaken()) return ret;
         if (SharedDefs::CommandStopped()) return detail::BrokenOff("PreLoadConstPara");
         if (!cfgfile || cfgfile->empty()) {

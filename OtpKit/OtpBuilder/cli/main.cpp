@@ -11,10 +11,8 @@
 
 #include "Journal/LogMgr.h"
 #include "OtpBuilder/Generate.h"
-#include "SetupArgs/ConfigNamedFiles.h"
-#include "SetupArgs/ConfigValuePlaces.h"
+#include "SetupArgs/ConfigAsLoaded.h"
 #include "SharedDefs/RunFiles.h"
-#include "SharedDefs/ToolFolder.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit fails like a full disk (EFBIG) rather
@@ -28,18 +26,14 @@ int main(int argc, char** argv) {
     app.add_option("-o,--outfile", args.outfile, "outgenerated bin data from xmlfile")->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
-    // The files the tool folder's configuration names (its images, keys,
-    // lists) are inputs of this run as of the otpbuilder command's: the image
-    // is never written onto one of them, nor where one of its values would
-    // make a file (a key not made yet). Read as a load that tells no roles
-    // reads them, so none is ever written; a text whose names cannot all be
-    // listed, or that cannot be read whole, refuses every output.
-    SharedDefs::ParaArgs tool;
-    tool.cfgfile = SharedDefs::ToolFolder() + "/config.ini";
-    const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(tool.cfgfile, "");
-    SetupArgs::ValuePlaces values = SetupArgs::PlacesNamedInConfig(tool.cfgfile);
-    values.places.insert(values.places.end(), named.files.begin(), named.files.end());
-    SharedDefs::NoteConfigFiles(tool, values.places, !named.unlisted.empty() ? named.unlisted : values.unlisted);
+    // The tool folder's configuration is the configuration in use, as for
+    // the otpbuilder command: the image is never written onto a file a load
+    // of it names (its images, keys, lists, and its defaults: the agent in
+    // the tool folder, the package's image-info file), whether the file is
+    // there yet or not. A configuration the load refuses refuses every
+    // output. The output is claimed through the same door call as the
+    // command's (OtpBuilder::Generate).
+    SetupArgs::NoteConfigAsLoaded("");
     // The log outputs keep off the files this run reads and the one it writes.
     SharedDefs::NoteCommandInputs({args.xmlfile, args.xsdfile});
     SharedDefs::NoteCommandOutputs({args.outfile});
