@@ -141,6 +141,7 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         return [&, cut] {
             const std::filesystem::path samples =
                 std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
+            tool.Write("config.ini", withSystem);
             tool.Write("e.xsd", TestSupport::ReadString((samples / "efuse_config.xsd").string()));
             const std::string sample = TestSupport::ReadString((samples / "efuse_config.xml").string());
             const std::string end = "</hw-trim>\n";

@@ -211,13 +211,15 @@ int genimghd(SharedDefs::ParaArgs& args) {
 
 // The generator looks for the stop while it reads and before it writes.
 int otpbuilder(SharedDefs::ParaArgs& args) {
-    return UntilStopped("otpbuilder",
-                        [&] { return WithEfuseFiles("otpbuilder", args.xmlfile, [&] { return OtpBuilder::Generate(args); }); });
+    return UntilStopped("otpbuilder", [&] {
+        return WithEfuseFiles("otpbuilder", args.xmlfile, [&] { return OtpBuilder::Generate(args); });
+    });
 }
 
 int cfgtoxml(SharedDefs::ParaArgs& args) {
-    return UntilStopped("cfgtoxml",
-                        [&] { return WithEfuseFiles("cfgtoxml", args.xmlfile, [&] { return OtpBuilder::CfgToXml(args); }); });
+    return UntilStopped("cfgtoxml", [&] {
+        return WithEfuseFiles("cfgtoxml", args.xmlfile, [&] { return OtpBuilder::CfgToXml(args); });
+    });
 }
 
 } // namespace BurnCore
