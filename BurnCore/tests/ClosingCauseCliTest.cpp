@@ -26,6 +26,7 @@
 
 #include "LogHostProgram.h"
 #include "SharedDefs/StrFormat.h"
+#include "TestSupport/Files.h"
 #include "TestSupport/PtyPair.h"
 #include "SharedDefs/UniqueFd.h"
 
@@ -132,6 +133,20 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         return [&, keys] {
             compareSeq(ordMode + keys)();
             tool.Write("d.bin", "ABCD");
+        };
+    };
+    // The shipped eFuse schema, with an XML cut short after its hardware
+    // trim group (line 50) or one the schema has no root for.
+    const auto efuseXml = [&](bool cut) {
+        return [&, cut] {
+            const std::filesystem::path samples =
+                std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
+            tool.Write("config.ini", withSystem);
+            tool.Write("e.xsd", TestSupport::ReadString((samples / "efuse_config.xsd").string()));
+            const std::string sample = TestSupport::ReadString((samples / "efuse_config.xml").string());
+            const std::string end = "</hw-trim>\n";
+            tool.Write("e.xml", cut ? sample.substr(0, sample.find(end) + end.size())
+                                    : "<?xml version=\"1.0\"?>\n<efuse-config/>\n");
         };
     };
     struct Row {
@@ -371,6 +386,13 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "genimghd system",
          "command line finished, ret=0x00001001 (" + cfg + ":4: bytes that are not UTF-8); save the file as UTF-8",
          "", false, "LoadParaToArgs failed 0x1001"},
+        {"an eFuse XML cut short", efuseXml(true), "otpbuilder -s e.xsd -m e.xml -o e.bin",
+         "command line finished, ret=0x00001001 (e.xml:51: Premature end of data in tag efuse-config line 10); "
+         "write the file as well-formed XML (every element closed, in order, the text escaped) and run the command "
+         "again"},
+        {"an eFuse XML its schema refuses", efuseXml(false), "otpbuilder -s e.xsd -m e.xml -o e.bin",
+         "command line finished, ret=0x00001001 (e.xml:2: Element 'efuse-config': No matching global declaration "
+         "available for the validation root.); write what e.xsd allows there and run the command again"},
     };
     // A memory address: hexadecimal longer than 32 bits, or a long decimal
     // in brackets (a thread's address as its identity).

@@ -14,6 +14,7 @@
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyLoad.h"
 #include "Image/ImageConsts.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/UserBreak.h"
 #include "TestSupport/FolderSnapshot.h"
@@ -133,8 +134,17 @@ TEST_F(OfflineTools, EfuseCommandsRunTheGenerator) {
     EXPECT_EQ(fs::file_size(args.outfile), 148u);
     args.pubkeyfilebl = dir.Path("missing.pem");
     EXPECT_EQ(cfgtoxml(args), SharedDefs::FileNotExistErr);
+    // An XML that is no XML ends either command with its file and line, for
+    // the closing line, not with an exception.
+    args.gprivkeyfile = dir.Path("priv.key");
+    args.gpubkeyfile = args.pubkeyfilebl = dir.Path("pub.key");
+    ASSERT_EQ(genkey(args), 0);
     args.xmlfile = dir.Write("broken.xml", "<efuse>");
-    EXPECT_THROW(otpbuilder(args), std::exception);
+    for (const auto& run : {otpbuilder, cfgtoxml}) {
+        EXPECT_EQ(run(args), SharedDefs::FileCheckErr);
+        EXPECT_EQ(SharedDefs::TakeConfigRefusal().text,
+                  args.xmlfile + ":1: Premature end of data in tag efuse line 1");
+    }
 }
 
 // A stop (a host's break, the command line's Ctrl+C) asked as an offline

@@ -30,6 +30,7 @@
 
 #include "CmdLineProgram.h"
 #include "TestSupport/Fifo.h"
+#include "TestSupport/Files.h"
 #include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/SignalTaken.h"
 #include "TestSupport/SimBoardProcess.h"
@@ -152,23 +153,31 @@ protected:
                          args, out);
     }
 
-    // Waits until the run holds, lands the stop there and lets the run go
-    // once its handler has taken it; how the run then ended, timed from its
-    // release.
-    Ending StopHeld(pid_t pid, const Stop& s) {
-        // The FIFO takes a writer once the run has opened it: the run holds.
+    // Waits until the run holds: the FIFO takes a writer once the run has
+    // opened it. Its writing end; -1 when the run never held, then ended.
+    int Held(pid_t pid) const {
         int hold = -1;
         const auto bound = Clock::now() + std::chrono::seconds(60);
         while ((hold = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
                Clock::now() < bound)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (hold < 0) {
-            ::kill(pid, SIGKILL);
-            Ending e = EndFrom(pid, Clock::now(), 0);
-            e.exit.reset();
-            e.why = "the run never held";
-            return e;
-        }
+        if (hold < 0) ::kill(pid, SIGKILL);
+        return hold;
+    }
+
+    static Ending NeverHeld(pid_t pid) {
+        Ending e = EndFrom(pid, Clock::now(), 0);
+        e.exit.reset();
+        e.why = "the run never held";
+        return e;
+    }
+
+    // Waits until the run holds, lands the stop there and lets the run go
+    // once its handler has taken it; how the run then ended, timed from its
+    // release.
+    Ending StopHeld(pid_t pid, const Stop& s) {
+        const int hold = Held(pid);
+        if (hold < 0) return NeverHeld(pid);
         for (int i = 0; i < s.sends; ++i) ::kill(pid, s.signal);
         EXPECT_TRUE(TestSupport::WaitSignalTaken(pid, s.signal));
         const double cpu = CpuSeconds(pid);
@@ -178,24 +187,41 @@ protected:
         return EndFrom(pid, released, cpu);
     }
 
+    // Lets the held run go and sends the stop after it; how the run then
+    // ended, timed from the stop.
+    Ending StopAfterRelease(pid_t pid, const Stop& s, std::chrono::milliseconds after) {
+        const int hold = Held(pid);
+        if (hold < 0) return NeverHeld(pid);
+        const auto released = Clock::now();
+        EXPECT_EQ(::write(hold, "\n", 1), 1);
+        ::close(hold);
+        std::this_thread::sleep_until(released + after);
+        return EndAfterStop(pid, s);
+    }
+
     TestSupport::TempDir scratch;
     std::string fifo;
     int holds = 0;
 };
 
-// A configuration of 16 MB takes seconds to load (tens under the
-// sanitizers): a stop sent once the run is seen reading it ends the load
-// where it is, and the run goes without listing the files its text names,
-// as a failed load would.
-TEST_F(StopMoments, AStopWhileTheConfigurationLoadsEndsTheRunWithTheBreak) {
+// A configuration of a system image and size bytes of sections of notes,
+// which take seconds to load (tens under the sanitizers).
+std::string LargeConfig(std::size_t size) {
     std::string text = "[config]\nlinenum = 1\n"
                        "[system]\nsyspath = system.bin\nburnaddr = 0x100000\n"
                        "[storage_cfg]\nopt_storage_list = ap_flash\n";
-    text.reserve((16u << 20) + 4096);
+    text.reserve(size + 4096);
     const std::string items = "item0 = product_a\nitem1 = product_b\nitem2 = product_c\nitem3 = product_d\n"
                               "item4 = product_e\nitem5 = product_f\nitem6 = product_g\nitem7 = product_h\n";
-    for (int n = 0; text.size() < (16u << 20); ++n) text += "[notes_" + std::to_string(n) + "]\n" + items;
-    tool.Write("config.ini", text);
+    for (int n = 0; text.size() < size; ++n) text += "[notes_" + std::to_string(n) + "]\n" + items;
+    return text;
+}
+
+// A stop sent once the run is seen reading a configuration of 16 MB ends the
+// load where it is, and the run goes without listing the files its text
+// names, as a failed load would.
+TEST_F(StopMoments, AStopWhileTheConfigurationLoadsEndsTheRunWithTheBreak) {
+    tool.Write("config.ini", LargeConfig(16u << 20));
     for (const Stop& s : kStops) {
         SCOPED_TRACE(What(s));
         const std::string out = "load-" + What(s) + ".out";
@@ -213,6 +239,31 @@ TEST_F(StopMoments, AStopWhileTheConfigurationLoadsEndsTheRunWithTheBreak) {
         EXPECT_EQ(said.find("Burn OK!"), std::string::npos) << said;
         EXPECT_LT(e.cpuSeconds, 1.0) << said;
         EXPECT_LT(e.seconds, 10.0) << said;
+    }
+}
+
+// A stop counts from the moment the run's handlers are set: one that comes
+// then or in the moments after, before or while a configuration of 60 MB
+// loads, ends the run within half a second of it, with the break's closing
+// line, and the load lists no file its text names.
+TEST_F(StopMoments, AStopFromTheHandlersOnEndsTheRunWithinHalfASecond) {
+    tool.Write("config.ini", LargeConfig(60u << 20));
+    const Stop ctrlC{SIGINT, "SIGINT", 1};
+    for (const int ms : {0, 5, 20, 40, 70, 90, 120}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms after the handlers");
+        const std::string out = "handlers-" + std::to_string(ms) + ".out";
+        const pid_t pid = StartHeld("BURN_HOLD_AT_HANDLERS=1", "burn", out);
+        const Ending e =
+            ms == 0 ? StopHeld(pid, ctrlC) : StopAfterRelease(pid, ctrlC, std::chrono::milliseconds(ms));
+        Report("60 MB configuration, Ctrl+C " + std::to_string(ms) + " ms after the handlers", e);
+
+        const std::string said = tool.Read(out);
+        ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+        EXPECT_EQ(*e.exit, 1) << said;
+        const std::string closing = "command line finished, ret=0x00000099 (download break)";
+        EXPECT_NE(LastLine(said).find(closing), std::string::npos) << closing << "\n" << said;
+        EXPECT_EQ(said.find("Burn OK!"), std::string::npos) << said;
+        EXPECT_LT(e.seconds, 0.5) << said;
     }
 }
 
@@ -245,6 +296,8 @@ TEST_F(StopMoments, AStopBetweenSetUpAndTheCommandEndsItBeforeTheBoard) {
 // XML) and the command looks for it again before it writes.
 TEST_F(StopMoments, AnOfflineCommandStoppedAfterItsInputWritesNothing) {
     ASSERT_EQ(Run("genkey k_priv.key k_pub.key").status, 0);
+    // The configured keys, which the head is signed with.
+    ASSERT_EQ(Run("genkey priv.key pub.key").status, 0);
     const std::filesystem::path samples =
         std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
     std::filesystem::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
@@ -257,13 +310,16 @@ TEST_F(StopMoments, AnOfflineCommandStoppedAfterItsInputWritesNothing) {
     };
     const Case cases[] = {
         {"genimghd system", "genimghd", "system.bin", {SIGINT, "SIGINT", 1}},
+        // The private key is the last file read before the head is written:
+        // only the look before the write stands between the stop and it.
+        {"genimghd system", "genimghd", "priv.key", {SIGTERM, "SIGTERM", 1}},
         {"genkeycsrc --input k_pub.key --output key.c", "genkeycsrc", "k_pub.key", {SIGTERM, "SIGTERM", 1}},
         {"otpbuilder -s e.xsd -m e.xml -o e.bin", "otpbuilder", "e.xml", {SIGHUP, "SIGHUP", 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const auto before = TestSupport::FolderSnapshot(tool.Path());
-        const std::string out = std::string(c.command) + ".out";
+        const std::string out = std::string(c.command) + "-" + c.input + ".out";
         const Ending e =
             StopHeld(StartHeld("BURN_HOLD_AFTER_READ='" + tool.Path(c.input) + "'", c.args, out), c.stop);
         Report(std::string(c.command) + ", " + What(c.stop) + " after its input", e);
@@ -281,6 +337,45 @@ TEST_F(StopMoments, AnOfflineCommandStoppedAfterItsInputWritesNothing) {
         EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), outputs),
                   std::vector<std::string>{});
         EXPECT_LT(e.cpuSeconds, 0.5) << said;
+    }
+}
+
+// otpbuilder reads its eFuse XML a piece at a time and looks for a stop
+// between the pieces: a SIGTERM as a valid XML of 60 MB (the sample with
+// many comments) is first read, or a second after the start, ends the run
+// within half a second, with no image made.
+TEST_F(StopMoments, ASigtermEndsTheParseOfALargeEfuseXmlWithinHalfASecond) {
+    const std::filesystem::path samples =
+        std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
+    std::filesystem::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
+    std::string xml = TestSupport::ReadString((samples / "efuse_config.xml").string());
+    const std::string note = "\n    <!-- a note of the maker, kept with the file -->";
+    std::string notes;
+    notes.reserve((60u << 20) + note.size());
+    while (notes.size() < (60u << 20)) notes += note;
+    const std::string open = "<efuse-config>";
+    xml.insert(xml.find(open) + open.size(), notes);
+    tool.Write("e.xml", xml);
+    const Stop term{SIGTERM, "SIGTERM", 1};
+    for (const int ms : {0, 1000}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms after the start");
+        const std::string out = "otp-" + std::to_string(ms) + ".out";
+        const auto start = Clock::now();
+        const pid_t pid = StartWith("", "otpbuilder -s e.xsd -m e.xml -o e.bin", out);
+        // Once the XML is read the handlers are set, however slow the start.
+        ASSERT_TRUE(WaitRead(File("e.xml"))) << tool.Read(out);
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(ms));
+        const Ending e = EndAfterStop(pid, term);
+        Report("otpbuilder of a 60 MB XML, SIGTERM " + std::to_string(ms) + " ms after the start", e);
+
+        const std::string said = tool.Read(out);
+        ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+        EXPECT_EQ(*e.exit, 128 + SIGTERM) << said;
+        EXPECT_NE(said.find("otpbuilder broken off by SIGTERM, nothing written"), std::string::npos) << said;
+        const std::string closing = "command line finished, ret=0x00000099 (download break)" + StoppedBy(term);
+        EXPECT_NE(LastLine(said).find(closing), std::string::npos) << closing << "\n" << said;
+        EXPECT_FALSE(std::filesystem::exists(File("e.bin")));
+        EXPECT_LT(e.seconds, 0.5) << said;
     }
 }
 

@@ -156,22 +156,30 @@ Buffer ReadWhole(const std::string& path, std::uint64_t cap) {
     Buffer out;
     // One byte beyond the cap tells a file that grew past it.
     const std::uint64_t limit = cap == kNoSizeCap ? cap : cap + 1;
-    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(in.size + 1, limit)));
-    std::size_t done = 0;
+    // Room for the whole file, filled a piece at a time: a large file costs
+    // no pass over all its size before the first piece looks for a stop.
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(in.size + 1, limit)));
     for (;;) {
-        auto* base = reinterpret_cast<std::uint8_t*>(out.data());
-        const std::size_t want = std::min(out.size() - done, kReadChunk);
-        const long long n = ReadInput(in, std::span(base + done, want));
+        const std::size_t done = out.size();
+        // The file's size and a byte to see its end; more for one that grew
+        // since it was opened.
+        const std::uint64_t room = done < in.size + 1 ? in.size + 1 - done : done / 2 + 4096;
+        const std::size_t want = static_cast<std::size_t>(std::min({std::uint64_t{kReadChunk}, room, limit - done}));
+        out.resize(done + want);
+        const long long n = ReadInput(in, std::span(reinterpret_cast<std::uint8_t*>(out.data()) + done, want));
         if (n < 0) ReadFailed(path);
-        done += static_cast<std::size_t>(n);
-        if (done > cap) TooLarge(path, cap);
-        if (static_cast<std::size_t>(n) < want) break; // its end
-        if (done < out.size()) continue;
-        // Still more: the file grew since it was opened.
-        out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size() + (out.size() / 2) + 4096, limit)));
+        out.resize(done + static_cast<std::size_t>(n));
+        if (out.size() > cap) TooLarge(path, cap);
+        if (static_cast<std::size_t>(n) < want) return out; // its end
     }
-    out.resize(done);
-    return out;
+}
+
+// A stopped command reads nothing more: a read looks for a stop asked since
+// the command began, also one a step took before and did not pass on (a
+// digest that gave up its file at the stop and went on without it), so a
+// stop that comes as the run sets up still ends the long read after it.
+void NoReadOnceStopped() {
+    if (CommandStopped()) throw UserBreak();
 }
 
 } // namespace
@@ -190,12 +198,12 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
 }
 
 long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf) {
-    CheckUserBreak();
+    NoReadOnceStopped();
     return Checked(in, ReadFull(in.fd.get(), buf));
 }
 
 long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uint64_t offset) {
-    CheckUserBreak();
+    NoReadOnceStopped();
     return Checked(in, ReadFullAt(in.fd.get(), buf, offset));
 }
 

@@ -5,11 +5,14 @@
 // run has opened it):
 // - BURN_HOLD_AFTER_READ naming a file: right after the program's first read
 //   of that file's bytes (read(2) or pread(2) on the same inode);
+// - BURN_HOLD_AT_HANDLERS set: right after the program has set its handler
+//   of SIGHUP, the last of its stop signals, before anything else it does;
 // - otherwise: as the command line calls its device command (do_main), after
 //   its set-up, load included.
 // Inert when BURN_HOLD_FIFO is unset.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +73,15 @@ extern "C" ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
     return got;
 }
 
+extern "C" int sigaction(int signal, const struct sigaction* act, struct sigaction* old) {
+    static const auto next = Next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
+    const int ret = next(signal, act, old);
+    if (ret == 0 && signal == SIGHUP && act && act->sa_handler != SIG_DFL && act->sa_handler != SIG_IGN &&
+        std::getenv("BURN_HOLD_AT_HANDLERS"))
+        HoldOnce();
+    return ret;
+}
+
 namespace BurnCore {
 
 int do_main(const std::string& cmd, SharedDefs::CmdArgs& cmdargs) {
@@ -81,7 +93,7 @@ int do_main(const std::string& cmd, SharedDefs::CmdArgs& cmdargs) {
             std::abort();
         return Next<Entry>(self.dli_sname);
     }();
-    if (!std::getenv("BURN_HOLD_AFTER_READ")) HoldOnce();
+    if (!std::getenv("BURN_HOLD_AFTER_READ") && !std::getenv("BURN_HOLD_AT_HANDLERS")) HoldOnce();
     return real(cmd, cmdargs);
 }
 

@@ -13,7 +13,10 @@
 #include "CurveKeys/KeyExport.h"
 #include "CurveKeys/KeyGen.h"
 #include "OtpBuilder/EFuseXmlCfg.h"
+#include "OtpBuilder/EFuseXMLClass.h"
 #include "OtpBuilder/Generate.h"
+#include "OtpBuilder/Validator.h"
+#include "OtpBuilder/XmlDocument.h"
 #include "SetupArgs/AbsentKey.h"
 #include "SetupArgs/PathRules.h"
 #include "SharedDefs/ConfigRefusal.h"
@@ -70,6 +73,33 @@ int UntilStopped(const char* cmd, Work&& work) {
     Log().logError(
         SharedDefs::StrFormat("%s broken off by %s, nothing written", cmd, SharedDefs::BreakCause().c_str()));
     return SharedDefs::DownloadBreakError;
+}
+
+// An eFuse XML or schema the generator cannot use is the operator's to mend:
+// the command ends with its cause (the file, and the line where the parser
+// tells it) and what to write, for its closing line. A stop while the file
+// was read is no fault of the file.
+int EfuseFileRefused(const char* cmd, const std::string& cause, const std::string& hint) {
+    if (SharedDefs::CommandStopped()) throw SharedDefs::UserBreak();
+    Log().logError(SharedDefs::StrFormat("%s refused, nothing written: %s", cmd, cause.c_str()));
+    SharedDefs::NoteConfigRefusal(cause, hint, SharedDefs::FileCheckErr);
+    return SharedDefs::FileCheckErr;
+}
+
+template <class Work>
+int WithEfuseFiles(const char* cmd, const std::string& xmlfile, Work&& work) {
+    try {
+        return work();
+    } catch (const OtpBuilder::XmlParseError& e) {
+        return EfuseFileRefused(cmd, e.what(),
+                                "write the file as well-formed XML (every element closed, in order, the text "
+                                "escaped) and run the command again");
+    } catch (const OtpBuilder::SchemaBuildError& e) {
+        return EfuseFileRefused(cmd, std::string("no XML schema: ") + e.what(),
+                                "name the eFuse schema (efuse_config.xsd) with --xsdfile");
+    } catch (const OtpBuilder::ValueError& e) {
+        return EfuseFileRefused(cmd, xmlfile + ": " + e.what(), "write a value of the form the element takes");
+    }
 }
 
 int GenKeyFiles(SharedDefs::ParaArgs& args) {
@@ -179,13 +209,17 @@ int genimghd(SharedDefs::ParaArgs& args) {
     return UntilStopped("genimghd", [&] { return GenHeadFile(args); });
 }
 
-// The generator looks for the stop before it writes.
+// The generator looks for the stop while it reads and before it writes.
 int otpbuilder(SharedDefs::ParaArgs& args) {
-    return UntilStopped("otpbuilder", [&] { return OtpBuilder::Generate(args); });
+    return UntilStopped("otpbuilder", [&] {
+        return WithEfuseFiles("otpbuilder", args.xmlfile, [&] { return OtpBuilder::Generate(args); });
+    });
 }
 
 int cfgtoxml(SharedDefs::ParaArgs& args) {
-    return UntilStopped("cfgtoxml", [&] { return OtpBuilder::CfgToXml(args); });
+    return UntilStopped("cfgtoxml", [&] {
+        return WithEfuseFiles("cfgtoxml", args.xmlfile, [&] { return OtpBuilder::CfgToXml(args); });
+    });
 }
 
 } // namespace BurnCore

@@ -22,8 +22,10 @@ int genkeycsrc(SharedDefs::ParaArgs& args);
 int genimghd(SharedDefs::ParaArgs& args);
 
 // eFuse image from the XML description, and the public key into a copy of
-// the XML: the generator's result code; its failures (XML that is no XML, a
-// refused value, a file that cannot be written) are thrown.
+// the XML: the generator's result code. An XML or schema the generator
+// cannot use (no well-formed XML, no schema, a refused value) answers
+// FileCheckErr with its cause noted for the closing line
+// (SharedDefs::NoteConfigRefusal); a file that cannot be written is thrown.
 int otpbuilder(SharedDefs::ParaArgs& args);
 int cfgtoxml(SharedDefs::ParaArgs& args);
 

@@ -1,11 +1,16 @@
 // The generation command's flow.
 #include "OtpBuilder/Generate.h"
 
+#include <libxml/xmlerror.h>
+
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "BuilderLog.h"
 #include "OtpBuilder/EFuseXMLClass.h"
 #include "OtpBuilder/Validator.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/OutputDoor.h"
@@ -13,6 +18,30 @@
 #include "SharedDefs/UserBreak.h"
 
 namespace OtpBuilder {
+
+namespace {
+
+constexpr const char* kNameTheSchema = "name the eFuse schema (efuse_config.xsd) with --xsdfile";
+
+// A file the operator mends: its cause and what to do, for the closing line
+// of the command that runs the generator.
+int Refused(std::string cause, std::string hint) {
+    SharedDefs::NoteConfigRefusal(std::move(cause), std::move(hint), SharedDefs::FileCheckErr);
+    return SharedDefs::FileCheckErr;
+}
+
+// "<file>:<line>: <message>" of the check's last error.
+std::string Invalidity(const Validator& validator, const std::string& xmlfile) {
+    const XmlErrorEntry* last = nullptr;
+    for (const XmlErrorEntry& e : validator.error_log())
+        if (e.level == XML_ERR_ERROR || e.level == XML_ERR_FATAL) last = &e;
+    if (!last) return xmlfile + " does not satisfy its schema";
+    const std::string file = last->filename.empty() ? xmlfile : last->filename;
+    const std::string where = last->line > 0 ? file + ":" + std::to_string(last->line) : file;
+    return where + ": " + last->message;
+}
+
+} // namespace
 
 int Generate(const SharedDefs::ParaArgs& args) {
     auto& log = Log();
@@ -40,17 +69,19 @@ int Generate(const SharedDefs::ParaArgs& args) {
     } catch (const SchemaBuildError& e) {
         log.logError("xsd validator except ! :(");
         log.logError(e.what());
-        return SharedDefs::FileCheckErr;
+        return Refused(args.xsdfile + " is no XML schema: " + e.what(), kNameTheSchema);
     } catch (const std::exception& e) {
         // An unreadable or broken schema file: say so, not just fail.
-        log.logError(SharedDefs::StrFormat("xsdfile %s cannot be used as a schema: %s", args.xsdfile.c_str(),
-                                           e.what()));
-        return SharedDefs::FileCheckErr;
+        const std::string why =
+            SharedDefs::StrFormat("xsdfile %s cannot be used as a schema: %s", args.xsdfile.c_str(), e.what());
+        log.logError(why);
+        return Refused(why, kNameTheSchema);
     }
     if (!validator->validate(args.xmlfile)) {
         log.logError("Not valid! :(");
         validator->assert_validate(args.xmlfile);
-        return SharedDefs::FileCheckErr;
+        return Refused(Invalidity(*validator, args.xmlfile),
+                       "write what " + args.xsdfile + " allows there and run the command again");
     }
     log.log("Valid! :)");
 

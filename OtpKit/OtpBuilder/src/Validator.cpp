@@ -3,8 +3,12 @@
 
 #include <libxml/xmlschemas.h>
 
+#include <memory>
+#include <new>
+
 #include "BuilderLog.h"
 #include "XmlErrorNames.h"
+#include "XmlPieces.h"
 #include "XmlSetup.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -33,6 +37,50 @@ void Collect(void* sink, xmlErrorPtr error) {
 
 bool IsError(const XmlErrorEntry& e) { return e.level == XML_ERR_ERROR || e.level == XML_ERR_FATAL; }
 
+// The parser's handlers without those that build the document's content:
+// the schema is checked as the parser reads, and a document of many
+// megabytes costs no tree (nor the time to free one when a stop ends the
+// read). Its DTD part is still kept, so that it reads as it does for the
+// generator.
+xmlSAXHandler EventsWithoutTree() {
+    xmlSAXHandler sax{};
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = nullptr;
+    sax.endElementNs = nullptr;
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
+    return sax;
+}
+
+// Where the parser is, for the diagnostics of a check that has no tree.
+int Locate(void* parser, const char** file, unsigned long* line) {
+    const auto* ctxt = static_cast<const xmlParserCtxt*>(parser);
+    *file = ctxt->input ? ctxt->input->filename : nullptr;
+    *line = ctxt->input && ctxt->input->line > 0 ? static_cast<unsigned long>(ctxt->input->line) : 0;
+    return 0;
+}
+
+// The schema check in the parser's handlers for the span of a parse.
+class SchemaPlug {
+public:
+    SchemaPlug(xmlSchemaValidCtxt* vctxt, xmlParserCtxt* parser)
+        : plug_(xmlSchemaSAXPlug(vctxt, &parser->sax, &parser->userData)) {
+        if (!plug_) throw std::bad_alloc();
+    }
+    ~SchemaPlug() { xmlSchemaSAXUnplug(plug_); }
+    SchemaPlug(const SchemaPlug&) = delete;
+    SchemaPlug& operator=(const SchemaPlug&) = delete;
+
+private:
+    xmlSchemaSAXPlugPtr plug_;
+};
+
 } // namespace
 
 void Validator::Free::operator()(_xmlSchema* schema) const { xmlSchemaFree(schema); }
@@ -59,14 +107,21 @@ Validator::Validator(const std::string& xsd_path) {
 Validator::~Validator() = default;
 
 bool Validator::validate(const std::string& xml_path) {
-    const XmlDocument doc = XmlDocument::Read(xml_path);
-    errors_.clear();
+    const xmlSAXHandler events = EventsWithoutTree();
+    XmlPieces parser(xml_path, &events);
     std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> vctxt(xmlSchemaNewValidCtxt(schema_.get()),
                                                                                xmlSchemaFreeValidCtxt);
     if (!vctxt) throw std::bad_alloc();
-    xmlSchemaSetValidStructuredErrors(vctxt.get(), Collect, &errors_);
-    // 0 valid, positive invalid, negative an internal failure: only 0 passes.
-    return xmlSchemaValidateDoc(vctxt.get(), doc.get()) == 0;
+    std::vector<XmlErrorEntry> found;
+    xmlSchemaSetValidStructuredErrors(vctxt.get(), Collect, &found);
+    xmlSchemaValidateSetLocator(vctxt.get(), Locate, parser.Context());
+    {
+        const SchemaPlug plug(vctxt.get(), parser.Context());
+        parser.Parse();
+    }
+    errors_ = std::move(found);
+    // Valid only when the check met no error, an internal one included.
+    return xmlSchemaIsValid(vctxt.get()) == 1;
 }
 
 int Validator::assert_validate(const std::string&) const {

@@ -4,68 +4,17 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <libxml/xmlerror.h>
-
-#include <limits>
-#include <mutex>
-
-#include "SharedDefs/InputFile.h"
-#include "XmlSetup.h"
+#include "XmlPieces.h"
 
 namespace OtpBuilder {
 
 void XmlDocument::Free::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
 
-namespace {
-
-// Keeps the last message libxml2 raises outside the parser context (file
-// errors), which it would otherwise print on standard error. The handler is
-// the calling thread's own.
-class QuietErrors {
-public:
-    QuietErrors() { xmlSetStructuredErrorFunc(this, Keep); }
-    ~QuietErrors() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-    const std::string& Last() const { return last_; }
-
-private:
-    static void Keep(void* self, xmlErrorPtr error) {
-        if (error && error->message) static_cast<QuietErrors*>(self)->last_ = error->message;
-    }
-    std::string last_;
-};
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-} // namespace
-
-static_assert(SharedDefs::kSmallFileCap <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()),
-              "the parser takes the length as an int");
-
 XmlDocument XmlDocument::Read(const std::string& path) {
-    EnsureXmlSetup();
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
-    if (!ctxt) throw XmlParseError("out of memory making a parser for " + path);
-    std::string text;
-    try {
-        text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
-    } catch (const SharedDefs::InputFileError& e) {
-        throw XmlParseError(e.what());
-    }
-    const QuietErrors quiet;
-    // The path stays the document's address, for messages and relative references.
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), path.c_str(), nullptr,
-                                      kSafeParseOptions);
-    if (!doc) {
-        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        std::string why = err && err->message ? err->message : quiet.Last();
-        if (why.empty()) why = "cannot be read";
-        throw XmlParseError(path + ": " + Trimmed(why));
-    }
+    XmlPieces parser(path, nullptr);
+    parser.Parse();
+    xmlDocPtr doc = parser.TakeDoc();
+    if (!doc) throw XmlParseError(path + ": no document");
     return XmlDocument(doc);
 }
 

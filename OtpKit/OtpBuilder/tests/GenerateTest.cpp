@@ -92,6 +92,19 @@ TEST_F(GenerateTest, XmlThatIsNoFileOrNoXmlFailsTheCall) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path("efuse.bin")));
 }
 
+// A document cut short is named with its file and the line where the parser
+// met its end, for the closing line of the command that reads it.
+TEST_F(GenerateTest, AParseErrorNamesTheFileAndTheLine) {
+    const std::string cut = dir.Write("cut.xml", "<?xml version=\"1.0\"?>\n<efuse>\n  <efuse-config>\n");
+    try {
+        Generate(Args(kSchema, cut));
+        ADD_FAILURE() << "no parse error";
+    } catch (const XmlParseError& e) {
+        EXPECT_EQ(std::string(e.what()), cut + ":4: Premature end of data in tag efuse-config line 3");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("efuse.bin")));
+}
+
 // The program, started without options in a folder with the two default
 // files, writes the default image file; a document that fails the schema
 // gives a non-zero status and no file.

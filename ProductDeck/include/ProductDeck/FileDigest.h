@@ -8,7 +8,8 @@ namespace ProductDeck {
 using Digest = SharedDefs::Bytes;
 
 // Raw 32-byte SHA-256 of the whole file, or empty when the path does not
-// exist or cannot be read (a folder included). Never fails.
+// exist or cannot be read (a folder included). Throws only
+// SharedDefs::UserBreak, at a stop.
 Digest GetCmnFileCfgDigest(const std::string& cfgfile);
 
 } // namespace ProductDeck

@@ -13,9 +13,10 @@
 // log output whose first line goes into it while it is read is caught too.
 // Callers keep their own result codes: the error says what went wrong and
 // names the path, the caller decides what it means. A stop (UserBreak.h)
-// ends a read: each read of bytes first looks for one and throws UserBreak,
-// and a whole file is read in pieces, so a large one is given up between
-// them.
+// ends a read: each read of bytes first looks whether the thread's command
+// is stopped (CommandStopped: also by a stop a step took before and did not
+// pass on) and throws UserBreak, and a whole file is read in pieces, so a
+// large one is given up between them.
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -75,7 +76,7 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap = kNoSizeCap)
 // Fills buf from the file's current offset, short only at its end; the
 // count read, or -1 (errno set). Throws InputFileError (LogOutput) when a log
 // output has written into the file by the time the bytes are read, and
-// UserBreak, reading nothing, when a stop was asked of this thread.
+// UserBreak, reading nothing, when this thread's command is stopped.
 long long ReadInput(const InputFile& in, std::span<std::uint8_t> buf);
 
 // The same from byte offset on, the file's offset left as it is.

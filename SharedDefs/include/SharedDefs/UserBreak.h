@@ -8,7 +8,8 @@
 // The request reaches a line at the points that test it (CheckUserBreak): the
 // attempts of the boot download's exchanges and preamble syncs, and of the
 // loader's preamble sync, and every read of an outside file's bytes
-// (InputFile.h); and wherever the line waits: every pause on the
+// (InputFile.h, which reads nothing once the command is stopped:
+// CommandStopped); and wherever the line waits: every pause on the
 // real clock (SystemClock) and every wait of a serial port on the board
 // looks for it every few hundredths of a second. There it is thrown as
 // UserBreak, which the download drivers and the loader's exchanges turn into

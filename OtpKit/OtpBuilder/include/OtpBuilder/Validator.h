@@ -42,8 +42,10 @@ public:
     Validator(const Validator&) = delete;
     Validator& operator=(const Validator&) = delete;
 
-    // Parses xml_path afresh and validates it; the run's diagnostics replace
-    // the error log. Throws XmlParseError (error log untouched). Logs nothing.
+    // Checks xml_path against the schema as it parses it afresh (building no
+    // tree); the run's diagnostics replace the error log. Throws
+    // XmlParseError (error log untouched), and SharedDefs::UserBreak at a
+    // stop. Logs nothing.
     bool validate(const std::string& xml_path);
 
     // The last error of the latest run as nine log lines ("domain_name: ",

@@ -14,7 +14,8 @@ struct _xmlNode;
 namespace OtpBuilder {
 
 // A file that cannot be read or is no well-formed XML; the text is the
-// parser's message.
+// parser's message after the file and the line it found the fault at
+// ("<file>:<line>: <message>").
 class XmlParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -22,7 +23,8 @@ public:
 
 class XmlDocument {
 public:
-    // Parses the file at path; throws XmlParseError.
+    // Parses the file at path, read a piece at a time; throws XmlParseError,
+    // and SharedDefs::UserBreak at a stop.
     static XmlDocument Read(const std::string& path);
 
     _xmlDoc* get() const { return doc_.get(); }
