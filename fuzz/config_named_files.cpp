@@ -29,6 +29,16 @@
 // rest). A small text of that kind is always listed whole, as is any whole
 // text of a few dozen values, however its names lie.
 //
+// The lookups of the system a listing makes are counted here, not taken from
+// the function: a path looked up (stat, fstatat) counts one, and so does a
+// folder opened to be read. A text of n bytes may cost at most one lookup per
+// 256 bytes, never fewer than 2048, give or take one value's lookups; a text
+// not listed for its lookups has made them all, unless it read a folder
+// (which stands for more lookups than the one counted here). The seed
+// own_folders names 800 files each in a folder of its own, some 2,400
+// lookups in 15 KB: a budget never enforced, or enforced at a tenth, fails
+// on it.
+//
 // Files: cfg/bl.bin, cfg/keys/priv.key, cfg/config.ini (the text),
 // top/top.key, top/config.ini, tool/tool.bin, and decoy.bin above them.
 #include "Journal/Paths.h"
@@ -37,9 +47,12 @@
 #include "SetupArgs/ConfigNamedFiles.h"
 #include "SetupArgs/IniFile.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstdarg>
 
 #include <algorithm>
 #include <array>
@@ -65,6 +78,37 @@ constexpr std::size_t kValuesCompared = 4096;
 // kSmallValues, is listed whole.
 constexpr std::size_t kSmallValues = 1 << 20;
 constexpr std::size_t kFewValues = 64;
+// The lookups a listing may make: one per kBytesPerLookup bytes of its text,
+// never fewer than kLeastLookups; a listing looks for the budget before each
+// value, whose spellings and folders may cost up to kOneValue more.
+constexpr std::size_t kBytesPerLookup = 256;
+constexpr std::size_t kLeastLookups = 2048;
+constexpr std::size_t kOneValue = 64;
+
+// The lookups counted while a listing runs (this target runs one at a time).
+struct LookupCount {
+    std::size_t paths = 0;   // stat, fstatat
+    std::size_t folders = 0; // folders opened to be read
+};
+bool gCounting = false;
+LookupCount gCount;
+
+template <typename Fn>
+Fn Next(const char* name) {
+    auto* fn = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, name));
+    if (!fn) std::abort();
+    return fn;
+}
+
+// The lookups listing makes while it runs.
+template <typename Listing>
+LookupCount Counted(Listing listing) {
+    gCount = {};
+    gCounting = true;
+    listing();
+    gCounting = false;
+    return gCount;
+}
 
 struct Folders {
     fs::path cfg, top, tool;
@@ -205,6 +249,33 @@ bool ReadWhole(std::string_view text) {
 
 } // namespace
 
+// This program's own definitions stand in front of the C library's, which
+// they call, for the calls made from the libraries too.
+extern "C" int stat(const char* __restrict path, struct stat* __restrict buf) noexcept {
+    static const auto next = Next<int (*)(const char*, struct stat*)>("stat");
+    if (gCounting) ++gCount.paths;
+    return next(path, buf);
+}
+
+extern "C" int fstatat(int dirfd, const char* __restrict path, struct stat* __restrict buf, int flags) noexcept {
+    static const auto next = Next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    if (gCounting) ++gCount.paths;
+    return next(dirfd, path, buf, flags);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    if (gCounting && (flags & O_DIRECTORY) != 0) ++gCount.folders;
+    return next(path, flags, mode);
+}
+
 // Freed memory is held back so that a use after free is caught; what one
 // input frees fits in 16 MB many times over but for a budget seed, whose
 // values of 60 KB each would otherwise have it fault in fresh pages for
@@ -237,7 +308,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string cfg = (at.cfg / "config.ini").string();
     const std::string top = (at.top / "config.ini").string();
     WriteText(cfg, text);
-    const SetupArgs::NamedFiles named = SetupArgs::FilesNamedInConfig(cfg, top);
+    SetupArgs::NamedFiles named;
+    const LookupCount count = Counted([&] { named = SetupArgs::FilesNamedInConfig(cfg, top); });
+    const std::size_t budget = std::max(kLeastLookups, text.size() / kBytesPerLookup);
+    Require(count.paths + count.folders <= budget + kOneValue, "a listing makes no more lookups than its text allows");
+    if (named.unlisted == cfg + ": " + SetupArgs::kPastLookups && count.folders == 0)
+        Require(count.paths >= budget, "a listing given up for its lookups has made those its text allows");
     for (const std::string& path : named.files) {
         Require(IsFile(path), "a named file exists");
         Require(std::count(named.files.begin(), named.files.end(), path) == 1, "a named file appears once");

@@ -7,8 +7,11 @@
 // names nothing is said so, not as a file that is not there. An image type
 // without a record is named with the section or key it lacks, or the types
 // there are; a package copy the output door refuses closes with the door's
-// words; the preload says the load's cause. No line shows a memory address,
-// and the line before a refused load's closing line is the load's own.
+// words; the preload says the load's cause. A configuration past the
+// reader's cap gives the cap; a key file that is not there is named with the
+// key that names it; a flex section that makes no image says why. No line
+// shows a memory address, and the line before a refused load's closing line
+// is the load's own.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -381,6 +384,57 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "command line finished, ret=0x00000002 ([flexfile0] select_chipid_mode \"by_seq\" is no chip-id choice "
          "mode); set select_chipid_mode to file_chipid_by_ordered_index or file_chipid_by_compare_seq under "
          "[flexfile0]"},
+        // Past the cap by one byte, without writing it.
+        {"a configuration past the reader's cap",
+         [&] {
+             tool.Write("config.ini", withSystem);
+             std::filesystem::resize_file(cfg, (std::uintmax_t{64} << 20) + 1);
+         },
+         "genimghd system",
+         "command line finished, ret=0x00001000 (" + cfg + " is larger than 64 MiB (67108864 bytes), the most a "
+             "configuration file may hold); keep the configuration file under 64 MiB (67108864 bytes): it holds "
+             "sections and keys, and names its images"},
+        {"a configured key file that is not there",
+         [&] {
+             std::filesystem::remove(tool.Path("priv.key"));
+             tool.Write("pub.key", "public");
+             tool.Write("config.ini", withSystem + "[security]\nprivkeyfile = priv.key\npubkeyfile = pub.key\n");
+         },
+         "genimghd system",
+         "command line finished, ret=0x00001000 (key file " + tool.Path("priv.key") +
+             " (section[security] option[privkeyfile]) does not exist); check the path: relative paths in "
+             "config.ini are looked up from its folder " + tool.Path()},
+        {"a key file without the other of its pair",
+         [&] {
+             tool.Write("pub.key", "public");
+             tool.Write("config.ini", withSystem + "[security]\npubkeyfile = pub.key\n");
+         },
+         "genimghd system",
+         "command line finished, ret=0x00001000 ([security] privkeyfile names no file, but pubkeyfile does: the "
+         "image is signed with both); give [security] privkeyfile the key file that belongs with pubkeyfile"},
+        {"a flex section with an empty filepath",
+         [&] { tool.Write("config.ini", withSystem + "[flexfile0]\nfilepath =\nburnaddr = 0x880000\n"); },
+         "genimghd flexfile0",
+         "command line finished, ret=0x00000098 (genimghd flexfile0: no image of type \"flexfile0\" is configured "
+         "([flexfile0] filepath is empty)); give [flexfile0] filepath the path of the image file"},
+        {"a flex section without burnaddr",
+         [&] {
+             ConfigureBoardLine(port);
+             tool.Write("flex.bin", std::string(512, 'f'));
+             tool.Write("config.ini", tool.Read("config.ini") + "[flexfile0]\nfilepath = flex.bin\n");
+         },
+         "burnone flexfile0",
+         "step image check, ret=0x98 (no image of type \"flexfile0\" is configured ([flexfile0] has no "
+         "burnaddr)); give [flexfile0] burnaddr: the address of its file in the flash"},
+        {"a flex section whose file is not there",
+         [&] {
+             std::filesystem::remove(tool.Path("flex.bin"));
+             tool.Write("config.ini", withSystem + "[flexfile0]\nfilepath = flex.bin\nburnaddr = 0x880000\n");
+         },
+         "genimghd flexfile0",
+         "command line finished, ret=0x00000098 (genimghd flexfile0: no image of type \"flexfile0\" is configured "
+         "([flexfile0] filepath " + tool.Path("flex.bin") + " does not exist)); check [flexfile0] filepath: a "
+         "relative path starts at the folder of " + cfg},
         {"a configuration with a Latin-1 byte",
          [&] { tool.Write("config.ini", "[config]\nlinenum = 1\n[system]\nsyspath = sys\xe9.bin\n" + storage); },
          "genimghd system",

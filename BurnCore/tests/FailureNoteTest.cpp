@@ -120,8 +120,8 @@ TEST(FailureNote, TheCommandLinesClosingLineSaysTheValueTheLoadRefused) {
                                        {SharedDefs::PathBase::CurrentFolder, "/w"});
          },
          SharedDefs::FileNotExistErr,
-         "command line finished, ret=0x00001000 (file not exist); check the path: a relative name given to the "
-         "command is looked up from the current folder /w (not from config.ini's folder)"},
+         "command line finished, ret=0x00001000 (nothere.key does not exist); check the path: a relative name "
+         "given to the command is looked up from the current folder /w (not from config.ini's folder)"},
         // There, but no file to find: the code's "file not exist" would send
         // the operator looking for it.
         {"a link loop named to the command",

@@ -9,8 +9,11 @@
 #include "Image/ImageConsts.h"
 #include "ImageLog.h"
 #include "ImgFiles.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/FileStat.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace Image::signkey {
@@ -31,20 +34,30 @@ std::vector<KeyFile> SigningFiles(const SharedDefs::ParaArgs& args, bool bl) {
 }
 
 // 0 when the file can be read as a key file; else the code, after an error
-// line naming the file.
-int CheckFile(const char* kind, const KeyFile& f) {
+// line naming the file. The cause is noted for the closing line with the key
+// that names the file.
+int CheckFile(const char* kind, const KeyFile& f, const KeyFile& other) {
     if (f.path.empty()) {
         ImgLog().logError(StrFormat("genimghd %s image: %s not configured, but its other key file is", kind,
                                     f.option));
+        SharedDefs::NoteConfigRefusal(
+            StrFormat("[security] %s names no file, but %s does: the image is signed with both", f.option,
+                      other.option),
+            StrFormat("give [security] %s the key file that belongs with %s", f.option, other.option),
+            SharedDefs::FileNotExistErr);
         return SharedDefs::FileNotExistErr;
     }
+    const std::string named = StrFormat("key file %s (section[security] option[%s])", f.path.c_str(), f.option);
     if (!SharedDefs::PathExists(f.path)) {
         ImgLog().logError(StrFormat("genimghd %s key file %s (%s) does not exist", kind, f.path.c_str(), f.option));
+        SharedDefs::NoteInputProblem(named, "does not exist");
         return SharedDefs::FileNotExistErr;
     }
     if (!files::IsFile(f.path) || !files::CanRead(f.path)) {
         ImgLog().logError(StrFormat("genimghd %s key file %s (%s) is not a readable file", kind, f.path.c_str(),
                                     f.option));
+        if (const std::string problem = SharedDefs::InputProblem(f.path); !problem.empty())
+            SharedDefs::NoteInputProblem(named, problem);
         return SharedDefs::FileCheckErr;
     }
     return 0;
@@ -79,7 +92,8 @@ SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid, bool warn
     }
     std::string names;
     for (const KeyFile& f : named) {
-        if ((out.code = CheckFile(kind, f)) != 0) return out;
+        if ((out.code = CheckFile(kind, f, named.front().path.empty() ? named.back() : named.front())) != 0)
+            return out;
         names += (names.empty() ? "" : " ") + f.path;
     }
     const auto keyArgs = CurveKeys::KeyArgsFrom(args);
@@ -91,7 +105,7 @@ SignKey Resolve(const SharedDefs::ParaArgs& args, std::uint32_t imgid, bool warn
     const KeyFile app = args.use_key_union == 1 ? KeyFile{"keyfile", args.keyfile}
                                                 : KeyFile{"pubkeyfile", args.pubkeyfile};
     if (app.path.empty()) return out;
-    if ((out.code = CheckFile("sys", app)) != 0) return out;
+    if ((out.code = CheckFile("sys", app, app)) != 0) return out;
     out.code = Guarded("sys", app.path, [&] { out.apppub = CurveKeys::GetPubkeyGeneral(keyArgs, app.path); });
     return out;
 }

@@ -163,11 +163,15 @@ bool FileHandler::allowedLocked() {
         SharedDefs::UniqueFd(fd_).Close();
         fd_ = -1;
     }
-    const std::string head = !open ? "cannot open log file " + path
-                             : keep ? "log file " + path + " held back"
-                                    : "log file " + path + " closed";
-    SayLoggingError(head + ": it " + WhatItIs(path, clash) + "; nothing is written there" +
-                    (untilListed ? " until a load gets through" : ""));
+    // Held until a load lists the configuration's names: a notice of why,
+    // not an error of the output's own.
+    if (untilListed) {
+        SayLogging("log file " + path + " held back until a load gets through: it may be a file the configuration "
+                   "names, which are not all listed (" + SharedDefs::RunFilesUnlisted() + ")");
+        return false;
+    }
+    const std::string head = !open ? "cannot open log file " + path : "log file " + path + " closed";
+    SayLoggingError(head + ": it " + WhatItIs(path, clash) + "; nothing is written there");
     return false;
 }
 

@@ -362,12 +362,13 @@ TEST_F(JournalFixture, OutputsRefusedUntilTheRunsFilesAreListedComeBackOnceTheyA
         });
         EXPECT_EQ(dir.Read("run.log"), std::string(c.before) + "the good load\nafter\n");
         EXPECT_FALSE(std::filesystem::exists(input));
-        const std::string held = c.delay ? "cannot open log file " + run : "log file " + run + " held back";
-        EXPECT_EQ(Occurrences(err, "--- Logging error --- " + held + ": it may be a file the configuration names: "
-                                                                     "too large to list"),
-                  1u)
-            << err;
-        EXPECT_EQ(Occurrences(err, "; nothing is written there until a load gets through\n"), 2u) << err;
+        // A notice of one line each that says why.
+        for (const std::string& held : {run, input})
+            EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + held + " held back until a load gets through: it "
+                                       "may be a file the configuration names, which are not all listed (too "
+                                       "large to list)\n"),
+                      1u)
+                << err;
         EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + run + " written again"), 1u) << err;
         EXPECT_EQ(Occurrences(err, "it is the input " + input + ", the image file of [system]; nothing is written there\n"), 1u) << err;
         EXPECT_EQ(Occurrences(err, "\n"), 4u) << err;

@@ -6,6 +6,7 @@
 #include "CfgLoadLog.h"
 #include "LoadInternal.h"
 #include "RefusedRead.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 
@@ -43,6 +44,17 @@ void ReadKeepingRefusal(const std::string& path, IniFile& conf) {
     try {
         text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
     } catch (const SharedDefs::InputFileError& e) {
+        // A file past the reader's cap is there: said so with the cap, not
+        // as a file that does not exist.
+        if (e.fault() == SharedDefs::InputFault::TooLarge) {
+            const std::string cap = std::to_string(SharedDefs::kSmallFileCap >> 20) + " MiB (" +
+                                    std::to_string(SharedDefs::kSmallFileCap) + " bytes)";
+            SharedDefs::NoteConfigRefusal(path + " is larger than " + cap +
+                                              ", the most a configuration file may hold",
+                                          "keep the configuration file under " + cap +
+                                              ": it holds sections and keys, and names its images",
+                                          SharedDefs::FileNotExistErr);
+        }
         throw IniError(IniErrorKind::OpenFailed, e.what());
     }
     // The listing reads the text alone: a document read into before is no

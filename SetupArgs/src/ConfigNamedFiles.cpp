@@ -228,7 +228,7 @@ NamedFiles FilesNamedInConfig(const std::string& cfgfile, const std::string& top
                        " bytes, past what is looked at";
     if (!reader.whole) AddPlainValues(text, lister);
     if (lister.Exhausted() && out.unlisted.empty())
-        out.unlisted = cfgfile + ": its names lie in more folders than are looked in for a text of its size";
+        out.unlisted = cfgfile + ": " + kPastLookups;
     out.files = lister.Files();
     return out;
 }

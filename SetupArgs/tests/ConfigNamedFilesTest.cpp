@@ -15,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "SetupArgs/LoadPara.h"
+#include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
+#include "SharedDefs/LdCallPara.h"
 #include "TestSupport/NestedReferences.h"
+#include "TestSupport/ProductFile.h"
 #include "TestSupport/TempDir.h"
 #include "TestSupport/ToolDir.h"
 
@@ -316,6 +320,32 @@ TEST(ConfigNamedFiles, ATextPastABoundSaysItsNamesAreNotAllListed) {
     const std::string huge = cfgDir.Write("huge.ini", "[security]\nprivkeyfile = bl_priv.key\n");
     std::filesystem::resize_file(huge, SharedDefs::kSmallFileCap + 1);
     EXPECT_TRUE(SetupArgs::FilesNamedInConfig(huge, huge).unlisted.starts_with(huge + " is larger than"));
+}
+
+// The load keeps the text it read and the reader refused, so that the
+// listing after it does not parse that text again; a file written between
+// the two is listed from what it holds then. Its name comes through a
+// reference alone, which a plain reading of its lines does not resolve, in a
+// text of the same size as the first.
+TEST(ConfigNamedFiles, AFileChangedAfterItsFailedLoadIsListedAsItIsNow) {
+    TestSupport::TempDir cfgDir, toolDir;
+    TestSupport::ToolDirScope scope(toolDir.Path());
+    cfgDir.Write("old.key", "k");
+    const std::string now = cfgDir.Write("new.key", "k");
+    const auto text = [](const char* name) {
+        return std::string("[security]\nkname = ") + name + "\nprivkeyfile = %(kname)s.key\nno setting\n";
+    };
+    const std::string cfg = cfgDir.Write("config.ini", text("old"));
+    SetupArgs::KeepRefusedReads keep;
+    SharedDefs::ParaArgs args;
+    args.cfgfile = cfg;
+    args.tLdCallPara = std::make_shared<SharedDefs::LdCallParaClass>();
+    args.tLdCallPara->SetInterEmptyAssPara();
+    TestSupport::EnsureProductManagerFile();
+    // The reader refuses the text: the load keeps it.
+    ASSERT_EQ(SetupArgs::LoadParaToArgs(args), SharedDefs::FileCheckErr);
+    cfgDir.Write("config.ini", text("new"));
+    EXPECT_EQ(Named(cfg), std::vector<std::string>{now});
 }
 
 } // namespace

@@ -179,4 +179,9 @@ bool RunFilesAwaitListing() {
     return !noted.full && !noted.unlisted.empty();
 }
 
+std::string RunFilesUnlisted() {
+    const Noted noted = detail::NotedSnapshot();
+    return noted.full ? "" : noted.unlisted;
+}
+
 } // namespace SharedDefs

@@ -14,9 +14,14 @@ namespace BurnCore {
 // with DownloadBreakError, whatever its step failed with after the break. A
 // running external reset command or package extractor is ended with its
 // process group; the command ends with DownloadBreakError. A configuration
-// load that reads its file meanwhile ends with DownloadBreakError as a
-// failed load. A command that begins (its host call is made) before the
-// request sees it too; one started afterwards runs as usual.
+// load running meanwhile ("loadpara", do_init, do_LoadParaToArg, the
+// pre-load), in the read of its file or in a step after it, ends as a failed
+// load with DownloadBreakError (0x99): the loaded record stays as it was, its
+// line says "LoadParaToArgs broken off by the operator's break, ret=0x99"
+// ("PreLoadConstPara" for the pre-load), and the files its text names are
+// not listed: the log outputs keep off every file until a load gets through.
+// A command that begins (its host call is made) before the request sees it
+// too; one started afterwards runs as usual.
 // Async-signal-safe.
 void RequestUserBreak() noexcept;
 

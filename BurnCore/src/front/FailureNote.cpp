@@ -215,11 +215,11 @@ Told TakeTold(int result) {
         const bool broken = result == SharedDefs::DownloadBreakError;
         return {SharedDefs::GetErrorInfo(result), broken ? HintText(result) : "", false};
     }
-    // The code's text says only that a file is missing or faulty; a file that
-    // is there but of the wrong kind (a link loop, a folder) is named with
-    // its fault, so that the line does not send the operator looking for it.
-    const bool missing = file.kind == SharedDefs::FileCause::Missing;
-    return {missing ? SharedDefs::GetErrorInfo(result) : file.text, FileHint(file), true};
+    // The code's text says only that a file is missing or faulty: the file is
+    // named with its fault (and the key that names it, where one does), so
+    // that the line says which file to look for, and does not send the
+    // operator looking for one that is there but of the wrong kind.
+    return {file.text, FileHint(file), true};
 }
 
 // "<head>, ret=0x<code> (<text>); <hint>".

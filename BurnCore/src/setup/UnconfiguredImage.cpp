@@ -1,11 +1,16 @@
 #include "setup/UnconfiguredImage.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "setup/FlashSpecImages.h"
 #include "SetupArgs/IniFile.h"
 #include "SetupArgs/PathRules.h"
+#include "SharedDefs/Blanks.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/NearName.h"
 
 namespace BurnCore {
@@ -30,6 +35,47 @@ SetupArgs::AbsentKey UnknownType(const std::string& imgtype, const std::vector<s
         return {"the configuration has " + *near + ": a typo?", "name the image type " + *near};
     if (types.empty()) return {"the configuration has no image", "load a configuration that names the image"};
     return {"the configuration's image types are " + Joined(types), "name one of these image types"};
+}
+
+// Why a flex section with a filepath key makes no image, as the load judged
+// it: no burnaddr (or a key standing in its place), an empty filepath, a
+// file that cannot be used; none when the section says nothing of these.
+std::optional<SetupArgs::AbsentKey> FlexCause(const SetupArgs::IniFile& conf, const std::string& section,
+                                              const std::string& file) {
+    // A package flex file of an eFuse binding is burned without an address.
+    const bool noAddress = section.starts_with("pkgflx") && conf.HasOption(section, "bindtype") &&
+                           SharedDefs::TrimBlanks(conf.GetRaw(section, "bindtype")).starts_with("PKGFLXEF");
+    if (!noAddress && !conf.HasOption(section, "burnaddr")) {
+        if (const auto near = SetupArgs::NearKeyStanding(&conf, section, "burnaddr"))
+            return SetupArgs::AbsentKey{"[" + section + "] has no burnaddr; " + near->text, near->hint};
+        return SetupArgs::AbsentKey{"[" + section + "] has no burnaddr",
+                                    "give [" + section + "] burnaddr: the address of its file in the flash"};
+    }
+    std::string path;
+    try {
+        path = conf.Get(section, "filepath");
+    } catch (const std::exception&) {
+        return std::nullopt; // the load refused the value, and said so
+    }
+    if (SharedDefs::TrimBlanks(path).empty())
+        return SetupArgs::AbsentKey{"[" + section + "] filepath is empty",
+                                    "give [" + section + "] filepath the path of the image file"};
+    try {
+        // As the load takes it: a flex file's "\" is turned, a package flex
+        // file's is not.
+        if (section.starts_with("flexfile")) path = SetupArgs::TransPlatPath(path);
+        path = SetupArgs::GetImageAbsFile(path);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    // The load takes any file that is there; one that is there but cannot
+    // be used is refused later, by its own words.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return std::nullopt;
+    const std::string problem = SharedDefs::InputProblem(path);
+    if (problem.empty()) return std::nullopt;
+    return SetupArgs::AbsentKey{"[" + section + "] filepath " + path + " " + problem,
+                                "check [" + section + "] filepath: a relative path starts at the folder of " + file};
 }
 
 SetupArgs::AbsentKey Cause(const SharedDefs::ParaArgs& args, const std::string& imgtype,
@@ -61,11 +107,7 @@ SetupArgs::AbsentKey Cause(const SharedDefs::ParaArgs& args, const std::string& 
     if (FlexType(imgtype)) {
         if (!conf || !conf->HasOption(imgtype, "filepath"))
             return SetupArgs::DescribeAbsentKey(conf, file, imgtype, "filepath");
-        // A flex section without burnaddr reads as address 0, which makes
-        // no image: a key standing in its place is named.
-        if (const auto near = SetupArgs::NearKeyStanding(conf, imgtype, "burnaddr"))
-            return {"[" + imgtype + "] has no burnaddr; " + near->text, near->hint};
-        return unsaid;
+        return FlexCause(*conf, imgtype, file).value_or(unsaid);
     }
     return UnknownType(imgtype, types);
 }

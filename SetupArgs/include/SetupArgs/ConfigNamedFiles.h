@@ -35,6 +35,11 @@ struct NamedFiles {
 // gives none.
 NamedFiles FilesNamedInConfig(const std::string& cfgfile, const std::string& topCfgFile);
 
+// Why a text's names are not all listed when they need more lookups of the
+// system than a text of its size may make (one per 256 bytes of it, never
+// fewer than 2048): unlisted is the file's path, ": " and these words.
+inline constexpr const char* kPastLookups = "its names lie in more folders than are looked in for a text of its size";
+
 // While one lives on a thread, the configuration text a load there reads and
 // the reader refuses is kept with what the reader gives of it, so that
 // FilesNamedInConfig on that thread, for that file with its text unchanged,

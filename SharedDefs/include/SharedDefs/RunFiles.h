@@ -73,5 +73,7 @@ std::uint64_t RunFilesVersion();
 // (the unlisted refusal of NoteConfigFiles): an output refused meanwhile
 // may be found clear after the next note without it.
 bool RunFilesAwaitListing();
+// Why, while it waits: the unlisted text of that note; "" otherwise.
+std::string RunFilesUnlisted();
 
 } // namespace SharedDefs
