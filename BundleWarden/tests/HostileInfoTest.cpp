@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SyncTest.h"
 #include "TestSupport/Fifo.h"
@@ -129,7 +130,8 @@ TEST_F(HostileInfo, ANameGivenTwiceInOneObjectRefusesTheFile) {
 }
 
 // The record beside a copied target is written only into a regular file; the
-// copy itself goes ahead.
+// copy itself goes ahead, and the record's failure is the answer, noted with
+// the record's path.
 TEST_F(HostileInfo, RecordFileThatIsNoRegularFile) {
     const std::string src = dir.Write("pkg_extract_tmp/a.bin", "A");
     TestSupport::MakeFifo(dir.Path("fifo/.img.sync.tmp"));
@@ -139,7 +141,10 @@ TEST_F(HostileInfo, RecordFileThatIsNoRegularFile) {
         TestSupport::LogCapture log;
         bw.PkgTgtSyncRecFileReset();
         const std::string target = dir.Path(std::string(folder) + "/a.bin");
-        EXPECT_EQ(bw.PkgSyncOneBin(args, src, target), 0) << folder;
+        EXPECT_EQ(bw.PkgSyncOneBin(args, src, target), FileCheckErr) << folder;
+        EXPECT_NE(SharedDefs::TakeConfigRefusal().text.find(dir.Path(std::string(folder) + "/.img.sync.tmp")),
+                  std::string::npos)
+            << folder;
         EXPECT_EQ(dir.Read(std::string(folder) + "/a.bin"), "A");
         EXPECT_TRUE(log.Contains("PkgTgtSyncRecFileStart except, sync_rec_file ")) << folder;
     }

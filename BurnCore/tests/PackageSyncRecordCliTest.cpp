@@ -24,10 +24,10 @@ TEST_F(PackageSyncRecordCli, ARecordThatCannotBeWrittenFailsTheRunAndTheNextRunW
     const struct {
         const char* what;
         std::function<void()> plant;
-        std::string cause; // the closing line's words after the record's path
+        std::string cause; // what the closing line says of the record
     } cases[] = {
-        {"a folder", [&] { fs::create_directories(record); }, "cannot be written: " + record + " is a folder"},
-        {"a FIFO", [&] { TestSupport::MakeFifo(record); }, "cannot be written: " + record + " is not a regular file"},
+        {"a folder", [&] { fs::create_directories(record); }, record + " is a folder"},
+        {"a FIFO", [&] { TestSupport::MakeFifo(record); }, record + " is a FIFO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -38,11 +38,9 @@ TEST_F(PackageSyncRecordCli, ARecordThatCannotBeWrittenFailsTheRunAndTheNextRunW
         const auto failed = Run("pkg2img");
         EXPECT_EQ(failed.status, 1) << failed.output;
         const std::string closing = LastLine(failed.output);
-        EXPECT_NE(closing.find("command line finished, ret=0x00001001 (the sync record " + record +
-                               " of the package's copies " + c.cause),
+        EXPECT_NE(closing.find("command line finished, ret=0x00001001 (the package's copies cannot write their sync "
+                               "record: " + c.cause + "); remove what stands in the record's place"),
                   std::string::npos)
-            << failed.output;
-        EXPECT_NE(closing.find("); make " + record + " a file the tool may write"), std::string::npos)
             << failed.output;
         EXPECT_EQ(tool.Read("imagedata.json").find("ExtractSyncRec"), std::string::npos);
 

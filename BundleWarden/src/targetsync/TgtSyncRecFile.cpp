@@ -77,11 +77,11 @@ void NoteRecFailure(const std::string& rec_path, std::exception_ptr failure) {
     } catch (...) {
         cause = "an unknown failure";
     }
-    SharedDefs::NoteConfigRefusal(
-        "the sync record " + rec_path + " of the package's copies cannot be written: " + cause,
-        "make " + rec_path + " a file the tool may write (or remove what stands in its place); the next pkg2img "
-        "copies the images again and writes it",
-        SharedDefs::FileCheckErr);
+    if (cause.find(rec_path) == std::string::npos) cause = rec_path + ": " + cause;
+    SharedDefs::NoteConfigRefusal("the package's copies cannot write their sync record: " + cause,
+                                  "remove what stands in the record's place, or let the tool write into its "
+                                  "folder; the next pkg2img copies the images again and writes it",
+                                  SharedDefs::FileCheckErr);
 }
 
 } // namespace
