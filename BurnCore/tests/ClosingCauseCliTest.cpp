@@ -394,6 +394,9 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "command line finished, ret=0x00001000 (" + cfg + " is larger than 64 MiB (67108864 bytes), the most a "
              "configuration file may hold); keep the configuration file under 64 MiB (67108864 bytes): it holds "
              "sections and keys, and names its images"},
+        {"a configuration that is a device", [&] {}, "--cfgfile /dev/null genimghd system",
+         "command line finished, ret=0x00001000 (/dev/null is a character device); name a regular file: a FIFO, "
+         "device or socket is never read in its place"},
         {"a configured key file that is not there",
          [&] {
              std::filesystem::remove(tool.Path("priv.key"));

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,7 +59,33 @@ protected:
                args;
     }
     TestSupport::ShellRun Run(const std::string& args, const std::string& launcher = "") const {
-        return TestSupport::RunShell(Command(args, launcher));
+        TestSupport::ShellRun r = TestSupport::RunShell(Command(args, launcher));
+        ExpectClosedInItsForm(r.output);
+        return r;
+    }
+    // Whatever a test makes of the files and the command line, a run ends
+    // with its closing line: "command line except" tells of a fault of the
+    // tool itself, which no test plants. The outputs of runs started without
+    // waiting are read from the files they went to.
+    static void ExpectClosedInItsForm(const std::string& output) {
+        EXPECT_EQ(output.find("command line except"), std::string::npos) << output;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(tool.Path(), fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            const fs::path& path = it->path();
+            const std::string name = path.filename().string();
+            std::error_code statEc;
+            const auto status = fs::symlink_status(path, statEc);
+            if (statEc || !fs::is_regular_file(status) || name == "BurnCore" || name == "childreaper" ||
+                name == "loghost" || path.extension() == ".so" || fs::file_size(path, statEc) > (16u << 20) || statEc)
+                continue;
+            std::ifstream in(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            SCOPED_TRACE(path.string());
+            ExpectClosedInItsForm(text);
+        }
     }
     // Starts the program without waiting, its output going to the file out;
     // the process id is the program's own.

@@ -8,6 +8,7 @@
 #include "RefusedRead.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/InputFile.h"
 
 namespace SetupArgs::detail {
@@ -44,9 +45,13 @@ void ReadKeepingRefusal(const std::string& path, IniFile& conf) {
     try {
         text = SharedDefs::ReadInputText(path, SharedDefs::kSmallFileCap);
     } catch (const SharedDefs::InputFileError& e) {
-        // A file past the reader's cap is there: said so with the cap, not
-        // as a file that does not exist.
-        if (e.fault() == SharedDefs::InputFault::TooLarge) {
+        // A file that is there but cannot be read (past the reader's cap, a
+        // device, a FIFO) is said so, the cap given: not as one that does not
+        // exist.
+        if (e.fault() != SharedDefs::InputFault::TooLarge) {
+            if (const std::string problem = SharedDefs::InputProblem(path); !problem.empty())
+                SharedDefs::NoteInputProblem(path, problem);
+        } else {
             const std::string cap = std::to_string(SharedDefs::kSmallFileCap >> 20) + " MiB (" +
                                     std::to_string(SharedDefs::kSmallFileCap) + " bytes)";
             SharedDefs::NoteConfigRefusal(path + " is larger than " + cap +

@@ -39,7 +39,7 @@ SetupArgs::AbsentKey UnknownType(const std::string& imgtype, const std::vector<s
 
 // Why a flex section with a filepath key makes no image, as the load judged
 // it: no burnaddr (or a key standing in its place), an empty filepath, a
-// file that cannot be used; none when the section says nothing of these.
+// file that is not there; none when the section shows none of these.
 std::optional<SetupArgs::AbsentKey> FlexCause(const SetupArgs::IniFile& conf, const std::string& section,
                                               const std::string& file) {
     // A package flex file of an eFuse binding is burned without an address.
