@@ -319,7 +319,8 @@ TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatF
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_EQ(tool.Read("bl_priv.key"), std::string(1200, 'k'));
         EXPECT_EQ(r.output.find("written again"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("may be a file the configuration names: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("held back until a load of the configuration gets through"), std::string::npos)
+            << r.output;
         if (std::string(row.output) != "run.log") continue;
         const std::string log = tool.Read("run.log");
         std::size_t good = 0;

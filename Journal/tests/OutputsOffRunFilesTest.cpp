@@ -364,9 +364,9 @@ TEST_F(JournalFixture, OutputsRefusedUntilTheRunsFilesAreListedComeBackOnceTheyA
         EXPECT_FALSE(std::filesystem::exists(input));
         // A notice of one line each that says why.
         for (const std::string& held : {run, input})
-            EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + held + " held back until a load gets through: it "
-                                       "may be a file the configuration names, which are not all listed (too "
-                                       "large to list)\n"),
+            EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + held + " held back until a load of the configuration "
+                                       "gets through: it may be a file that configuration names, which are not "
+                                       "all listed (too large to list)\n"),
                       1u)
                 << err;
         EXPECT_EQ(Occurrences(err, "--- Logging --- log file " + run + " written again"), 1u) << err;

@@ -200,10 +200,11 @@ TEST_F(ProdSelGen, PackageIniPathsNameNoFileOfTheTool) {
     const std::string ovwr = dir.Path("product_sets/mvr_products/PX_ovwrcfg_uart.ini");
     const std::string base_text = ReadString(base);
     const std::string ovwr_text = ReadString(ovwr);
-    for (const char* name : {"PRMgrCfg.json", "logging.conf", "efuse_config.xml", "efuse_config.xsd",
-                             "libBurnCore.so.1"})
+    for (const char* name : {"PRMgrCfg.json", "logging.conf", "efuse_config.xml", "efuse_config.xsd"})
         WriteFile(dir.Path(name), "own");
-    for (const char* name : {"BurnCore", "OtpKit/OtpBuilder"}) {
+    // The tool folder's programs are the tool's by what stands there, not by
+    // their names' looks.
+    for (const char* name : {"BurnCore", "romprobe_test", "OtpKit/OtpBuilder"}) {
         fs::create_directories(fs::path(dir.Path(name)).parent_path());
         WriteFile(dir.Path(name), "program");
         fs::permissions(dir.Path(name), fs::perms::owner_all);
@@ -227,7 +228,7 @@ TEST_F(ProdSelGen, PackageIniPathsNameNoFileOfTheTool) {
          "PrSelGenFrBaseCfg system[syspath]=", "is a program or library of the tool"},
         {&ovwr, ovwr_text + "[system]\nheadpath = " + dir.Path("efuse_config.xsd") + "\n",
          "ProcOvwrItems system[headpath]=", "is the eFuse schema"},
-        {&ovwr, ovwr_text + "[flexfile0]\nfilepath = " + dir.Path("libBurnCore.so.1") + "\n",
+        {&ovwr, ovwr_text + "[flexfile0]\nfilepath = " + dir.Path("romprobe_test") + "\n",
          "ProcOvwrItems flexfile0[filepath]=", "is a program or library of the tool"},
         {&ovwr, ovwr_text + "[flexfile0]\nfilepath = " + dir.Path("OtpKit/OtpBuilder") + "\n",
          "ProcOvwrItems flexfile0[filepath]=", "is a program or library of the tool"},

@@ -116,9 +116,11 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
     try {
         // The operator's break ends the extractor and its helpers at once: it
         // runs in a process group of its own, out of the terminal's reach.
+        // A stop the command took before (during the target check, say)
+        // ends it too: a stopped command starts nothing that runs on.
         const SharedDefs::ChildEnd end =
             SharedDefs::RunChild(argv, SharedDefs::Seconds(static_cast<double>(args.pkg_extract_waittime)),
-                                 SharedDefs::SystemClock(), [] { return SharedDefs::TakeUserBreak(); });
+                                 SharedDefs::SystemClock(), [] { return SharedDefs::CommandStopped(); });
         switch (end.how) {
         case How::Exited:
             if (end.value == 0) {
