@@ -79,7 +79,11 @@ BreakScope::BreakScope() noexcept : outermost_(!CommandStart()) {
 }
 
 BreakScope::~BreakScope() {
-    if (outermost_) CommandStart().reset();
+    if (!outermost_) return;
+    CommandStart().reset();
+    // The stop the command took was its own: what the thread does after it
+    // (a host's next call outside any command, a read) is not stopped by it.
+    TakenAt().reset();
 }
 
 void ResetUserBreak() noexcept {

@@ -63,6 +63,20 @@ TEST(UserBreak, AResetDropsOnlyWhatCameBeforeTheCommand) {
     }
 }
 
+// A command that took a stop is stopped (a read gives up) until its scope
+// ends; the thread's work after it is not.
+TEST(UserBreak, AStopTakenIsTheCommandsUntilItsScopeEnds) {
+    ResetUserBreak();
+    {
+        SharedDefs::BreakScope command;
+        RequestUserBreak();
+        EXPECT_THROW(CheckUserBreak(), UserBreak);
+        EXPECT_TRUE(SharedDefs::CommandStopped()) << "taken and let go, the command is still stopped";
+    }
+    EXPECT_FALSE(SharedDefs::UserBreakTaken());
+    EXPECT_FALSE(SharedDefs::CommandStopped());
+}
+
 TEST(UserBreak, ReachesEveryRunningThread) {
     std::promise<void> ready;
     std::promise<void> asked;

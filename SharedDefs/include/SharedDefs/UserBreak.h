@@ -54,7 +54,8 @@ std::string BreakCause();
 
 // The span of a command on this thread: from its construction, requests
 // made before are none of the thread's concern, and ResetUserBreak inside it
-// drops no request made after. Scopes nest: the outermost one fixes where
+// drops no request made after; at its end the stop the command took is
+// forgotten (UserBreakTaken). Scopes nest: the outermost one fixes where
 // the command began (the command line opens one before its signal set-up,
 // and the host entries it then calls open theirs inside it).
 class BreakScope {
