@@ -450,6 +450,17 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         {"an eFuse XML its schema refuses", efuseXml(false), "otpbuilder -s e.xsd -m e.xml -o e.bin",
          "command line finished, ret=0x00001001 (e.xml:2: Element 'efuse-config': No matching global declaration "
          "available for the validation root.); write what e.xsd allows there and run the command again"},
+        {"an eFuse image into a folder that is not there",
+         [&] {
+             efuseXml(true)();
+             tool.Write("e.xml", TestSupport::ReadString(
+                                     (std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() /
+                                      "config" / "efuse_config.xml")
+                                         .string()));
+         },
+         "otpbuilder -s e.xsd -m e.xml -o gone/e.bin",
+         "command line finished, ret=0x00002401 (cannot create a file beside gone/e.bin: No such file or "
+         "directory); name an output in a folder that is there and takes new files, and run the command again"},
     };
     // A memory address: hexadecimal longer than 32 bits, or a long decimal
     // in brackets (a thread's address as its identity).

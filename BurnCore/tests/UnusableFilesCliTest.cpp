@@ -68,7 +68,9 @@ TEST_F(UnusableFilesCli, TheProductFileSaysWhatIsInItsPlace) {
         EXPECT_EQ(r.status, 1) << r.output;
         const std::string is = std::string(k.is) == "does not exist" ? "not exist" : k.is;
         EXPECT_TRUE(Says(r, "LoadPrMgrCfg fail,  " + File("PRMgrCfg.json") + " " + is)) << r.output;
-        EXPECT_TRUE(Says(r, "ret=0x00001000")) << r.output;
+        EXPECT_TRUE(Says(r, "command line finished, ret=0x00001000 (the product file " + File("PRMgrCfg.json") +
+                                " " + k.is + "); put a product file there"))
+            << r.output;
         EXPECT_FALSE(fs::exists(File("system_head.bin")));
     }
 }

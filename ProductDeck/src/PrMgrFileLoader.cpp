@@ -23,6 +23,7 @@
 #include "SharedDefs/JsonText.h"
 #include "SharedDefs/NearName.h"
 #include "SharedDefs/StrFormat.h"
+#include "SharedDefs/UserBreak.h"
 
 using nlohmann::json;
 using SharedDefs::StrFormat;
@@ -186,6 +187,10 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
             log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s not exist", path.c_str()));
         else
             log.logWarn(StrFormat("LoadPrMgrCfg fail,  %s %s", path.c_str(), why.c_str()));
+        SharedDefs::NoteConfigRefusal("the product file " + path + " " + (why.empty() ? "does not exist" : why),
+                                      "put a product file there, {\"product_sets\": []} where the tool has no "
+                                      "products",
+                                      SharedDefs::FileNotExistErr);
         return SharedDefs::FileNotExistErr;
     }
     try {
@@ -219,6 +224,10 @@ int ProductDeckClass::LoadPrMgrCfg(const SharedDefs::ParaArgs& args) {
             ++index;
         }
         return ret;
+    } catch (const SharedDefs::UserBreak&) {
+        // A stop, no fault of the file: the load answers it as a stop.
+        log.logError(StrFormat("LoadPrMgrCfg broken off by %s, path %s", SharedDefs::BreakCause().c_str(),
+                               path.c_str()));
     } catch (const std::exception& e) {
         log.logError(StrFormat("LoadPrMgrCfg except, path %s ", path.c_str()));
         log.logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));

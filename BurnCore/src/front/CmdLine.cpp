@@ -25,7 +25,10 @@
 #include "BurnCore/DoMain.h"
 #include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
+#include "SharedDefs/AtomicFile.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/InputFile.h"
 #include "SharedDefs/NumberText.h"
 #include "SharedDefs/RunFiles.h"
 #include "SharedDefs/StrFormat.h"
@@ -343,6 +346,15 @@ int ExitStatus(int ret) {
     return StopSignalExitStatus();
 }
 
+// The closing line of a command that a file it reads or writes failed,
+// with the file's own words and what to do.
+int FileFailure(int code, const std::string& cause, const std::string& hint) {
+    SharedDefs::NoteConfigRefusal(cause, hint, code);
+    const int ret = StoppedResult(code);
+    Log().logError(FinishedLine(ret));
+    return ExitStatus(ret);
+}
+
 } // namespace
 
 int _main(int argc, const char* const argv[]) {
@@ -359,6 +371,14 @@ int _main(int argc, const char* const argv[]) {
         return ExitStatus(ret);
     } catch (const CliExit& e) {
         return e.status;
+    } catch (const SharedDefs::FileWriteError& e) {
+        // An output the operator named that cannot be written (its folder is
+        // not there or takes no file): the operator's to mend, not the tool's.
+        return FileFailure(SharedDefs::FileWriteErr, e.what(),
+                           "name an output in a folder that is there and takes new files, and run the command again");
+    } catch (const SharedDefs::InputFileError& e) {
+        return FileFailure(SharedDefs::FileCheckErr, e.what(),
+                           "name a regular file the tool can read, and run the command again");
     } catch (const FatalError& e) {
         Log().logCritical(StrFormat("\n A fatal error occurred: %s", e.what()));
         return 2;
