@@ -115,7 +115,9 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more,
     for (const RunInput& input : more)
         if (!input.path.empty()) next.configInputs.push_back(input);
     std::lock_guard<std::mutex> lk(gMu);
-    for (auto& [file, holds] : changes) {
+    for (auto& change : changes) {
+        Unlisted& file = change.first;
+        const bool holds = change.second;
         const auto same = std::find_if(gUnlisted.begin(), gUnlisted.end(), [&](const Unlisted& u) { return u.Is(file); });
         if (!holds) {
             if (same != gUnlisted.end()) gUnlisted.erase(same);
