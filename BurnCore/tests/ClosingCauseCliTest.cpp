@@ -140,10 +140,10 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
     };
     // The shipped eFuse schema, with an XML cut short after its hardware
     // trim group (line 50) or one the schema has no root for.
+    const std::filesystem::path samples =
+        std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
     const auto efuseXml = [&](bool cut) {
         return [&, cut] {
-            const std::filesystem::path samples =
-                std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
             tool.Write("config.ini", withSystem);
             tool.Write("e.xsd", TestSupport::ReadString((samples / "efuse_config.xsd").string()));
             const std::string sample = TestSupport::ReadString((samples / "efuse_config.xml").string());
@@ -453,10 +453,7 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         {"an eFuse image into a folder that is not there",
          [&] {
              efuseXml(true)();
-             tool.Write("e.xml", TestSupport::ReadString(
-                                     (std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() /
-                                      "config" / "efuse_config.xml")
-                                         .string()));
+             tool.Write("e.xml", TestSupport::ReadString((samples / "efuse_config.xml").string()));
          },
          "otpbuilder -s e.xsd -m e.xml -o gone/e.bin",
          "command line finished, ret=0x00002401 (cannot create a file beside gone/e.bin: No such file or "
