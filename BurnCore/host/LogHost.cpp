@@ -6,7 +6,9 @@
 // sets the tool folder DIR (SetToolDir) when given, calls setcfgfile CFG and
 // loadpara through do_main, then each CMD on line 0: "burnag",
 // "burnone:<image type>", "memwrite:<hex address>:<data file>", or
-// "reload:<configuration>" (setcfgfile and loadpara again).
+// "reload:<configuration>" (setcfgfile and loadpara again), or
+// "save:<new file>:<file>" (the new file renamed over the file, as an editor
+// or sed -i saves it).
 // With --before, a load of the host's own runs first, after setcfgfile FILE:
 // do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
 // FILE is CFG when not given. An empty FILE ("init=") sets no file and names
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
     }
     if (argc <= first || (!entry.empty() && entry != "init" && entry != "loadtoarg" && entry != "preload")) {
         std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg|preload[=FILE]] CFG "
-                             "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG]...\n");
+                             "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG|save:NEW:FILE]...\n");
         return 2;
     }
     const std::string cfg = argv[first];
@@ -119,6 +121,12 @@ int main(int argc, char** argv) {
         const std::string cmd = spec.substr(0, colon);
         if (cmd == "reload") {
             failed += Load(spec.substr(colon + 1));
+            continue;
+        }
+        if (cmd == "save") {
+            const std::size_t second = spec.find(':', colon + 1);
+            failed += std::rename(spec.substr(colon + 1, second - colon - 1).c_str(),
+                                  spec.substr(second + 1).c_str()) != 0;
             continue;
         }
         if (cmd == "burnone") c.imgtype = spec.substr(colon + 1);

@@ -305,10 +305,13 @@ TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatF
         const char* output; // the log output, mode w
         const char* loads;
         int goodLoads; // "Load para sync success" lines in the log
+        const char* failed;
     } rows[] = {
-        {"past the size cap, the failed load first", "run.log", "huge.ini reload:config.ini", 0},
-        {"past the size cap, a good load before it", "run.log", "config.ini reload:huge.ini reload:config.ini", 1},
-        {"past the lookups, a log output named after its key", "bl_priv.key", "folders.ini reload:config.ini", 0},
+        {"past the size cap, the failed load first", "run.log", "huge.ini reload:config.ini", 0, "huge.ini"},
+        {"past the size cap, a good load before it", "run.log", "config.ini reload:huge.ini reload:config.ini", 1,
+         "huge.ini"},
+        {"past the lookups, a log output named after its key", "bl_priv.key", "folders.ini reload:config.ini", 0,
+         "folders.ini"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -319,7 +322,8 @@ TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatF
         EXPECT_NE(r.status, 0) << r.output;
         EXPECT_EQ(tool.Read("bl_priv.key"), std::string(1200, 'k'));
         EXPECT_EQ(r.output.find("written again"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("held back until a load of the configuration gets through"), std::string::npos)
+        EXPECT_NE(r.output.find("held back until a load of " + tool.Path(row.failed) + " gets through"),
+                  std::string::npos)
             << r.output;
         if (std::string(row.output) != "run.log") continue;
         const std::string log = tool.Read("run.log");
@@ -330,6 +334,29 @@ TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatF
         EXPECT_EQ(good, static_cast<std::size_t>(row.goodLoads)) << log;
         EXPECT_EQ(log.find("huge.ini"), std::string::npos) << "no line of the failed load";
     }
+}
+
+// The configuration that failed closed, repaired and saved anew as editors
+// and sed -i save it (a new file renamed over it), is the same
+// configuration: its good load gives the held output back, which then
+// writes the lines of that load; a good load of another file before it
+// gave nothing back.
+TEST_F(HostLogOutputs, AConfigurationSavedAnewByARenameLiftsTheHoldOfItsFailedLoad) {
+    const std::string other = tool.Write("other.ini", "[config]\nlinenum = 1\n");
+    fs::resize_file(other, (std::uintmax_t{64} << 20) + 1);
+    tool.Write("other.ini.new", tool.Read("config.ini"));
+    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
+                               "filename = run.log\nmode = w\n");
+    const auto r = Host("other.ini reload:config.ini save:other.ini.new:other.ini reload:other.ini");
+    EXPECT_EQ(r.status, 1) << r.output; // the failed load
+    EXPECT_NE(r.output.find("held back until a load of " + other + " gets through"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("log file " + File("run.log") + " written again"), std::string::npos) << r.output;
+    const std::string log = tool.Read("run.log");
+    std::size_t good = 0;
+    for (auto at = log.find("Load para sync success"); at != std::string::npos;
+         at = log.find("Load para sync success", at + 1))
+        ++good;
+    EXPECT_GE(good, 1u) << "the repaired file's load is in the log\n" << log;
 }
 
 } // namespace

@@ -140,10 +140,11 @@ TEST_F(LoadWritesDoorCli, ALoadsOwnWriteOntoAnInputIsRefusedAndTheInputKeepsItsB
 
 // A file of the run is known by what it is, not by its name or its folder:
 // a copy that lands on another section's body (named so, or through a
-// link), a folder the extractor is to fill that holds a configured key or
-// is the tool folder, and a sync record that is a hard link of a program
-// of the tool are each refused before anything is written, the closing
-// line naming the file and its roles; every file keeps its bytes.
+// link), a folder the extractor is to fill that holds a configured key, is
+// the tool folder or is named by no text at all, and a sync record that is
+// a hard link of a program of the tool are each refused before anything is
+// written, the closing line naming the file (or the key) and its roles;
+// every file keeps its bytes.
 TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
     tool.Write("flex0.bin", std::string(4096, 'f'));
     const std::string flex0 = "[flexfile0]\nfilepath = flex0.bin\nburnaddr = 0xa00000\n";
@@ -184,6 +185,17 @@ TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
                                               "arg_pkg_path_val = fw.pkg\narg_extract_dir_val = ext\n"));
          },
          File("ext") + " is the tool folder " + fs::canonical(tool.Path()).string()},
+        // An extractor that takes an empty folder as its current one would
+        // unpack the package's key over the configured one.
+        {"the extractor's folder an empty value",
+         [&] {
+             tool.Write("keyed.pkg", Replace(tool.Read("fw.pkg"), "]}",
+                                             ", {\"type\": \"MVRGDKEY\", \"file\": \"bl_priv.key\", \"data\": "
+                                             "\"not a key\"}]}"));
+             tool.Write("config.ini", Replace(keyed, "arg_extract_dir_val = keys\n", "arg_extract_dir_val =\n"));
+         },
+         "option[arg_extract_dir_val] is empty: it names no file); write [package_info] arg_extract_dir_val as a "
+         "folder"},
         {"the sync record a hard link of the reaper",
          [&] {
              tool.Write("config.ini", package);

@@ -1,7 +1,8 @@
 // A file output of the logging configuration that names a file of the tool
 // (the configuration in use, the product file, logging.conf, the eFuse XML,
 // the program, a library, the configuration digest) or an input of the command (the image body and the
-// key files genimghd reads, a configuration named with --cfgfile), in any
+// key files genimghd reads, a configuration named with --cfgfile, the
+// script the external reset command runs), in any
 // mode, opened at once or at the first record: the file keeps every byte, the
 // refusal is said once with its path, and the run ends as it would without
 // that output, writing its other outputs.
@@ -52,6 +53,10 @@ TEST_F(CmdLineProgram, ALogOutputNeverWritesAFileOfTheToolOrAnInput) {
     fs::create_directory(File("logs"));
     fs::create_hard_link(File("childreaper"), File("logs/reaper.log"));
     fs::create_hard_link(File("BurnCore"), File("logs/burncore.log"));
+    // The external reset command's script: lines appended to it would run
+    // as shell at the next reset.
+    tool.Write("reset.sh", "echo reset\n");
+    tool.Write("config.ini", tool.Read("config.ini") + "[control]\nexternreset = /bin/sh " + File("reset.sh") + "\n");
     const struct {
         const char* name;   // the log output's file name, in the tool folder
         const char* mode;
@@ -77,6 +82,8 @@ TEST_F(CmdLineProgram, ALogOutputNeverWritesAFileOfTheToolOrAnInput) {
         {"system.bin", "w+", true, "genimghd system", "is the input"},
         {"priv.key", "a", true, "genimghd system", "is the input"},
         {"pub.key", "w", false, "genimghd system", "is the input"},
+        {"reset.sh", "a", false, "genimghd system", "a file the external reset command runs"},
+        {"reset.sh", "w", true, "genimghd system", "a file the external reset command runs"},
         // The tool's record of the configuration's digest, which every load writes.
         {"cfg.digest", "a", false, "genimghd system", "is the configuration digest"},
         {"cfg.digest", "w", true, "genimghd system", "is the configuration digest"},

@@ -211,7 +211,9 @@ TEST_F(OutputDoorCli, GenkeyNeverMakesAKeyWhereTheOtherKindIsConfigured) {
 
 // The standalone eFuse program reads the tool folder's configuration as a
 // load does: the images and keys it names are never its output, whatever
-// name reaches them.
+// name reaches them; nor are the tool's programs and libraries, loaded by it
+// or not, nor, with no configuration there, the files a load takes by
+// default.
 TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationNames) {
     const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
     fs::create_directory(File("OtpKit"));
@@ -254,6 +256,19 @@ TEST_F(OutputDoorCli, TheStandaloneEfuseProgramNeverWritesAFileTheConfigurationN
              fs::create_directory(File("config.ini"));
          },
          " may be a file the configuration names: " + File("config.ini") + " is a folder"},
+        // A library of the tool that this program does not load, and a
+        // program of the tool: the tool's own all the same.
+        {"libBurnCore.so", [] {}, " is a program or library of the tool "},
+        {"BurnCore", [] {}, " is a program or library of the tool "},
+        // No configuration: what a load takes by default is still the tool's.
+        {"agentboot.bin", [&] { fs::remove(File("config.ini")); },
+         " is the input " + File("agentboot.bin") + ", the image file of [agentboot]"},
+        {"imagedata.json",
+         [&] {
+             fs::remove(File("config.ini"));
+             tool.Write("imagedata.json", "{}");
+         },
+         " is the input " + File("imagedata.json") + ", the package's image-info file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.out);

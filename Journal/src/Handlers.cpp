@@ -166,8 +166,10 @@ bool FileHandler::allowedLocked() {
     // Held until a load lists the configuration's names: a notice of why,
     // not an error of the output's own.
     if (untilListed) {
-        SayLogging("log file " + path + " held back until a load of the configuration gets through: it may be a "
-                   "file that configuration names, which are not all listed (" + SharedDefs::RunFilesUnlisted() + ")");
+        const std::string file = SharedDefs::RunFilesUnlistedFile();
+        SayLogging("log file " + path + " held back until a load of " + (file.empty() ? "the configuration" : file) +
+                   " gets through: it may be a file that configuration names, which are not all listed (" +
+                   SharedDefs::RunFilesUnlisted() + ")");
         return false;
     }
     const std::string head = !open ? "cannot open log file " + path : "log file " + path + " closed";

@@ -1,6 +1,6 @@
 // A stand-in for the outside package extractor, for tests. It takes the
 // extractor's argument list ("-input <package> -info <image-info> -dir
-// <folder>", other words ignored) and reads the package as a small JSON
+// <folder>", other words ignored; an empty folder is the current one) and reads the package as a small JSON
 // manifest:
 //
 //   {"version": "111", "pkgarg": {...},
@@ -71,11 +71,13 @@ int Run(int argc, char** argv) {
     std::map<std::string, std::string> opts;
     for (int i = 1; i + 1 < argc; ++i)
         if (argv[i][0] == '-') opts[argv[i]] = argv[i + 1];
-    const std::string pkg = opts["-input"], info = opts["-info"], folder = opts["-dir"];
-    if (pkg.empty() || info.empty() || folder.empty()) {
+    const std::string pkg = opts["-input"], info = opts["-info"];
+    if (pkg.empty() || info.empty() || !opts.contains("-dir")) {
         std::fprintf(stderr, "pkg_standin: -input, -info and -dir are needed\n");
         return 2;
     }
+    // An empty folder is its own current folder, as many extractors take it.
+    const std::string folder = opts["-dir"].empty() ? "." : opts["-dir"];
     {
         std::ofstream calls(pkg + ".calls", std::ios::app);
         for (int i = 1; i < argc; ++i) calls << (i > 1 ? " " : "") << argv[i];

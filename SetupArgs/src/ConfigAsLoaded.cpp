@@ -36,6 +36,10 @@ void NoteConfigAsLoaded(const std::string& cfgfile) {
     scratch.cfgfile = path;
     const std::string problem = SharedDefs::InputProblem(path);
     if (problem == "does not exist") {
+        // No configuration: the files a load would take by default, in the
+        // tool folder, are still the tool's.
+        scratch.ag_biname = GetDefaultAbsFile("agentboot.bin");
+        scratch.arg_chk_info_path = GetDefaultAbsFile("imagedata.json");
         SharedDefs::NoteConfigFiles(scratch, {});
         return;
     }

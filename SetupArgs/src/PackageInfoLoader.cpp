@@ -2,6 +2,7 @@
 // switches and the outside extractor's program and argument list; then the
 // product selection. Also the default (empty) package product frame.
 #include <memory>
+#include <tuple>
 
 #include "CfgLoadLog.h"
 #include "SharedDefs/NumberText.h"
@@ -103,6 +104,20 @@ int LoadPkgInfo(SharedDefs::ParaArgs& args, const IniFile& conf, CfgRecords& rec
         pi.arg_extract_dir_val = Has(conf, "arg_extract_dir_val")
                                      ? GetImageAbsFile(PathOr(conf, "arg_extract_dir_val", ""))
                                      : InPackageFolder(pi.arg_pkg_path_val, "pkg_extract_tmp");
+        // An empty name is no file to check: an extractor may take it as its
+        // own current folder, or write its image-info file anywhere.
+        for (const auto& [key, value, what] : {
+                 std::tuple{"arg_info_path_val", &pi.arg_info_path_val,
+                            "the image-info file for the extractor to write (or leave the key out for "
+                            "imagedata.json beside the package)"},
+                 std::tuple{"arg_extract_dir_val", &pi.arg_extract_dir_val,
+                            "a folder for the extractor to fill, outside the tool folder and holding no file of the "
+                            "run: an empty folder or one not there yet (or leave the key out for pkg_extract_tmp "
+                            "beside the package)"}})
+            if (value->empty())
+                return RefuseConfig(
+                    StrFormat("invalid config, section[package_info] option[%s] is empty: it names no file", key),
+                    StrFormat("write [package_info] %s as %s", key, what));
     } else {
         pi.arg_info_path_opt.clear();
         pi.arg_info_path_val.clear();

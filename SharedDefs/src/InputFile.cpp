@@ -189,7 +189,7 @@ InputFile OpenInputFile(const std::string& path, std::uint64_t cap) {
     InputFile in;
     in.fd = OpenInput(path, st);
     // A file of the run from now on: no output of the run replaces it.
-    detail::NoteReadFile(st, path);
+    detail::NoteReadFile(in.fd.get(), st, path);
     in.size = static_cast<std::uint64_t>(st.st_size);
     in.status = st;
     in.path = path;
@@ -210,7 +210,7 @@ long long ReadInputAt(const InputFile& in, std::span<std::uint8_t> buf, std::uin
 UniqueFd OpenRegularFile(const std::string& path) {
     struct stat st{};
     UniqueFd fd = OpenInput(path, st);
-    detail::NoteReadFile(st, path);
+    detail::NoteReadFile(fd.get(), st, path);
     return fd;
 }
 

@@ -98,6 +98,7 @@ std::string InputRoleText(const RunInput& input) {
     case InputRole::ChoiceFile: return "a chip-id choice file of " + Section(input.entry);
     case InputRole::Package: return "the package";
     case InputRole::Extractor: return "the package extractor";
+    case InputRole::ResetCommand: return "a file the external reset command runs ([control] externreset)";
     case InputRole::ImageInfo: return "the package's image-info file";
     case InputRole::Key: return "the configured " + (input.entry.empty() ? std::string() : input.entry + " ") + "key";
     case InputRole::ReadByTheRun: return "a file this run has read";
@@ -177,7 +178,7 @@ bool LandsOn(const Landing& at, const RunInput& input) {
 // forbids it, which the walk over every input sees. A file read by the run
 // speaks for itself only where no input tells its role.
 const RunInput* Forbidding(const OutputClaim& claim, const Landing& at, const std::vector<RunInput>& inputs,
-                           const std::vector<detail::ReadFile>& reads, RunInput& readInput) {
+                           const detail::NotedRunFiles& noted, RunInput& readInput) {
     bool told = false;
     for (const RunInput& input : inputs) {
         if (!LandsOn(at, input)) continue;
@@ -185,15 +186,10 @@ const RunInput* Forbidding(const OutputClaim& claim, const Landing& at, const st
         told = true;
     }
     if (told || !at.file) return nullptr;
-    // A file read counts while the name it was read by still reaches it:
-    // once it is gone, its number may be a new file's.
-    struct stat now{};
-    for (const detail::ReadFile& read : reads)
-        if (read.dev == at.file->st_dev && read.ino == at.file->st_ino && ::stat(read.path.c_str(), &now) == 0 &&
-            SameId(now, *at.file)) {
-            readInput = RunInput(read.path, InputRole::ReadByTheRun);
-            return &readInput;
-        }
+    if (const detail::ReadFile* read = detail::FileReadAs(noted, *at.file)) {
+        readInput = RunInput(read->path, InputRole::ReadByTheRun);
+        return &readInput;
+    }
     return nullptr;
 }
 
@@ -233,13 +229,22 @@ std::vector<RunInput> RunInputsOf(const OutputClaim* claim, const detail::NotedR
     return inputs;
 }
 
+// An empty name reaches no file that can be checked (a child may take it
+// as its current folder): refused, never judged as nothing there.
+std::string EmptyName(const OutputClaim& claim) {
+    if (!claim.path.empty()) return "";
+    const std::string what = OutputRoleText(claim);
+    return (what.empty() ? std::string("a file output") : what) + " has an empty name, which names no file to check";
+}
+
 // OutputRefusal of claim landing at at.
 std::string RefusalAt(const OutputClaim& claim, const Landing& at) {
+    if (std::string empty = EmptyName(claim); !empty.empty()) return empty;
     const detail::NotedRunFiles noted = detail::NotedSnapshot();
     if (std::string why = NotClear(claim, noted); !why.empty()) return why;
     const std::vector<RunInput> inputs = RunInputsOf(&claim, noted, false);
     RunInput readInput;
-    if (const RunInput* input = Forbidding(claim, at, inputs, noted.reads, readInput)) return Refusal(claim, *input);
+    if (const RunInput* input = Forbidding(claim, at, inputs, noted, readInput)) return Refusal(claim, *input);
     // No log output lands in a file a command writes (a second write of a
     // command to one name replaces its first).
     if (claim.role == OutputRole::LogOutput)
@@ -298,10 +303,8 @@ public:
         if (told) return "";
         // A file the run has read by a name in the folder is the child's
         // own earlier output; by a name elsewhere, that file's.
-        struct stat now{};
         for (const detail::ReadFile& read : noted_.reads)
-            if (read.dev == st->st_dev && read.ino == st->st_ino && ::stat(read.path.c_str(), &now) == 0 &&
-                SameId(now, *st) && !Below(read.path))
+            if (detail::IsTheFileRead(read, *st) && !Below(read.path))
                 return subject + WhatItIs(RunInput(read.path, InputRole::ReadByTheRun)) + end;
         return "";
     }
@@ -327,6 +330,7 @@ private:
 // The refusal of a folder claim's child is told to fill: the folder, links
 // followed, and everything it holds at any depth.
 std::string FolderRefusalAt(const OutputClaim& claim) {
+    if (std::string empty = EmptyName(claim); !empty.empty()) return empty;
     const detail::NotedRunFiles noted = detail::NotedSnapshot();
     if (std::string why = NotClear(claim, noted); !why.empty()) return why;
     struct stat top{};
@@ -409,6 +413,27 @@ StagedFile Checked(const OutputClaim& claim, StagedFile staged) {
     return staged;
 }
 
+// The files the external reset command runs: the shell it is run by, and
+// each word of it that names a file (a path, or a file in the current
+// folder), its quotes taken off. "dummy" runs nothing.
+std::vector<RunInput> ResetCommandFiles(const std::string& command) {
+    std::vector<RunInput> files;
+    if (command.empty() || command == "dummy") return files;
+    files.emplace_back("/bin/sh", InputRole::ResetCommand);
+    std::size_t at = 0;
+    while ((at = command.find_first_not_of(" \t", at)) != std::string::npos) {
+        const std::size_t end = std::min(command.find_first_of(" \t", at), command.size());
+        std::string word = command.substr(at, end - at);
+        at = end;
+        if (word.size() >= 2 && (word.front() == '"' || word.front() == '\'') && word.back() == word.front())
+            word = word.substr(1, word.size() - 2);
+        struct stat st{};
+        if (!word.empty() && (word.find('/') != std::string::npos || ::stat(word.c_str(), &st) == 0))
+            files.emplace_back(std::move(word), InputRole::ResetCommand);
+    }
+    return files;
+}
+
 } // namespace
 
 std::vector<RunInput> ConfigInputs(const ParaArgs& a) {
@@ -438,6 +463,7 @@ std::vector<RunInput> ConfigInputs(const ParaArgs& a) {
     std::vector<RunInput> inputs;
     for (const RunInput& input : named)
         if (!input.path.empty()) inputs.push_back(input);
+    for (RunInput& input : ResetCommandFiles(a.externreset)) inputs.push_back(std::move(input));
     return inputs;
 }
 
@@ -457,13 +483,7 @@ bool detail::KeptByTheRun(const struct stat& st, const OutputClaim* claim) {
     struct stat now{};
     for (const RunInput& input : inputs)
         if (!input.path.empty() && ::stat(input.path.c_str(), &now) == 0 && SameId(now, st)) return true;
-    // A file read counts while its name still reaches it: once gone, its
-    // number may be a new file's.
-    for (const detail::ReadFile& read : noted.reads)
-        if (read.dev == st.st_dev && read.ino == st.st_ino && ::stat(read.path.c_str(), &now) == 0 &&
-            SameId(now, st))
-            return true;
-    return false;
+    return detail::FileReadAs(noted, st) != nullptr;
 }
 
 std::string ClaimOutput(const OutputClaim& claim) {

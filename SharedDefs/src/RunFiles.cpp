@@ -1,6 +1,8 @@
 #include "SharedDefs/RunFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@ namespace SharedDefs {
 namespace {
 
 using Noted = detail::NotedRunFiles;
+using detail::ReadFile;
 
 // A leaf lock: nothing here logs or calls out while holding it.
 std::mutex gMu;
@@ -25,18 +28,32 @@ Noted gNoted;
 std::atomic<std::uint64_t> gVersion{0};
 std::map<std::pair<dev_t, ino_t>, std::size_t> gReadIds; // where in gNoted.reads each is
 
-// A configuration file whose names a load could not all list, known by its
-// identity (by its name where it has none), with why.
+// A configuration file whose names a load could not all list, with why. A
+// load of the same file lifts it: by its identity, or by the place its name
+// reaches, so that the file saved anew (a new file renamed over it, as most
+// editors and sed -i do) is the same configuration.
 struct Unlisted {
     std::optional<std::pair<dev_t, ino_t>> id;
+    std::string place; // WillBePath of the name, "" where it has none
     std::string path;
     std::string why;
-    bool Is(const Unlisted& other) const { return id || other.id ? id == other.id : path == other.path; }
+    bool Is(const Unlisted& other) const {
+        if (id && other.id && id == other.id) return true;
+        if (!place.empty() || !other.place.empty()) return place == other.place;
+        return path == other.path;
+    }
 };
 std::vector<Unlisted> gUnlisted; // under gMu
 
+// When the file open on fd was made, where its file system keeps that.
+std::optional<struct timespec> BirthOf(int fd) {
+    struct statx stx{};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &stx) != 0 || !(stx.stx_mask & STATX_BTIME)) return std::nullopt;
+    return timespec{stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec};
+}
+
 Unlisted UnlistedOf(const std::string& file, std::string why) {
-    Unlisted u{std::nullopt, file, std::move(why)};
+    Unlisted u{std::nullopt, file.empty() ? "" : WillBePath(file), file, std::move(why)};
     struct stat st{};
     if (!file.empty() && ::stat(file.c_str(), &st) == 0) u.id = std::pair{st.st_dev, st.st_ino};
     return u;
@@ -75,12 +92,14 @@ NotedRunFiles NotedSnapshot() {
     return gNoted;
 }
 
-void NoteReadFile(const struct stat& st, const std::string& path) {
+void NoteReadFile(int fd, const struct stat& st, const std::string& path) {
+    // Looked at before the lock: a file system may be slow.
+    ReadFile read{st.st_dev, st.st_ino, BirthOf(fd), WillBePath(path), path};
     std::lock_guard<std::mutex> lk(gMu);
-    // A file read again keeps the name it was read by last: a file read
-    // before under the same number may be gone, its number reused.
+    // A file read again under a known number is kept as read last: a file
+    // read before under that number may be gone, its number reused.
     if (const auto known = gReadIds.find({st.st_dev, st.st_ino}); known != gReadIds.end()) {
-        gNoted.reads[known->second].path = path;
+        gNoted.reads[known->second] = std::move(read);
         return;
     }
     if (gNoted.reads.size() >= MaxNotedReadFiles) {
@@ -88,9 +107,30 @@ void NoteReadFile(const struct stat& st, const std::string& path) {
         gNoted.full = true;
     } else {
         gReadIds.emplace(std::pair{st.st_dev, st.st_ino}, gNoted.reads.size());
-        gNoted.reads.push_back({st.st_dev, st.st_ino, path});
+        gNoted.reads.push_back(std::move(read));
     }
     gVersion.fetch_add(1);
+}
+
+bool IsTheFileRead(const ReadFile& read, const struct stat& file) {
+    if (read.dev != file.st_dev || read.ino != file.st_ino) return false;
+    // The name it was read by reaches it still.
+    struct statx now{};
+    if (::statx(AT_FDCWD, read.path.c_str(), 0, STATX_INO | STATX_BTIME, &now) != 0 ||
+        makedev(now.stx_dev_major, now.stx_dev_minor) != file.st_dev || now.stx_ino != file.st_ino)
+        return false;
+    // Born when the file read was: the same file, wherever the name leads.
+    if (read.birth && (now.stx_mask & STATX_BTIME))
+        return now.stx_btime.tv_sec == read.birth->tv_sec && now.stx_btime.tv_nsec == read.birth->tv_nsec;
+    // No birth time to tell: the same place, or it is not known to be the
+    // file read.
+    return WillBePath(read.path) == read.place;
+}
+
+const ReadFile* FileReadAs(const NotedRunFiles& noted, const struct stat& file) {
+    for (const ReadFile& read : noted.reads)
+        if (IsTheFileRead(read, file)) return &read;
+    return nullptr;
 }
 
 } // namespace detail
@@ -130,7 +170,10 @@ void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more,
             gUnlisted.push_back(std::move(file));
         }
     }
-    if (!gUnlisted.empty()) next.unlisted = gUnlisted.front().why;
+    if (!gUnlisted.empty()) {
+        next.unlisted = gUnlisted.front().why;
+        next.unlistedFile = gUnlisted.front().path;
+    }
     next.commandInputs = std::move(gNoted.commandInputs);
     next.commandOutputs = std::move(gNoted.commandOutputs);
     next.reads = std::move(gNoted.reads);
@@ -184,6 +227,11 @@ bool RunFilesAwaitListing() {
 std::string RunFilesUnlisted() {
     const Noted noted = detail::NotedSnapshot();
     return noted.full ? "" : noted.unlisted;
+}
+
+std::string RunFilesUnlistedFile() {
+    const Noted noted = detail::NotedSnapshot();
+    return noted.full ? "" : noted.unlistedFile;
 }
 
 } // namespace SharedDefs

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +57,11 @@ TEST(OutputDoor, OnlyTheRolesTheTableAllowsWriteOntoAFileOfTheRun) {
     // A file the run read through the one reader, named by no role.
     const std::string read = dir.Write("read.bin", "read by the run");
     (void)SharedDefs::ReadInputText(read, 1024);
+    // An external reset command: the shell that runs it and the script it
+    // is given, quoted or not.
+    SharedDefs::ParaArgs withReset = args;
+    const std::string script = dir.Write("reset.sh", "echo reset\n");
+    withReset.externreset = "/bin/sh '" + script + "' --hard";
     const struct {
         const char* what;
         const SharedDefs::ParaArgs& args;
@@ -118,6 +125,15 @@ TEST(OutputDoor, OnlyTheRolesTheTableAllowsWriteOntoAFileOfTheRun) {
         {"the extractor's image-info file onto a key", args, {args.syshead_biname, OutputRole::ExtractorInfo, ""}, {},
          " is the input " + args.syshead_biname + ", the head file of [system]"},
         {"a file of its own", args, {dir.Path("out.c"), OutputRole::KeySource, ""}, {}, ""},
+        {"the reset command's script", withReset, {script, OutputRole::KeySource, ""}, {},
+         " is the input " + script + ", a file the external reset command runs ([control] externreset)"},
+        {"the shell the reset command runs", withReset, {"/bin/sh", OutputRole::EfuseImage, ""}, {},
+         " is the input /bin/sh, a file the external reset command runs"},
+        // An empty name reaches no file to judge: a child may take it as its
+        // current folder.
+        {"an empty name", args, {"", OutputRole::KeySource, ""}, {}, "the key's C source has an empty name"},
+        {"an empty folder for the extractor", args, {"", OutputRole::ExtractorFolder, ""}, {},
+         "the folder the package extractor fills has an empty name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,14 +242,67 @@ TEST(OutputDoor, AnUnlistedConfigurationHoldsOutputsUntilALoadOfItGetsThrough) {
     std::filesystem::create_symlink(failed.cfgfile, dir.Path("again.ini"));
     again.cfgfile = dir.Path("again.ini");
     const SharedDefs::OutputClaim log{dir.Path("run.log"), OutputRole::LogOutput};
-    SharedDefs::NoteConfigFiles(failed, {}, "its names lie in more folders than are looked in");
-    EXPECT_NE(SharedDefs::OutputRefusal(log), "");
-    SharedDefs::NoteConfigFiles(other, {});
-    EXPECT_NE(SharedDefs::OutputRefusal(log), "") << "another configuration's load gives nothing back";
-    EXPECT_TRUE(SharedDefs::RunFilesAwaitListing());
-    SharedDefs::NoteConfigFiles(again, {});
-    EXPECT_EQ(SharedDefs::OutputRefusal(log), "");
-    EXPECT_FALSE(SharedDefs::RunFilesAwaitListing());
+    // Each way the failed file comes back: by another name, or saved anew
+    // (a new file renamed over it, as editors and sed -i save).
+    const struct {
+        const char* what;
+        std::function<void()> repair;
+    } repairs[] = {
+        {"by a link to it", [] {}},
+        {"saved anew by a rename", [&] {
+             dir.Write("failed.ini.new", "[config]\nlinenum = 1\n");
+             std::filesystem::rename(dir.Path("failed.ini.new"), failed.cfgfile);
+         }},
+    };
+    for (const auto& r : repairs) {
+        SCOPED_TRACE(r.what);
+        SharedDefs::NoteConfigFiles(failed, {}, "its names lie in more folders than are looked in");
+        EXPECT_NE(SharedDefs::OutputRefusal(log), "");
+        EXPECT_EQ(SharedDefs::RunFilesUnlistedFile(), failed.cfgfile);
+        SharedDefs::NoteConfigFiles(other, {});
+        EXPECT_NE(SharedDefs::OutputRefusal(log), "") << "another configuration's load gives nothing back";
+        EXPECT_TRUE(SharedDefs::RunFilesAwaitListing());
+        r.repair();
+        SharedDefs::NoteConfigFiles(again, {});
+        EXPECT_EQ(SharedDefs::OutputRefusal(log), "");
+        EXPECT_FALSE(SharedDefs::RunFilesAwaitListing());
+    }
+}
+
+// A file read is known by more than its number: once it is removed and a
+// new file takes the freed number behind a link that once reached it, the
+// new file is not the one read, and may be written. The file read, changed
+// in place, still is.
+TEST(OutputDoor, ANumberGivenAgainIsNotTheFileRead) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path("a"));
+    std::filesystem::create_directories(dir.Path("b"));
+    const std::string link = dir.Path("image.lnk");
+    const auto ino = [](const std::string& path) {
+        struct stat st{};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    bool reused = false;
+    for (int attempt = 0; attempt < 100 && !reused; ++attempt) {
+        const std::string first = dir.Write("a/image.bin", "read by the run");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(first, link);
+        (void)SharedDefs::ReadInputText(link, 1024);
+        const ino_t number = ino(first);
+        EXPECT_NE(SharedDefs::OutputRefusal({link, OutputRole::EfuseImage, ""}), "");
+        dir.Write("a/image.bin", "changed in place");
+        EXPECT_NE(SharedDefs::OutputRefusal({link, OutputRole::EfuseImage, ""}), "") << "still the file read";
+        std::filesystem::remove(first);
+        const std::string second = dir.Write("b/image.bin", "a new file");
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(second, link);
+        reused = ino(second) == number;
+        if (reused) {
+            EXPECT_EQ(SharedDefs::OutputRefusal({link, OutputRole::EfuseImage, ""}), "");
+        }
+        std::filesystem::remove(second);
+    }
+    if (!reused) GTEST_SKIP() << "this file system gave no number again";
 }
 
 } // namespace

@@ -47,8 +47,9 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
     TestSupport::WriteFile(args.cfgfile, "[config]\n");
     fs::create_symlink(args.cfgfile, elsewhere.Path("link.ini"));
     const std::string exe = Program("BurnCore", fs::perms::owner_all);
-    // A program in its place, whatever its mode; a file named like a library
-    // that no process of the tool loaded is none of the tool's.
+    // A program in its place, whatever its mode; a library in the tool
+    // folder, whether this process loaded it or not (another program of the
+    // tool does).
     const std::string probe = Program("romprobe_test", fs::perms::owner_read | fs::perms::owner_write);
     const std::string lib = Program("libSharedDefs.so.1", fs::perms::owner_read | fs::perms::owner_write);
     const std::string otp = Program("OtpKit/OtpBuilder", fs::perms::owner_all);
@@ -77,7 +78,8 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
         {elsewhere.Path("reaper.log"), "a program or library of the tool"},
         {library, "a program or library of the tool"},
         {running, "a program or library of the tool"},
-        {lib, ""},
+        {lib, "a program or library of the tool"},
+        {tool.Path("libretto.txt"), ""},
         {tool.Path("data.bin"), ""},
         {tool.Path("new.so.bak.txt"), ""},
         {elsewhere.Path("BurnCore"), ""},
@@ -85,6 +87,7 @@ TEST_F(ToolOwnFiles, EveryOwnFileIsRefusedByAnyName) {
     fs::create_directory(tool.Path("sub"));
     TestSupport::WriteFile(tool.Path("data.bin"), "data");
     TestSupport::WriteFile(tool.Path("new.so.bak.txt"), "data");
+    TestSupport::WriteFile(tool.Path("libretto.txt"), "data");
     TestSupport::WriteFile(elsewhere.Path("BurnCore"), "a copy elsewhere");
     fs::permissions(elsewhere.Path("BurnCore"), fs::perms::owner_all);
     for (const auto& c : cases) {

@@ -12,8 +12,9 @@ namespace SetupArgs {
 // of the configuration in use (SharedDefs::NoteConfigFiles), as the record a
 // load of it makes names them. The file is read with the load's own reading
 // and checks, as the pre-load reads it: nothing is published, adopted or
-// written (no digest). Where no file is there, there is no configuration and
-// nothing is named. A file the load refuses may name any file (its defaults
+// written (no digest). Where no file is there, the files a load takes by
+// default are named: the agent agentboot.bin and the image-info file
+// imagedata.json in the tool folder. A file the load refuses may name any file (its defaults
 // are not known): every file output is then refused, with the cause
 // (RunFiles.h, unlisted).
 void NoteConfigAsLoaded(const std::string& cfgfile);

@@ -49,6 +49,9 @@ enum class InputRole {
     ChoiceFile, // a chip-id choice file of a flex section
     Package,
     Extractor,
+    // A file the external reset command runs: the shell, and each word of
+    // the command that names a file (its program, the script it is given).
+    ResetCommand,
     ImageInfo, // the package's image-info file
     Key,
     NamedByConfiguration, // named by a configuration whose roles are not told (a failed load)

@@ -33,8 +33,10 @@ struct ConfigListing {
 // records' paths with their roles, the files a failed load's text names,
 // whose roles are not told). A listing whose unlisted is not empty holds
 // every file output refused (log outputs and read-backs alike), as it may be
-// one of that file's names, until a load of the same file (by identity)
-// gets through; a load of another file does not lift it.
+// one of that file's names, until a load of the same file gets through: the
+// same file by identity, or whatever file its name reaches then (the file
+// saved anew, by a rename over it included). A load of another file does
+// not lift it.
 void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more,
                      const std::vector<ConfigListing>& listings);
 // The same with args.cfgfile's listing: got through unless unlisted says
@@ -75,5 +77,8 @@ std::uint64_t RunFilesVersion();
 bool RunFilesAwaitListing();
 // Why, while it waits: the unlisted text of that note; "" otherwise.
 std::string RunFilesUnlisted();
+// Which configuration file it waits for, as the note named it ("" when
+// not waiting or when the note named none).
+std::string RunFilesUnlistedFile();
 
 } // namespace SharedDefs

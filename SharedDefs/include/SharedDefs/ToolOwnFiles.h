@@ -6,11 +6,13 @@
 // libraries. "The tool folder" is each of ToolFolders(): the libraries' own
 // folder and a folder set with SetToolDir.
 //
-// The programs and libraries of the tool are known by what they are, never
-// by their names' form: the programs of each tool folder (BurnCore,
-// childreaper, romprobe_test, OtpKit/OtpBuilder), the program running, and
-// every shared object this process has mapped. Each is compared, as every
-// input is, by its identity.
+// The programs and libraries of the tool: the programs of each tool folder
+// (BurnCore, childreaper, romprobe_test, OtpKit/OtpBuilder) and every library
+// it holds (lib*.so, lib*.so.N), loaded by this process or not, the program
+// running, and every shared object this process has loaded, as the kernel
+// maps them and as the dynamic loader lists them (so that they stay known
+// where /proc cannot be read). Each is compared, as every input is, by its
+// identity.
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@ namespace SharedDefs {
 std::vector<RunInput> ToolOwnInputs(const ParaArgs& args);
 
 // The tool's programs and libraries as they are now, each with the role
-// InputRole::ToolProgram.
+// InputRole::ToolProgram. The names are listed again whenever a tool folder
+// or the set of loaded objects changes; the files behind them are looked at
+// by each check.
 std::vector<RunInput> ToolPrograms();
 
 // "the configuration in use", "the product file", ...: what a file of role is
