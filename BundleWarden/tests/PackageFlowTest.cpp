@@ -13,6 +13,7 @@
 #include "SharedDefs/Constants.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/FileCause.h"
+#include "SharedDefs/UserBreak.h"
 #include "PackageRun.h"
 #include "TestSupport/ReaperSwap.h"
 
@@ -92,6 +93,36 @@ TEST_F(PackageFlow, ExtractorFailures) {
     fs::create_directory(args.arg_pkg_path_val);
     EXPECT_EQ(DrawRun(), PkgPathNotExistErr);
     EXPECT_TRUE(log.Contains("arg_pkg_path_val(" + args.arg_pkg_path_val + ") is a folder"));
+    EXPECT_EQ(ExtractorCalls(), 1);
+}
+
+// A stopped command starts no extractor: whether a step took the stop
+// before (the target check's read, say) or it is still to be seen, the
+// package step ends with the break and the extractor never runs.
+TEST_F(PackageFlow, AStoppedCommandStartsNoExtractor) {
+    WritePackage();
+    const struct {
+        const char* what;
+        bool taken; // by a step before the extractor's start
+    } stops[] = {{"taken by a step", true}, {"not seen yet", false}};
+    for (const auto& s : stops) {
+        SCOPED_TRACE(s.what);
+        TestSupport::LogCapture log;
+        {
+            const BreakScope command;
+            RequestUserBreak();
+            if (s.taken) {
+                EXPECT_THROW(CheckUserBreak(), UserBreak);
+            }
+            EXPECT_EQ(BundleWarden::RunPkgExtractor(args, "PkgPreExtProc", true), DownloadBreakError);
+        }
+        EXPECT_TRUE(log.Contains("PkgPreExtProc stopped by the operator's break")) << log.Text();
+        EXPECT_EQ(ExtractorCalls(), 0);
+        EXPECT_FALSE(fs::exists(args.pkg_extract_dir));
+    }
+    // Not stopped, the same command runs it.
+    const BreakScope command;
+    EXPECT_EQ(BundleWarden::RunPkgExtractor(args, "PkgPreExtProc", true), 0);
     EXPECT_EQ(ExtractorCalls(), 1);
 }
 

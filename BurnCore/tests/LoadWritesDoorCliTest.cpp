@@ -140,11 +140,12 @@ TEST_F(LoadWritesDoorCli, ALoadsOwnWriteOntoAnInputIsRefusedAndTheInputKeepsItsB
 
 // A file of the run is known by what it is, not by its name or its folder:
 // a copy that lands on another section's body (named so, or through a
-// link), a folder the extractor is to fill that holds a configured key, is
-// the tool folder or is named by no text at all, and a sync record that is
-// a hard link of a program of the tool are each refused before anything is
-// written, the closing line naming the file (or the key) and its roles;
-// every file keeps its bytes.
+// link), a folder the extractor is to fill that holds a configured key (at
+// any depth, or in a folder a link inside it reaches), is the tool folder
+// or is named by no text at all, and a sync record that is a hard link of a
+// program of the tool are each refused before anything is written, the
+// closing line naming the file (or the key) and its roles; every file keeps
+// its bytes.
 TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
     tool.Write("flex0.bin", std::string(4096, 'f'));
     const std::string flex0 = "[flexfile0]\nfilepath = flex0.bin\nburnaddr = 0xa00000\n";
@@ -152,6 +153,20 @@ TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
     const std::string systemCopy = ": the package's image copy for [system] never replaces it";
     const std::string keyed = Replace(package, "arg_pkg_path_val = fw.pkg\n",
                                       "arg_pkg_path_val = keyed.pkg\narg_extract_dir_val = keys\n");
+    // The private key configured as key (a copy of it put there), and a
+    // package whose extractor writes at file in its folder "keys".
+    const auto keyIn = [&](const std::string& key, const std::string& file) {
+        fs::create_directories(fs::path(tool.Path(key)).parent_path());
+        fs::copy_file(File("bl_priv.key"), tool.Path(key));
+        tool.Write("keyed.pkg", Replace(tool.Read("fw.pkg"), "]}",
+                                        ", {\"type\": \"MVRGDKEY\", \"file\": \"" + file +
+                                            "\", \"data\": \"not a key\"}]}"));
+        tool.Write("config.ini", Replace(keyed, "privkeyfilebl = bl_priv.key", "privkeyfilebl = " + key));
+    };
+    const auto holdsKey = [&](const std::string& entry, const std::string& key) {
+        return File("keys") + " holds " + tool.Path(entry) + ", which is the input " + tool.Path(key) +
+               ", the configured private key: the folder the package extractor fills holds no file of the run";
+    };
     const struct {
         const char* what;
         std::function<void()> plant; // writes config.ini and whatever lies in the write's way
@@ -168,16 +183,19 @@ TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
          },
          File("out/sys.bin") + " is the input " + flexBody + systemCopy},
         {"the extractor's folder the folder of a configured key",
+         [&] { keyIn("keys/bl_priv.key", "bl_priv.key"); }, holdsKey("keys/bl_priv.key", "keys/bl_priv.key")},
+        {"a configured key two folders down in the extractor's folder",
+         [&] { keyIn("keys/a/bl_priv.key", "a/bl_priv.key"); }, holdsKey("keys/a/bl_priv.key", "keys/a/bl_priv.key")},
+        {"a configured key five folders down in the extractor's folder",
+         [&] { keyIn("keys/a/b/c/d/bl_priv.key", "a/b/c/d/bl_priv.key"); },
+         holdsKey("keys/a/b/c/d/bl_priv.key", "keys/a/b/c/d/bl_priv.key")},
+        {"a link in the extractor's folder to the folder of a configured key",
          [&] {
+             keyIn("vault/bl_priv.key", "vault/bl_priv.key");
              fs::create_directory(File("keys"));
-             fs::copy_file(File("bl_priv.key"), File("keys/bl_priv.key"));
-             tool.Write("keyed.pkg", Replace(tool.Read("fw.pkg"), "]}",
-                                             ", {\"type\": \"MVRGDKEY\", \"file\": \"bl_priv.key\", \"data\": "
-                                             "\"not a key\"}]}"));
-             tool.Write("config.ini", Replace(keyed, "privkeyfilebl = bl_priv.key", "privkeyfilebl = keys/bl_priv.key"));
+             fs::create_directory_symlink(File("vault"), File("keys/vault"));
          },
-         File("keys") + " holds " + File("keys/bl_priv.key") + ", which is the input " + File("keys/bl_priv.key") +
-             ", the configured private key: the folder the package extractor fills holds no file of the run"},
+         holdsKey("keys/vault/bl_priv.key", "vault/bl_priv.key")},
         {"the extractor's folder a link to the tool folder",
          [&] {
              fs::create_directory_symlink(tool.Path(), File("ext"));
@@ -207,7 +225,8 @@ TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
     // The inputs and programs the cases plant names or links onto.
     const auto Kept = [&] {
         std::map<std::string, std::string> bytes = Inputs();
-        for (const char* name : {"flex0.bin", "keys/bl_priv.key", "childreaper", "BurnCore", "keyed.pkg"})
+        for (const char* name : {"flex0.bin", "keys/bl_priv.key", "keys/a/bl_priv.key", "keys/a/b/c/d/bl_priv.key",
+                                 "vault/bl_priv.key", "childreaper", "BurnCore", "keyed.pkg"})
             bytes[name] = tool.Read(name);
         return bytes;
     };
@@ -219,7 +238,7 @@ TEST_F(LoadWritesDoorCli, AFileOfTheRunIsKnownByItsIdentityWhateverNamesIt) {
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_NE(LastLine(r.output).find(c.says), std::string::npos) << r.output;
         EXPECT_EQ(Kept(), before);
-        for (const char* planted : {"out", "keys", "ext", "pkg_extract_tmp"}) {
+        for (const char* planted : {"out", "keys", "vault", "ext", "pkg_extract_tmp"}) {
             std::error_code ec;
             if (fs::is_symlink(File(planted))) fs::remove(File(planted));
             else fs::remove_all(File(planted), ec);

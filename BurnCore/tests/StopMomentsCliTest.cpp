@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -346,14 +347,12 @@ TEST_F(StopMoments, AnOfflineCommandStoppedAfterItsInputWritesNothing) {
     }
 }
 
-// otpbuilder reads its eFuse XML a piece at a time and looks for a stop
-// between the pieces: a SIGTERM as a valid XML of 60 MB (the sample with
-// many comments) is first read, or a second after the start, ends the run
-// within half a second, with no image made.
-TEST_F(StopMoments, ASigtermEndsTheParseOfALargeEfuseXmlWithinHalfASecond) {
+// The sample eFuse schema as e.xsd and, as e.xml, a valid eFuse XML of
+// 60 MB: the sample with many comments.
+void WriteLargeEfuseXml(const TestSupport::TempDir& tool) {
     const std::filesystem::path samples =
         std::filesystem::path(BURN_TEST_DATA).parent_path().parent_path().parent_path() / "config";
-    std::filesystem::copy_file(samples / "efuse_config.xsd", File("e.xsd"));
+    std::filesystem::copy_file(samples / "efuse_config.xsd", tool.Path("e.xsd"));
     std::string xml = TestSupport::ReadString((samples / "efuse_config.xml").string());
     const std::string note = "\n    <!-- a note of the maker, kept with the file -->";
     std::string notes;
@@ -362,6 +361,14 @@ TEST_F(StopMoments, ASigtermEndsTheParseOfALargeEfuseXmlWithinHalfASecond) {
     const std::string open = "<efuse-config>";
     xml.insert(xml.find(open) + open.size(), notes);
     tool.Write("e.xml", xml);
+}
+
+// otpbuilder reads its eFuse XML a piece at a time and looks for a stop
+// between the pieces: a SIGTERM as a valid XML of 60 MB (the sample with
+// many comments) is first read, or a second after the start, ends the run
+// within half a second, with no image made.
+TEST_F(StopMoments, ASigtermEndsTheParseOfALargeEfuseXmlWithinHalfASecond) {
+    WriteLargeEfuseXml(tool);
     const Stop term{SIGTERM, "SIGTERM", 1};
     for (const int ms : {0, 1000}) {
         SCOPED_TRACE(std::to_string(ms) + " ms after the start");
@@ -384,6 +391,31 @@ TEST_F(StopMoments, ASigtermEndsTheParseOfALargeEfuseXmlWithinHalfASecond) {
         EXPECT_LT(e.cpuSeconds, 0.5) << said;
         EXPECT_LT(e.seconds, 5.0) << said;
     }
+}
+
+// The eFuse XML is checked as it is read, a piece of 256 KiB at a time: a
+// stop that lands as the first piece of a 60 MB XML is read lets the run
+// parse that piece and read nothing more, however fast the build parses.
+TEST_F(StopMoments, AStopAtTheFirstPieceOfALargeEfuseXmlReadsNoMore) {
+    WriteLargeEfuseXml(tool);
+    const Stop term{SIGTERM, "SIGTERM", 1};
+    const std::string reads = scratch.Path("e.xml.reads");
+    const std::string hold = "BURN_HOLD_AFTER_READ='" + File("e.xml") + "' BURN_HOLD_READS_TO='" + reads + "'";
+    const Ending e = StopHeld(StartHeld(hold, "otpbuilder -s e.xsd -m e.xml -o e.bin", "otp-held.out"), term);
+    Report("otpbuilder of a 60 MB XML, SIGTERM at its first read", e);
+
+    const std::string said = tool.Read("otp-held.out");
+    ASSERT_TRUE(e.exit) << e.why << "\n" << said;
+    EXPECT_EQ(*e.exit, 128 + SIGTERM) << said;
+    EXPECT_NE(said.find("otpbuilder broken off by SIGTERM, nothing written"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(File("e.bin")));
+    // The bytes of the XML read from the stop on: the read it came in, and
+    // every one after.
+    std::istringstream counts(TestSupport::ReadString(reads));
+    std::uint64_t read = 0;
+    for (std::uint64_t n = 0; counts >> n;) read += n;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, 256u << 10) << "more than one piece of the XML read from the stop on";
 }
 
 // A header of a 3000 MiB body takes seconds to hash: one Ctrl+C once the

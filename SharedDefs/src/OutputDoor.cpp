@@ -127,6 +127,7 @@ std::string OutputRoleText(const OutputClaim& claim) {
     case OutputRole::Digest: return "the configuration digest";
     case OutputRole::ExtractorInfo: return "the image-info file the package extractor writes";
     case OutputRole::ExtractorFolder: return "the folder the package extractor fills";
+    case OutputRole::Count: break;
     }
     return "";
 }

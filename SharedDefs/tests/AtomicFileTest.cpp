@@ -215,7 +215,10 @@ void Age(const std::string& path, int secs) {
 
 // A crash leaves a temporary file beside its target; the next rewrite of that
 // target removes it, unless a writer still holds it or it may be just made.
+// A name is only a name: a link named like a leftover stays, its target
+// untouched, and so does a file named so that has a name elsewhere too.
 TEST(AtomicFile, ARewriteRemovesItsOwnCrashLeftovers) {
+    namespace fs = std::filesystem;
     TempDir dir;
     dir.Write("config.ini", "old");
     const std::string stale = dir.Write(".config.ini.0123456789ab", "half");
@@ -223,14 +226,24 @@ TEST(AtomicFile, ARewriteRemovesItsOwnCrashLeftovers) {
     const std::string young = dir.Write(".config.ini.fedcba987654", "just made");
     const std::string other = dir.Write(".other.ini.0123456789ab", "not ours");
     const std::string unlike = dir.Write(".config.ini.bak", "not a temporary name");
-    for (const std::string& p : {stale, held, other, unlike}) Age(p, 3600);
+    const std::string pointed = dir.Write("keys/priv.key", "a file a link names");
+    const std::string link = dir.Path(".config.ini.00000000111a");
+    fs::create_symlink(pointed, link);
+    const std::string named = dir.Write("keys/pub.key", "a file of two names");
+    const std::string twice = dir.Path(".config.ini.00000000222b");
+    fs::create_hard_link(named, twice);
+    for (const std::string& p : {stale, held, other, unlike, pointed, named}) Age(p, 3600);
     const int lock = ::open(held.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     WriteFileAtomic(dir.Path("config.ini"), std::string_view("new"));
     ::close(lock);
     EXPECT_EQ(dir.Read("config.ini"), "new");
-    EXPECT_FALSE(std::filesystem::exists(stale));
-    for (const std::string& p : {held, young, other, unlike}) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& p : {held, young, other, unlike, twice}) EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+    EXPECT_EQ(dir.Read("keys/priv.key"), "a file a link names");
+    EXPECT_EQ(dir.Read("keys/pub.key"), "a file of two names");
+    EXPECT_EQ(fs::hard_link_count(named), 2u);
 }
 
 // A staged set goes in whole or not at all: when one target cannot be

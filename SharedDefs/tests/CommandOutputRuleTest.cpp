@@ -215,6 +215,30 @@ TEST(OutputDoor, AWriteInPlaceIsCheckedOnTheFileItOpens) {
     (void)SharedDefs::TakeFileCause();
 }
 
+// A folder a child is told to fill is looked through before the child starts,
+// up to 100,000 entries counted over every folder in it: one of more is
+// refused, as a folder not known to hold no file of the run.
+TEST(OutputDoor, AFolderOfMoreEntriesThanAreLookedThroughIsRefused) {
+    TestSupport::TempDir dir;
+    SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
+    const SharedDefs::ParaArgs record;
+    const SharedDefs::OutputClaim claim{dir.Path("ext"), OutputRole::ExtractorFolder, "", &record};
+    // Ten folders of 9,999 names: 100,000 entries with the folders. Each
+    // folder's names are of one empty file, which costs the least to make.
+    for (int f = 0; f < 10; ++f) {
+        const std::string file = dir.Write("ext/" + std::to_string(f) + "/0", "");
+        for (int n = 1; n < 9999; ++n) {
+            const std::string name = dir.Path("ext/" + std::to_string(f) + "/" + std::to_string(n));
+            ASSERT_EQ(::link(file.c_str(), name.c_str()), 0) << name;
+        }
+    }
+    EXPECT_EQ(SharedDefs::OutputRefusal(claim), "") << "as many as are looked through";
+    dir.Write("ext/9/one-more", "");
+    EXPECT_EQ(SharedDefs::OutputRefusal(claim),
+              dir.Path("ext") + " holds more than 100000 entries, more than are looked through: the folder the "
+                                "package extractor fills is not known to hold no file of the run");
+}
+
 // The tool's record of the configuration's digest is one of its own files:
 // only the digest writes it.
 TEST(OutputDoor, TheDigestIsWrittenOnlyAsTheDigest) {

@@ -299,8 +299,8 @@ TEST(InputFile, AFileALogOutputWritesIntoWhileItIsReadIsRefused) {
 }
 
 // A stop asked while a large file is read ends the read at its next piece,
-// whichever way the file is read in pieces; without one the file is read
-// whole.
+// whichever way the file is read in pieces, and every read of the command
+// after it, whoever took the stop; without one the file is read whole.
 TEST(InputFile, AStopEndsAReadBetweenItsPieces) {
     TempDir dir;
     const Bytes body(3 * (1 << 20) + 5, 0x5A);
@@ -327,6 +327,15 @@ TEST(InputFile, AStopEndsAReadBetweenItsPieces) {
             const ReadSeam::AfterNextRead seam(path, [] { RequestUserBreak(); });
             EXPECT_THROW(r.read(path), UserBreak);
             EXPECT_TRUE(seam.Done());
+            // The stop is taken, and the command stays stopped.
+            EXPECT_THROW(r.read(path), UserBreak) << "a read after the stop was taken";
+        }
+        {
+            // A stop a step took and did not pass on.
+            const BreakScope command;
+            RequestUserBreak();
+            EXPECT_THROW(CheckUserBreak(), UserBreak);
+            EXPECT_THROW(r.read(path), UserBreak) << "a read after a step took the stop";
         }
         ResetUserBreak();
         EXPECT_NO_THROW(r.read(path));

@@ -24,9 +24,6 @@ namespace {
 using SharedDefs::InputRole;
 using SharedDefs::OutputRole;
 
-constexpr auto kLastOutput = OutputRole::ExtractorFolder;
-constexpr auto kLastInput = InputRole::ReadByTheRun;
-
 // The writes onto a file of the run a command is there to make; true where
 // only the input of the output's own entry (section, key kind) takes it.
 const std::set<std::tuple<OutputRole, InputRole, bool>> kAllowed{
@@ -51,8 +48,9 @@ TEST(OutputDoorTable, EveryPairOfRolesLandsOnlyWhereTheListAllowsIt) {
     SharedDefs::NoteConfigFiles(SharedDefs::ParaArgs{}, {});
     const SharedDefs::ParaArgs record;
     const std::string file = dir.Write("folder/file.bin", "a file of the run");
-    for (int o = 0; o <= static_cast<int>(kLastOutput); ++o) {
-        for (int i = 0; i <= static_cast<int>(kLastInput); ++i) {
+    // Every role the enums hold, one added at their end included.
+    for (int o = 0; o < static_cast<int>(OutputRole::Count); ++o) {
+        for (int i = 0; i < static_cast<int>(InputRole::Count); ++i) {
             for (const bool same : {true, false}) {
                 const auto out = static_cast<OutputRole>(o);
                 const auto in = static_cast<InputRole>(i);

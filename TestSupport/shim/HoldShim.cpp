@@ -4,7 +4,9 @@
 // holds once, reading one byte from it (the test's writer appears once the
 // run has opened it):
 // - BURN_HOLD_AFTER_READ naming a file: right after the program's first read
-//   of that file's bytes (read(2) or pread(2) on the same inode);
+//   of that file's bytes (read(2) or pread(2) on the same inode); with
+//   BURN_HOLD_READS_TO naming a file, each read of it from that first one on
+//   appends there how many bytes it got, one line each;
 // - BURN_HOLD_AT_HANDLERS set: right after the program has set its handler
 //   of SIGHUP, the last of its stop signals, before anything else it does;
 // - otherwise: as the command line calls its device command (do_main), after
@@ -49,12 +51,28 @@ void HoldOnce() {
     errno = err;
 }
 
+// Appends got, one line, to the file BURN_HOLD_READS_TO names.
+void NoteRead(long long got) {
+    const char* to = std::getenv("BURN_HOLD_READS_TO");
+    if (!to) return;
+    const int err = errno;
+    const int fd = ::open(to, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const std::string line = std::to_string(got) + "\n";
+        [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    errno = err;
+}
+
 void AfterRead(int fd, long long got) {
-    if (got <= 0 || gHeld.load()) return;
+    if (got <= 0 || (gHeld.load() && !std::getenv("BURN_HOLD_READS_TO"))) return;
     const char* file = std::getenv("BURN_HOLD_AFTER_READ");
     struct stat want{}, have{};
     if (!file || ::stat(file, &want) != 0 || ::fstat(fd, &have) != 0) return;
-    if (want.st_dev == have.st_dev && want.st_ino == have.st_ino) HoldOnce();
+    if (want.st_dev != have.st_dev || want.st_ino != have.st_ino) return;
+    HoldOnce();
+    NoteRead(got);
 }
 
 } // namespace

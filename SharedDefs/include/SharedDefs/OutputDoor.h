@@ -59,6 +59,7 @@ enum class InputRole {
     // Read through the one reader and named by no role the door is told of:
     // where another entry tells the file's role, that role speaks for it.
     ReadByTheRun,
+    Count, // not a role: how many there are, for a walk over every role; stays last
 };
 
 // A file of the run with its role. entry tells which one: the section of an
@@ -92,6 +93,7 @@ enum class OutputRole {
     Digest,
     ExtractorInfo,   // the image-info file the package extractor is told to write
     ExtractorFolder, // the folder the package extractor is told to fill
+    Count,           // not a role: how many there are, for a walk over every role; stays last
 };
 
 // A file about to be written, with what it is checked against beyond what
