@@ -100,10 +100,11 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
             return SharedDefs::PkgPathNotExistErr;
         }
     // What the extractor is told to write is claimed as the load's own
-    // write before it starts: it never writes onto a file of the run.
+    // write before it starts: it never writes onto a file of the run. An
+    // empty name is refused there too: the extractor may take it as its
+    // current folder.
     for (const auto& [path, role] : {std::pair{args.arg_chk_info_path, SharedDefs::OutputRole::ExtractorInfo},
                                      std::pair{args.pkg_extract_dir, SharedDefs::OutputRole::ExtractorFolder}}) {
-        if (path.empty()) continue;
         if (const std::string clash = SharedDefs::ClaimOutput(SetupArgs::LoadWrite(path, role, args));
             !clash.empty()) {
             ModLog().logError(StrFormat("%s refused, nothing extracted: %s", op, clash.c_str()));
@@ -113,6 +114,13 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
     std::vector<std::string> argv{args.pkg_extract_exe};
     if (args.pkg_extract_para_list)
         argv.insert(argv.end(), args.pkg_extract_para_list->begin(), args.pkg_extract_para_list->end());
+    // A stopped command starts nothing (the wait below would end what it
+    // started at once, but only once it had begun).
+    if (SharedDefs::CommandStopped()) {
+        ModLog().logError(StrFormat("%s stopped by %s, pkg extract exe not started", op,
+                                    SharedDefs::BreakCause().c_str()));
+        return SharedDefs::DownloadBreakError;
+    }
     try {
         // The operator's break ends the extractor and its helpers at once: it
         // runs in a process group of its own, out of the terminal's reach.
