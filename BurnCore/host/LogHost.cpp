@@ -6,7 +6,9 @@
 // sets the tool folder DIR (SetToolDir) when given, calls setcfgfile CFG and
 // loadpara through do_main, then each CMD on line 0: "burnag",
 // "burnone:<image type>", "memwrite:<hex address>:<data file>", or
-// "reload:<configuration>" (setcfgfile and loadpara again).
+// "reload:<configuration>" (setcfgfile and loadpara again); between them a
+// file may be saved anew as editors save it: "move:<from>:<to>" renames from
+// over to, "copy:<from>:<to>" writes from's bytes into to in place.
 // With --before, a load of the host's own runs first, after setcfgfile FILE:
 // do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
 // FILE is CFG when not given. An empty FILE ("init=") sets no file and names
@@ -18,6 +20,9 @@
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +83,21 @@ int Before(const std::string& entry, const std::string& cfg, const std::optional
     return ret;
 }
 
+// to saved anew with from's bytes: renamed over (a new file in its place),
+// or written into (the same file); whether it was.
+bool SaveAnew(bool rename, const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (rename) {
+        std::filesystem::rename(from, to, ec);
+        return !ec;
+    }
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return in.good() || in.eof() ? static_cast<bool>(out.flush()) : false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +139,11 @@ int main(int argc, char** argv) {
         const std::string cmd = spec.substr(0, colon);
         if (cmd == "reload") {
             failed += Load(spec.substr(colon + 1));
+            continue;
+        }
+        if (cmd == "move" || cmd == "copy") {
+            const std::size_t second = spec.find(':', colon + 1);
+            failed += !SaveAnew(cmd == "move", spec.substr(colon + 1, second - colon - 1), spec.substr(second + 1));
             continue;
         }
         if (cmd == "burnone") c.imgtype = spec.substr(colon + 1);

@@ -8,6 +8,9 @@
 // (the data file of a memory write, which the host names only with its call;
 // the body of a configuration loaded later) is refused before the board. A
 // tool folder the host sets leaves the libraries' folder's files the tool's.
+// A load that could not list its names holds every log output until a load
+// of that same file gets through, the file saved anew under its name
+// included, and no load of another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -329,6 +332,36 @@ TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatF
             ++good;
         EXPECT_EQ(good, static_cast<std::size_t>(row.goodLoads)) << log;
         EXPECT_EQ(log.find("huge.ini"), std::string::npos) << "no line of the failed load";
+    }
+}
+
+// The same configuration file saved anew under its name, however an editor
+// saves it (written in place, or a new file renamed over it), is the file a
+// load must get through to give the held log outputs back: the output says
+// it is written again and holds the good load's lines.
+TEST_F(HostLogOutputs, TheSameConfigurationSavedAnewGivesBackWhatItsFailedLoadHeld) {
+    const std::string good = tool.Read("config.ini");
+    const struct {
+        const char* name;
+        const char* save; // loghost's step that saves good.ini as huge.ini
+    } rows[] = {
+        {"written in place", "copy"},
+        {"a new file renamed over it", "move"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
+                                   "filename = run.log\nmode = w\n");
+        fs::remove(File("run.log"));
+        const std::string huge = tool.Write("huge.ini", "[config]\nlinenum = 1\n");
+        fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+        tool.Write("good.ini", good);
+        const auto r = Host("huge.ini " + std::string(row.save) + ":good.ini:huge.ini reload:huge.ini");
+        EXPECT_NE(r.output.find("held back until a load of the configuration gets through"), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("written again: a load got through"), std::string::npos) << r.output;
+        EXPECT_TRUE(r.output.ends_with("loadpara ret=0x00000000\n")) << r.output;
+        EXPECT_NE(tool.Read("run.log").find("Load para sync success"), std::string::npos) << tool.Read("run.log");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <map>
 #include <optional>
@@ -26,17 +27,22 @@ std::atomic<std::uint64_t> gVersion{0};
 std::map<std::pair<dev_t, ino_t>, std::size_t> gReadIds; // where in gNoted.reads each is
 
 // A configuration file whose names a load could not all list, known by its
-// identity (by its name where it has none), with why.
+// identity and by its name, with why. A load of the same file by another name
+// is a load of it; so is a load of the file saved anew under its name, which
+// an editor that writes a new file and renames it over the old one gives
+// another identity.
 struct Unlisted {
     std::optional<std::pair<dev_t, ino_t>> id;
     std::string path;
     std::string why;
-    bool Is(const Unlisted& other) const { return id || other.id ? id == other.id : path == other.path; }
+    bool Is(const Unlisted& other) const { return (id && id == other.id) || path == other.path; }
 };
 std::vector<Unlisted> gUnlisted; // under gMu
 
 Unlisted UnlistedOf(const std::string& file, std::string why) {
-    Unlisted u{std::nullopt, file, std::move(why)};
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    Unlisted u{std::nullopt, file.empty() || ec ? file : absolute.lexically_normal().string(), std::move(why)};
     struct stat st{};
     if (!file.empty() && ::stat(file.c_str(), &st) == 0) u.id = std::pair{st.st_dev, st.st_ino};
     return u;

@@ -33,8 +33,10 @@ struct ConfigListing {
 // records' paths with their roles, the files a failed load's text names,
 // whose roles are not told). A listing whose unlisted is not empty holds
 // every file output refused (log outputs and read-backs alike), as it may be
-// one of that file's names, until a load of the same file (by identity)
-// gets through; a load of another file does not lift it.
+// one of that file's names, until a load of the same file gets through: the
+// same file by identity, whatever name it was loaded by, or the file under
+// the same name, saved anew however it was saved. A load of another file
+// does not lift it.
 void NoteConfigFiles(const ParaArgs& args, const std::vector<RunInput>& more,
                      const std::vector<ConfigListing>& listings);
 // The same with args.cfgfile's listing: got through unless unlisted says
