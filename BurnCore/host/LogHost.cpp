@@ -6,9 +6,9 @@
 // sets the tool folder DIR (SetToolDir) when given, calls setcfgfile CFG and
 // loadpara through do_main, then each CMD on line 0: "burnag",
 // "burnone:<image type>", "memwrite:<hex address>:<data file>", or
-// "reload:<configuration>" (setcfgfile and loadpara again), or
-// "save:<new file>:<file>" (the new file renamed over the file, as an editor
-// or sed -i saves it).
+// "reload:<configuration>" (setcfgfile and loadpara again); between them a
+// file may be saved anew as editors save it: "move:<from>:<to>" renames from
+// over to, "copy:<from>:<to>" writes from's bytes into to in place.
 // With --before, a load of the host's own runs first, after setcfgfile FILE:
 // do_init, or do_LoadParaToArg on a record of the host's own naming FILE;
 // FILE is CFG when not given. An empty FILE ("init=") sets no file and names
@@ -20,6 +20,9 @@
 // Prints "<cmd> ret=0x..." for each call; exit status 0 when all answered 0.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +83,21 @@ int Before(const std::string& entry, const std::string& cfg, const std::optional
     return ret;
 }
 
+// to saved anew with from's bytes: renamed over (a new file in its place),
+// or written into (the same file); whether it was.
+bool SaveAnew(bool rename, const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (rename) {
+        std::filesystem::rename(from, to, ec);
+        return !ec;
+    }
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return in.good() || in.eof() ? static_cast<bool>(out.flush()) : false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +124,7 @@ int main(int argc, char** argv) {
     }
     if (argc <= first || (!entry.empty() && entry != "init" && entry != "loadtoarg" && entry != "preload")) {
         std::fprintf(stderr, "usage: loghost [--tooldir DIR] [--top TOP] [--before init|loadtoarg|preload[=FILE]] CFG "
-                             "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG|save:NEW:FILE]...\n");
+                             "[burnag|burnone:TYPE|memwrite:ADDR:FILE|reload:CFG]...\n");
         return 2;
     }
     const std::string cfg = argv[first];
@@ -123,10 +141,9 @@ int main(int argc, char** argv) {
             failed += Load(spec.substr(colon + 1));
             continue;
         }
-        if (cmd == "save") {
+        if (cmd == "move" || cmd == "copy") {
             const std::size_t second = spec.find(':', colon + 1);
-            failed += std::rename(spec.substr(colon + 1, second - colon - 1).c_str(),
-                                  spec.substr(second + 1).c_str()) != 0;
+            failed += !SaveAnew(cmd == "move", spec.substr(colon + 1, second - colon - 1), spec.substr(second + 1));
             continue;
         }
         if (cmd == "burnone") c.imgtype = spec.substr(colon + 1);

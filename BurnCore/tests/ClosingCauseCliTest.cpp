@@ -9,9 +9,16 @@
 // there are; a package copy the output door refuses closes with the door's
 // words; the preload says the load's cause. A configuration past the
 // reader's cap gives the cap; a key file that is not there is named with the
-// key that names it; a flex section that makes no image says why. No line
-// shows a memory address, and the line before a refused load's closing line
-// is the load's own.
+// key that names it, by genimghd and by a burn alike; a flex section that
+// makes no image says why. A key given to genkeycsrc that is no key says
+// which kind is read; a key or C source that cannot be made where it is
+// named (its folder not there, a FIFO in its place) is named before any key
+// is written; an eFuse XML or schema that is not there is named with its
+// option; the extractor's folder refused by the output door names the key
+// to change, with a remedy for what the folder is; a comment or text past
+// the XML parser's bound is named as such, and the file is not said valid
+// first. No line shows a memory address, the line before a refused load's
+// closing line is the load's own, and no refused run writes a file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -20,22 +27,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "LogHostProgram.h"
 #include "SharedDefs/StrFormat.h"
+#include "TestSupport/Fifo.h"
 #include "TestSupport/Files.h"
+#include "TestSupport/FolderSnapshot.h"
 #include "TestSupport/PtyPair.h"
+#include "TestSupport/TempDir.h"
 #include "SharedDefs/UniqueFd.h"
 
 namespace {
 
 using BurnCore::Testing::LogHostProgram;
+using BurnCore::Testing::Replace;
 
 class ClosingCauseCli : public LogHostProgram {};
 
@@ -152,6 +167,78 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
                                     : "<?xml version=\"1.0\"?>\n<efuse-config/>\n");
         };
     };
+    const std::string here = std::filesystem::canonical(tool.Path()).string();
+    const std::string noFolder = "(looked up from the current folder " + here + ")); name a file in a folder that "
+                                 "is there, or make the folder first";
+    const std::string notRegular = "is a FIFO, not a regular file); name a new file in a folder that is there: "
+                                   "nothing is written into a FIFO, device, socket or folder";
+    const std::string fifo = tool.Path("fifo");
+    // The configuration for the key commands, with a FIFO and no key of the
+    // names they make; with a key pair genkey made, for those that read one.
+    const auto keyCommand = [&](const std::string& security, bool pair) {
+        return [&, security, pair] {
+            tool.Write("config.ini", withSystem + security);
+            if (!std::filesystem::exists(fifo)) TestSupport::MakeFifo(fifo);
+            for (const char* key : {"new_priv.key", "new_pub.key", "made_priv.key", "made_pub.key"})
+                std::filesystem::remove(tool.Path(key));
+            if (pair) {
+                ASSERT_EQ(Run("genkey made_priv.key made_pub.key").status, 0);
+            }
+        };
+    };
+    // A burn whose key file is not there: the [security] keys given, the
+    // bootloader burned too where bootloader keys are named.
+    const auto keyMissing = [&](const std::string& security, bool bootloader) {
+        return [&, security, bootloader] {
+            ConfigureBoardLine(port);
+            std::filesystem::remove(tool.Path("nosuch.key"));
+            tool.Write("priv.key", "private");
+            tool.Write("pub.key", "public");
+            const std::string cfg = tool.Read("config.ini");
+            const std::string images =
+                bootloader ? Replace(cfg, "blloadskip = 1\n", "blpath = bl.bin\nburnaddr = 0x800000\n") : cfg;
+            tool.Write("config.ini", images + "[security]\n" + security);
+        };
+    };
+    const auto keyClosing = [&](const char* key) {
+        return "step image check, ret=0x1000 (key file " + tool.Path("nosuch.key") + " (section[security] option[" +
+               key + "]) does not exist); check the path: relative paths in config.ini are looked up from its folder " +
+               tool.Path();
+    };
+    // The extractor told to fill folder, with the package at pkg.
+    const auto extractInto = [&](const std::string& folder, const std::string& pkg) {
+        return [&, folder, pkg] {
+            std::filesystem::create_directories(std::filesystem::path(tool.Path(pkg)).parent_path());
+            tool.Write(pkg, "{}");
+            tool.Write("config.ini", "[package_info]\npkgflag = 1\narg_pkg_path_val = " + pkg + "\npkg_extract_exe = " +
+                                         PKG_STANDIN + "\narg_extract_dir_val = " + folder + "\n" + storage);
+        };
+    };
+    // The shipped eFuse XML with a comment or text past the parser's bound of
+    // 10,000,000 bytes, at the line the parser meets it.
+    const std::string bigText(10'500'000, ' ');
+    const std::string xmlSample = TestSupport::ReadString((samples / "efuse_config.xml").string());
+    const auto lineAt = [](const std::string& text, std::size_t at) {
+        return std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1);
+    };
+    const std::size_t rootEnd = xmlSample.find('>', xmlSample.find("<efuse-config")) + 1;
+    const auto pastBound = [&](std::size_t at, const std::string& inserted) {
+        return [&, at, inserted] {
+            efuseXml(true)();
+            std::filesystem::remove(tool.Path("e.bin"));
+            tool.Write("e.xml", xmlSample.substr(0, at) + inserted + xmlSample.substr(at));
+        };
+    };
+    const std::string shorten = " longer than 10000000 bytes, the most the XML parser reads in one); shorten it: the "
+                                "eFuse XML needs no comment, text or attribute value that long; then run the command "
+                                "again";
+    // What the stand-in extractor writes (its record of calls included), and
+    // what a draw of a package without the system image copies before it
+    // finds the image missing.
+    const std::set<std::string> extracted = {"fw.pkg.calls", "imagedata.json", "pkg_extract_tmp/bl.bin",
+                                             "pkg_extract_tmp/cp.bin", "pkg_extract_tmp/sys.bin"};
+    std::set<std::string> drawn = extracted;
+    drawn.insert({"out/.img.sync.tmp", "out/bl.bin", "out/cp.bin"});
     struct Row {
         const char* name;
         std::function<void()> setup;
@@ -160,6 +247,8 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         std::string launcher = "";
         bool host = false;     // loghost runs args; its preload's answer is the closing line
         std::string previous = ""; // what the line before the closing line holds
+        std::string never = "";    // what no line of the output holds
+        std::set<std::string> writes = {}; // the files the run may write besides its records
     };
     const Row rows[] = {
         {"the extractor's default, its key absent", [&] { tool.Write("config.ini", package + storage); }, "pkg2img",
@@ -234,9 +323,11 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         {"an image-info file with a NUL byte after its document", infoText(std::string("{\"imageinfo\": []}\0{}", 19)),
          "pkg2img",
          "command line finished, ret=0x00001001 (image-info file " + infoFile +
-             " cannot be used: a NUL byte at byte 17); " + nulText},
+             " cannot be used: a NUL byte at byte 17); " + nulText,
+         "", false, "", "", extracted},
         {"an image-info file with bytes after its document", infoText("{\"imageinfo\": []} junk"), "pkg2img",
-         "command line finished, ret=0x00001001 (image-info file " + infoFile + " cannot be used: " + afterText(18)},
+         "command line finished, ret=0x00001001 (image-info file " + infoFile + " cannot be used: " + afterText(18),
+         "", false, "", "", extracted},
         {"a product file with a NUL byte and a second document",
          [&] {
              tool.Write("config.ini", withSystem);
@@ -343,11 +434,13 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         {"a package copy onto the configured key", drawPackage(true, true), "pkg2img",
          "command line finished, ret=0x00000002 (" + sysCopy + " is the input " + sysCopy +
              ", the configured private key: the package's image copy for [system] never replaces it); name another "
-             "file: this one is an input of the run and is never overwritten"},
+             "file: this one is an input of the run and is never overwritten",
+         "", false, "", "", extracted},
         {"a package without the system image", drawPackage(false, false), "pkg2img",
          "command line finished, ret=0x00001001 (the package " + tool.Path("fw.pkg") +
              " holds no AP image (type \"AP\"), which [system] burns); give a package that holds it, or set "
-             "sysloadskip = 1 under [system] to burn without it"},
+             "sysloadskip = 1 under [system] to burn without it",
+         "", false, "", "", drawn},
         {"the preload without its configuration", [&] { std::filesystem::remove(cfg); },
          "--before preload= config.ini",
          "PreLoad para fail 1000 (cfgfile(" + cfg + ") does not exist); check the path: this file is looked up "
@@ -458,6 +551,85 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
          "otpbuilder -s e.xsd -m e.xml -o gone/e.bin",
          "command line finished, ret=0x00002401 (cannot create a file beside gone/e.bin: No such file or "
          "directory); name an output in a folder that is there and takes new files, and run the command again"},
+        {"genkeycsrc of a file that is no key",
+         [&] {
+             keyCommand("", false)();
+             tool.Write("notkey.txt", "not a key\n");
+         },
+         "genkeycsrc --input notkey.txt --output k.c",
+         "command line finished, ret=0x00001001 (notkey.txt (--input) is not a PEM public key file of curve_256: not "
+         "a PEM public key); give --input the public key file genkey made (genkey <private key file> <public key "
+         "file>), and run the command again"},
+        {"genkeycsrc of a union key of the wrong size",
+         [&] {
+             keyCommand("[security]\nuse_key_union = 1\n", false)();
+             tool.Write("short.key", std::string(10, 'k'));
+         },
+         "genkeycsrc --input short.key --output k.c",
+         "command line finished, ret=0x00001001 (short.key (--input) is not a union key file of curve_256 (96 bytes: "
+         "X, Y and d): short.key holds 10 bytes, a key of this curve takes 96); give --input the union key file "
+         "genkey made (use_key_union = 1 under [security]), and run the command again"},
+        {"genkey with the private key in a folder that is not there", keyCommand("", false),
+         "genkey gone/new_priv.key new_pub.key",
+         "command line finished, ret=0x00001001 (private key file gone/new_priv.key cannot be made: its folder gone "
+         "does not exist " + noFolder},
+        // The private key could be written: it is not, without its other half.
+        {"genkey with the public key in a folder that is not there", keyCommand("", false),
+         "genkey new_priv.key gone/new_pub.key",
+         "command line finished, ret=0x00001001 (public key file gone/new_pub.key cannot be made: its folder gone "
+         "does not exist " + noFolder},
+        {"genkey with the public key a FIFO", keyCommand("", false), "genkey new_priv.key fifo",
+         "command line finished, ret=0x00001001 (public key file fifo " + notRegular},
+        {"genkey of a union key a FIFO", keyCommand("[security]\nuse_key_union = 1\n", false), "genkey fifo fifo",
+         "command line finished, ret=0x00001001 (key file fifo " + notRegular},
+        {"genkeycsrc into a folder that is not there", keyCommand("", true),
+         "genkeycsrc --input made_pub.key --output gone/k.c",
+         "command line finished, ret=0x00001001 (C source file gone/k.c cannot be made: its folder gone does not "
+         "exist " + noFolder},
+        {"genkeycsrc into a FIFO", keyCommand("", true), "genkeycsrc --input made_pub.key --output fifo",
+         "command line finished, ret=0x00001001 (C source file fifo " + notRegular},
+        {"an eFuse XML that is not there", efuseXml(false), "otpbuilder -s e.xsd -m none.xml -o e.bin",
+         "command line finished, ret=0x00001000 (the eFuse XML none.xml (-m, --xmlfile) does not exist); check the "
+         "path: a relative name given to the command is looked up from the current folder " + here +
+             " (not from config.ini's folder)"},
+        {"an eFuse schema that is not there", efuseXml(false), "otpbuilder -s none.xsd -m e.xml -o e.bin",
+         "command line finished, ret=0x00001000 (the eFuse schema none.xsd (-s, --xsdfile) does not exist); check "
+         "the path: a relative name given to the command is looked up from the current folder " + here +
+             " (not from config.ini's folder)"},
+        {"a burn whose private key file is not there",
+         keyMissing("privkeyfile = nosuch.key\npubkeyfile = pub.key\n", false), "burn", keyClosing("privkeyfile")},
+        {"a burn whose public key file is not there",
+         keyMissing("privkeyfile = priv.key\npubkeyfile = nosuch.key\n", false), "burn", keyClosing("pubkeyfile")},
+        {"a burn whose union key file is not there", keyMissing("use_key_union = 1\nkeyfile = nosuch.key\n", false),
+         "burn", keyClosing("keyfile")},
+        {"a burn whose bootloader private key file is not there",
+         keyMissing("privkeyfilebl = nosuch.key\npubkeyfilebl = pub.key\n", true), "burn", keyClosing("privkeyfilebl")},
+        {"a burn whose bootloader public key file is not there",
+         keyMissing("privkeyfilebl = priv.key\npubkeyfilebl = nosuch.key\n", true), "burn", keyClosing("pubkeyfilebl")},
+        {"a burn whose bootloader union key file is not there",
+         keyMissing("use_key_union = 1\nkeyfilebl = nosuch.key\n", true), "burn", keyClosing("keyfilebl")},
+        {"the extractor's folder the tool folder", extractInto(".", "fw.pkg"), "pkg2img",
+         "command line finished, ret=0x00000002 (" + tool.Path() + " is the tool folder " + here +
+             ": the folder the package extractor fills holds no file of the run); give [package_info] "
+             "arg_extract_dir_val a folder that neither is nor holds the tool folder: an empty one, or one not "
+             "there yet"},
+        {"the extractor's folder the package's", extractInto("ex", "ex/fw.pkg"), "pkg2img",
+         "command line finished, ret=0x00000002 (" + tool.Path("ex") + " holds " + tool.Path("ex/fw.pkg") +
+             ", which is the input " + tool.Path("ex/fw.pkg") + ", the package: the folder the package extractor "
+             "fills holds no file of the run); give [package_info] arg_extract_dir_val an empty folder, or one not "
+             "there yet, that neither is nor holds the tool folder and holds no file of the run"},
+        // The check reads no tree; the generator's parse of it is said valid
+        // only when it gets through.
+        {"an eFuse XML with a comment past the parser's bound after its root",
+         pastBound(xmlSample.size(), "<!--" + bigText + "-->\n"), "otpbuilder -s e.xsd -m e.xml -o e.bin",
+         "command line finished, ret=0x00001001 (e.xml:" + lineAt(xmlSample, xmlSample.size()) + ": a comment" +
+             shorten,
+         "", false, "", "Valid! :)"},
+        {"an eFuse XML with a text past the parser's bound in its root", pastBound(rootEnd, bigText),
+         "otpbuilder -s e.xsd -m e.xml -o e.bin",
+         "command line finished, ret=0x00001001 (e.xml:" + lineAt(xmlSample, rootEnd) +
+             ": a text node (the text between two tags)" + shorten,
+         "", false, "", "Valid! :)"},
     };
     // A memory address: hexadecimal longer than 32 bits, or a long decimal
     // in brackets (a thread's address as its identity).
@@ -467,8 +639,17 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         tool.Write("PRMgrCfg.json", "{\"product_sets\": []}");
         other = SharedDefs::UniqueFd();
         row.setup();
+        const auto before = TestSupport::FolderSnapshot(tool.Path());
         const auto r = row.host ? Host(row.args) : Run(row.args, row.launcher);
         EXPECT_EQ(r.status, 1) << r.output;
+        std::set<std::string> writes = RunRecords();
+        writes.insert(row.writes.begin(), row.writes.end());
+        EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), writes),
+                  std::vector<std::string>{})
+            << "nothing is written";
+        if (!row.never.empty()) {
+            EXPECT_EQ(r.output.find(row.never), std::string::npos) << r.output;
+        }
         EXPECT_FALSE(std::regex_search(r.output, address)) << r.output;
         if (!row.previous.empty()) {
             EXPECT_NE(LineBeforeLast(r.output).find(row.previous), std::string::npos) << r.output;
@@ -480,6 +661,39 @@ TEST_F(ClosingCauseCli, EachRefusalClosesWithItsCauseAndWhatToWrite) {
         EXPECT_TRUE(at != std::string::npos && (after.empty() || after.starts_with(", Thread")))
             << "expected the closing line to end with\n" << row.closing << "\n" << r.output;
     }
+}
+
+// The extractor's folder past the entries the output door looks through
+// (the folder lies apart from the tool folder, which stays small to look
+// at): refused with a remedy of its own, an empty folder or one not there
+// yet, not another file; nothing is extracted into it and no file of the
+// tool folder changes.
+TEST_F(ClosingCauseCli, AnExtractorFolderPastTheEntriesLookedThroughHasItsOwnRemedy) {
+    TestSupport::TempDir elsewhere;
+    const std::string big = elsewhere.Path("big");
+    std::filesystem::create_directory(big);
+    constexpr int kEntries = 100001;
+    for (int i = 0; i < kEntries; ++i) {
+        const SharedDefs::UniqueFd made(
+            ::open((big + "/" + std::to_string(i)).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        ASSERT_TRUE(made.valid()) << i;
+    }
+    tool.Write("fw.pkg", "{}");
+    tool.Write("config.ini", std::string("[package_info]\npkgflag = 1\narg_pkg_path_val = fw.pkg\npkg_extract_exe = ") +
+                                 PKG_STANDIN + "\narg_extract_dir_val = " + big +
+                                 "\n[storage_cfg]\nopt_storage_list = ap_flash\n");
+    const auto before = TestSupport::FolderSnapshot(tool.Path());
+    const auto r = Run("pkg2img");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(LastLine(r.output).substr(LastLine(r.output).find("command line finished")),
+              "command line finished, ret=0x00000002 (" + big + " holds more than 100000 entries, more than are "
+              "looked through: the folder the package extractor fills is not known to hold no file of the run); "
+              "give [package_info] arg_extract_dir_val an empty folder, or one not there yet (the extractor makes "
+              "it): a folder of that many entries is not looked through for the run's files");
+    EXPECT_EQ(TestSupport::ChangedFiles(before, TestSupport::FolderSnapshot(tool.Path()), RunRecords()),
+              std::vector<std::string>{});
+    const auto entries = std::distance(std::filesystem::directory_iterator(big), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, kEntries) << "nothing extracted into it";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,7 @@ protected:
     TestSupport::ShellRun Run(const std::string& args, const std::string& launcher = "") const {
         TestSupport::ShellRun r = TestSupport::RunShell(Command(args, launcher));
         ExpectClosedInItsForm(r.output);
+        ExpectNoTypeName(r.output);
         return r;
     }
     // Whatever a test makes of the files and the command line, a run ends
@@ -69,6 +71,19 @@ protected:
     // waiting are read from the files they went to.
     static void ExpectClosedInItsForm(const std::string& output) {
         EXPECT_EQ(output.find("command line except"), std::string::npos) << output;
+    }
+    // No C++ qualified name ("SharedDefs::UserBreak", "std::bad_alloc")
+    // reaches the console: a failure is said in words an operator reads.
+    static void ExpectNoTypeName(const std::string& output) {
+        const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        for (std::size_t at = output.find("::"); at != std::string::npos; at = output.find("::", at + 2)) {
+            if (at == 0 || at + 2 >= output.size() || !word(output[at - 1])) continue;
+            if (!word(output[at + 2]) && output[at + 2] != '~') continue;
+            const std::size_t from = output.rfind('\n', at);
+            const std::size_t begin = from == std::string::npos ? 0 : from + 1;
+            ADD_FAILURE() << "a C++ type name in the output: " << output.substr(begin, output.find('\n', at) - begin);
+            return;
+        }
     }
     void TearDown() override {
         std::error_code ec;

@@ -8,6 +8,9 @@
 // (the data file of a memory write, which the host names only with its call;
 // the body of a configuration loaded later) is refused before the board. A
 // tool folder the host sets leaves the libraries' folder's files the tool's.
+// A load that could not list its names holds every log output until a load
+// of that same file gets through, the file saved anew under its name
+// included, and no load of another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -336,27 +339,42 @@ TEST_F(HostLogOutputs, AGoodLoadOfAnotherConfigurationGivesBackNothingALoadThatF
     }
 }
 
-// The configuration that failed closed, repaired and saved anew as editors
-// and sed -i save it (a new file renamed over it), is the same
-// configuration: its good load gives the held output back, which then
-// writes the lines of that load; a good load of another file before it
-// gave nothing back.
-TEST_F(HostLogOutputs, AConfigurationSavedAnewByARenameLiftsTheHoldOfItsFailedLoad) {
-    const std::string other = tool.Write("other.ini", "[config]\nlinenum = 1\n");
-    fs::resize_file(other, (std::uintmax_t{64} << 20) + 1);
-    tool.Write("other.ini.new", tool.Read("config.ini"));
-    tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
-                               "filename = run.log\nmode = w\n");
-    const auto r = Host("other.ini reload:config.ini save:other.ini.new:other.ini reload:other.ini");
-    EXPECT_EQ(r.status, 1) << r.output; // the failed load
-    EXPECT_NE(r.output.find("held back until a load of " + other + " gets through"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("log file " + File("run.log") + " written again"), std::string::npos) << r.output;
-    const std::string log = tool.Read("run.log");
-    std::size_t good = 0;
-    for (auto at = log.find("Load para sync success"); at != std::string::npos;
-         at = log.find("Load para sync success", at + 1))
-        ++good;
-    EXPECT_GE(good, 1u) << "the repaired file's load is in the log\n" << log;
+// The same configuration file saved anew under its name, however an editor
+// saves it (written in place, or a new file renamed over it), is the file a
+// load must get through to give the held log outputs back: the output says
+// it is written again and holds the good load's lines. A good load of
+// another configuration before it gives nothing back.
+TEST_F(HostLogOutputs, TheSameConfigurationSavedAnewGivesBackWhatItsFailedLoadHeld) {
+    const std::string good = tool.Read("config.ini");
+    const struct {
+        const char* name;
+        const char* save; // loghost's step that saves good.ini as huge.ini
+    } rows[] = {
+        {"written in place", "copy"},
+        {"a new file renamed over it", "move"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tool.Write("logging.conf", "[root]\nlevel = DEBUG\nhandlers = file\n[handler_file]\nkind = file\n"
+                                   "filename = run.log\nmode = w\n");
+        fs::remove(File("run.log"));
+        const std::string huge = tool.Write("huge.ini", "[config]\nlinenum = 1\n");
+        fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+        tool.Write("good.ini", good);
+        const auto r =
+            Host("huge.ini reload:config.ini " + std::string(row.save) + ":good.ini:huge.ini reload:huge.ini");
+        EXPECT_NE(r.output.find("held back until a load of " + huge + " gets through"), std::string::npos)
+            << r.output;
+        const std::size_t again = r.output.find("written again: a load got through");
+        EXPECT_NE(again, std::string::npos) << r.output;
+        // After the third setcfgfile (huge.ini, config.ini, huge.ini again).
+        std::size_t sets = 0;
+        for (auto at = r.output.find("setcfgfile ret"); at < again; at = r.output.find("setcfgfile ret", at + 1))
+            ++sets;
+        EXPECT_EQ(sets, 3u) << "given back by the load of huge.ini, not of config.ini\n" << r.output;
+        EXPECT_TRUE(r.output.ends_with("loadpara ret=0x00000000\n")) << r.output;
+        EXPECT_NE(tool.Read("run.log").find("Load para sync success"), std::string::npos) << tool.Read("run.log");
+    }
 }
 
 } // namespace

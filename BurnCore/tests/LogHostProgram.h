@@ -19,8 +19,10 @@ protected:
     }
     // loghost with args, its standard error joined to its output.
     TestSupport::ShellRun Host(const std::string& args) const {
-        return TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
-                                     "' exec ./loghost " + args + " 2>&1");
+        TestSupport::ShellRun r = TestSupport::RunShell("cd '" + tool.Path() + "' && LD_LIBRARY_PATH='" + tool.Path() +
+                                                        "' exec ./loghost " + args + " 2>&1");
+        ExpectNoTypeName(r.output);
+        return r;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KeyErrors.h"
@@ -15,6 +16,7 @@
 #include "SafeFile.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/OutputPlace.h"
 #include "SharedDefs/StrFormat.h"
 
 namespace CurveKeys {
@@ -39,17 +41,44 @@ bool RefuseExisting(const char* what, const std::string& path) {
     return true;
 }
 
+// A key file named with what it is ("private key file").
+using NamedKey = std::pair<const char*, std::string>;
+
+// Why a key file cannot be made where it is named (a FIFO or a folder in its
+// place, its folder not there), noted for the command's closing line; false
+// when it can.
+bool PlaceRefused(const NamedKey& file) {
+    const SharedDefs::OutputPlaceRefusal refusal = SharedDefs::CheckOutputPlace(file.first, file.second);
+    if (!refusal) return false;
+    SharedDefs::NoteConfigRefusal(refusal.text, refusal.hint, SharedDefs::FileCheckErr);
+    return true;
+}
+
 // The refusal of key files that exist, for the command's closing line: a
-// key is never written over, the configured one included.
-int KeysExist(const std::vector<std::string>& existing) {
+// key is never written over, the configured one included. A FIFO, device or
+// folder there is said as what it is: it is no key file.
+int KeysExist(const std::vector<NamedKey>& existing) {
+    for (const NamedKey& file : existing)
+        if (PlaceRefused(file)) return SharedDefs::FileCheckErr;
     std::string names;
-    for (const std::string& path : existing) names += (names.empty() ? "" : " and ") + path;
+    for (const auto& [what, path] : existing) names += (names.empty() ? "" : " and ") + path;
     SharedDefs::NoteConfigRefusal(names + (existing.size() > 1 ? " exist" : " exists") +
                                       ": genkey never writes over a key file",
                                   "name key files that do not exist yet, or move the existing ones away first to "
                                   "make a new key in their place",
                                   SharedDefs::FileCheckErr);
     return SharedDefs::FileCheckErr;
+}
+
+// Every key file is checked to be makeable where it is named before the
+// first is written: a key pair is never made half.
+bool PlacesRefused(const std::vector<NamedKey>& files) {
+    for (const NamedKey& file : files)
+        if (PlaceRefused(file)) {
+            LogError(StrFormat("GenKey %s %s cannot be made, no key generated", file.first, file.second.c_str()));
+            return true;
+        }
+    return false;
 }
 
 std::shared_ptr<const KeyPair> NewKey(const Curve& curve) {
@@ -74,7 +103,8 @@ int Guarded(Fn&& fn) {
 }
 
 int GenUnion(const Curve& curve, const std::string& keyfile) {
-    if (RefuseExisting("keyfile", keyfile)) return KeysExist({keyfile});
+    if (RefuseExisting("keyfile", keyfile)) return KeysExist({{"key file", keyfile}});
+    if (PlacesRefused({{"key file", keyfile}})) return SharedDefs::FileCheckErr;
     return Guarded([&] {
         std::shared_ptr<const KeyPair> key = NewKey(curve);
         std::string data;
@@ -101,11 +131,13 @@ int GenPair(const KeyFileClass& writer, const std::string& privkeyfile, const st
     const bool pubExists = RefuseExisting("pubkeyfile", pubkeyfile);
     const bool same = SharedDefs::SameFile(privkeyfile, pubkeyfile);
     if (privExists || pubExists) {
-        std::vector<std::string> existing;
-        if (privExists) existing.push_back(privkeyfile);
-        if (pubExists && !(privExists && same)) existing.push_back(pubkeyfile);
+        std::vector<NamedKey> existing;
+        if (privExists) existing.emplace_back("private key file", privkeyfile);
+        if (pubExists && !(privExists && same)) existing.emplace_back("public key file", pubkeyfile);
         return KeysExist(existing);
     }
+    if (PlacesRefused({{"private key file", privkeyfile}, {"public key file", pubkeyfile}}))
+        return SharedDefs::FileCheckErr;
     // One name for both would write the private key where the public one is
     // published.
     if (same) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "KeyErrors.h"
+#include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/InputFile.h"
 
@@ -36,11 +37,17 @@ void WriteKeyFile(const SharedDefs::OutputClaim& out, const std::string& data, m
     try {
         SharedDefs::WriteOutput(out, data, mode, existing);
     } catch (const SharedDefs::FileWriteError& e) {
+        // The door noted its own refusal; a write that failed on its way
+        // (checked before it began) is said as it failed.
         if (e.step() == SharedDefs::FileWriteError::Step::Refused)
             throw KeyFileError(SharedDefs::ParameterError, e.what());
+        std::string why = e.what();
         if (e.step() == SharedDefs::FileWriteError::Step::Rename && e.err() == EEXIST)
-            throw KeyFileError(SharedDefs::FileCheckErr, "key file " + path + " exists");
-        throw KeyFileError(SharedDefs::FileCheckErr, e.what());
+            why = "key file " + path + " exists";
+        SharedDefs::NoteConfigRefusal(why, "name a new file in a folder that is there and takes new files, and run "
+                                           "the command again",
+                                      SharedDefs::FileCheckErr);
+        throw KeyFileError(SharedDefs::FileCheckErr, why);
     }
 }
 

@@ -1,14 +1,11 @@
 // The download drivers: one transaction (sync, remap, establishment) or the
 // sync alone, each step under a guard that turns a user break into the
 // break path and any other fault into LineExceptError.
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 #include "DldLog.h"
 #include "Download/DLDManage.h"
+#include "Journal/ExceptionHook.h"
 #include "SharedDefs/UserBreak.h"
 #include "SharedDefs/ErrorCodes.h"
 
@@ -33,14 +30,6 @@ StepEnd Guarded(Step&& step) {
     }
 }
 
-// The readable name of an exception's type.
-std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return status == 0 && name ? name.get() : type.name();
-}
-
 // The port layer's error number of a fault, 0 when it carries none.
 int SysErrorOf(const std::exception_ptr& fault) {
     try {
@@ -58,12 +47,7 @@ int DLDManage::StepFault(const std::exception_ptr& fault, const char* line, bool
     const int code = SysErrorOf(fault);
     Log().logError(line);
     if (showCode) Log().logError(std::string(line) + StrFormat(" win32.GetLastError() %d", code));
-    try {
-        std::rethrow_exception(fault);
-    } catch (const std::exception& e) {
-        Log().logError(TypeName(typeid(e)) + ": " + e.what());
-    } catch (...) {
-    }
+    Log().logError(Journal::DescribeException(fault));
     SetLastError(code);
     return SharedDefs::LineExceptError;
 }

@@ -205,7 +205,9 @@ TEST(Drivers, FaultsBecomeLineExceptWithThePortsErrorNumber) {
     EXPECT_EQ(mgr.Download(port, Bytes{1, 2, 3}, 7), SharedDefs::LineExceptError);
     EXPECT_EQ(mgr.GetLastError(), 5);
     EXPECT_TRUE(logs.Contains("Download->DLDEstablishProcsss except"));
-    EXPECT_TRUE(logs.Contains("SharedDefs::SerialPortError: port gone"));
+    // The fault in words, not its C++ type.
+    EXPECT_TRUE(logs.Contains("port gone"));
+    EXPECT_FALSE(logs.Contains("SerialPortError"));
 }
 
 TEST(Drivers, UserBreakDuringTheEstablishmentSendsTheDisconnect) {

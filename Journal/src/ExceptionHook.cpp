@@ -1,24 +1,22 @@
 #include "Journal/ExceptionHook.h"
 
 #include "Journal/LogFacility.h"
+#include "SharedDefs/UserBreak.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
-#include <memory>
-#include <typeinfo>
+#include <new>
+#include <string_view>
 
 namespace Journal {
 
-namespace {
-std::string Demangle(const char* mangled) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
-}
-} // namespace
-
 std::string DescribeException(const std::exception& failure) {
-    return Demangle(typeid(failure).name()) + ": " + failure.what();
+    if (dynamic_cast<const SharedDefs::UserBreak*>(&failure)) return "stopped by " + SharedDefs::BreakCause();
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "out of memory";
+    const std::string_view what = failure.what();
+    // The standard library's own failures (a bad cast, say) name their type
+    // as their text: said as the tool's fault, without the namespace.
+    if (what.empty()) return "a failure that gives no text";
+    if (what.starts_with("std::")) return "an internal fault of the tool (" + std::string(what.substr(5)) + ")";
+    return std::string(what);
 }
 
 std::string DescribeException(std::exception_ptr failure) {

@@ -4,8 +4,12 @@
 #include "Journal/LogFacility.h"
 
 #include "JournalTestSupport.h"
+#include "SharedDefs/UserBreak.h"
 
 #include <gmock/gmock.h>
+
+#include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -48,8 +52,8 @@ TEST(Formatter, AscTimeAndFailureText) {
     EXPECT_THAT(Formatter("%(asctime)s %(message)s").format(Record("x")),
                 MatchesRegex(R"([0-9]{4}-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9],[0-9][0-9][0-9] x)"));
     LogRecord r = Record("Uncaught exception");
-    r.excText = "std::runtime_error: boom";
-    EXPECT_EQ(Formatter("%(message)s").format(r), "Uncaught exception\nstd::runtime_error: boom");
+    r.excText = "disk full";
+    EXPECT_EQ(Formatter("%(message)s").format(r), "Uncaught exception\ndisk full");
 }
 
 TEST(Formatter, RefusesBadFormatText) {
@@ -73,8 +77,14 @@ TEST(Formatter, EmbedFormattersPutProcessIdFirst) {
     EXPECT_EQ(file.format(Record("Burn OK!", Level::Error)), "[Process-1234] Burn OK!");
 }
 
-TEST(ExceptionHook, DescribesTypeAndWhat) {
-    EXPECT_EQ(DescribeException(std::make_exception_ptr(std::runtime_error("boom"))), "std::runtime_error: boom");
+// An operator reads these lines: the cause in words, never a C++ type name.
+TEST(ExceptionHook, DescribesTheCauseInWords) {
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(std::runtime_error("boom"))), "boom");
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(SharedDefs::UserBreak())),
+              "stopped by " + SharedDefs::BreakCause());
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(std::bad_alloc())), "out of memory");
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(std::bad_cast())), "an internal fault of the tool (bad_cast)");
+    EXPECT_EQ(DescribeException(std::make_exception_ptr(std::runtime_error(""))), "a failure that gives no text");
     EXPECT_EQ(DescribeException(std::make_exception_ptr(42)), "unknown exception");
     EXPECT_EQ(DescribeException(std::exception_ptr{}), "");
 }
@@ -87,7 +97,7 @@ TEST_F(JournalFixture, HandleExceptionWritesOneErrorRecord) {
     ASSERT_EQ(cap.lines().size(), 1u);
     EXPECT_EQ(cap.lines()[0].level, Level::Error);
     EXPECT_EQ(cap.lines()[0].text, "Uncaught exception");
-    EXPECT_EQ(dir.Read("hook.log"), "Uncaught exception\nstd::out_of_range: index 7\n");
+    EXPECT_EQ(dir.Read("hook.log"), "Uncaught exception\nindex 7\n");
 }
 
 class DerivedFileHandler : public FileHandler {

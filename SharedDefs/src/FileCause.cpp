@@ -38,7 +38,7 @@ std::string FileLimitAdvice(int err) {
 }
 
 void NoteFileCause(FileCause kind, std::string text, PathLookup lookup) {
-    latest = {kind, std::move(text), std::move(lookup)};
+    latest = {kind, std::move(text), std::move(lookup), ""};
 }
 
 void NoteInputProblem(const std::string& path, const std::string& problem, PathLookup lookup) {
@@ -48,6 +48,10 @@ void NoteInputProblem(const std::string& path, const std::string& problem, PathL
 
 void NoteFileLookup(PathLookup lookup) {
     if (latest.kind != FileCause::None && latest.lookup.base == PathBase::Unknown) latest.lookup = std::move(lookup);
+}
+
+void NoteFileAdvice(std::string advice) {
+    if (latest.kind != FileCause::None) latest.advice = std::move(advice);
 }
 
 PathLookup FromCurrentFolder() {

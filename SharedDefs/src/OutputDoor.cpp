@@ -300,7 +300,7 @@ public:
         for (auto [it, last] = byId_.equal_range(Id(*st)); it != last; ++it)
             if (std::string refusal = landed(it->second); !refusal.empty()) return refusal;
         if (const auto tool = tools_.find(Id(*st)); tool != tools_.end())
-            return subject + "the tool folder " + tool->second + end;
+            return subject + kTheToolFolder + tool->second + end;
         if (told) return "";
         // A file the run has read by a name in the folder is the child's
         // own earlier output; by a name elsewhere, that file's.
@@ -364,7 +364,7 @@ std::string FolderRefusalAt(const OutputClaim& claim) {
             if (name == "." || name == "..") continue;
             if (++entries > kMaxFolderEntries) {
                 refusal = claim.path + " holds more than " + std::to_string(kMaxFolderEntries) +
-                          " entries, more than are looked through: " + OutputRoleText(claim) +
+                          kFolderPastEntries + ": " + OutputRoleText(claim) +
                           " is not known to hold no file of the run";
                 break;
             }

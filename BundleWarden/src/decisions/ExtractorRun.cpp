@@ -81,6 +81,21 @@ void NoteUnusableFile(const SharedDefs::ParaArgs& args, const char* op, const Pa
     SharedDefs::NoteConfigRefusal(text, hint, code);
 }
 
+// What to give as the extractor's folder in place of one the output door
+// refused (SharedDefs::FolderRefusal), by what the refusal says: "" where no
+// other folder would help (the run's files cannot be told yet).
+std::string ExtractorFolderAdvice(const std::string& refusal) {
+    const std::string give = "give [package_info] arg_extract_dir_val ";
+    if (refusal.find(SharedDefs::kFolderPastEntries) != std::string::npos)
+        return give + "an empty folder, or one not there yet (the extractor makes it): a folder of that many "
+                      "entries is not looked through for the run's files";
+    if (refusal.find(SharedDefs::kTheToolFolder) != std::string::npos)
+        return give + "a folder that neither is nor holds the tool folder: an empty one, or one not there yet";
+    if (refusal.find(" may be a file ") != std::string::npos) return "";
+    return give + "an empty folder, or one not there yet, that neither is nor holds the tool folder and holds no "
+                  "file of the run";
+}
+
 } // namespace
 
 int ChkPkgExtractor(const SharedDefs::ParaArgs& args, const char* op) {
@@ -108,6 +123,11 @@ int RunPkgExtractor(const SharedDefs::ParaArgs& args, const char* op, bool check
         if (const std::string clash = SharedDefs::ClaimOutput(SetupArgs::LoadWrite(path, role, args));
             !clash.empty()) {
             ModLog().logError(StrFormat("%s refused, nothing extracted: %s", op, clash.c_str()));
+            // The door names what the folder holds; the key that named it is
+            // the one to change.
+            if (role == SharedDefs::OutputRole::ExtractorFolder)
+                if (std::string advice = ExtractorFolderAdvice(clash); !advice.empty())
+                    SharedDefs::NoteFileAdvice(std::move(advice));
             return SharedDefs::ParameterError;
         }
     }

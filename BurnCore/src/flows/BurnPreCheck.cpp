@@ -241,13 +241,24 @@ int CheckKeys(FlowLine& line, const std::string& type, const Image::ImageInfo& r
               std::optional<std::uint32_t> signedAs, const ParaArgs& args) {
     if (!signedAs) return 0;
     int ret = 0;
+    // What the key check notes is its own.
+    SharedDefs::TakeFileCause();
+    SharedDefs::TakeConfigRefusal();
     try {
         ret = rec.CheckHeadKeys(args, *signedAs);
     } catch (const std::invalid_argument& e) {
         return Refuse(line, SharedDefs::ParameterError, type + " image: its header cannot be signed: " + e.what());
     }
     if (ret == 0) return 0;
-    return Refuse(line, ret, type + " image: its header cannot be signed with the configured key files");
+    // The key check noted which file it refused and the [security] key that
+    // names it: the closing line says so, not only that a file is missing.
+    const std::string why = type + " image: its header cannot be signed with the configured key files";
+    const SharedDefs::ConfigRefusal noted = SharedDefs::TakeConfigRefusal();
+    if (!noted.text.empty() && noted.code == ret) return Refuse(line, ret, type + " image: " + noted.text, noted.hint);
+    const SharedDefs::FileCauseNote file = SharedDefs::TakeFileCause();
+    if (file.kind != SharedDefs::FileCause::None)
+        return RefuseFile(line, kStep, ret, file.kind, file.text, why + ": " + file.text, LookupOf(false));
+    return Refuse(line, ret, why);
 }
 
 // What the burn refuses in a pre-made head when it loads the image (its body

@@ -33,8 +33,8 @@ int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, c
 }
 
 int RefuseFile(FlowLine& line, const char* step, int code, SharedDefs::FileCause kind, std::string causeText,
-               const std::string& why) {
-    SharedDefs::NoteFileCause(kind, std::move(causeText));
+               const std::string& why, const SharedDefs::PathLookup& lookup) {
+    SharedDefs::NoteFileCause(kind, std::move(causeText), lookup);
     return LogRefusal(line, step, code, why);
 }
 

@@ -24,9 +24,10 @@ int RefuseInputFile(FlowLine& line, const char* step, const std::string& what, c
                     const SharedDefs::InputFileError& e, const SharedDefs::PathLookup& lookup);
 
 // A refused file whose cause the closing line tells with the hint of its
-// kind: logs why, keeps causeText as the cause, and returns code.
+// kind: logs why, keeps causeText as the cause (with where its path was
+// looked up, where that is known), and returns code.
 int RefuseFile(FlowLine& line, const char* step, int code, SharedDefs::FileCause kind, std::string causeText,
-               const std::string& why);
+               const std::string& why, const SharedDefs::PathLookup& lookup = {});
 
 // A file of a size its use does not allow (empty, too long, not the size it
 // must have): FileCheckErr, with the cause kept for the closing line.

@@ -98,6 +98,7 @@ std::string MissingHint(const SharedDefs::PathLookup& lookup) {
 
 std::string FileHint(const SharedDefs::FileCauseNote& note) {
     using SharedDefs::FileCause;
+    if (!note.advice.empty()) return note.advice;
     switch (note.kind) {
     case FileCause::Missing:
         return MissingHint(note.lookup);

@@ -90,6 +90,10 @@ template <class Work>
 int WithEfuseFiles(const char* cmd, const std::string& xmlfile, Work&& work) {
     try {
         return work();
+    } catch (const OtpBuilder::XmlLimitError& e) {
+        return EfuseFileRefused(cmd, e.what(),
+                                "shorten it: the eFuse XML needs no comment, text or attribute value that long; then "
+                                "run the command again");
     } catch (const OtpBuilder::XmlParseError& e) {
         return EfuseFileRefused(cmd, e.what(),
                                 "write the file as well-formed XML (every element closed, in order, the text "

@@ -5,8 +5,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
+#include "Journal/ExceptionHook.h"
 #include "SharedDefs/Bytes.h"
 #include "SharedDefs/ErrorCodes.h"
 #include "SharedDefs/HostRecords.h"
@@ -22,15 +22,9 @@ namespace {
 constexpr SharedDefs::Seconds kAnswerWait{0.5};
 constexpr SharedDefs::Seconds kClosePause{0.001};
 
-// The failure's kind and text, where a traceback would go.
+// The failure's cause, where a traceback would go.
 void LogFault(const Journal::CModLog& log, const std::exception_ptr& fault) {
-    try {
-        std::rethrow_exception(fault);
-    } catch (const std::exception& e) {
-        log.logError(StrFormat("%s: %s", typeid(e).name(), e.what()));
-    } catch (...) {
-        log.logError("unknown exception");
-    }
+    log.logError(Journal::DescribeException(fault));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "Image/ImageInfo.h"
+#include "Journal/ExceptionHook.h"
 #include "Journal/LogMgr.h"
 #include "Journal/LogNames.h"
 #include "SharedDefs/ErrorCodes.h"
@@ -53,7 +54,7 @@ int FlashSecDldCtx::LoadImgAgData(SharedDefs::ParaArgs& args) {
         if (const int ret = agent.GenAgImghd(args)) return ret;
     } catch (const std::exception& e) {
         auto& log = Journal::LogMgr::Instance().ModLog(ModName);
-        log.logError(StrFormat("%s: %s", typeid(e).name(), e.what()));
+        log.logError(Journal::DescribeException(e));
         log.logError("GetDldCtxFrImgAg except");
         return SharedDefs::UnknownExceptError;
     } catch (...) {

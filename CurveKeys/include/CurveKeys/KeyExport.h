@@ -18,7 +18,9 @@ std::optional<Bytes> GetPubkey(const KeyArgs& args, const std::string& keyfile);
 
 // Writes args.output from args.input (or the configured application key).
 // 0, SharedDefs::FileNotExistErr for a missing key file, SharedDefs::FileCheckErr
-// for a file that is not a key or an output that cannot be written. Throws
+// for a file that is not a key or an output that cannot be written; the
+// refusal is noted for the command's closing line, a key that is no key with
+// the kind of key file read and where it was named. Throws
 // std::invalid_argument for an unknown curve type, and SharedDefs::UserBreak
 // at a stop, looked for while the key is read and before the output is
 // written.

@@ -1,5 +1,6 @@
 #pragma once
-// Rendering of failures for the log: the exception's type and its what().
+// Rendering of failures for the log and the console: the failure's cause in
+// words, never a C++ type name (an operator reads these lines).
 #include <exception>
 #include <string>
 
@@ -7,8 +8,10 @@ namespace Journal {
 
 class Logger;
 
-// "std::runtime_error: disk full"; "unknown exception" for a failure that is
-// not a std::exception; the empty text for a null pointer.
+// What the failure says ("disk full" for a std::runtime_error("disk full"));
+// a stop as the stop lines say it ("stopped by SIGTERM"), an exhausted
+// memory as "out of memory"; "unknown exception" for a failure that is not
+// a std::exception; the empty text for a null pointer.
 std::string DescribeException(std::exception_ptr failure);
 std::string DescribeException(const std::exception& failure);
 

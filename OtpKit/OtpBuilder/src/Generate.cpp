@@ -3,6 +3,7 @@
 
 #include <libxml/xmlerror.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "OtpBuilder/Validator.h"
 #include "SharedDefs/ConfigRefusal.h"
 #include "SharedDefs/ErrorCodes.h"
+#include "SharedDefs/FileCause.h"
 #include "SharedDefs/FileStat.h"
 #include "SharedDefs/OutputDoor.h"
 #include "SharedDefs/StrFormat.h"
@@ -41,6 +43,17 @@ std::string Invalidity(const Validator& validator, const std::string& xmlfile) {
     return where + ": " + last->message;
 }
 
+// A file the command names that is not there, noted for the closing line
+// with the option that names it; a relative name was looked up from the
+// current folder.
+int Missing(const char* what, const char* option, const std::string& path) {
+    const bool relative = std::filesystem::path(path).is_relative();
+    const SharedDefs::PathLookup lookup = relative ? SharedDefs::FromCurrentFolder() : SharedDefs::PathLookup{};
+    SharedDefs::NoteFileCause(SharedDefs::FileCause::Missing,
+                              std::string(what) + " " + path + " (" + option + ") does not exist", lookup);
+    return SharedDefs::FileNotExistErr;
+}
+
 } // namespace
 
 int Generate(const SharedDefs::ParaArgs& args) {
@@ -55,11 +68,11 @@ int Generate(const SharedDefs::ParaArgs& args) {
     }
     if (!SharedDefs::PathExists(args.xsdfile)) {
         log.logError(SharedDefs::StrFormat("xsdfile %s does not exist", args.xsdfile.c_str()));
-        return SharedDefs::FileNotExistErr;
+        return Missing("the eFuse schema", "-s, --xsdfile", args.xsdfile);
     }
     if (!SharedDefs::PathExists(args.xmlfile)) {
         log.logError(SharedDefs::StrFormat("xmlfile %s does not exist", args.xmlfile.c_str()));
-        return SharedDefs::FileNotExistErr;
+        return Missing("the eFuse XML", "-m, --xmlfile", args.xmlfile);
     }
     std::unique_ptr<Validator> validator;
     try {
@@ -83,10 +96,12 @@ int Generate(const SharedDefs::ParaArgs& args) {
         return Refused(Invalidity(*validator, args.xmlfile),
                        "write what " + args.xsdfile + " allows there and run the command again");
     }
+    // The validation parsed the file for itself, without a tree; this parse
+    // is the loader's, whose tree has bounds of its own (a text node past
+    // the parser's bound): the file is said valid only once it is read whole.
+    const XmlDocument xmlroot = XmlDocument::Read(args.xmlfile);
     log.log("Valid! :)");
 
-    // The validation parsed the file for itself; this parse is the loader's.
-    const XmlDocument xmlroot = XmlDocument::Read(args.xmlfile);
     EFuseXMLClass loader;
     loader.LoadXML(xmlroot);
     // A stopped command writes nothing.

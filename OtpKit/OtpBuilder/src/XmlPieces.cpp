@@ -1,5 +1,6 @@
 #include "XmlPieces.h"
 
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,10 +28,34 @@ constexpr std::size_t kPiece = 256 << 10;
 static_assert(SharedDefs::kSmallFileCap <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()),
               "the parser counts in int");
 
+// What of a document passed the parser's bound on one comment, text or
+// attribute value (XML_MAX_TEXT_LENGTH), by the error libxml2 raised for it; nullptr for any
+// other error. The parser goes on after it and ends on a fault of its own
+// making ("Extra content at the end of the document"), which is not the
+// document's.
+const char* PastTheTextBound(const xmlError& error) {
+    const std::string_view message = error.message ? error.message : "";
+    if (message.find("huge text node") != std::string_view::npos) return "a text node (the text between two tags)";
+    if (message.starts_with("Comment too big")) return "a comment";
+    if (message.starts_with("CData section too big")) return "a CDATA section";
+    if (message.starts_with("PI ") && message.find(" too big") != std::string_view::npos)
+        return "a processing instruction";
+    if (message.starts_with("AttValue length too long")) return "an attribute value";
+    return nullptr;
+}
+
+// The first text past the bound: what it was, and where.
+struct BoundPassed {
+    const char* what = nullptr;
+    std::string file;
+    int line = 0;
+};
+
 // Keeps the last message libxml2 raises outside the parser context (file
-// errors), and what it says through its generic channel (a construct the
-// schema checker does not handle), which it would otherwise print on
-// standard error. The handlers are the calling thread's own.
+// errors) and the first text past the parser's bound, and what it
+// says through its generic channel (a construct the schema checker does not
+// handle), which it would otherwise print on standard error. The handlers
+// are the calling thread's own.
 class QuietErrors {
 public:
     QuietErrors() {
@@ -43,13 +69,19 @@ public:
     QuietErrors(const QuietErrors&) = delete;
     QuietErrors& operator=(const QuietErrors&) = delete;
     const std::string& Last() const { return last_; }
+    const BoundPassed& Bound() const { return bound_; }
 
 private:
     static void Keep(void* self, xmlErrorPtr error) {
-        if (error && error->message) static_cast<QuietErrors*>(self)->last_ = error->message;
+        if (!error) return;
+        auto& quiet = *static_cast<QuietErrors*>(self);
+        if (error->message) quiet.last_ = error->message;
+        if (const char* what = PastTheTextBound(*error); what && !quiet.bound_.what)
+            quiet.bound_ = {what, error->file ? error->file : "", error->line};
     }
     static void Drop(void*, const char*, ...) {}
     std::string last_;
+    BoundPassed bound_;
 };
 
 std::string Trimmed(std::string text) {
@@ -125,6 +157,14 @@ void XmlPieces::Parse() {
     const QuietErrors quiet;
     const int ret = xmlParseDocument(ctxt_.get());
     if (file_->fault) std::rethrow_exception(file_->fault);
+    // A text past the bound is the document's fault, whatever the
+    // parse made of it after.
+    if (const BoundPassed& bound = quiet.Bound(); bound.what) {
+        const std::string file = bound.file.empty() ? file_->in.path : bound.file;
+        throw XmlLimitError((bound.line > 0 ? file + ":" + std::to_string(bound.line) : file) + ": " + bound.what +
+                            " longer than " + std::to_string(XML_MAX_TEXT_LENGTH) +
+                            " bytes, the most the XML parser reads in one");
+    }
     if (ret == 0 && ctxt_->wellFormed) return;
     const xmlError* err = xmlCtxtGetLastError(ctxt_.get());
     std::string why = Trimmed(err && err->message ? err->message : quiet.Last());

@@ -27,7 +27,8 @@ public:
 
     // Reads and parses the whole file. Throws XmlParseError naming the file
     // and line of a document that is no well-formed XML (or the read's
-    // fault), UserBreak at a stop.
+    // fault), XmlLimitError for a comment or text past the parser's bound,
+    // UserBreak at a stop.
     void Parse();
 
     // The document built (sax null), now the caller's.

@@ -37,6 +37,7 @@ struct FileCauseNote {
     FileCause kind = FileCause::None;
     std::string text; // "<path> is a folder", as the refusing line says it
     PathLookup lookup;
+    std::string advice; // what to write instead, where the kind's own words do not fit; "" for those
 };
 
 // Why a path whose symbolic links lead back to themselves is not read, said
@@ -64,6 +65,11 @@ void NoteInputProblem(const std::string& path, const std::string& problem, PathL
 // component that refused the file could not tell it (it was handed a path the
 // load had joined already); a rule the note has already stays.
 void NoteFileLookup(PathLookup lookup);
+// Gives the noted refusal what to write instead, where the component that
+// refused the file could not tell it: the output door knows what a file is
+// to the run, not the key of the configuration that named it. A thread
+// without a noted refusal keeps none.
+void NoteFileAdvice(std::string advice);
 // The current folder as the rule for names given to the command.
 PathLookup FromCurrentFolder();
 // "looked up from the current folder /x" (or "the configuration's folder",

@@ -130,6 +130,11 @@ std::string OutputRefusal(const OutputClaim& claim);
 // through whole (a folder that cannot be read, more entries than are looked
 // at), it is refused as well. A folder not there yet is clear.
 std::string FolderRefusal(const OutputClaim& claim);
+// The words of FolderRefusal that tell its kind, for the advice of a caller
+// that knows the key naming the folder: a folder of more entries than are
+// looked through, and the tool folder as the folder or in it.
+inline constexpr const char* kFolderPastEntries = " entries, more than are looked through";
+inline constexpr const char* kTheToolFolder = "the tool folder ";
 
 // OutputRefusal before a command writes anything: a refusal is noted as the
 // thread's file cause (FileCause::NamesAnInput) for the closing line and

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +15,11 @@ namespace TestSupport {
 // can compare against the expected text without a separate existence check.
 inline std::string ReadString(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read of the buffer, not a character at a time: the snapshots of
+    // a tool folder read its programs, which are large in a sanitizer build.
+    std::ostringstream out;
+    if (in) out << in.rdbuf();
+    return out.str();
 }
 
 // The whole file as bytes; empty when it is missing or unreadable.

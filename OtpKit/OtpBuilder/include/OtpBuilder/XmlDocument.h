@@ -21,9 +21,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A document that passes the parser's bound on one comment, text node,
+// CDATA section, processing instruction or attribute value (10,000,000
+// bytes), which stays in force; the text names the file, the line and what
+// passed it.
+class XmlLimitError : public XmlParseError {
+public:
+    using XmlParseError::XmlParseError;
+};
+
 class XmlDocument {
 public:
-    // Parses the file at path, read a piece at a time; throws XmlParseError,
+    // Parses the file at path, read in chunks; throws XmlParseError
+    // (XmlLimitError for a comment or text past the parser's bound),
     // and SharedDefs::UserBreak at a stop.
     static XmlDocument Read(const std::string& path);
 
