@@ -167,11 +167,12 @@ bool SameId(const struct stat& a, const struct stat& b) { return a.st_dev == b.s
 // nothing is there yet, the same place by its resolved name.
 bool LandsOn(const Landing& at, const RunInput& input) {
     if (input.path.empty()) return false;
-    if (at.file) {
-        struct stat st{};
-        return ::stat(input.path.c_str(), &st) == 0 && SameId(st, *at.file);
-    }
-    return !at.willBe.empty() && WillBePath(input.path) == at.willBe;
+    struct stat st{};
+    const bool there = ::stat(input.path.c_str(), &st) == 0;
+    if (at.file) return there && SameId(st, *at.file);
+    // A file that is there is not the place where nothing is yet: only a
+    // name that reaches nothing is resolved (one look per folder of it).
+    return !there && !at.willBe.empty() && WillBePath(input.path) == at.willBe;
 }
 
 // The first file of inputs that claim lands on and may not, or nullptr. A

@@ -93,8 +93,10 @@ NotedRunFiles NotedSnapshot() {
 }
 
 void NoteReadFile(int fd, const struct stat& st, const std::string& path) {
-    // Looked at before the lock: a file system may be slow.
-    ReadFile read{st.st_dev, st.st_ino, BirthOf(fd), WillBePath(path), path};
+    // Looked at before the lock: a file system may be slow. The place is
+    // needed only where no birth time tells a later file apart.
+    ReadFile read{st.st_dev, st.st_ino, BirthOf(fd), "", path};
+    if (!read.birth) read.place = WillBePath(path);
     std::lock_guard<std::mutex> lk(gMu);
     // A file read again under a known number is kept as read last: a file
     // read before under that number may be gone, its number reused.

@@ -18,7 +18,7 @@ struct ReadFile {
     dev_t dev;
     ino_t ino;
     std::optional<struct timespec> birth;
-    std::string place; // WillBePath of path at the read
+    std::string place; // WillBePath of path at the read, where no birth time is kept
     std::string path;
 };
 
