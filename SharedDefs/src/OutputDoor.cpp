@@ -203,10 +203,10 @@ std::string NotClear(const OutputClaim& claim, const detail::NotedRunFiles& note
         return claim.path + " is written by a load, but no record of that load is at hand to check it against";
     // A name that could not be kept may be this one: refuse rather than guess.
     if (noted.full)
-        return claim.path + " may be a file of the run: more than " + std::to_string(MaxNotedCommandFiles) +
+        return claim.path + kMayBeAFileOfTheRun + "of the run: more than " + std::to_string(MaxNotedCommandFiles) +
                " were named, so no file output is checked clear of them (start the program again)";
     if (!byTheLoad && !noted.unlisted.empty())
-        return claim.path + " may be a file the configuration names: " + noted.unlisted +
+        return claim.path + kMayBeAFileOfTheRun + "the configuration names: " + noted.unlisted +
                ", so no file output is checked clear of its names until a load of it gets through";
     return "";
 }

@@ -161,7 +161,9 @@ std::vector<RunInput> ToolPrograms() {
     std::vector<std::string> files;
     {
         std::lock_guard<std::mutex> lk(gListMu);
-        if (gListValid && key.settled && gListKey == key) files = gListed;
+        // A list kept was made while its folders were settled: the same
+        // times now are settled still.
+        if (gListValid && gListKey == key) files = gListed;
     }
     if (files.empty()) {
         files = ListPrograms(tools);

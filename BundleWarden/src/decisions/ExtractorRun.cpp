@@ -91,7 +91,7 @@ std::string ExtractorFolderAdvice(const std::string& refusal) {
                       "entries is not looked through for the run's files";
     if (refusal.find(SharedDefs::kTheToolFolder) != std::string::npos)
         return give + "a folder that neither is nor holds the tool folder: an empty one, or one not there yet";
-    if (refusal.find(" may be a file ") != std::string::npos) return "";
+    if (refusal.find(SharedDefs::kMayBeAFileOfTheRun) != std::string::npos) return "";
     return give + "an empty folder, or one not there yet, that neither is nor holds the tool folder and holds no "
                   "file of the run";
 }

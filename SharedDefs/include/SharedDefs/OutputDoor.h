@@ -132,9 +132,11 @@ std::string OutputRefusal(const OutputClaim& claim);
 std::string FolderRefusal(const OutputClaim& claim);
 // The words of FolderRefusal that tell its kind, for the advice of a caller
 // that knows the key naming the folder: a folder of more entries than are
-// looked through, and the tool folder as the folder or in it.
+// looked through, the tool folder as the folder or in it, and a list of the
+// run's files not whole yet (no other folder would do better).
 inline constexpr const char* kFolderPastEntries = " entries, more than are looked through";
 inline constexpr const char* kTheToolFolder = "the tool folder ";
+inline constexpr const char* kMayBeAFileOfTheRun = " may be a file ";
 
 // OutputRefusal before a command writes anything: a refusal is noted as the
 // thread's file cause (FileCause::NamesAnInput) for the closing line and
